@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Set-up, build, run and test Zarnvale.
+#   ./build.sh run    install what is missing, build, start the program
+#   ./build.sh test   install what is missing, build, run every test headless
+#   ./build.sh build  install what is missing and build
+set -euo pipefail
+cd "$(dirname "$0")"
+
+PACKAGES=(g++ make cmake ninja-build pkg-config qt6-base-dev libqt6sql6-sqlite qt6-translations-l10n
+          zlib1g-dev libgtest-dev sqlite3 poppler-utils fonts-noto-cjk xvfb xauth imagemagick)
+
+install_missing() {
+    local missing=()
+    for p in "${PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+build() {
+    install_missing
+    cmake -S . -B build -G Ninja
+    cmake --build build --parallel
+}
+
+case "${1:-}" in
+    build)
+        build
+        ;;
+    run)
+        build
+        exec ./build/bin/zarnvale
+        ;;
+    test)
+        build
+        export QT_QPA_PLATFORM=offscreen
+        ctest --test-dir build --output-on-failure --parallel "$(nproc)"
+        ;;
+    *)
+        echo "usage: $0 run|test|build" >&2
+        exit 2
+        ;;
+esac

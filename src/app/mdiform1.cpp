@@ -1,0 +1,470 @@
+#include "app/mdiform1.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDate>
+#include <QDesktopServices>
+#include <QDockWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <exception>
+
+#include "app/commandtable.h"
+#include "app/panehost.h"
+#include "app/projectfiles.h"
+#include "app/recentfiles.h"
+#include "app/toolbaranimation.h"
+#include "common/appcontext.h"
+#include "common/prompter.h"
+
+namespace zv {
+
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+
+int twipsToPixels(int twips) {
+    return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel;
+}
+
+// The entries that start and stop with the project, beyond the four whole menus of the menu bar.
+bool isProjectCommand(const MenuEntry& e) {
+    return e.projectCommand;
+}
+
+// A toolbar picture: a coloured tile with the button's key character, one family for the file
+// commands, one for editing and calculating, one for the tools and help.
+QIcon buttonIcon(const ToolbarButton& b) {
+    static const QHash<int, QPair<QString, QColor>> faces = {
+        {1, {"开", QColor(35, 105, 180)}},  {2, {"存", QColor(35, 105, 180)}},
+        {3, {"退", QColor(160, 60, 60)}},   {4, {"属", QColor(35, 105, 180)}},
+        {5, {"转", QColor(35, 105, 180)}},  {7, {"价", QColor(40, 140, 90)}},
+        {8, {"编", QColor(40, 140, 90)}},   {9, {"算", QColor(210, 120, 30)}},
+        {10, {"显", QColor(210, 120, 30)}}, {12, {"关", QColor(110, 80, 160)}},
+        {13, {"助", QColor(110, 80, 160)}}, {15, {"计", QColor(90, 100, 115)}},
+        {16, {"查", QColor(90, 100, 115)}}, {17, {"α", QColor(90, 100, 115)}},
+    };
+    const auto face = faces.value(b.number);
+    QIcon icon;
+    for (int size : {24, 48}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient shade(0, 0, 0, size);
+        shade.setColorAt(0, face.second.lighter(125));
+        shade.setColorAt(1, face.second.darker(110));
+        p.setPen(QPen(face.second.darker(140), size / 24.0));
+        p.setBrush(shade);
+        p.drawRoundedRect(QRectF(1, 1, size - 2, size - 2), size / 5.0, size / 5.0);
+        QFont font(QStringLiteral("Noto Sans CJK SC"));
+        font.setPixelSize(size * 15 / 24);
+        font.setBold(true);
+        p.setFont(font);
+        p.setPen(Qt::white);
+        p.drawText(QRectF(0, 0, size, size), Qt::AlignCenter, face.first);
+        p.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+// The navigator windows live in their panes; until the quota navigators are in place a pane holds
+// an empty window under the navigator's form name.
+QWidget* makeNavigatorWindow(const QString& formName, const QString& caption) {
+    auto* window = new QWidget;
+    window->setObjectName(formName);
+    window->setWindowTitle(caption);
+    return window;
+}
+
+}  // namespace
+
+MDIForm1::MDIForm1(AppContext& ctx) : ctx_(ctx) {
+    setObjectName(QStringLiteral("MDIForm1"));
+    setWindowTitle(title());
+    mdiArea_ = new QMdiArea(this);
+    mdiArea_->setObjectName(QStringLiteral("mdiArea"));
+    mdiArea_->setBackground(QColor(0x8f, 0xa9, 0xc4));
+    setCentralWidget(mdiArea_);
+    buildMenus();
+    buildToolbar();
+    buildStatusBar();
+    panes_ = new PaneHost(this, registry_);
+    connect(panes_, &PaneHost::paneShown, this, [this](const QString& key) {
+        if (key == QLatin1String("f1")) setNavigatorChecked(1, true);
+        if (key == QLatin1String("f2")) setNavigatorChecked(2, true);
+    });
+    connect(panes_, &PaneHost::paneHidden, this, [this](const QString& key) {
+        if (key == QLatin1String("f1")) setNavigatorChecked(1, false);
+        if (key == QLatin1String("f2")) setNavigatorChecked(2, false);
+    });
+    recent_ = std::make_unique<RecentFiles>(
+        ctx_.settings, std::array<QAction*, 4>{
+                           action(QStringLiteral("mlastfile(0)")), action(QStringLiteral("mlastfile(1)")),
+                           action(QStringLiteral("mlastfile(2)")), action(QStringLiteral("mlastfile(3)"))});
+    projectFiles_ = std::make_unique<ProjectFiles>(ctx_, *recent_);
+    ctx_.shell = this;
+    registerHandlers();
+    // The design-time state is the no-project state: load runs neither Enable nor Disable.
+    setProjectCommandsEnabled(false);
+}
+
+MDIForm1::~MDIForm1() {
+    if (ctx_.shell == this) ctx_.shell = nullptr;
+}
+
+bool MDIForm1::load() {
+    if (ctx_.TempFolder.isEmpty()) ctx_.TempFolder = AppContext::defaultTempFolder();
+    recent_->READRECENTFILES();
+    try {
+        ctx_.EstimateQuotaDatabase = Database::open(ctx_.programFile(QStringLiteral("GD.mdb")));
+        ctx_.BudgetQuotaDatabase = Database::open(ctx_.programFile(QStringLiteral("YD.mdb")));
+        ctx_.SharedDatabase = Database::open(ctx_.programFile(QStringLiteral("gongyong.mdb")));
+    } catch (const DbError& e) {
+        ctx_.prompter.critical(title(), QString::fromStdString(e.what()));
+        return false;
+    }
+    statusPanel(2)->setText(QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
+    panes_->addPane(QStringLiteral("f1"), QStringLiteral("定额导航_1"), [] {
+        return makeNavigatorWindow(QStringLiteral("Formdaohang1"), QStringLiteral("定额导航_1"));
+    });
+    panes_->addPane(QStringLiteral("f2"), QStringLiteral("定额导航_2"), [] {
+        return makeNavigatorWindow(QStringLiteral("Formdaohang2"), QStringLiteral("定额导航_2"));
+    });
+    return true;
+}
+
+void MDIForm1::buildMenus() {
+    for (const MenuEntry& e : menuTable()) {
+        QWidget* parentMenu = e.parent.isEmpty() ? static_cast<QWidget*>(menuBar()) : menus_.value(e.parent);
+        switch (e.kind) {
+            case MenuEntry::Kind::Menu: {
+                auto* m = new QMenu(e.caption, parentMenu);
+                m->setObjectName(e.name);
+                if (e.parent.isEmpty())
+                    menuBar()->addMenu(m);
+                else
+                    menus_.value(e.parent)->addMenu(m);
+                menus_.insert(e.name, m);
+                actions_.insert(e.name, m->menuAction());
+                break;
+            }
+            case MenuEntry::Kind::Separator: {
+                QAction* separator = menus_.value(e.parent)->addSeparator();
+                separator->setObjectName(e.name);
+                break;
+            }
+            case MenuEntry::Kind::Entry:
+            case MenuEntry::Kind::BarCommand: {
+                auto* a = new QAction(e.caption, this);
+                a->setObjectName(e.name);
+                a->setCheckable(e.checkable);
+                a->setChecked(e.checked);
+                parentMenu->addAction(a);
+                actions_.insert(e.name, a);
+                const QString name = e.name;
+                connect(a, &QAction::triggered, this, [this, name] { runCommand(name); });
+                break;
+            }
+        }
+    }
+    for (int i = 0; i < 4; ++i) action(QStringLiteral("mlastfile(%1)").arg(i))->setVisible(false);
+
+    popcaidan_ = new QMenu(QStringLiteral("xx"), this);
+    popcaidan_->setObjectName(QStringLiteral("popcaidan"));
+    for (const MenuEntry& e : popupTable()) {
+        QAction* a = popcaidan_->addAction(e.caption);
+        a->setObjectName(e.name);
+        actions_.insert(e.name, a);
+        const QString name = e.name;
+        connect(a, &QAction::triggered, this, [this, name] { runCommand(name); });
+    }
+}
+
+void MDIForm1::buildToolbar() {
+    toolbar_ = addToolBar(QStringLiteral("Toolbar1"));
+    toolbar_->setObjectName(QStringLiteral("Toolbar1"));
+    toolbar_->setMovable(false);
+    toolbar_->setFloatable(false);
+    toolbar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    toolbar_->setIconSize(QSize(24, 24));
+    toolbar_->toggleViewAction()->setEnabled(false);
+    for (const ToolbarButton& b : toolbarTable()) {
+        if (b.caption.isEmpty() && b.dropDown.isEmpty()) {
+            toolbar_->addSeparator();
+            continue;
+        }
+        auto* button = new QToolButton(toolbar_);
+        button->setObjectName(QStringLiteral("Toolbar1_%1").arg(b.number));
+        button->setText(b.caption);
+        button->setToolTip(b.toolTip);
+        button->setIcon(buttonIcon(b));
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setAutoRaise(true);
+        const int number = b.number;
+        connect(button, &QToolButton::clicked, this, [this, number] { runToolbarButton(number); });
+        if (!b.dropDown.isEmpty()) {
+            auto* dropDown = new QMenu(button);
+            dropDown->setObjectName(QStringLiteral("Toolbar1_%1_menu").arg(b.number));
+            const auto& entries =
+                b.dropDown == QLatin1String("edit") ? editDropDownTable() : specialCharacterTable();
+            for (const DropDownEntry& d : entries) {
+                QAction* a = dropDown->addAction(d.text);
+                a->setObjectName(QStringLiteral("key_") + d.key);
+                const QString key = d.key;
+                connect(a, &QAction::triggered, this, [this, key] { runDropDownEntry(key); });
+            }
+            button->setMenu(dropDown);
+            // The 编辑 face runs its own command; the 特字 face only opens the list.
+            button->setPopupMode(b.command.isEmpty() ? QToolButton::InstantPopup
+                                                     : QToolButton::MenuButtonPopup);
+        }
+        toolbar_->addWidget(button);
+        buttons_.insert(b.number, button);
+    }
+    animation_ = new ToolbarAnimation(toolbar_);
+    animation_->setObjectName(QStringLiteral("AniGIF1"));
+    animation_->start();
+}
+
+void MDIForm1::buildStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar1"));
+    bar->setSizeGripEnabled(false);
+    const QString texts[4] = {QStringLiteral("工作开始时间"), QString(), QStringLiteral("状态"), QString()};
+    for (int i = 0; i < 4; ++i) {
+        auto* panel = new QLabel(texts[i], bar);
+        panel->setObjectName(QStringLiteral("StatusBar1_panel%1").arg(i + 1));
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        panel->setToolTip(texts[i]);
+        if (i < 3) {
+            panel->setFixedWidth(twipsToPixels(panelTwips_[i]));
+            bar->addWidget(panel);
+        } else {
+            panel->setMinimumWidth(0);
+            bar->addWidget(panel, 1);
+        }
+        panels_[i] = panel;
+    }
+}
+
+void MDIForm1::registerHandlers() {
+    auto& h = handlers_;
+    h[QStringLiteral("menuxinjian")] = [this] { projectFiles_->newProject(); };
+    h[QStringLiteral("menudakai")] = [this] { projectFiles_->openProject(); };
+    h[QStringLiteral("menubaocun")] = [this] { projectFiles_->saveAs(); };
+    for (int i = 0; i < 4; ++i)
+        h[QStringLiteral("mlastfile(%1)").arg(i)] = [this, i] { projectFiles_->reopen(i); };
+    h[QStringLiteral("menutuichu")] = [this] { close(); };
+    h[QStringLiteral("menu_daohang1")] = [this] { toggleNavigator(1); };
+    h[QStringLiteral("menu_daohang2")] = [this] { toggleNavigator(2); };
+    for (const char* toggle : {"menuxstool", "menuxsstatus", "menuxsdonghua"}) {
+        const QString name = QString::fromLatin1(toggle);
+        h[name] = [this, name] { applyViewToggle(name); };
+    }
+    h[QStringLiteral("menuhelptopic")] = [this] { openHelpFile(QStringLiteral("zarn.chm")); };
+    h[QStringLiteral("menu_biangui")] = [this] { openHelpFile(QStringLiteral("zarn_1.chm")); };
+    h[QStringLiteral("menu_deshuoming")] = [this] { openHelpFile(QStringLiteral("zarn_2.chm")); };
+    h[QStringLiteral("x4")] = [this] { runCommand(QStringLiteral("menudanjiafeilushuru")); };
+}
+
+void MDIForm1::runCommand(const QString& name) {
+    try {
+        for (const auto* table : {&menuTable(), &popupTable()})
+            for (const MenuEntry& e : *table)
+                if (e.name == name && !e.statusText.isEmpty()) setStatusText(e.statusText);
+        const auto handler = handlers_.constFind(name);
+        if (handler != handlers_.constEnd()) (*handler)();
+    } catch (const std::exception& e) {
+        QApplication::restoreOverrideCursor();
+        ctx_.prompter.critical(title(), QStringLiteral("操作出错! ") + QString::fromStdString(e.what()));
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        ctx_.prompter.critical(title(), QStringLiteral("操作出错! "));
+    }
+}
+
+void MDIForm1::runToolbarButton(int number) {
+    for (const ToolbarButton& b : toolbarTable())
+        if (b.number == number && !b.command.isEmpty()) runCommand(b.command);
+}
+
+void MDIForm1::runDropDownEntry(const QString& key) {
+    // Failures here are ignored, of the insertion and of the commands alike; the keys of the edit
+    // list are compared first, so "z2" never counts as a special character.
+    try {
+        for (const DropDownEntry& d : editDropDownTable())
+            if (d.key == key) {
+                runCommand(d.command);
+                return;
+            }
+        if (key >= QLatin1String("f") && key <= QLatin1String("z"))
+            for (const DropDownEntry& d : specialCharacterTable())
+                if (d.key == key) insertSpecialCharacter(d.text);
+    } catch (...) {
+    }
+}
+
+void MDIForm1::insertSpecialCharacter(const QString& text) {
+    QMdiSubWindow* active = mdiArea_->activeSubWindow();
+    if (!active) return;
+    QWidget* focused = active->focusWidget();
+    if (!focused) return;
+    if (auto* line = qobject_cast<QLineEdit*>(focused))
+        line->insert(text);
+    else if (auto* edit = qobject_cast<QTextEdit*>(focused))
+        edit->insertPlainText(text);
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(focused))
+        plain->insertPlainText(text);
+}
+
+void MDIForm1::openHelpFile(const QString& fileName) {
+    // The result is not looked at: a missing file shows nothing of the program's own.
+    QDesktopServices::openUrl(QUrl::fromLocalFile(ctx_.programFile(fileName)));
+}
+
+void MDIForm1::applyViewToggle(const QString& name) {
+    const bool on = action(name)->isChecked();
+    if (name == QLatin1String("menuxstool")) toolbar_->setVisible(on);
+    if (name == QLatin1String("menuxsstatus")) statusBar()->setVisible(on);
+    if (name == QLatin1String("menuxsdonghua")) on ? animation_->start() : animation_->stop();
+}
+
+void MDIForm1::toggleNavigator(int position) {
+    if (action(QStringLiteral("menu_daohang%1").arg(position))->isChecked())
+        panes_->show(position);
+    else
+        panes_->hide(position);
+}
+
+void MDIForm1::setAboutButtonEnabled(bool enabled) {
+    buttons_.value(12)->setEnabled(enabled);
+}
+
+void MDIForm1::setStatusText(const QString& text) {
+    panels_[3]->setText(text);
+}
+
+void MDIForm1::showPane(const QString& key) {
+    panes_->show(key);
+}
+
+void MDIForm1::hidePane(int position) {
+    panes_->hide(position);
+}
+
+void MDIForm1::setNavigatorChecked(int position, bool checked) {
+    action(QStringLiteral("menu_daohang%1").arg(position))->setChecked(checked);
+}
+
+void MDIForm1::popupContextMenu(const QPoint& globalPos) {
+    popcaidan_->popup(globalPos);
+}
+
+void MDIForm1::setProjectTitle(const QString& path) {
+    setWindowTitle(path.isEmpty() ? title() : title() + QStringLiteral("   [") + path + u']');
+}
+
+void MDIForm1::setProjectCommandsEnabled(bool enabled) {
+    for (const MenuEntry& e : menuTable())
+        if (isProjectCommand(e)) action(e.name)->setEnabled(enabled);
+    for (const ToolbarButton& b : toolbarTable())
+        if (b.projectCommand) buttons_.value(b.number)->setEnabled(enabled);
+}
+
+void MDIForm1::EnableProjectCommands() {
+    setProjectCommandsEnabled(true);
+}
+
+void MDIForm1::DisableProjectCommands() {
+    setProjectCommandsEnabled(false);
+}
+
+bool MDIForm1::CloseChildForms() {
+    return registry_.closeAll();
+}
+
+QWidget* MDIForm1::showChild(const QString& name, const std::function<QWidget*()>& factory) {
+    if (QWidget* open = registry_.find(name)) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(open->parentWidget())) mdiArea_->setActiveSubWindow(sub);
+        open->setFocus();
+        return open;
+    }
+    QWidget* window = factory();
+    window->setObjectName(name);
+    QMdiSubWindow* sub = mdiArea_->addSubWindow(window);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    registry_.add(name, window, sub);
+    sub->showMaximized();
+    window->setFocus();
+    return window;
+}
+
+QWidget* MDIForm1::showModeless(const QString& name, const std::function<QWidget*()>& factory) {
+    QWidget* window = registry_.find(name);
+    if (!window) {
+        window = factory();
+        window->setObjectName(name);
+        window->setParent(this, window->windowFlags() | Qt::Dialog);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        registry_.add(name, window);
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
+void MDIForm1::closeEvent(QCloseEvent* event) {
+    if (!ctx_.prompter.yesNo(title(), QStringLiteral("是否关闭Zarnvale？"))) {
+        event->ignore();
+        return;
+    }
+    // A window that refuses to close (it holds input that does not add up) stops the shut-down
+    // before any database is closed.
+    panes_->setShuttingDown(true);
+    if (!CloseChildForms()) {
+        panes_->setShuttingDown(false);
+        event->ignore();
+        return;
+    }
+    ctx_.EstimateQuotaDatabase.reset();
+    ctx_.BudgetQuotaDatabase.reset();
+    ctx_.SharedDatabase.reset();
+    if (ctx_.ProjectIsOpen) ctx_.ProjectDatabase.reset();
+    event->accept();
+    emit ended();
+}
+
+void MDIForm1::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    layoutResizeSteps();
+}
+
+void MDIForm1::layoutResizeSteps() {
+    // The animation keeps 700 twips from the right edge; panel 4 takes the width the other three
+    // and 250 twips leave. A step that cannot apply (too narrow a window) changes nothing.
+    const int widthTwips = width() * kTwipsPerPixel;
+    const int left = twipsToPixels(widthTwips - 700) - toolbar_->x();
+    if (left >= 0) animation_->move(left, (toolbar_->height() - animation_->height()) / 2);
+    const int panel4 = widthTwips - panelTwips_[0] - panelTwips_[1] - panelTwips_[2] - 250;
+    if (panel4 >= 0) {
+        panelTwips_[3] = panel4;
+        panels_[3]->setMaximumWidth(twipsToPixels(panel4));
+    }
+}
+
+}  // namespace zv

@@ -1,0 +1,141 @@
+#include "app/projectfiles.h"
+
+#include <QFileInfo>
+#include <exception>
+
+#include "app/recentfiles.h"
+#include "common/appcontext.h"
+#include "common/filechooser.h"
+#include "common/fileops.h"
+#include "common/prompter.h"
+#include "common/shell.h"
+
+namespace zv {
+
+namespace {
+const QString kOverwrite = QStringLiteral("文件已存在,是否覆盖?");
+const QString kNewTitle = QStringLiteral("新建工程造价文件");
+const QString kOpenQuestionTitle = QStringLiteral("打开造价工程文件");
+const QString kOpenQuestion = QStringLiteral("现有工程正在使用,是否打开其他工程?");
+const QString kOperationError = QStringLiteral("您的操作或其他原因出现错误，请改正后再执行");
+}  // namespace
+
+ProjectFiles::ProjectFiles(AppContext& ctx, RecentFiles& recent) : ctx_(ctx), recent_(recent) {}
+
+bool ProjectFiles::closeProject(bool hidePanes) {
+    if (!ctx_.ProjectIsOpen) return true;
+    if (!ctx_.shell->CloseChildForms()) return false;
+    if (hidePanes) {
+        ctx_.shell->hidePane(1);
+        ctx_.shell->hidePane(2);
+    }
+    ctx_.ProjectDatabase.reset();
+    return true;
+}
+
+void ProjectFiles::enterNoProjectState() {
+    ctx_.ProjectDatabase.reset();
+    ctx_.ProjectIsOpen = false;
+    ctx_.shell->DisableProjectCommands();
+    ctx_.shell->setProjectTitle(QString());
+}
+
+void ProjectFiles::OpenProjectFile(const QString& path, int recentIndex) {
+    ctx_.ProjectDatabase = Database::open(path);
+    ctx_.shell->setProjectTitle(path);
+    ctx_.ProjectIsOpen = true;
+    ctx_.ProjectPath = path;
+    const int listed = recentIndex >= 0 ? recentIndex : recent_.INRECENTFILES(path);
+    if (listed == RecentFiles::NotListed)
+        recent_.WRITERECENTFILES(path);
+    else
+        recent_.UPDATERECENTFILES(listed);
+    ctx_.shell->EnableProjectCommands();
+}
+
+void ProjectFiles::newProject() {
+    bool projectClosed = false;
+    try {
+        if (ctx_.ProjectIsOpen && !ctx_.prompter.yesNo(QStringLiteral("新建造价工程文件"),
+                                                       QStringLiteral("现有工程正在使用,是否新建其他工程?")))
+            return;
+        const QString path = ctx_.fileChooser.choose({FileChooser::Mode::Open, kNewTitle, projectFilter()});
+        if (path.isEmpty()) return;
+        const bool existed = QFileInfo::exists(path);
+        if (existed && !ctx_.prompter.yesNo(kNewTitle, kOverwrite)) return;
+        const QString templateFile = ctx_.programFile(QStringLiteral("newsg.mdb"));
+        if (ctx_.ProjectIsOpen && sameFile(path, ctx_.ProjectPath)) {
+            // The open project's own file: close it before the template replaces it.
+            if (!closeProject(false)) return;
+            projectClosed = true;
+            copyFileReplacing(templateFile, path);
+        } else {
+            copyFileReplacing(templateFile, path);
+            if (ctx_.ProjectIsOpen) {
+                if (!closeProject(!existed)) return;
+                projectClosed = true;
+            }
+        }
+        OpenProjectFile(path);
+    } catch (const std::exception&) {
+        ctx_.prompter.critical(QStringLiteral("新建工程"), kOperationError);
+        if (projectClosed) enterNoProjectState();
+    }
+}
+
+void ProjectFiles::openProject() {
+    bool projectClosed = false;
+    try {
+        if (ctx_.ProjectIsOpen && !ctx_.prompter.yesNo(kOpenQuestionTitle, kOpenQuestion)) return;
+        const QString path = ctx_.fileChooser.choose(
+            {FileChooser::Mode::Open, QStringLiteral("打开工程造价文件"), projectFilter()});
+        if (path.isEmpty()) return;
+        if (ctx_.ProjectIsOpen) {
+            if (!closeProject(true)) return;
+            projectClosed = true;
+        }
+        OpenProjectFile(path);
+    } catch (const std::exception&) {
+        ctx_.prompter.critical(QStringLiteral("打开文件"), QStringLiteral("文件有错误，请改正！"));
+        if (projectClosed) enterNoProjectState();
+    }
+}
+
+void ProjectFiles::reopen(int index) {
+    try {
+        const QString path = recent_.pathOf(index);
+        if (!QFileInfo::exists(path)) {
+            ctx_.prompter.warning(QStringLiteral("打开工程造价文件"), QStringLiteral("文件不存在,请检查!"));
+            return;
+        }
+        if (ctx_.ProjectIsOpen && !ctx_.prompter.yesNo(kOpenQuestionTitle, kOpenQuestion)) return;
+        if (!closeProject(true)) return;
+        OpenProjectFile(path, index);
+    } catch (const std::exception&) {
+        ctx_.prompter.critical(QStringLiteral("打开历史文件"), QStringLiteral("您的文件有问题，请改正!"));
+        enterNoProjectState();
+    }
+}
+
+void ProjectFiles::saveAs() {
+    bool projectClosed = false;
+    try {
+        if (!ctx_.ProjectIsOpen) return;
+        const QString path =
+            ctx_.fileChooser.choose({FileChooser::Mode::Save, QStringLiteral("另存为..."), projectFilter()});
+        if (path.isEmpty()) return;
+        if (QFileInfo::exists(path) && !ctx_.prompter.yesNo(kNewTitle, kOverwrite)) return;
+        const QString source = ctx_.ProjectPath;
+        const bool ontoItself = sameFile(path, source);
+        if (!closeProject(false)) return;
+        projectClosed = true;
+        // Saving onto the open file itself reopens it unchanged.
+        if (!ontoItself) copyFileReplacing(source, path);
+        OpenProjectFile(path);
+    } catch (const std::exception&) {
+        ctx_.prompter.critical(QStringLiteral("另存为"), kOperationError);
+        if (projectClosed) enterNoProjectState();
+    }
+}
+
+}  // namespace zv

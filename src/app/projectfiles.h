@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+namespace zv {
+
+struct AppContext;
+class RecentFiles;
+
+// The commands that switch the open project: new, open, reopen from the recent list and save as,
+// and the two steps other commands share, OpenProjectFile and the switch away from the open
+// project. Each command traps its own errors and reports them with its own text and title.
+class ProjectFiles {
+  public:
+    ProjectFiles(AppContext& ctx, RecentFiles& recent);
+
+    void newProject();
+    void openProject();
+    void reopen(int index);
+    void saveAs();
+
+    // Makes the file the open project. recentIndex is the recent entry it came from, if any.
+    void OpenProjectFile(const QString& path, int recentIndex = -1);
+
+    // Ends the work on the open project: child windows, panes (when hidePanes), the database.
+    // False when a window refused to close; then nothing else has changed.
+    bool closeProject(bool hidePanes);
+    // The state after a failed switch: no project open, commands disabled, the bare title.
+    void enterNoProjectState();
+
+    static QString projectFilter() { return QStringLiteral("造价文件(*.mdb)|*.mdb"); }
+
+  private:
+    AppContext& ctx_;
+    RecentFiles& recent_;
+};
+
+}  // namespace zv

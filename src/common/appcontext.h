@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+#include "common/database.h"
+#include "common/evaluator.h"
+#include "common/settings.h"
+
+namespace zv {
+
+class Prompter;
+class FileChooser;
+class Shell;
+
+// The program-wide state: made once by main (or a test) and passed by reference.
+struct AppContext {
+    AppContext(Prompter& prompter, FileChooser& fileChooser) : prompter(prompter), fileChooser(fileChooser) {}
+
+    // The executable's folder, or ZARNVALE_PROGRAM_DIR when it is set.
+    static QString defaultProgramFolder();
+    // A per-user work folder followed by "/", created when missing.
+    static QString defaultTempFolder();
+
+    QString ProgramFolder;
+    QString TempFolder;
+
+    std::unique_ptr<Database> ProjectDatabase;
+    QString ProjectPath;
+    bool ProjectIsOpen = false;
+
+    std::unique_ptr<Database> EstimateQuotaDatabase;  // GD.mdb
+    std::unique_ptr<Database> BudgetQuotaDatabase;    // YD.mdb
+    std::unique_ptr<Database> SharedDatabase;         // gongyong.mdb
+
+    Evaluator FormulaEvaluator;
+
+    QString DraggedQuotaRef;
+    QString SuppQuotaTarget;
+
+    Prompter& prompter;
+    FileChooser& fileChooser;
+    Settings settings;
+    Shell* shell = nullptr;
+
+    QString programFile(const QString& name) const;
+};
+
+}  // namespace zv

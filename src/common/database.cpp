@@ -1,0 +1,270 @@
+#include "common/database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QStringList>
+#include <atomic>
+
+namespace zv {
+
+namespace {
+
+QString nextConnectionName() {
+    static std::atomic<int> counter{0};
+    return QStringLiteral("zv-%1").arg(++counter);
+}
+
+[[noreturn]] void fail(const QString& what, const QSqlError& error) {
+    throw DbError((what + QStringLiteral(": ") + error.text()).toStdString());
+}
+
+QString orderClause(const QString& orderBy) {
+    if (orderBy.isEmpty()) return QStringLiteral(" ORDER BY rowid");
+    QStringList parts;
+    for (const QString& name : orderBy.split(u',')) parts << Database::quoteName(name.trimmed());
+    return QStringLiteral(" ORDER BY ") + parts.join(QStringLiteral(", "));
+}
+
+// Rows carry their rowid under a name no table uses, taken out of the record again.
+const QString kRowidAlias = QStringLiteral("zv_rowid");
+
+Row takeRow(const QSqlQuery& query) {
+    Row row;
+    row.record = query.record();
+    row.rowid = row.record.value(kRowidAlias).toLongLong();
+    row.record.remove(row.record.indexOf(kRowidAlias));
+    return row;
+}
+
+}  // namespace
+
+Database::Database(QString path, QString connection)
+    : path_(std::move(path)), connection_(std::move(connection)) {}
+
+Database::~Database() {
+    {
+        QSqlDatabase db = QSqlDatabase::database(connection_, false);
+        if (db.isOpen()) db.close();
+    }
+    QSqlDatabase::removeDatabase(connection_);
+}
+
+QSqlDatabase Database::handle() const {
+    return QSqlDatabase::database(connection_, false);
+}
+
+std::unique_ptr<Database> Database::open(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile())
+        throw DbError(QStringLiteral("找不到文件 %1").arg(QDir::toNativeSeparators(path)).toStdString());
+    const QString connection = nextConnectionName();
+    std::unique_ptr<Database> db(new Database(path, connection));
+    {
+        QSqlDatabase handle = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        handle.setDatabaseName(path);
+        handle.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
+        if (!handle.open())
+            fail(QStringLiteral("无法打开数据库 %1").arg(QDir::toNativeSeparators(path)), handle.lastError());
+    }
+    // SQLite opens any file lazily; reading the schema is what tells a database from other files.
+    QSqlQuery probe(db->handle());
+    if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+        fail(QStringLiteral("无法打开数据库 %1").arg(QDir::toNativeSeparators(path)), probe.lastError());
+    return db;
+}
+
+std::unique_ptr<Database> Database::create(const QString& path) {
+    QFile::remove(path);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw DbError(QStringLiteral("无法创建文件 %1").arg(QDir::toNativeSeparators(path)).toStdString());
+    file.close();
+    return open(path);
+}
+
+QSqlQuery Database::exec(const QString& sql, const QVariantList& values) {
+    QSqlQuery query(handle());
+    query.setForwardOnly(true);
+    if (!query.prepare(sql)) fail(sql, query.lastError());
+    for (const QVariant& value : values) query.addBindValue(value);
+    if (!query.exec()) fail(sql, query.lastError());
+    return query;
+}
+
+void Database::execScript(const QString& script) {
+    Transaction transaction(*this);
+    for (const QString& statement : splitSqlScript(script)) {
+        QSqlQuery query(handle());
+        if (!query.exec(statement)) fail(statement, query.lastError());
+    }
+    transaction.commit();
+}
+
+std::optional<Row> Database::seekFirst(const QString& table, const QString& field, const QVariant& value) {
+    QSqlQuery query = exec(
+        QStringLiteral("SELECT rowid AS %1, * FROM %2 WHERE %3 = ? COLLATE NOCASE ORDER BY rowid LIMIT 1")
+            .arg(kRowidAlias, quoteName(table), quoteName(field)),
+        {value});
+    if (!query.next()) return std::nullopt;
+    return takeRow(query);
+}
+
+std::vector<Row> Database::readAll(const QString& table, const QString& orderBy) {
+    QSqlQuery query =
+        exec(QStringLiteral("SELECT rowid AS %1, * FROM %2").arg(kRowidAlias, quoteName(table)) +
+             orderClause(orderBy));
+    std::vector<Row> rows;
+    while (query.next()) rows.push_back(takeRow(query));
+    return rows;
+}
+
+qint64 Database::count(const QString& table) {
+    QSqlQuery query = exec(QStringLiteral("SELECT count(*) FROM %1").arg(quoteName(table)));
+    return query.next() ? query.value(0).toLongLong() : 0;
+}
+
+qint64 Database::addRow(const QString& table, const FieldValues& values) {
+    if (values.empty()) {
+        QSqlQuery query = exec(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteName(table)));
+        return query.lastInsertId().toLongLong();
+    }
+    QStringList names, marks;
+    QVariantList bound;
+    for (const auto& [name, value] : values) {
+        names << quoteName(name);
+        marks << QStringLiteral("?");
+        bound << value;
+    }
+    QSqlQuery query = exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                               .arg(quoteName(table), names.join(u','), marks.join(u',')),
+                           bound);
+    return query.lastInsertId().toLongLong();
+}
+
+void Database::editRow(const QString& table, qint64 rowid, const FieldValues& values) {
+    if (values.empty()) return;
+    QStringList sets;
+    QVariantList bound;
+    for (const auto& [name, value] : values) {
+        sets << quoteName(name) + QStringLiteral(" = ?");
+        bound << value;
+    }
+    bound << rowid;
+    exec(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
+             .arg(quoteName(table), sets.join(QStringLiteral(", "))),
+         bound);
+}
+
+void Database::deleteRow(const QString& table, qint64 rowid) {
+    exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoteName(table)), {rowid});
+}
+
+void Database::deleteAll(const QString& table) {
+    exec(QStringLiteral("DELETE FROM %1").arg(quoteName(table)));
+}
+
+bool Database::hasTable(const QString& table) {
+    QSqlQuery query =
+        exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
+             {table});
+    return query.next();
+}
+
+void Database::begin() {
+    if (!handle().transaction()) fail(QStringLiteral("BEGIN"), handle().lastError());
+}
+
+void Database::commit() {
+    if (!handle().commit()) fail(QStringLiteral("COMMIT"), handle().lastError());
+}
+
+void Database::rollback() {
+    if (!handle().rollback()) fail(QStringLiteral("ROLLBACK"), handle().lastError());
+}
+
+QString Database::quoteName(const QString& name) {
+    // Names are the short pinyin table and field names; a few carry a hyphen (bzhnt-1).
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_-]*$"));
+    if (!plain.match(name).hasMatch()) throw DbError(("不合法的名称: " + name).toStdString());
+    return u'"' + name + u'"';
+}
+
+Transaction::Transaction(Database& db, OnExit onExit) : db_(db), onExit_(onExit) {
+    db_.begin();
+}
+
+Transaction::~Transaction() {
+    if (!open_) return;
+    try {
+        if (onExit_ == OnExit::Commit)
+            db_.commit();
+        else
+            db_.rollback();
+    } catch (const DbError&) {
+        // Nothing sensible is left to do in a destructor; the next statement reports the state.
+    }
+}
+
+void Transaction::commit() {
+    if (!open_) return;
+    open_ = false;
+    db_.commit();
+}
+
+void Transaction::rollback() {
+    if (!open_) return;
+    open_ = false;
+    db_.rollback();
+}
+
+QStringList splitSqlScript(const QString& script) {
+    QStringList statements;
+    QString current;
+    const qsizetype n = script.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = script[i];
+        if (c == u'\'' || c == u'"') {
+            // Quoted text or name; a doubled quote stays inside.
+            const QChar quote = c;
+            current += c;
+            for (++i; i < n; ++i) {
+                current += script[i];
+                if (script[i] == quote) {
+                    if (i + 1 < n && script[i + 1] == quote) {
+                        current += script[++i];
+                    } else {
+                        break;
+                    }
+                }
+            }
+        } else if (c == u'-' && i + 1 < n && script[i + 1] == u'-') {
+            while (i < n && script[i] != u'\n') ++i;
+            current += u'\n';
+        } else if (c == u'/' && i + 1 < n && script[i + 1] == u'*') {
+            const qsizetype end = script.indexOf(QStringLiteral("*/"), i + 2);
+            i = end < 0 ? n : end + 1;
+            current += u' ';
+        } else if (c == u';') {
+            if (!current.trimmed().isEmpty()) statements << current.trimmed();
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (!current.trimmed().isEmpty()) statements << current.trimmed();
+    return statements;
+}
+
+void buildDatabaseFromSqlFile(const QString& sqlPath, const QString& dbPath) {
+    QFile file(sqlPath);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        throw DbError(QStringLiteral("无法读取 %1").arg(sqlPath).toStdString());
+    const QString script = QString::fromUtf8(file.readAll());
+    std::unique_ptr<Database> db = Database::create(dbPath);
+    db->execScript(script);
+}
+
+}  // namespace zv

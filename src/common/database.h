@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace zv {
+
+// Every failure of the database layer: a file that will not open, a statement that fails, a bad name.
+class DbError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// A row read from a table together with its rowid, which is how a row is edited or deleted later.
+struct Row {
+    qint64 rowid = 0;
+    QSqlRecord record;
+
+    QVariant value(const QString& field) const { return record.value(field); }
+    bool isNull(const QString& field) const { return record.isNull(field); }
+};
+
+using FieldValues = std::vector<std::pair<QString, QVariant>>;
+
+// One SQLite file opened under a connection name of its own. Values are always bound; table and
+// field names come from the program's own code and are checked and quoted, never taken from input.
+class Database {
+  public:
+    // Opens an existing SQLite file for reading and writing. A missing file, or one that is not an
+    // SQLite database, throws DbError: SQLite would otherwise create an empty database in its place.
+    static std::unique_ptr<Database> open(const QString& path);
+    // Creates (or truncates) a database file and runs an SQL script in it; used by the build and tests.
+    static std::unique_ptr<Database> create(const QString& path);
+
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    const QString& path() const { return path_; }
+    QSqlDatabase handle() const;
+
+    // Runs one statement with bound values; throws on failure.
+    QSqlQuery exec(const QString& sql, const QVariantList& values = {});
+    // Runs a script of several statements separated by ";" (quotes and comments respected).
+    void execScript(const QString& script);
+
+    // The first row, in stored order, whose field equals the value. Text compares case-insensitively.
+    std::optional<Row> seekFirst(const QString& table, const QString& field, const QVariant& value);
+    // Every row in stored (rowid) order, or in the given order when one is named.
+    std::vector<Row> readAll(const QString& table, const QString& orderBy = QString());
+    qint64 count(const QString& table);
+
+    qint64 addRow(const QString& table, const FieldValues& values);
+    void editRow(const QString& table, qint64 rowid, const FieldValues& values);
+    void deleteRow(const QString& table, qint64 rowid);
+    void deleteAll(const QString& table);
+
+    bool hasTable(const QString& table);
+
+    void begin();
+    void commit();
+    void rollback();
+
+    // Quotes a name from the program's own fixed lists; anything that is not a plain name throws.
+    static QString quoteName(const QString& name);
+
+  private:
+    Database(QString path, QString connection);
+    QString path_;
+    QString connection_;
+};
+
+// Keeps a transaction open for a scope. A calculation commits what it wrote also when it fails
+// (CommitOnExit); tables that must agree are written all or nothing (RollbackOnExit unless commit()).
+class Transaction {
+  public:
+    enum class OnExit { Commit, Rollback };
+    explicit Transaction(Database& db, OnExit onExit = OnExit::Rollback);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void commit();
+    void rollback();
+
+  private:
+    Database& db_;
+    OnExit onExit_;
+    bool open_ = true;
+};
+
+// Splits an SQL script into statements at ";" outside quotes and comments.
+QStringList splitSqlScript(const QString& script);
+
+// Builds a database file from an SQL text file; used by test fixtures (the build uses the same SQL).
+void buildDatabaseFromSqlFile(const QString& sqlPath, const QString& dbPath);
+
+}  // namespace zv

@@ -1,0 +1,31 @@
+#pragma once
+
+// The formula evaluator: labour rates, coefficients and quantities are typed by users as VBScript
+// expressions, so they are computed with VBScript's operators, precedence and conversions. Only
+// expressions are read: no statements, no variables, and no name beyond the numeric functions and
+// True/False, so a formula can never reach objects, files or the shell.
+
+#include <QString>
+#include <optional>
+#include <stdexcept>
+
+namespace zv {
+
+// Every failure of a formula: empty text, unknown name, syntax error, division by zero, overflow,
+// type mismatch, a bad function argument. The message is a short phrase; callers show their own.
+class EvalError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+class Evaluator {
+  public:
+    // The value of the expression as a double: True is -1, False 0, and a text result must read
+    // fully as a number. Throws EvalError.
+    double eval(const QString& expression) const;
+
+    // The same without throwing: empty on failure, with the reason in *error when asked for.
+    std::optional<double> tryEval(const QString& expression, QString* error = nullptr) const noexcept;
+};
+
+}  // namespace zv

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <deque>
+#include <vector>
+
+namespace zv {
+
+// The file dialogs of the program. A request carries the title and the filter in the form the
+// program has always written them ("造价文件(*.mdb)|*.mdb"); an empty answer means cancelled.
+class FileChooser {
+  public:
+    enum class Mode { Open, Save };
+    struct Request {
+        Mode mode = Mode::Open;
+        QString title;
+        QString filter;
+    };
+
+    virtual ~FileChooser() = default;
+    virtual QString choose(const Request& request) = 0;
+
+    // "造价文件(*.mdb)|*.mdb" becomes "造价文件(*.mdb *.MDB)": names are matched without regard to
+    // letter case, as users of these files expect.
+    static QString toQtFilter(const QString& filter);
+};
+
+class QtFileChooser : public FileChooser {
+  public:
+    QString choose(const Request& request) override;
+};
+
+class ScriptedFileChooser : public FileChooser {
+  public:
+    void push(const QString& answer) { answers_.push_back(answer); }
+    QString choose(const Request& request) override;
+    const std::vector<Request>& requests() const { return requests_; }
+
+  private:
+    std::deque<QString> answers_;
+    std::vector<Request> requests_;
+};
+
+}  // namespace zv

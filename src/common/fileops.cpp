@@ -1,0 +1,35 @@
+#include "common/fileops.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <stdexcept>
+
+namespace zv {
+
+bool sameFile(const QString& a, const QString& b) {
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
+}
+
+void copyFileReplacing(const QString& source, const QString& destination) {
+    const auto failure = [&](const QString& what) {
+        return std::runtime_error(
+            QStringLiteral("%1 %2").arg(what, QDir::toNativeSeparators(destination)).toStdString());
+    };
+    if (sameFile(source, destination)) throw failure(QStringLiteral("不能把文件复制到它自身:"));
+    const QString partial = destination + QStringLiteral(".zvpart");
+    QFile::remove(partial);
+    if (!QFile::copy(source, partial)) throw failure(QStringLiteral("无法复制文件到"));
+    QFile::setPermissions(partial, QFile::permissions(partial) | QFile::ReadOwner | QFile::WriteOwner);
+    if (QFile::exists(destination) && !QFile::remove(destination)) {
+        QFile::remove(partial);
+        throw failure(QStringLiteral("无法替换文件"));
+    }
+    if (!QFile::rename(partial, destination)) {
+        QFile::remove(partial);
+        throw failure(QStringLiteral("无法写入文件"));
+    }
+}
+
+}  // namespace zv

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+namespace zv {
+
+// True when both names lead to one existing file (links and relative parts resolved). A file that
+// is open as a database is never copied over: callers compare with this first.
+bool sameFile(const QString& a, const QString& b);
+
+// Copies source to destination, replacing a file there. The copy is written beside the destination
+// first and then put in its place, so a failed copy leaves the destination as it was. The copy is
+// readable and writable by its owner, whatever the source's permissions (the template may be
+// installed read-only). Throws std::runtime_error with a message naming the file on failure.
+void copyFileReplacing(const QString& source, const QString& destination);
+
+}  // namespace zv

@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "app/commandtable.h"
+#include "app/formstart.h"
+#include "app/panehost.h"
+#include "app/toolbaranimation.h"
+#include "mainwindowfixture.h"
+
+using namespace zv;
+using Answer = Prompter::Answer;
+
+namespace {
+
+using MainWindow = test::MainWindowTest;
+
+const QStringList kProjectEntries = {"menubaocun",    "menucompress",  "menuouttoexcel", "menushuxing",
+                                     "menuedit",      "MENUADD",       "menucalc",       "menuprint",
+                                     "menu_daohang1", "menu_daohang2", "menuxuanxiang",  "menu_daoru",
+                                     "menu_zhuijia",  "menu_zhantie"};
+const QList<int> kProjectButtons = {2, 4, 5, 7, 8, 9, 10};
+
+TEST_F(MainWindow, ShowsSevenMenusToolbarAndStatusPanels) {
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Zarnvale"));
+    QStringList menus;
+    for (QAction* a : window->menuBar()->actions()) menus << a->text();
+    EXPECT_EQ(menus, (QStringList{"文件(&F)", "工程编辑(&E)", "补充数据(&A)", "计算(&C)", "显示及打印(&P)",
+                                  "工具(&T)", "帮助(&H)"}));
+    EXPECT_EQ(window->statusPanel(1)->text(), QStringLiteral("工作开始时间"));
+    EXPECT_FALSE(window->statusPanel(2)->text().isEmpty()) << "the start date";
+    EXPECT_EQ(window->statusPanel(3)->text(), QStringLiteral("状态"));
+    EXPECT_EQ(window->toolButton(8)->toolTip(), QStringLiteral("工程编辑"));
+    EXPECT_EQ(window->popupMenu()->actions().size(), 5);
+    EXPECT_TRUE(window->panes().dock(1)->isHidden());
+    EXPECT_TRUE(window->panes().dock(2)->isHidden());
+    EXPECT_EQ(window->panes().dock(1)->objectName(), QStringLiteral("f1"));
+    EXPECT_FALSE(window->action(QStringLiteral("mlastfile(0)"))->isVisible());
+}
+
+TEST_F(MainWindow, ProjectCommandsAreExactlyTheFourteenEntriesAndSevenButtons) {
+    QStringList project;
+    for (const MenuEntry& e : menuTable())
+        if (e.projectCommand) project << e.name;
+    EXPECT_EQ(project, kProjectEntries);
+
+    for (bool enabled : {false, true, false}) {
+        SCOPED_TRACE(enabled);
+        if (enabled)
+            window->EnableProjectCommands();
+        else
+            window->DisableProjectCommands();
+        for (const MenuEntry& e : menuTable()) {
+            if (e.kind != MenuEntry::Kind::Separator && window->action(e.name)->isVisible()) {
+                EXPECT_EQ(window->action(e.name)->isEnabled(), e.projectCommand ? enabled : true)
+                    << e.name.toStdString();
+            }
+        }
+        for (const ToolbarButton& b : toolbarTable()) {
+            if (QToolButton* button = window->toolButton(b.number)) {
+                EXPECT_EQ(button->isEnabled(), kProjectButtons.contains(b.number) ? enabled : true)
+                    << b.number;
+            }
+        }
+    }
+}
+
+TEST_F(MainWindow, CommandsWriteTheirStatusTextFirst) {
+    window->EnableProjectCommands();
+    struct Case {
+        const char* entry;
+        QString status;
+    };
+    const std::vector<Case> cases = {
+        {"menurengong", "人工输入"},     {"menujscailiao", "材料价格计算"},
+        {"menuprint", "打印工程"},       {"menu_deshuoming", "定额说明"},
+        {"x4", "工程费率输入"},          {"x1", "工程费率输入"},
+        {"menuxinjian", "工程费率输入"},  // no status text: panel 4 keeps the last one
+    };
+    for (const Case& c : cases) {
+        window->runCommand(QString::fromLatin1(c.entry));
+        EXPECT_EQ(window->statusPanel(4)->text(), c.status) << c.entry;
+    }
+}
+
+TEST_F(MainWindow, PanelFourTakesTheRestOfTheWidthAndKeepsItWhenTooNarrow) {
+    window->show();
+    window->resize(1000, 600);
+    ASSERT_EQ(window->width(), 1000);
+    EXPECT_EQ(window->statusPanelTwips(4), 1000 * 15 - 5250);
+    window->resize(300, 600);
+    EXPECT_EQ(window->statusPanelTwips(4), 1000 * 15 - 5250);
+}
+
+TEST_F(MainWindow, NavigatorEntriesFollowThePanes) {
+    window->EnableProjectCommands();
+    trigger(QStringLiteral("menu_daohang1"));
+    EXPECT_TRUE(window->panes().isShown(1));
+    EXPECT_TRUE(window->action(QStringLiteral("menu_daohang1"))->isChecked());
+    trigger(QStringLiteral("menu_daohang1"));
+    EXPECT_FALSE(window->panes().isShown(1));
+    EXPECT_FALSE(window->action(QStringLiteral("menu_daohang1"))->isChecked());
+
+    // Hidden from the pane's own close button, the mark goes too.
+    window->show();
+    trigger(QStringLiteral("menu_daohang2"));
+    window->panes().dock(2)->close();
+    EXPECT_FALSE(window->action(QStringLiteral("menu_daohang2"))->isChecked());
+
+    window->DisableProjectCommands();
+    EXPECT_FALSE(window->action(QStringLiteral("menu_daohang1"))->isEnabled());
+}
+
+TEST_F(MainWindow, PaneWindowsCloseWithTheOthersAndComeBackWhenShown) {
+    EXPECT_TRUE(window->windows().find(QStringLiteral("Formdaohang1")));
+    EXPECT_TRUE(window->CloseChildForms());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(window->windows().find(QStringLiteral("Formdaohang1")));
+    window->showPane(QStringLiteral("f1"));
+    EXPECT_TRUE(window->windows().find(QStringLiteral("Formdaohang1")));
+}
+
+TEST_F(MainWindow, ViewTogglesShowAndHide) {
+    window->show();
+    trigger(QStringLiteral("menuxstool"));
+    EXPECT_FALSE(window->toolbar()->isVisible());
+    trigger(QStringLiteral("menuxstool"));
+    EXPECT_TRUE(window->toolbar()->isVisible());
+    trigger(QStringLiteral("menuxsstatus"));
+    EXPECT_FALSE(window->statusBar()->isVisible());
+    EXPECT_TRUE(window->animation()->isRunning());
+    trigger(QStringLiteral("menuxsdonghua"));
+    EXPECT_FALSE(window->animation()->isRunning());
+    EXPECT_FALSE(window->action(QStringLiteral("menuxsdonghua"))->isChecked());
+}
+
+TEST_F(MainWindow, SpecialCharactersGoIntoTheFocusedBoxOfTheActiveChild) {
+    window->runDropDownEntry(QStringLiteral("f"));  // no child window: nothing happens
+    EXPECT_TRUE(f.prompter.asked().empty());
+
+    window->show();
+    auto* box = qobject_cast<QLineEdit*>(window->showChild(
+        QStringLiteral("Formtest"), [] { return new QLineEdit(QStringLiteral("温度20度")); }));
+    ASSERT_TRUE(box);
+    box->setFocus();
+    box->setSelection(4, 1);
+    window->runDropDownEntry(QStringLiteral("z"));
+    EXPECT_EQ(box->text(), QStringLiteral("温度20℃"));
+    window->runDropDownEntry(QStringLiteral("y"));
+    EXPECT_EQ(box->text(), QStringLiteral("温度20℃Ⅻ"));
+    // The same window is raised, not loaded again.
+    EXPECT_EQ(window->showChild(QStringLiteral("Formtest"), [] { return new QLineEdit; }), box);
+    EXPECT_EQ(window->mdiArea()->subWindowList().size(), 1);
+}
+
+TEST_F(MainWindow, ClosingAsksAndNoChangesNothing) {
+    QSignalSpy ended(window.get(), &MDIForm1::ended);
+    f.prompter.push(Answer::No);
+    EXPECT_FALSE(window->close());
+    ASSERT_EQ(f.prompter.asked().size(), 1u);
+    EXPECT_EQ(lastTitle(), QStringLiteral("Zarnvale"));
+    EXPECT_EQ(lastText(), QStringLiteral("是否关闭Zarnvale？"));
+    EXPECT_EQ(f.prompter.asked()[0].icon, Prompter::Icon::Exclamation);
+    EXPECT_EQ(f.prompter.asked()[0].buttons, Prompter::Buttons::YesNo);
+    EXPECT_TRUE(f.ctx.EstimateQuotaDatabase);
+    EXPECT_EQ(ended.count(), 0);
+}
+
+TEST_F(MainWindow, BothWaysOfEndingCloseTheWindowsAndDatabases) {
+    for (const char* way : {"close box", "menutuichu", "toolbar 3"}) {
+        SCOPED_TRACE(way);
+        TearDown();
+        SetUp();
+        openNewProject(QStringLiteral("p.mdb"));
+        QPointer<QWidget> child =
+            window->showModeless(QStringLiteral("Formcalc"), [] { return new QWidget; });
+        QSignalSpy ended(window.get(), &MDIForm1::ended);
+        f.prompter.push(Answer::Yes);
+        if (QLatin1String(way) == QLatin1String("close box"))
+            window->close();
+        else if (QLatin1String(way) == QLatin1String("menutuichu"))
+            trigger(QStringLiteral("menutuichu"));
+        else
+            window->runToolbarButton(3);
+        EXPECT_EQ(ended.count(), 1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(child.isNull());
+        EXPECT_FALSE(f.ctx.EstimateQuotaDatabase);
+        EXPECT_FALSE(f.ctx.BudgetQuotaDatabase);
+        EXPECT_FALSE(f.ctx.ProjectDatabase);
+    }
+}
+
+class RefusingWindow : public QWidget {
+  protected:
+    void closeEvent(QCloseEvent* event) override { event->ignore(); }
+};
+
+TEST_F(MainWindow, AWindowThatRefusesStopsTheShutDownBeforeAnyDatabaseCloses) {
+    openNewProject(QStringLiteral("p.mdb"));
+    QWidget* refusing = window->showModeless(QStringLiteral("Formzgs"), [] { return new RefusingWindow; });
+    QSignalSpy ended(window.get(), &MDIForm1::ended);
+    f.prompter.push(Answer::Yes);
+    trigger(QStringLiteral("menutuichu"));
+    EXPECT_EQ(ended.count(), 0);
+    EXPECT_TRUE(f.ctx.EstimateQuotaDatabase);
+    EXPECT_TRUE(f.ctx.ProjectDatabase);
+    delete refusing;
+}
+
+TEST_F(MainWindow, AFailingCommandIsReportedAndTheProgramGoesOn) {
+    // The help entries ask the desktop to open a file that is not there: nothing of the program's own.
+    trigger(QStringLiteral("menuhelptopic"));
+    EXPECT_TRUE(f.prompter.asked().empty());
+    EXPECT_EQ(window->statusPanel(4)->text(), QStringLiteral("系统帮助"));
+}
+
+TEST(StartUp, AMissingSharedDatabaseIsNamedAndTheProgramEnds) {
+    test::ContextFixture f;
+    QFile::remove(f.folder.file(QStringLiteral("GD.mdb")));
+    MDIForm1 window(f.ctx);
+    Formstart splash(window);
+    EXPECT_FALSE(splash.load());
+    ASSERT_EQ(f.prompter.asked().size(), 1u);
+    EXPECT_EQ(f.prompter.asked()[0].icon, Prompter::Icon::Critical);
+    EXPECT_TRUE(f.prompter.asked()[0].text.contains(QStringLiteral("GD.mdb")));
+    EXPECT_FALSE(QFile::exists(f.folder.file(QStringLiteral("GD.mdb"))));
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST(StartUp, SplashShowsTheMainWindowAfterOneSecondAndClosesAfterTwo) {
+    test::ContextFixture f;
+    MDIForm1 window(f.ctx);
+    Formstart splash(window);
+    ASSERT_TRUE(splash.load());
+    EXPECT_FALSE(window.toolButton(12)->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    splash.show();
+    EXPECT_EQ(splash.timer2().interval(), 1000);
+    EXPECT_EQ(splash.timer1().interval(), 2000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isVisible(); }, 3000));
+    EXPECT_TRUE(window.isMaximized());
+    EXPECT_TRUE(splash.isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !splash.isVisible(); }, 3000));
+    EXPECT_TRUE(window.toolButton(12)->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    f.ctx.ProjectDatabase.reset();
+}
+
+}  // namespace

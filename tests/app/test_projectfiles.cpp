@@ -1,0 +1,286 @@
+#include <gtest/gtest.h>
+
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QFile>
+
+#include "app/panehost.h"
+#include "app/projectfiles.h"
+#include "app/recentfiles.h"
+#include "mainwindowfixture.h"
+
+using namespace zv;
+using Answer = Prompter::Answer;
+
+namespace {
+
+class ProjectFilesTest : public test::MainWindowTest {
+  protected:
+    // Marks a project file so that a later copy or replacement shows.
+    void mark(const QString& table) {
+        f.ctx.ProjectDatabase->exec(QStringLiteral("CREATE TABLE %1 (a INTEGER)").arg(table));
+    }
+    bool fileHasTable(const QString& path, const QString& table) {
+        auto db = Database::open(path);
+        return db->hasTable(table);
+    }
+    void expectOpen(const QString& path) {
+        EXPECT_TRUE(f.ctx.ProjectIsOpen);
+        EXPECT_EQ(f.ctx.ProjectPath, path);
+        ASSERT_TRUE(f.ctx.ProjectDatabase);
+        EXPECT_EQ(f.ctx.ProjectDatabase->path(), path);
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("Zarnvale   [") + path + u']');
+        EXPECT_TRUE(window->action(QStringLiteral("menubaocun"))->isEnabled());
+        EXPECT_EQ(window->recentFiles().pathOf(0), path);
+    }
+    void expectNoProject() {
+        EXPECT_FALSE(f.ctx.ProjectIsOpen);
+        EXPECT_FALSE(f.ctx.ProjectDatabase);
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("Zarnvale"));
+        EXPECT_FALSE(window->action(QStringLiteral("menubaocun"))->isEnabled());
+        EXPECT_FALSE(window->action(QStringLiteral("menu_daohang1"))->isEnabled());
+    }
+};
+
+TEST_F(ProjectFilesTest, NewProjectCopiesTheTemplateAndOpensIt) {
+    trigger(QStringLiteral("menuxinjian"));  // dialog cancelled
+    EXPECT_FALSE(f.ctx.ProjectIsOpen);
+    ASSERT_EQ(f.chooser.requests().size(), 1u);
+    EXPECT_EQ(f.chooser.requests()[0].title, QStringLiteral("新建工程造价文件"));
+    EXPECT_EQ(f.chooser.requests()[0].filter, QStringLiteral("造价文件(*.mdb)|*.mdb"));
+    EXPECT_TRUE(f.prompter.asked().empty());
+
+    const QString path = f.folder.file(QStringLiteral("dam.mdb"));
+    f.chooser.push(path);
+    trigger(QStringLiteral("menuxinjian"));
+    expectOpen(path);
+    EXPECT_TRUE(f.prompter.asked().empty()) << "no question without an open project or an existing file";
+}
+
+TEST_F(ProjectFilesTest, NewProjectWhileOneIsOpenAsksFirstAndThenAboutReplacing) {
+    const QString open = openNewProject(QStringLiteral("open.mdb"));
+    const QString other = f.folder.newProject(QStringLiteral("other.mdb"));
+    {
+        auto db = Database::open(other);
+        db->exec(QStringLiteral("CREATE TABLE marker (a INTEGER)"));
+    }
+    f.prompter.clear();
+
+    f.prompter.push(Answer::No);
+    trigger(QStringLiteral("menuxinjian"));
+    ASSERT_EQ(f.prompter.asked().size(), 1u);
+    EXPECT_EQ(f.prompter.asked()[0].title, QStringLiteral("新建造价工程文件"));
+    EXPECT_EQ(f.prompter.asked()[0].text, QStringLiteral("现有工程正在使用,是否新建其他工程?"));
+    EXPECT_EQ(f.prompter.asked()[0].icon, Prompter::Icon::Exclamation);
+    expectOpen(open);
+
+    f.prompter.push(Answer::Yes);
+    f.prompter.push(Answer::No);
+    f.chooser.push(other);
+    trigger(QStringLiteral("menuxinjian"));
+    EXPECT_EQ(lastText(), QStringLiteral("文件已存在,是否覆盖?"));
+    EXPECT_EQ(lastTitle(), QStringLiteral("新建工程造价文件"));
+    expectOpen(open);
+    EXPECT_TRUE(fileHasTable(other, QStringLiteral("marker")));
+
+    f.prompter.push(Answer::Yes);
+    f.prompter.push(Answer::Yes);
+    f.chooser.push(other);
+    trigger(QStringLiteral("menuxinjian"));
+    expectOpen(other);
+    EXPECT_FALSE(f.ctx.ProjectDatabase->hasTable(QStringLiteral("marker"))) << "a fresh copy of the template";
+}
+
+TEST_F(ProjectFilesTest, NewProjectOntoTheOpenFileItselfClosesItBeforeCopying) {
+    const QString path = openNewProject(QStringLiteral("self.mdb"));
+    mark(QStringLiteral("marker"));
+    f.prompter.push(Answer::Yes);
+    f.prompter.push(Answer::Yes);
+    f.chooser.push(path);
+    trigger(QStringLiteral("menuxinjian"));
+    expectOpen(path);
+    EXPECT_FALSE(f.ctx.ProjectDatabase->hasTable(QStringLiteral("marker")));
+}
+
+TEST_F(ProjectFilesTest, NewProjectHidesThePanesOnlyForANewFile) {
+    openNewProject(QStringLiteral("a.mdb"));
+    window->showPane(QStringLiteral("f1"));
+    const QString existing = f.folder.newProject(QStringLiteral("b.mdb"));
+    f.prompter.push(Answer::Yes);
+    f.prompter.push(Answer::Yes);
+    f.chooser.push(existing);
+    trigger(QStringLiteral("menuxinjian"));
+    EXPECT_TRUE(window->panes().isShown(1));
+
+    f.prompter.push(Answer::Yes);
+    f.chooser.push(f.folder.file(QStringLiteral("c.mdb")));
+    trigger(QStringLiteral("menuxinjian"));
+    EXPECT_FALSE(window->panes().isShown(1));
+    EXPECT_FALSE(window->action(QStringLiteral("menu_daohang1"))->isChecked());
+}
+
+TEST_F(ProjectFilesTest, ATemplateThatCannotBeCopiedLeavesTheOpenProjectAsItWas) {
+    const QString open = openNewProject(QStringLiteral("open.mdb"));
+    QFile::remove(f.folder.file(QStringLiteral("newsg.mdb")));
+    f.prompter.clear();
+    f.prompter.push(Answer::Yes);
+    f.chooser.push(f.folder.file(QStringLiteral("new.mdb")));
+    trigger(QStringLiteral("menuxinjian"));
+    EXPECT_EQ(lastTitle(), QStringLiteral("新建工程"));
+    EXPECT_EQ(lastText(), QStringLiteral("您的操作或其他原因出现错误，请改正后再执行"));
+    EXPECT_EQ(f.prompter.asked().back().icon, Prompter::Icon::Critical);
+    expectOpen(open);
+}
+
+TEST_F(ProjectFilesTest, OpenProjectAsksAndHidesThePanes) {
+    const QString first = openNewProject(QStringLiteral("first.mdb"));
+    window->showPane(QStringLiteral("f2"));
+    const QString second = f.folder.newProject(QStringLiteral("second.mdb"));
+    f.prompter.clear();
+
+    f.prompter.push(Answer::No);
+    trigger(QStringLiteral("menudakai"));
+    EXPECT_EQ(lastTitle(), QStringLiteral("打开造价工程文件"));
+    EXPECT_EQ(lastText(), QStringLiteral("现有工程正在使用,是否打开其他工程?"));
+    expectOpen(first);
+
+    f.prompter.push(Answer::Yes);
+    trigger(QStringLiteral("menudakai"));  // dialog cancelled
+    EXPECT_EQ(f.chooser.requests().back().title, QStringLiteral("打开工程造价文件"));
+    expectOpen(first);
+    EXPECT_TRUE(window->panes().isShown(2));
+
+    f.prompter.push(Answer::Yes);
+    f.chooser.push(second);
+    window->runToolbarButton(1);
+    expectOpen(second);
+    EXPECT_FALSE(window->panes().isShown(2));
+    EXPECT_EQ(window->recentFiles().pathOf(1), first);
+}
+
+TEST_F(ProjectFilesTest, OpeningAFileThatIsNotADatabaseLeavesNoProjectOpen) {
+    openNewProject(QStringLiteral("good.mdb"));
+    const QString bad = f.folder.file(QStringLiteral("bad.mdb"));
+    QFile file(bad);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));
+    file.close();
+    f.prompter.clear();
+    f.prompter.push(Answer::Yes);
+    f.chooser.push(bad);
+    trigger(QStringLiteral("menudakai"));
+    EXPECT_EQ(lastTitle(), QStringLiteral("打开文件"));
+    EXPECT_EQ(lastText(), QStringLiteral("文件有错误，请改正！"));
+    expectNoProject();
+
+    // A missing file fails the same way, and is not created.
+    f.chooser.push(f.folder.file(QStringLiteral("missing.mdb")));
+    trigger(QStringLiteral("menudakai"));
+    EXPECT_EQ(lastText(), QStringLiteral("文件有错误，请改正！"));
+    EXPECT_FALSE(QFile::exists(f.folder.file(QStringLiteral("missing.mdb"))));
+    expectNoProject();
+}
+
+TEST_F(ProjectFilesTest, ReopenMovesTheEntryToTheTopAndReportsAMissingFile) {
+    const QString a = openNewProject(QStringLiteral("a.mdb"));
+    const QString b = openNewProject(QStringLiteral("b.mdb"));
+    const QString c = openNewProject(QStringLiteral("c.mdb"));
+    f.prompter.clear();
+
+    // Opening the first entry's own file leaves the list as it is.
+    f.prompter.push(Answer::Yes);
+    trigger(QStringLiteral("mlastfile(0)"));
+    expectOpen(c);
+
+    f.prompter.push(Answer::No);
+    trigger(QStringLiteral("mlastfile(2)"));
+    expectOpen(c);
+
+    f.prompter.push(Answer::Yes);
+    trigger(QStringLiteral("mlastfile(2)"));
+    expectOpen(a);
+    EXPECT_EQ(window->recentFiles().pathOf(1), c);
+    EXPECT_EQ(window->recentFiles().pathOf(2), b);
+
+    QFile::remove(b);
+    f.prompter.clear();
+    trigger(QStringLiteral("mlastfile(2)"));
+    ASSERT_EQ(f.prompter.asked().size(), 1u);
+    EXPECT_EQ(lastTitle(), QStringLiteral("打开工程造价文件"));
+    EXPECT_EQ(lastText(), QStringLiteral("文件不存在,请检查!"));
+    EXPECT_EQ(f.prompter.asked()[0].buttons, Prompter::Buttons::Ok);
+    expectOpen(a);
+    EXPECT_EQ(window->recentFiles().pathOf(2), b) << "a missing file keeps its entry";
+}
+
+TEST_F(ProjectFilesTest, ReopeningADamagedFileEndsWithNoProjectOpen) {
+    const QString a = openNewProject(QStringLiteral("a.mdb"));
+    openNewProject(QStringLiteral("b.mdb"));
+    f.ctx.ProjectDatabase.reset();  // let the test damage a file that is not in use
+    QFile file(a);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray(4096, 'z'));
+    file.close();
+    f.ctx.ProjectDatabase = Database::open(f.ctx.ProjectPath);
+    f.prompter.clear();
+    f.prompter.push(Answer::Yes);
+    trigger(QStringLiteral("mlastfile(1)"));
+    EXPECT_EQ(lastTitle(), QStringLiteral("打开历史文件"));
+    EXPECT_EQ(lastText(), QStringLiteral("您的文件有问题，请改正!"));
+    expectNoProject();
+}
+
+TEST_F(ProjectFilesTest, SaveAsContinuesWithTheCopy) {
+    const QString original = openNewProject(QStringLiteral("original.mdb"));
+    window->showPane(QStringLiteral("f1"));
+    f.prompter.clear();
+
+    trigger(QStringLiteral("menubaocun"));  // cancelled
+    EXPECT_EQ(f.chooser.requests().back().title, QStringLiteral("另存为..."));
+    EXPECT_EQ(f.chooser.requests().back().mode, FileChooser::Mode::Save);
+    expectOpen(original);
+
+    const QString existing = f.folder.newProject(QStringLiteral("existing.mdb"));
+    f.prompter.push(Answer::No);
+    f.chooser.push(existing);
+    trigger(QStringLiteral("menubaocun"));
+    EXPECT_EQ(lastText(), QStringLiteral("文件已存在,是否覆盖?"));
+    expectOpen(original);
+
+    mark(QStringLiteral("before"));
+    const QString copy = f.folder.file(QStringLiteral("copy.mdb"));
+    f.chooser.push(copy);
+    window->runToolbarButton(2);
+    expectOpen(copy);
+    EXPECT_TRUE(f.ctx.ProjectDatabase->hasTable(QStringLiteral("before")));
+    EXPECT_TRUE(window->panes().isShown(1)) << "save as leaves the panes as they are";
+    mark(QStringLiteral("after"));
+    EXPECT_FALSE(fileHasTable(original, QStringLiteral("after"))) << "later edits go to the copy only";
+
+    // Onto itself: the file is reopened unchanged.
+    f.prompter.push(Answer::Yes);
+    f.chooser.push(copy);
+    trigger(QStringLiteral("menubaocun"));
+    expectOpen(copy);
+    EXPECT_TRUE(f.ctx.ProjectDatabase->hasTable(QStringLiteral("after")));
+}
+
+// A window holding input that does not add up refuses to close.
+class RefusingWindow : public QWidget {
+  protected:
+    void closeEvent(QCloseEvent* event) override { event->ignore(); }
+};
+
+TEST_F(ProjectFilesTest, AWindowThatRefusesToCloseStopsTheSwitch) {
+    const QString first = openNewProject(QStringLiteral("first.mdb"));
+    const QString second = f.folder.newProject(QStringLiteral("second.mdb"));
+    QWidget* refusing = window->showModeless(QStringLiteral("Formzgs"), [] { return new RefusingWindow; });
+    f.prompter.push(Answer::Yes);
+    f.chooser.push(second);
+    trigger(QStringLiteral("menudakai"));
+    expectOpen(first);
+    EXPECT_EQ(window->windows().find(QStringLiteral("Formzgs")), refusing);
+    delete refusing;
+}
+
+}  // namespace

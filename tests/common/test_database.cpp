@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "common/database.h"
+#include "support/fixtures.h"
+
+using namespace zv;
+
+namespace {
+
+class DatabaseTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        db = Database::create(dir.filePath(QStringLiteral("t.mdb")));
+        db->execScript(
+            QStringLiteral("CREATE TABLE cl (number TEXT COLLATE NOCASE, mc TEXT, price REAL);"
+                           "INSERT INTO cl VALUES ('A1', 'first', 1.5);"
+                           "INSERT INTO cl VALUES ('a1', 'second', NULL);"
+                           "INSERT INTO cl VALUES ('B2', 'third; with semicolon', 3);"));
+    }
+    QTemporaryDir dir;
+    std::unique_ptr<Database> db;
+};
+
+TEST_F(DatabaseTest, SeekTakesTheFirstRowInStoredOrderIgnoringCase) {
+    auto row = db->seekFirst(QStringLiteral("cl"), QStringLiteral("number"), QStringLiteral("a1"));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->value(QStringLiteral("mc")).toString(), QStringLiteral("first"));
+    // Field names are case-insensitive too.
+    EXPECT_EQ(row->value(QStringLiteral("MC")).toString(), QStringLiteral("first"));
+    EXPECT_FALSE(db->seekFirst(QStringLiteral("cl"), QStringLiteral("number"), QStringLiteral("zz")));
+}
+
+TEST_F(DatabaseTest, RowsComeInStoredOrderAndAnAddedRowGoesLast) {
+    db->addRow(QStringLiteral("cl"), {{QStringLiteral("number"), QStringLiteral("0")},
+                                      {QStringLiteral("mc"), QStringLiteral("new")}});
+    const auto rows = db->readAll(QStringLiteral("cl"));
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0].value(QStringLiteral("mc")).toString(), QStringLiteral("first"));
+    EXPECT_EQ(rows[2].value(QStringLiteral("mc")).toString(), QStringLiteral("third; with semicolon"));
+    EXPECT_EQ(rows[3].value(QStringLiteral("mc")).toString(), QStringLiteral("new"));
+    EXPECT_TRUE(rows[1].isNull(QStringLiteral("price")));
+    // The rowid is not part of the record.
+    EXPECT_EQ(rows[0].record.count(), 3);
+}
+
+TEST_F(DatabaseTest, EditAndDeleteByRowidWithBoundValues) {
+    const QString hostile = QStringLiteral("x'); DROP TABLE cl; --");
+    auto rows = db->readAll(QStringLiteral("cl"));
+    db->editRow(QStringLiteral("cl"), rows[0].rowid,
+                {{QStringLiteral("mc"), hostile}, {QStringLiteral("price"), QVariant()}});
+    db->deleteRow(QStringLiteral("cl"), rows[1].rowid);
+    rows = db->readAll(QStringLiteral("cl"));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].value(QStringLiteral("mc")).toString(), hostile);
+    EXPECT_TRUE(rows[0].isNull(QStringLiteral("price")));
+    EXPECT_EQ(db->seekFirst(QStringLiteral("cl"), QStringLiteral("mc"), hostile)->rowid, rows[0].rowid);
+}
+
+TEST_F(DatabaseTest, NamesOutsideThePlainFormAreRefused) {
+    EXPECT_THROW(db->readAll(QStringLiteral("cl; DROP TABLE cl")), DbError);
+    EXPECT_THROW(db->seekFirst(QStringLiteral("cl"), QStringLiteral("mc\""), 1), DbError);
+    EXPECT_EQ(Database::quoteName(QStringLiteral("bzhnt-1")), QStringLiteral("\"bzhnt-1\""));
+    EXPECT_THROW(db->exec(QStringLiteral("SELECT * FROM nosuchtable")), DbError);
+}
+
+TEST_F(DatabaseTest, TransactionRollsBackUnlessCommittedOrAskedToCommitOnExit) {
+    {
+        Transaction t(*db);
+        db->deleteAll(QStringLiteral("cl"));
+    }
+    EXPECT_EQ(db->count(QStringLiteral("cl")), 3);
+    try {
+        Transaction t(*db, Transaction::OnExit::Commit);
+        db->deleteRow(QStringLiteral("cl"), db->readAll(QStringLiteral("cl"))[0].rowid);
+        db->exec(QStringLiteral("SELECT * FROM nosuchtable"));
+    } catch (const DbError&) {
+    }
+    // What was written before the failure stays written.
+    EXPECT_EQ(db->count(QStringLiteral("cl")), 2);
+    {
+        Transaction t(*db);
+        db->deleteAll(QStringLiteral("cl"));
+        t.commit();
+    }
+    EXPECT_EQ(db->count(QStringLiteral("cl")), 0);
+}
+
+TEST(DatabaseOpen, RefusesMissingFilesAndFilesThatAreNotDatabases) {
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("missing.mdb"));
+    EXPECT_THROW(Database::open(missing), DbError);
+    EXPECT_FALSE(QFile::exists(missing)) << "opening must not create the file";
+
+    const QString text = dir.filePath(QStringLiteral("text.mdb"));
+    QFile f(text);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("This is not a database, only a text file that is long enough to look like one.\n")
+                .repeated(20));
+    f.close();
+    EXPECT_THROW(Database::open(text), DbError);
+
+    EXPECT_THROW(Database::open(dir.path()), DbError);
+}
+
+TEST(DatabaseScript, SplitsAtSemicolonsOutsideQuotesAndComments) {
+    const QStringList parts =
+        splitSqlScript(QStringLiteral("-- a comment; not a statement\n"
+                                      "CREATE TABLE t (a TEXT);\n"
+                                      "INSERT INTO t VALUES ('it''s; fine'); /* block; comment */\n"
+                                      "INSERT INTO \"t\" VALUES ('x')"));
+    ASSERT_EQ(parts.size(), 3);
+    EXPECT_EQ(parts[0], QStringLiteral("CREATE TABLE t (a TEXT)"));
+    EXPECT_EQ(parts[1], QStringLiteral("INSERT INTO t VALUES ('it''s; fine')"));
+    EXPECT_EQ(parts[2], QStringLiteral("INSERT INTO \"t\" VALUES ('x')"));
+}
+
+TEST(DatabaseScript, TheShippedDatabasesBuildFromTheirSql) {
+    test::ProgramFolder folder;
+    for (const char* name : {"newsg.mdb", "GD.mdb", "YD.mdb", "gongyong.mdb"})
+        EXPECT_NO_THROW(Database::open(folder.file(QString::fromLatin1(name)))) << name;
+}
+
+}  // namespace

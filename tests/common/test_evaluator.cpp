@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "common/evaluator.h"
+
+namespace {
+
+struct Case {
+    const char* expression;
+    std::optional<double> expected;  // empty: the expression must fail
+};
+
+constexpr std::nullopt_t kError = std::nullopt;
+
+void checkCases(std::initializer_list<Case> cases) {
+    const zv::Evaluator evaluator;
+    for (const Case& c : cases) {
+        const QString expression = QString::fromUtf8(c.expression);
+        SCOPED_TRACE(c.expression);
+        if (c.expected) {
+            QString error;
+            const std::optional<double> value = evaluator.tryEval(expression, &error);
+            ASSERT_TRUE(value.has_value()) << error.toStdString();
+            EXPECT_DOUBLE_EQ(*value, *c.expected);
+        } else {
+            EXPECT_THROW(evaluator.eval(expression), zv::EvalError);
+        }
+    }
+}
+
+TEST(Evaluator, Expressions) {
+    checkCases({
+        // Literals.
+        {"12", 12},
+        {".5*2", 1},
+        {"5.", 5},
+        {"1E+16/1E+16", 1},
+        {"1e-3", 0.001},
+        {"1E-400", 0},
+        {"&H1F", 31},
+        {"&hff", 255},
+        {"&O17", 15},
+        {"&HFFFF", -1},  // the bits of a 16-bit Integer
+        {"&H10000", 65536},
+        {"&HFFFFFFFF", -1},
+        {"True", -1},
+        {"false", 0},
+        {" 1 +\t2 ", 3},
+
+        // Precedence and associativity.
+        {"2*3+4", 10},
+        {"10-2-3", 5},
+        {"-2^2", -4},
+        {"2^3^2", 64},
+        {"2^-1", 0.5},
+        {"2*-3", -6},
+        {"--2", 2},
+        {"7\\2", 3},
+        {"-7\\2", -3},
+        {"10\\3*2", 1},
+        {"-7 Mod 3", -1},
+        {"7 mod -3", 1},
+        {"7 Mod 4\\2", 1},
+        {"1+7 Mod 4", 4},
+        {"2.5\\1", 2},
+        {"3.5\\1", 4},
+        {"5.5 Mod 2", 0},
+        {"(1+2)*3 = 9", -1},
+        {"3 > 2 > 1", 0},  // (3 > 2) > 1 is True > 1
+        {"(1.85+0.5)*1.1*8", 20.68},
+
+        // Logic: Not binds below comparisons; numbers combine bit-wise.
+        {"Not 0", -1},
+        {"Not 1", -2},
+        {"Not 2.5", -3},
+        {"Not 1 = 2", -1},
+        {"1 < 2 And 2 < 3", -1},
+        {"6 And 3", 2},
+        {"6 Or 3", 7},
+        {"6 Xor 3", 5},
+        {"1 Or 2 And 0", 1},
+        {"True Xor True", 0},
+        {"0 Eqv 0", -1},
+        {"0 Imp 5", -1},
+
+        // Texts and comparisons.
+        {"\"1.5\"+1", 2.5},
+        {"\"1\"+\"1\"", 11},
+        {"1 & 2 + 3", 15},
+        {"\" 2 \"*3", 6},
+        {"\"&H10\"+0", 16},
+        {"\"a\"\"b\" = \"a\" & \"\"\"\" & \"b\"", -1},
+        {"\"10\" < \"9\"", -1},
+        {"10 < \"9\"", 0},
+        {"1 = \"1.0\"", -1},
+        {"1 < \"abc\"", -1},
+        {"\"a\" <> \"A\"", -1},
+        {"2 >= 2 And 1 <= 2", -1},
+
+        // Numbers joined with & read as CStr writes them, with the zero before the point.
+        {".5 & \"\" = \"0.5\"", -1},
+        {"-.5 & \"\" = \"-0.5\"", -1},
+        {"2.50 & \"\" = \"2.5\"", -1},
+        {"1/3 & \"\" = \"0.333333333333333\"", -1},
+        {"1E16 & \"\" = \"1E+16\"", -1},
+        {"0.00001 & \"\" = \"1E-05\"", -1},
+        {"0.0001 & \"\" = \"0.0001\"", -1},
+        {"True & \"\" = \"True\"", -1},
+
+        // Functions.
+        {"Abs(-2)+Int(2.7)+Fix(-2.7)+Round(2.5)", 4},
+        {"ABS (-1)", 1},
+        {"Int(-2.5)", -3},
+        {"Fix(-2.5)", -2},
+        {"Round(3.5)", 4},
+        {"Round(-2.5)", -2},
+        {"Round(2.675, 2)", 2.68},
+        {"Round(2.665, 2)", 2.66},
+        {"Round(0.125, 2)", 0.12},
+        {"Round(9.995, 2)", 10},
+        {"Round(1234.5678, 20)", 1234.5678},
+        {"Round(0.004, 2)", 0},
+        {"Sgn(-3)", -1},
+        {"Sgn(0)", 0},
+        {"Sqr(16)", 4},
+        {"Log(Exp(2))", 2},
+        {"Atn(1)*4", 3.141592653589793},
+        {"Cos(0)+Sin(0)+Tan(0)", 1},
+        {"CInt(2.5)", 2},
+        {"CInt(-32768.5)", -32768},
+        {"CLng(2147483647.4)", 2147483647},
+        {"CSng(1.1)", static_cast<double>(1.1f)},
+        {"CDbl(\"1.5\")", 1.5},
+
+        // Errors.
+        {"", kError},
+        {"   ", kError},
+        {"1/0", kError},
+        {"0/0", kError},
+        {"1\\0", kError},
+        {"1 Mod 0.4", kError},  // the divisor rounds to 0
+        {"abc", kError},
+        {"x", kError},
+        {"单价*2", kError},
+        {"CreateObject(1)", kError},
+        {"Eval(1)", kError},
+        {"Execute(1)", kError},
+        {"{1}", kError},
+        {"1+", kError},
+        {"(1", kError},
+        {"1)", kError},
+        {"()", kError},
+        {"1 2", kError},
+        {"1,2", kError},
+        {"1 = = 1", kError},
+        {"Mod 1", kError},
+        {"1E", kError},
+        {"1E400", kError},
+        {"&H100000000", kError},
+        {"\"abc", kError},
+        {"\"abc\"", kError},
+        {"\"\"", kError},
+        {"\"abc\"+1", kError},
+        {"1E308*10", kError},
+        {"10^400", kError},
+        {"(-8)^(1/3)", kError},
+        {"3000000000\\2", kError},
+        {"Not 3000000000", kError},
+        {"Abs", kError},
+        {"Abs 1", kError},
+        {"Abs()", kError},
+        {"Abs(1,2)", kError},
+        {"Round(1,2,3)", kError},
+        {"Round(1,)", kError},
+        {"Round(1,-1)", kError},
+        {"Sqr(-1)", kError},
+        {"Log(0)", kError},
+        {"Exp(1000)", kError},
+        {"CInt(32768)", kError},
+        {"CLng(2147483648)", kError},
+        {"CSng(1E39)", kError},
+        {"1；2", kError},
+    });
+}
+
+TEST(Evaluator, NestingIsLimitedWithoutExhaustingTheStack) {
+    const zv::Evaluator evaluator;
+    const auto nested = [](int depth, const char* open) {
+        QString text;
+        for (int i = 0; i < depth; ++i) text += QLatin1String(open);
+        text += QLatin1String("1");
+        for (int i = 0; i < depth; ++i) text += QLatin1Char(')');
+        return text;
+    };
+    EXPECT_EQ(evaluator.tryEval(nested(150, "(")), 1.0);
+    EXPECT_EQ(evaluator.tryEval(nested(150, "Abs(")), 1.0);
+    EXPECT_THROW(evaluator.eval(nested(100000, "(")), zv::EvalError);
+    EXPECT_THROW(evaluator.eval(nested(100000, "Abs(")), zv::EvalError);
+    // Runs of signs and Not are not nesting: they are read in a loop.
+    EXPECT_EQ(evaluator.tryEval(QString(100000, QLatin1Char('-')) + QLatin1String("1")), 1.0);
+    EXPECT_EQ(evaluator.tryEval(QString(QLatin1String("Not ")).repeated(100001) + QLatin1String("0")), -1.0);
+}
+
+TEST(Evaluator, TryEvalReportsTheReasonInsteadOfThrowing) {
+    const zv::Evaluator evaluator;
+    QString error;
+    const std::optional<double> value = evaluator.tryEval(QStringLiteral("(1.85+0.5)*8"), &error);
+    ASSERT_TRUE(value.has_value());
+    EXPECT_DOUBLE_EQ(*value, 18.8);
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_FALSE(evaluator.tryEval(QStringLiteral("abc"), &error).has_value());
+    EXPECT_TRUE(error.contains(QLatin1String("abc")));
+    EXPECT_FALSE(evaluator.tryEval(QStringLiteral("1/0")).has_value());
+}
+
+}  // namespace

@@ -1,0 +1,54 @@
+#include "support/fixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+
+#include "common/database.h"
+
+namespace zv::test {
+
+QString dataFile(const QString& name) {
+    return QDir(QStringLiteral(ZV_DATA_DIR)).filePath(name);
+}
+
+ProgramFolder::ProgramFolder() {
+    clearSettings();
+    for (const char* name : {"newsg", "GD", "YD", "gongyong"})
+        buildDatabaseFromSqlFile(dataFile(QString::fromLatin1(name) + QStringLiteral(".sql")),
+                                 file(QString::fromLatin1(name) + QStringLiteral(".mdb")));
+    QFile::copy(dataFile(QStringLiteral("zarnvale.ini")), file(QStringLiteral("zarnvale.ini")));
+}
+
+QString ProgramFolder::file(const QString& name) const {
+    return QDir(dir_.path()).filePath(name);
+}
+
+QString ProgramFolder::newProject(const QString& name) const {
+    const QString path = file(name);
+    QFile::remove(path);
+    QFile::copy(file(QStringLiteral("newsg.mdb")), path);
+    QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    return path;
+}
+
+ContextFixture::ContextFixture() : ctx(prompter, chooser) {
+    ctx.ProgramFolder = folder.path();
+    ctx.TempFolder = folder.file(QStringLiteral("temp/"));
+    QDir().mkpath(ctx.TempFolder);
+}
+
+void ContextFixture::openSharedDatabases() {
+    ctx.EstimateQuotaDatabase = Database::open(folder.file(QStringLiteral("GD.mdb")));
+    ctx.BudgetQuotaDatabase = Database::open(folder.file(QStringLiteral("YD.mdb")));
+    ctx.SharedDatabase = Database::open(folder.file(QStringLiteral("gongyong.mdb")));
+}
+
+void clearSettings() {
+    QSettings store(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Zarnvale"),
+                    QStringLiteral("Zarnvale"));
+    store.clear();
+    store.sync();
+}
+
+}  // namespace zv::test

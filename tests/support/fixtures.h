@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include "common/appcontext.h"
+#include "common/filechooser.h"
+#include "common/prompter.h"
+
+namespace zv::test {
+
+// Path of a file in the shipped data folder.
+QString dataFile(const QString& name);
+
+// A program folder in a temporary directory holding the four databases built from the shipped
+// SQL, and the settings store emptied; what a fresh installation looks like.
+class ProgramFolder {
+  public:
+    ProgramFolder();
+    QString path() const { return dir_.path(); }
+    QString file(const QString& name) const;
+    // A new project file made from the template, as 新建工程 makes one.
+    QString newProject(const QString& name) const;
+
+  private:
+    QTemporaryDir dir_;
+};
+
+// An application context over a fresh program folder, with scripted message boxes and dialogs.
+struct ContextFixture {
+    ContextFixture();
+    ProgramFolder folder;
+    ScriptedPrompter prompter;
+    ScriptedFileChooser chooser;
+    AppContext ctx;
+    // Opens the three shared databases as start-up does.
+    void openSharedDatabases();
+};
+
+// Empties the per-user settings store.
+void clearSettings();
+
+}  // namespace zv::test
