@@ -12,8 +12,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPageSetupDialog>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTextEdit>
 #include <QToolBar>
@@ -22,6 +24,12 @@
 #include <exception>
 
 #include "app/commandtable.h"
+#include "app/compressedfile.h"
+#include "app/databasemaintenance.h"
+#include "app/formabout.h"
+#include "app/formcalc.h"
+#include "app/formshuxing.h"
+#include "app/formxuanxiang.h"
 #include "app/panehost.h"
 #include "app/projectfiles.h"
 #include "app/recentfiles.h"
@@ -118,6 +126,9 @@ MDIForm1::MDIForm1(AppContext& ctx) : ctx_(ctx) {
     projectFiles_ = std::make_unique<ProjectFiles>(ctx_, *recent_);
     ctx_.shell = this;
     registerHandlers();
+    // F1 opens the system help, as the help file of the application always did.
+    connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this,
+            [this] { openHelpFile(QStringLiteral("zarn.chm")); });
     // The design-time state is the no-project state: load runs neither Enable nor Disable.
     setProjectCommandsEnabled(false);
 }
@@ -279,6 +290,29 @@ void MDIForm1::registerHandlers() {
     h[QStringLiteral("menu_biangui")] = [this] { openHelpFile(QStringLiteral("zarn_1.chm")); };
     h[QStringLiteral("menu_deshuoming")] = [this] { openHelpFile(QStringLiteral("zarn_2.chm")); };
     h[QStringLiteral("x4")] = [this] { runCommand(QStringLiteral("menudanjiafeilushuru")); };
+
+    h[QStringLiteral("menuuncompress")] = [this] { OpenCompressedProject(ctx_, *projectFiles_); };
+    h[QStringLiteral("menucompress")] = [this] { CompressProject(ctx_, *projectFiles_); };
+    h[QStringLiteral("menuyasuogongcheng")] = [this] { CompactDatabase(ctx_, *projectFiles_); };
+    h[QStringLiteral("menuxiufugongcheng")] = [this] { RepairDatabase(ctx_, *projectFiles_); };
+    h[QStringLiteral("menusetprint")] = [this] {
+        QPageSetupDialog dialog(ctx_.printer(), this);
+        dialog.setWindowTitle(QStringLiteral("打印设置"));
+        dialog.exec();
+    };
+    h[QStringLiteral("menushuxing")] = [this] {
+        showModeless(QStringLiteral("Formshuxing"), [this] { return new Formshuxing(ctx_); });
+    };
+    h[QStringLiteral("menuxuanxiang")] = [this] {
+        showModeless(QStringLiteral("Formxuanxiang"), [this] { return new Formxuanxiang(ctx_); });
+    };
+    h[QStringLiteral("menuxscalc")] = [this] {
+        showModeless(QStringLiteral("Formcalc"), [this] { return new Formcalc(ctx_); });
+    };
+    h[QStringLiteral("menuabout")] = [this] {
+        formAbout box(ctx_, this);
+        box.exec();
+    };
 }
 
 void MDIForm1::runCommand(const QString& name) {

@@ -20,6 +20,14 @@ QString AppContext::defaultTempFolder() {
     return folder + u'/';
 }
 
+QPrinter* AppContext::printer() {
+    if (!printer_) {
+        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer_->setPageSize(QPageSize(QPageSize::A4));
+    }
+    return printer_.get();
+}
+
 QString AppContext::programFile(const QString& name) const {
     return QDir(ProgramFolder).filePath(name);
 }

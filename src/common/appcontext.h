@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPrinter>
 #include <QString>
 #include <memory>
 
@@ -44,6 +45,12 @@ struct AppContext {
     Shell* shell = nullptr;
 
     QString programFile(const QString& name) const;
+
+    // The one printer of the program: 打印设置 sets it up and the report window prints on it.
+    QPrinter* printer();
+
+  private:
+    std::unique_ptr<QPrinter> printer_;
 };
 
 }  // namespace zv

@@ -1,0 +1,7 @@
+#pragma once
+
+namespace zv {
+
+class Database;
+
+}  // namespace zv
