@@ -121,6 +121,33 @@ std::vector<Row> Database::readAll(const QString& table, const QString& orderBy)
     return rows;
 }
 
+std::vector<Row> Database::readWhere(const QString& table, const QString& field, const QVariant& value,
+                                     const QString& orderBy) {
+    QSqlQuery query = exec(QStringLiteral("SELECT rowid AS %1, * FROM %2 WHERE %3 = ? COLLATE NOCASE")
+                                   .arg(kRowidAlias, quoteName(table), quoteName(field)) +
+                               orderClause(orderBy),
+                           {value});
+    std::vector<Row> rows;
+    while (query.next()) rows.push_back(takeRow(query));
+    return rows;
+}
+
+std::optional<Row> Database::readRow(const QString& table, qint64 rowid) {
+    QSqlQuery query = exec(
+        QStringLiteral("SELECT rowid AS %1, * FROM %2 WHERE rowid = ?").arg(kRowidAlias, quoteName(table)),
+        {rowid});
+    if (!query.next()) return std::nullopt;
+    return takeRow(query);
+}
+
+std::vector<std::pair<QString, QString>> Database::columns(const QString& table) {
+    QSqlQuery query = exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoteName(table)));
+    std::vector<std::pair<QString, QString>> result;
+    while (query.next()) result.emplace_back(query.value(1).toString(), query.value(2).toString());
+    if (result.empty()) throw DbError(("没有这个表: " + table).toStdString());
+    return result;
+}
+
 qint64 Database::count(const QString& table) {
     QSqlQuery query = exec(QStringLiteral("SELECT count(*) FROM %1").arg(quoteName(table)));
     return query.next() ? query.value(0).toLongLong() : 0;

@@ -57,7 +57,13 @@ class Database {
     std::optional<Row> seekFirst(const QString& table, const QString& field, const QVariant& value);
     // Every row in stored (rowid) order, or in the given order when one is named.
     std::vector<Row> readAll(const QString& table, const QString& orderBy = QString());
+    // The rows whose field equals the value (text ignoring case), in stored or the given order.
+    std::vector<Row> readWhere(const QString& table, const QString& field, const QVariant& value,
+                               const QString& orderBy = QString());
+    std::optional<Row> readRow(const QString& table, qint64 rowid);
     qint64 count(const QString& table);
+    // The table's columns with their declared types, in table order.
+    std::vector<std::pair<QString, QString>> columns(const QString& table);
 
     qint64 addRow(const QString& table, const FieldValues& values);
     void editRow(const QString& table, qint64 rowid, const FieldValues& values);

@@ -1,1 +1,377 @@
 #include "common/databinding.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QDateEdit>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <cmath>
+
+#include "common/vbnum.h"
+
+namespace zv {
+
+namespace {
+
+const QString kDateForm = QStringLiteral("yyyy-MM-dd");
+
+FieldKind kindOfDeclaredType(const QString& declared) {
+    const QString t = declared.toUpper();
+    if (t.contains(QLatin1String("BOOL")) || t.contains(QLatin1String("YESNO"))) return FieldKind::Boolean;
+    if (t.contains(QLatin1String("DATE")) || t.contains(QLatin1String("TIME"))) return FieldKind::Date;
+    if (t.contains(QLatin1String("INT"))) return FieldKind::Integer;
+    if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA")) ||
+        t.contains(QLatin1String("DOUB")) || t.contains(QLatin1String("NUM")) ||
+        t.contains(QLatin1String("SINGLE")) || t.contains(QLatin1String("CURRENCY")))
+        return FieldKind::Real;
+    return FieldKind::Text;
+}
+
+bool isNumber(const QVariant& v) {
+    switch (v.typeId()) {
+        case QMetaType::Double:
+        case QMetaType::Float:
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+        case QMetaType::Bool:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+// ---- BindingModel
+
+int BindingModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int BindingModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : fields_.size();
+}
+
+int BindingModel::fieldIndex(const QString& field) const {
+    for (int i = 0; i < fields_.size(); ++i)
+        if (fields_[i].compare(field, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+QVariant BindingModel::value(int row, int column) const {
+    return rows_.at(row).values.value(column);
+}
+
+QVariant BindingModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount()) return {};
+    const QVariant v = value(index.row(), index.column());
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        return DataBinding::displayText(v, kind(index.column()));
+    return {};
+}
+
+bool BindingModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || role != Qt::EditRole) return false;
+    edit(index.row(), index.column(), value);
+    return true;
+}
+
+QVariant BindingModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role == Qt::DisplayRole && orientation == Qt::Horizontal) return fields_.value(section);
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+Qt::ItemFlags BindingModel::flags(const QModelIndex& index) const {
+    return QAbstractTableModel::flags(index) | Qt::ItemIsEditable;
+}
+
+bool BindingModel::edit(int row, int column, const QVariant& value) {
+    Entry& entry = rows_.at(row);
+    const QVariant old = entry.values.value(column);
+    // A box hands back text: it is an edit only when it differs from what the box was shown.
+    if (DataBinding::displayText(old, kind(column)) == DataBinding::displayText(value, kind(column)))
+        return false;
+    entry.values[column] = value;
+    entry.dirty.insert(column);
+    emit dataChanged(index(row, column), index(row, column));
+    return true;
+}
+
+// ---- DataBinding
+
+DataBinding::DataBinding(QWidget* window) : QObject(window), window_(window) {
+    if (window) window->installEventFilter(this);
+}
+
+DataBinding::~DataBinding() = default;
+
+void DataBinding::setRecordSource(const QString& table, const QString& orderBy, const QString& filterField,
+                                  const QVariant& filterValue) {
+    table_ = table;
+    orderBy_ = orderBy;
+    filterField_ = filterField;
+    filterValue_ = filterValue;
+}
+
+QString DataBinding::displayText(const QVariant& value, FieldKind kind) {
+    if (value.isNull() || !value.isValid()) return QString();
+    switch (kind) {
+        case FieldKind::Integer:
+        case FieldKind::Real:
+            if (isNumber(value)) return vb::cstr(value.toDouble());
+            return value.toString();
+        case FieldKind::Boolean:
+            return vb::nz(value) != 0 ? QStringLiteral("True") : QStringLiteral("False");
+        case FieldKind::Date:
+            if (value.typeId() == QMetaType::QDate) return value.toDate().toString(kDateForm);
+            return value.toString();
+        case FieldKind::Text:
+            return value.toString();
+    }
+    return value.toString();
+}
+
+QVariant DataBinding::storedForm(const QVariant& value, FieldKind kind, const QString& field) const {
+    if (value.isNull() || !value.isValid()) return QVariant();
+    switch (kind) {
+        case FieldKind::Text: {
+            const QString text = value.toString();
+            return text.isEmpty() ? QVariant() : QVariant(text);
+        }
+        case FieldKind::Integer:
+        case FieldKind::Real: {
+            double number = 0;
+            if (isNumber(value)) {
+                number = value.toDouble();
+            } else {
+                const QString text = value.toString();
+                if (text.trimmed().isEmpty()) return QVariant();
+                // A text that is not a number is refused: it would otherwise be stored as text.
+                if (!vb::parseNumber(text, &number) || !std::isfinite(number))
+                    throw DbError(QStringLiteral("数据类型不匹配: %1 \"%2\"").arg(field, text).toStdString());
+            }
+            if (kind == FieldKind::Integer) return static_cast<qlonglong>(vb::roundHalfEven(number));
+            return number;
+        }
+        case FieldKind::Boolean:
+            if (value.typeId() == QMetaType::QString) {
+                const QString text = value.toString().trimmed();
+                if (text.isEmpty()) return QVariant();
+                return text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || vb::val(text) != 0
+                           ? 1
+                           : 0;
+            }
+            return vb::nz(value) != 0 ? 1 : 0;
+        case FieldKind::Date: {
+            QDate date = value.typeId() == QMetaType::QDate
+                             ? value.toDate()
+                             : QDate::fromString(value.toString().trimmed(), kDateForm);
+            if (!date.isValid()) {
+                if (value.toString().trimmed().isEmpty()) return QVariant();
+                throw DbError(
+                    QStringLiteral("日期不正确: %1 \"%2\"").arg(field, value.toString()).toStdString());
+            }
+            return date.toString(kDateForm);
+        }
+    }
+    return value;
+}
+
+void DataBinding::refresh() {
+    if (!db_) throw DbError("没有打开数据库");
+    if (position_ >= 0) writeRow(position_);
+    const auto columns = db_->columns(table_);
+    std::vector<Row> rows = filterField_.isEmpty()
+                                ? db_->readAll(table_, orderBy_)
+                                : db_->readWhere(table_, filterField_, filterValue_, orderBy_);
+    model_.beginResetModel();
+    model_.fields_.clear();
+    model_.kinds_.clear();
+    for (const auto& [name, type] : columns) {
+        model_.fields_ << name;
+        model_.kinds_ << kindOfDeclaredType(type);
+    }
+    model_.rows_.clear();
+    for (const Row& row : rows) {
+        BindingModel::Entry entry;
+        entry.rowid = row.rowid;
+        for (const QString& field : std::as_const(model_.fields_)) entry.values << row.value(field);
+        model_.rows_.push_back(std::move(entry));
+    }
+    model_.endResetModel();
+    position_ = model_.rows_.empty() ? -1 : 0;
+    showCurrent();
+    emit currentChanged(position_);
+}
+
+void DataBinding::moveTo(int position) {
+    if (position < 0 || position >= rowCount() || position == position_) return;
+    if (position_ >= 0) writeRow(position_);
+    position_ = position;
+    showCurrent();
+    emit currentChanged(position_);
+}
+
+QVariant DataBinding::value(const QString& field) const {
+    const int column = model_.fieldIndex(field);
+    if (position_ < 0 || column < 0) return {};
+    return model_.value(position_, column);
+}
+
+void DataBinding::setValue(const QString& field, const QVariant& value) {
+    const int column = model_.fieldIndex(field);
+    if (position_ < 0 || column < 0) return;
+    if (model_.edit(position_, column, value)) showCurrent();
+}
+
+qint64 DataBinding::currentRowid() const {
+    return position_ < 0 ? 0 : model_.rowid(position_);
+}
+
+qint64 DataBinding::addNew(const FieldValues& values) {
+    if (!db_) throw DbError("没有打开数据库");
+    if (position_ >= 0) writeRow(position_);
+    FieldValues stored = values;
+    if (!filterField_.isEmpty()) stored.emplace_back(filterField_, filterValue_);
+    const qint64 rowid = db_->addRow(table_, stored);
+    const std::optional<Row> row = db_->readRow(table_, rowid);
+    BindingModel::Entry entry;
+    entry.rowid = rowid;
+    for (const QString& field : std::as_const(model_.fields_))
+        entry.values << (row ? row->value(field) : QVariant());
+    const int last = rowCount();
+    model_.beginInsertRows(QModelIndex(), last, last);
+    model_.rows_.push_back(std::move(entry));
+    model_.endInsertRows();
+    position_ = last;
+    showCurrent();
+    emit currentChanged(position_);
+    return rowid;
+}
+
+void DataBinding::deleteCurrent() {
+    if (position_ < 0 || !db_) return;
+    db_->deleteRow(table_, model_.rowid(position_));
+    model_.beginRemoveRows(QModelIndex(), position_, position_);
+    model_.rows_.erase(model_.rows_.begin() + position_);
+    model_.endRemoveRows();
+    position_ = std::min(position_, rowCount() - 1);
+    showCurrent();
+    emit currentChanged(position_);
+}
+
+void DataBinding::submit() {
+    if (position_ >= 0) writeRow(position_);
+}
+
+void DataBinding::writeRow(int row) {
+    if (!db_ || row < 0 || row >= rowCount() || !model_.isDirty(row)) return;
+    BindingModel::Entry& entry = model_.rows_[row];
+    FieldValues values;
+    QList<int> columns(entry.dirty.begin(), entry.dirty.end());
+    std::sort(columns.begin(), columns.end());
+    for (int column : columns)
+        values.emplace_back(model_.fields_[column],
+                            storedForm(entry.values[column], model_.kind(column), model_.fields_[column]));
+    db_->editRow(table_, entry.rowid, values);
+    for (size_t i = 0; i < values.size(); ++i) entry.values[columns[static_cast<int>(i)]] = values[i].second;
+    entry.dirty.clear();
+}
+
+void DataBinding::submitQuietly() {
+    try {
+        submit();
+    } catch (const std::exception& e) {
+        emit writeFailed(QString::fromUtf8(e.what()));
+    }
+}
+
+bool DataBinding::eventFilter(QObject* watched, QEvent* event) {
+    // Closing a window hides it: that is when its pending edits go into the table.
+    if (watched == window_ && (event->type() == QEvent::Hide || event->type() == QEvent::Close))
+        submitQuietly();
+    return QObject::eventFilter(watched, event);
+}
+
+void DataBinding::addBound(QWidget* widget, const QString& field,
+                           std::function<void(const QVariant&, FieldKind)> show) {
+    bound_.push_back({widget, field, std::move(show)});
+    const Bound& b = bound_.back();
+    const int column = model_.fieldIndex(field);
+    showing_ = true;
+    b.show(position_ >= 0 && column >= 0 ? model_.value(position_, column) : QVariant(),
+           column >= 0 ? model_.kind(column) : FieldKind::Text);
+    showing_ = false;
+}
+
+void DataBinding::showCurrent() {
+    showing_ = true;
+    for (const Bound& b : bound_) {
+        if (!b.widget) continue;
+        const int column = model_.fieldIndex(b.field);
+        b.show(position_ >= 0 && column >= 0 ? model_.value(position_, column) : QVariant(),
+               column >= 0 ? model_.kind(column) : FieldKind::Text);
+    }
+    showing_ = false;
+}
+
+void DataBinding::userEdit(const QString& field, const QVariant& value) {
+    if (showing_) return;
+    const int column = model_.fieldIndex(field);
+    if (position_ < 0 || column < 0) return;
+    model_.edit(position_, column, value);
+}
+
+void DataBinding::bind(QLineEdit* box, const QString& field) {
+    connect(box, &QLineEdit::textEdited, this, [this, field](const QString& text) { userEdit(field, text); });
+    addBound(box, field, [box](const QVariant& v, FieldKind kind) { box->setText(displayText(v, kind)); });
+}
+
+void DataBinding::bind(QPlainTextEdit* box, const QString& field) {
+    connect(box, &QPlainTextEdit::textChanged, this,
+            [this, box, field] { userEdit(field, box->toPlainText()); });
+    addBound(box, field,
+             [box](const QVariant& v, FieldKind kind) { box->setPlainText(displayText(v, kind)); });
+}
+
+void DataBinding::bind(QComboBox* box, const QString& field) {
+    connect(box, &QComboBox::activated, this, [this, box, field] { userEdit(field, box->currentText()); });
+    if (box->isEditable())
+        connect(box, &QComboBox::editTextChanged, this,
+                [this, field](const QString& text) { userEdit(field, text); });
+    addBound(box, field, [box](const QVariant& v, FieldKind kind) {
+        const QString text = displayText(v, kind);
+        if (box->isEditable())
+            box->setEditText(text);
+        else
+            box->setCurrentIndex(box->findText(text));
+    });
+}
+
+void DataBinding::bind(QCheckBox* box, const QString& field) {
+    connect(box, &QCheckBox::clicked, this,
+            [this, field](bool checked) { userEdit(field, checked ? 1 : 0); });
+    addBound(box, field, [box](const QVariant& v, FieldKind) { box->setChecked(vb::nz(v) != 0); });
+}
+
+void DataBinding::bind(QDateEdit* box, const QString& field) {
+    connect(box, &QDateEdit::dateChanged, this, [this, field](const QDate& date) { userEdit(field, date); });
+    addBound(box, field, [box](const QVariant& v, FieldKind) {
+        // An empty date shows today, as the date picker always did; it is written only when edited.
+        const QDate date =
+            v.typeId() == QMetaType::QDate ? v.toDate() : QDate::fromString(v.toString(), kDateForm);
+        box->setDate(date.isValid() ? date : QDate::currentDate());
+    });
+}
+
+void DataBinding::bind(QLabel* label, const QString& field) {
+    addBound(label, field,
+             [label](const QVariant& v, FieldKind kind) { label->setText(displayText(v, kind)); });
+}
+
+}  // namespace zv

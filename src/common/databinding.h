@@ -1,3 +1,155 @@
 #pragma once
 
-namespace zv {}
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <vector>
+
+#include "common/database.h"
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QWidget;
+
+namespace zv {
+
+// How a field's values are read and written, from the column's declared type.
+enum class FieldKind { Text, Integer, Real, Boolean, Date };
+
+// The rows of one table (or a filtered part of it) held for a window: the binding's row set, also
+// the model that grids show. Edits are kept per row until the binding writes them.
+class BindingModel : public QAbstractTableModel {
+    Q_OBJECT
+  public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    const QStringList& fields() const { return fields_; }
+    int fieldIndex(const QString& field) const;  // -1 when the row set has no such field
+    FieldKind kind(int column) const { return kinds_.value(column, FieldKind::Text); }
+
+    // The stored or edited value of a row's field, as the database holds it (numbers as numbers).
+    QVariant value(int row, int column) const;
+    // Records an edit; false when the value is the one already held.
+    bool edit(int row, int column, const QVariant& value);
+    qint64 rowid(int row) const { return rows_.at(row).rowid; }
+    bool isDirty(int row) const { return !rows_.at(row).dirty.isEmpty(); }
+
+  private:
+    friend class DataBinding;
+    struct Entry {
+        qint64 rowid = 0;
+        QVariantList values;
+        QSet<int> dirty;
+    };
+    QStringList fields_;
+    QList<FieldKind> kinds_;
+    std::vector<Entry> rows_;
+};
+
+// A window's link to the rows of one table, as the data-binding control was: a current row, moves
+// first/next/last/by position, the changed fields of the current row written when the current row
+// changes, when the binding is refreshed and when its window closes. A row added stays last until
+// the next refresh. Bound boxes show the current row; only edits the user makes are written.
+class DataBinding : public QObject {
+    Q_OBJECT
+  public:
+    // The binding writes the pending edits of its current row when window closes or hides.
+    explicit DataBinding(QWidget* window);
+    ~DataBinding() override;
+
+    void setDatabase(Database* db) { db_ = db; }
+    Database* database() const { return db_; }
+    // The table (a name from the program's own list), optionally in another order than stored order
+    // and limited to the rows whose filterField equals filterValue.
+    void setRecordSource(const QString& table, const QString& orderBy = QString(),
+                         const QString& filterField = QString(), const QVariant& filterValue = QVariant());
+    const QString& table() const { return table_; }
+
+    // Writes pending edits, reads the rows again and moves to the first. Throws DbError.
+    void refresh();
+
+    int rowCount() const { return model_.rowCount(); }
+    // The current row's position from 0, or -1 when there is none (an empty row set).
+    int position() const { return position_; }
+    bool isEmpty() const { return model_.rowCount() == 0; }
+
+    // Moves write the current row's pending edits first. Positions outside the row set are ignored.
+    void moveFirst() { moveTo(0); }
+    void moveLast() { moveTo(rowCount() - 1); }
+    void moveNext() { moveTo(position_ + 1); }
+    void movePrevious() { moveTo(position_ - 1); }
+    void moveTo(int position);
+
+    QVariant value(const QString& field) const;
+    void setValue(const QString& field, const QVariant& value);
+    qint64 currentRowid() const;
+
+    // Stores a new row at once (with the given values) and makes it current; it stays last.
+    qint64 addNew(const FieldValues& values = {});
+    // Deletes the current row; the row after it (or the new last row) becomes current.
+    void deleteCurrent();
+    // Writes the current row's pending edits now. Throws DbError when a value does not fit its field.
+    void submit();
+
+    void bind(QLineEdit* box, const QString& field);
+    void bind(QPlainTextEdit* box, const QString& field);
+    void bind(QComboBox* box, const QString& field);
+    void bind(QCheckBox* box, const QString& field);
+    void bind(QDateEdit* box, const QString& field);
+    void bind(QLabel* label, const QString& field);
+
+    BindingModel* model() { return &model_; }
+
+    // The text a box shows for a stored value: numbers as VB's CStr writes them, empty for NULL.
+    static QString displayText(const QVariant& value, FieldKind kind);
+
+  signals:
+    void currentChanged(int position);
+    // A write that could not be made where nobody could be told (a window closing).
+    void writeFailed(const QString& message);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    struct Bound {
+        QPointer<QWidget> widget;
+        QString field;
+        std::function<void(const QVariant&, FieldKind)> show;
+    };
+    void addBound(QWidget* widget, const QString& field,
+                  std::function<void(const QVariant&, FieldKind)> show);
+    void showCurrent();
+    void userEdit(const QString& field, const QVariant& value);
+    void writeRow(int row);
+    void submitQuietly();
+    QVariant storedForm(const QVariant& value, FieldKind kind, const QString& field) const;
+
+    QPointer<QWidget> window_;
+    Database* db_ = nullptr;
+    QString table_, orderBy_, filterField_;
+    QVariant filterValue_;
+    BindingModel model_;
+    int position_ = -1;
+    std::vector<Bound> bound_;
+    bool showing_ = false;
+};
+
+}  // namespace zv

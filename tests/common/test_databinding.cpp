@@ -1,1 +1,173 @@
 #include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "common/databinding.h"
+
+using namespace zv;
+
+namespace {
+
+class DataBindingTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        db = Database::create(dir.filePath(QStringLiteral("b.mdb")));
+        db->execScript(
+            QStringLiteral("CREATE TABLE cl (number TEXT, mc TEXT, price REAL, qty INTEGER, zhu BOOLEAN, "
+                           "riqi DATE, sm TEXT);"
+                           "INSERT INTO cl VALUES ('3', 'sand', 70.5, 2, 1, '2026-01-05', 'line one');"
+                           "INSERT INTO cl VALUES ('1', 'stone', NULL, NULL, 0, NULL, NULL);"
+                           "INSERT INTO cl VALUES ('2', 'cement', 400, 1, 0, '2025-12-31', 'x');"));
+        window = std::make_unique<QWidget>();
+        binding = new DataBinding(window.get());
+        binding->setDatabase(db.get());
+        binding->setRecordSource(QStringLiteral("cl"));
+    }
+    QVariant stored(int index, const char* field) {
+        return db->readAll(QStringLiteral("cl")).at(index).value(QString::fromLatin1(field));
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<Database> db;
+    std::unique_ptr<QWidget> window;
+    DataBinding* binding = nullptr;
+};
+
+TEST_F(DataBindingTest, BoxesShowTheCurrentRowAndMovesFollowStoredOrder) {
+    auto* name = new QLineEdit(window.get());
+    auto* price = new QLineEdit(window.get());
+    auto* label = new QLabel(window.get());
+    auto* flag = new QCheckBox(window.get());
+    auto* date = new QDateEdit(window.get());
+    binding->bind(name, QStringLiteral("mc"));
+    binding->bind(price, QStringLiteral("PRICE"));  // field names ignore case
+    binding->bind(label, QStringLiteral("qty"));
+    binding->bind(flag, QStringLiteral("zhu"));
+    binding->bind(date, QStringLiteral("riqi"));
+    binding->refresh();
+    EXPECT_EQ(binding->position(), 0);
+    EXPECT_EQ(name->text(), QStringLiteral("sand"));
+    EXPECT_EQ(price->text(), QStringLiteral("70.5"));
+    EXPECT_EQ(label->text(), QStringLiteral("2"));
+    EXPECT_TRUE(flag->isChecked());
+    EXPECT_EQ(date->date(), QDate(2026, 1, 5));
+
+    binding->moveNext();
+    EXPECT_EQ(name->text(), QStringLiteral("stone"));
+    EXPECT_EQ(price->text(), QString()) << "an empty value shows empty";
+    EXPECT_FALSE(flag->isChecked());
+    binding->moveLast();
+    EXPECT_EQ(name->text(), QStringLiteral("cement"));
+    binding->moveNext();  // past the end: stays
+    EXPECT_EQ(binding->position(), 2);
+    binding->moveTo(-1);
+    EXPECT_EQ(binding->position(), 2);
+
+    binding->setRecordSource(QStringLiteral("cl"), QStringLiteral("number"));
+    binding->refresh();
+    EXPECT_EQ(name->text(), QStringLiteral("stone"));
+}
+
+TEST_F(DataBindingTest, EditsAreWrittenWhenTheRowChangesOnRefreshAndOnClose) {
+    auto* name = new QLineEdit(window.get());
+    auto* price = new QLineEdit(window.get());
+    auto* note = new QPlainTextEdit(window.get());
+    binding->bind(name, QStringLiteral("mc"));
+    binding->bind(price, QStringLiteral("price"));
+    binding->bind(note, QStringLiteral("sm"));
+    binding->refresh();
+    window->show();
+
+    name->selectAll();
+    QTest::keyClicks(name, "river sand");
+    EXPECT_EQ(stored(0, "mc").toString(), QStringLiteral("sand")) << "nothing written before the row changes";
+    binding->moveNext();
+    EXPECT_EQ(stored(0, "mc").toString(), QStringLiteral("river sand"));
+
+    QTest::keyClicks(price, "12.25");
+    binding->refresh();
+    EXPECT_EQ(stored(1, "price").toDouble(), 12.25);
+    EXPECT_EQ(stored(1, "price").typeId(), QMetaType::Double) << "a number, not text";
+
+    binding->moveLast();
+    note->setPlainText(QStringLiteral("two\nlines"));
+    window->close();
+    EXPECT_EQ(stored(2, "sm").toString(), QStringLiteral("two\nlines"));
+}
+
+TEST_F(DataBindingTest, OnlyTheUsersEditsAreWritten) {
+    auto* unit = new QComboBox(window.get());
+    unit->addItems({QStringLiteral("cement"), QStringLiteral("sand")});
+    auto* price = new QLineEdit(window.get());
+    binding->bind(unit, QStringLiteral("mc"));  // "stone" is not in the list
+    binding->bind(price, QStringLiteral("price"));
+    binding->refresh();
+    binding->moveNext();
+    EXPECT_EQ(unit->currentIndex(), -1);
+    binding->moveNext();
+    binding->moveFirst();
+    window->close();
+    EXPECT_EQ(stored(1, "mc").toString(), QStringLiteral("stone")) << "a value the list lacks survives";
+    EXPECT_EQ(stored(0, "price").toDouble(), 70.5);
+    EXPECT_EQ(stored(0, "mc").toString(), QStringLiteral("sand"));
+}
+
+TEST_F(DataBindingTest, TextThatIsNotANumberIsRefusedAndKept) {
+    auto* price = new QLineEdit(window.get());
+    binding->bind(price, QStringLiteral("price"));
+    binding->refresh();
+    price->setText(QString());
+    QTest::keyClicks(price, "abc");
+    EXPECT_THROW(binding->moveNext(), DbError);
+    EXPECT_EQ(binding->position(), 0);
+    EXPECT_EQ(stored(0, "price").toDouble(), 70.5);
+
+    price->clear();
+    QTest::keyClick(price, Qt::Key_Backspace);
+    binding->setValue(QStringLiteral("price"), QString());
+    binding->moveNext();
+    EXPECT_TRUE(stored(0, "price").isNull()) << "an emptied number is NULL, never text";
+}
+
+TEST_F(DataBindingTest, AnAddedRowStaysLastUntilRefreshedAndDeletingMovesOn) {
+    auto* name = new QLineEdit(window.get());
+    binding->bind(name, QStringLiteral("mc"));
+    binding->setRecordSource(QStringLiteral("cl"), QStringLiteral("number"));
+    binding->refresh();
+    binding->addNew({{QStringLiteral("number"), QStringLiteral("0")}});
+    EXPECT_EQ(binding->rowCount(), 4);
+    EXPECT_EQ(binding->position(), 3);
+    EXPECT_EQ(binding->value(QStringLiteral("number")).toString(), QStringLiteral("0"));
+    EXPECT_EQ(db->count(QStringLiteral("cl")), 4) << "stored at once";
+    binding->setValue(QStringLiteral("mc"), QStringLiteral("gravel"));
+    EXPECT_EQ(name->text(), QStringLiteral("gravel"));
+    binding->refresh();
+    EXPECT_EQ(name->text(), QStringLiteral("gravel")) << "sorted first after the refresh";
+
+    binding->moveTo(1);
+    binding->deleteCurrent();
+    EXPECT_EQ(binding->rowCount(), 3);
+    EXPECT_EQ(binding->position(), 1);
+    EXPECT_EQ(db->count(QStringLiteral("cl")), 3);
+    binding->moveLast();
+    binding->deleteCurrent();
+    EXPECT_EQ(binding->position(), 1);
+}
+
+TEST_F(DataBindingTest, ARecordSourceCanBeLimitedToMatchingRows) {
+    binding->setRecordSource(QStringLiteral("cl"), QString(), QStringLiteral("zhu"), 0);
+    binding->refresh();
+    EXPECT_EQ(binding->rowCount(), 2);
+    binding->addNew();
+    EXPECT_EQ(db->readAll(QStringLiteral("cl")).back().value(QStringLiteral("zhu")).toInt(), 0);
+    EXPECT_EQ(binding->model()->data(binding->model()->index(0, 0)).toString(), QStringLiteral("1"));
+}
+
+}  // namespace
