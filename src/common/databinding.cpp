@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSqlField>
+#include <QSqlRecord>
 #include <cmath>
 
 #include "common/vbnum.h"
@@ -112,10 +114,18 @@ DataBinding::~DataBinding() = default;
 
 void DataBinding::setRecordSource(const QString& table, const QString& orderBy, const QString& filterField,
                                   const QVariant& filterValue) {
+    query_.clear();
+    queryValues_.clear();
     table_ = table;
     orderBy_ = orderBy;
     filterField_ = filterField;
     filterValue_ = filterValue;
+}
+
+void DataBinding::setQuery(const QString& sql, const QVariantList& values) {
+    table_.clear();
+    query_ = sql;
+    queryValues_ = values;
 }
 
 QString DataBinding::displayText(const QVariant& value, FieldKind kind) {
@@ -209,6 +219,28 @@ void DataBinding::refresh() {
     emit currentChanged(position_);
 }
 
+void DataBinding::refreshFromQuery() {
+    QSqlQuery query = db_->exec(query_, queryValues_);
+    const QSqlRecord record = query.record();
+    model_.beginResetModel();
+    model_.fields_.clear();
+    model_.kinds_.clear();
+    for (int i = 0; i < record.count(); ++i) {
+        model_.fields_ << record.fieldName(i);
+        const int type = record.field(i).metaType().id();
+        model_.kinds_ << (type == QMetaType::Double || type == QMetaType::LongLong || type == QMetaType::Int
+                              ? FieldKind::Real
+                              : FieldKind::Text);
+    }
+    model_.rows_.clear();
+    while (query.next()) {
+        BindingModel::Entry entry;
+        for (int i = 0; i < record.count(); ++i) entry.values << query.value(i);
+        model_.rows_.push_back(std::move(entry));
+    }
+    model_.endResetModel();
+}
+
 void DataBinding::moveTo(int position) {
     if (position < 0 || position >= rowCount() || position == position_) return;
     if (position_ >= 0) writeRow(position_);
@@ -235,6 +267,7 @@ qint64 DataBinding::currentRowid() const {
 
 qint64 DataBinding::addNew(const FieldValues& values) {
     if (!db_) throw DbError("没有打开数据库");
+    if (isReadOnly()) throw DbError("只读的记录集");
     if (position_ >= 0) writeRow(position_);
     FieldValues stored = values;
     if (!filterField_.isEmpty()) stored.emplace_back(filterField_, filterValue_);
@@ -256,6 +289,7 @@ qint64 DataBinding::addNew(const FieldValues& values) {
 
 void DataBinding::deleteCurrent() {
     if (position_ < 0 || !db_) return;
+    if (isReadOnly()) throw DbError("只读的记录集");
     db_->deleteRow(table_, model_.rowid(position_));
     model_.beginRemoveRows(QModelIndex(), position_, position_);
     model_.rows_.erase(model_.rows_.begin() + position_);
@@ -270,7 +304,7 @@ void DataBinding::submit() {
 }
 
 void DataBinding::writeRow(int row) {
-    if (!db_ || row < 0 || row >= rowCount() || !model_.isDirty(row)) return;
+    if (!db_ || row < 0 || row >= rowCount() || !model_.isDirty(row) || isReadOnly()) return;
     BindingModel::Entry& entry = model_.rows_[row];
     FieldValues values;
     QList<int> columns(entry.dirty.begin(), entry.dirty.end());

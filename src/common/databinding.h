@@ -80,6 +80,10 @@ class DataBinding : public QObject {
     // and limited to the rows whose filterField equals filterValue.
     void setRecordSource(const QString& table, const QString& orderBy = QString(),
                          const QString& filterField = QString(), const QVariant& filterValue = QVariant());
+    // A fixed query of the program's own (values bound) as a read-only row set, as the query browser
+    // shows a chapter of a quota book.
+    void setQuery(const QString& sql, const QVariantList& values = {});
+    bool isReadOnly() const { return !query_.isEmpty(); }
     const QString& table() const { return table_; }
 
     // Writes pending edits, reads the rows again and moves to the first. Throws DbError.
@@ -137,6 +141,7 @@ class DataBinding : public QObject {
     void addBound(QWidget* widget, const QString& field,
                   std::function<void(const QVariant&, FieldKind)> show);
     void showCurrent();
+    void refreshFromQuery();
     void userEdit(const QString& field, const QVariant& value);
     void writeRow(int row);
     void submitQuietly();
@@ -146,6 +151,8 @@ class DataBinding : public QObject {
     Database* db_ = nullptr;
     QString table_, orderBy_, filterField_;
     QVariant filterValue_;
+    QString query_;
+    QVariantList queryValues_;
     BindingModel model_;
     int position_ = -1;
     std::vector<Bound> bound_;

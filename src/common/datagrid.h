@@ -1,0 +1,127 @@
+#pragma once
+
+#include <QColor>
+#include <QHash>
+#include <QIdentityProxyModel>
+#include <QPoint>
+#include <QPointer>
+#include <QStringList>
+#include <QTableView>
+#include <QTimer>
+#include <functional>
+#include <optional>
+
+namespace zv {
+
+class DataBinding;
+
+// The grid of the program: a table view over a binding's rows. The current row of the grid is the
+// binding's current row. What the windows decide per cell or row comes in through hooks: before a
+// cell is edited, before an edited value is stored (cancel, or hand back the value the cell returns
+// to), after it was stored, before a row is deleted, the style of each row, the tip of each cell.
+// A right-button drag carries a text and names the grid it came from.
+class DataGrid : public QTableView {
+    Q_OBJECT
+  public:
+    explicit DataGrid(QWidget* parent = nullptr);
+    ~DataGrid() override;
+
+    void setBinding(DataBinding* binding);
+    DataBinding* binding() const { return binding_; }
+
+    // Editing rights of the whole grid; a locked column is never edited.
+    void setAllowUpdate(bool allow) { allowUpdate_ = allow; }
+    void setAllowDelete(bool allow) { allowDelete_ = allow; }
+    bool allowUpdate() const { return allowUpdate_; }
+    void setColumnLocked(int column, bool locked);
+
+    void setColumnCaption(int column, const QString& caption);
+    void setColumnWidthTwips(int column, int twips);
+    // A column edited by choosing from fixed values.
+    void setValueList(int column, const QStringList& values);
+    // A column whose cells show a small button; pressing it emits buttonClicked.
+    void setButtonColumn(int column);
+
+    // Named row styles on the grid's normal look, chosen per row by fetchRowStyle.
+    struct RowStyle {
+        bool bold = false;
+        QColor back;
+        QColor fore;
+    };
+    void addRowStyle(const QString& name, const RowStyle& style) { styles_.insert(name, style); }
+
+    // Hooks. Each may be left empty.
+    struct UpdateRequest {
+        int row;
+        int column;
+        QVariant newValue;  // what the user entered
+        QVariant oldValue;  // what the cell held; a hook that cancels may set the value it returns to
+        bool cancel = false;
+    };
+    std::function<bool(int row, int column)> beforeColEdit;  // true cancels
+    std::function<void(UpdateRequest&)> beforeColUpdate;
+    std::function<void(int row, int column)> afterColUpdate;
+    std::function<bool(int row)> beforeDelete;  // true cancels
+    std::function<QString(int row)> fetchRowStyle;
+    std::function<QString(int row, int column, const QString& proposed)> cellTip;
+    // Right-button drag: the text a row carries; empty means no drag from that row.
+    std::function<QString(int row)> dragText;
+    // A drop from another grid: the source grid, the carried text, the target cell. True accepts.
+    std::function<bool(DataGrid* source, const QString& text, int row, int column)> dropHandler;
+
+    void setTipDelay(int ms) { tipTimer_.setInterval(ms); }
+    // The tip a cell shows when the pointer rests on it; empty for none.
+    QString cellTipText(int row, int column) const;
+
+    // The cell at a position of the viewport, for tests and drops.
+    QModelIndex cellAt(const QPoint& viewportPos) const { return indexAt(viewportPos); }
+    // Stores a value into a cell as if the user had typed it (runs the update hooks).
+    bool commitCell(int row, int column, const QVariant& value);
+    bool isEditing() const { return state() == QAbstractItemView::EditingState; }
+    // Deletes the current row as the Delete key does (runs the delete hook).
+    bool deleteCurrentRow();
+
+    static QString dragMimeType() { return QStringLiteral("application/x-zarnvale-grid-row"); }
+    // The grid a running drag came from, known to any drop target.
+    static DataGrid* dragSource();
+
+  signals:
+    void buttonClicked(int row, int column);
+    void currentCellChanged(int row, int column);
+
+  protected:
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+
+  private:
+    class StyleModel;
+    class Delegate;
+    void showTip();
+    void startRowDrag(int row);
+
+    QPointer<DataBinding> binding_;
+    StyleModel* styleModel_ = nullptr;
+    Delegate* delegate_ = nullptr;
+    bool allowUpdate_ = true;
+    bool allowDelete_ = false;
+    QSet<int> locked_;
+    QHash<QString, RowStyle> styles_;
+    QHash<int, QStringList> valueLists_;
+    QSet<int> buttonColumns_;
+    QHash<int, QString> captions_;
+    QTimer tipTimer_;
+    QPoint tipPos_;
+    bool syncing_ = false;
+
+    friend class Delegate;
+    friend class StyleModel;
+};
+
+}  // namespace zv

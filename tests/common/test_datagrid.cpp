@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "common/databinding.h"
+#include "common/datagrid.h"
+
+using namespace zv;
+
+namespace {
+
+class DataGridTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        db = Database::create(dir.filePath(QStringLiteral("g.mdb")));
+        db->execScript(
+            QStringLiteral("CREATE TABLE jd (number TEXT, mc TEXT, dw TEXT, price REAL);"
+                           "INSERT INTO jd VALUES ('1', '土方开挖', 'm3', 12.5);"
+                           "INSERT INTO jd VALUES ('2', '混凝土', 'm3', 410);"
+                           "INSERT INTO jd VALUES ('3', '钢筋', 't', 5200);"));
+        window = std::make_unique<QWidget>();
+        binding = new DataBinding(window.get());
+        binding->setDatabase(db.get());
+        binding->setRecordSource(QStringLiteral("jd"));
+        binding->refresh();
+        grid = new DataGrid(window.get());
+        grid->setBinding(binding);
+        grid->resize(600, 300);
+        window->resize(600, 300);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    QPoint cellCentre(int row, int column) {
+        return grid->visualRect(grid->model()->index(row, column)).center();
+    }
+    // Opens the cell's editor as a user does, types and confirms.
+    void typeInto(int row, int column, const QString& text) {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(row, column));
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(row, column));
+        auto* editor = grid->viewport()->findChild<QLineEdit*>();
+        ASSERT_TRUE(editor) << "no editor opened";
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::qWait(0);
+    }
+    QVariant stored(int row, const char* field) {
+        return db->readAll(QStringLiteral("jd")).at(row).value(QString::fromLatin1(field));
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<Database> db;
+    std::unique_ptr<QWidget> window;
+    DataBinding* binding = nullptr;
+    DataGrid* grid = nullptr;
+};
+
+TEST_F(DataGridTest, TheGridsCurrentRowIsTheBindingsCurrentRow) {
+    EXPECT_EQ(grid->model()->rowCount(), 3);
+    EXPECT_EQ(grid->model()->index(1, 1).data().toString(), QStringLiteral("混凝土"));
+    EXPECT_EQ(grid->model()->index(0, 3).data().toString(), QStringLiteral("12.5"));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(2, 1));
+    EXPECT_EQ(binding->position(), 2);
+    binding->moveFirst();
+    EXPECT_EQ(grid->currentIndex().row(), 0);
+}
+
+TEST_F(DataGridTest, EditsPassTheHooksAndAreWrittenWhenTheRowChanges) {
+    std::vector<QString> seen;
+    int after = 0;
+    grid->beforeColUpdate = [&](DataGrid::UpdateRequest& r) {
+        seen.push_back(r.newValue.toString());
+        if (r.newValue.toString() == QLatin1String("bad")) {
+            r.cancel = true;
+            r.oldValue = QStringLiteral("returned");
+        }
+    };
+    grid->afterColUpdate = [&](int, int) { ++after; };
+
+    typeInto(0, 1, QStringLiteral("rock"));
+    EXPECT_EQ(seen.back(), QStringLiteral("rock"));
+    EXPECT_EQ(after, 1);
+    EXPECT_EQ(stored(0, "mc").toString(), QStringLiteral("土方开挖"));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(1, 1));
+    EXPECT_EQ(stored(0, "mc").toString(), QStringLiteral("rock"));
+
+    typeInto(1, 2, QStringLiteral("bad"));
+    EXPECT_EQ(after, 1) << "a cancelled update is not an update";
+    EXPECT_EQ(grid->model()->index(1, 2).data().toString(), QStringLiteral("returned"));
+}
+
+TEST_F(DataGridTest, EditingCanBeRefusedPerGridColumnOrCell) {
+    grid->setColumnLocked(0, true);
+    grid->beforeColEdit = [](int row, int) { return row == 2; };
+    struct Case {
+        int row, column;
+        bool opens;
+    };
+    for (const Case c : {Case{0, 0, false}, Case{0, 1, true}, Case{2, 1, false}}) {
+        SCOPED_TRACE(c.row * 10 + c.column);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(c.row, c.column));
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(c.row, c.column));
+        EXPECT_EQ(grid->isEditing(), c.opens);
+        QTest::keyClick(grid->viewport()->focusWidget() ? grid->viewport()->focusWidget() : grid,
+                        Qt::Key_Escape);
+    }
+    grid->setAllowUpdate(false);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(0, 1));
+    EXPECT_FALSE(grid->isEditing());
+}
+
+TEST_F(DataGridTest, DeleteAsksTheHookAndNeedsTheRight) {
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(1, 1));
+    QTest::keyClick(grid, Qt::Key_Delete);
+    EXPECT_EQ(db->count(QStringLiteral("jd")), 3) << "deleting is not allowed by default";
+    grid->setAllowDelete(true);
+    bool refuse = true;
+    grid->beforeDelete = [&](int row) {
+        EXPECT_EQ(row, 1);
+        return refuse;
+    };
+    QTest::keyClick(grid, Qt::Key_Delete);
+    EXPECT_EQ(db->count(QStringLiteral("jd")), 3);
+    refuse = false;
+    QTest::keyClick(grid, Qt::Key_Delete);
+    EXPECT_EQ(db->count(QStringLiteral("jd")), 2);
+    EXPECT_EQ(stored(1, "mc").toString(), QStringLiteral("钢筋"));
+}
+
+TEST_F(DataGridTest, ValueListsRowStylesAndTips) {
+    grid->setValueList(2, {QStringLiteral("m3"), QStringLiteral("t"), QStringLiteral("kg")});
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(2, 2));
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(2, 2));
+    auto* combo = grid->viewport()->findChild<QComboBox*>();
+    ASSERT_TRUE(combo);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("t"));
+    combo->setCurrentIndex(2);
+    QTest::keyClick(combo, Qt::Key_Return);
+    QTest::qWait(0);
+    EXPECT_EQ(grid->model()->index(2, 2).data().toString(), QStringLiteral("kg"));
+
+    grid->addRowStyle(QStringLiteral("heading"), {true, QColor(Qt::yellow), QColor(Qt::blue)});
+    grid->fetchRowStyle = [](int row) { return row == 1 ? QStringLiteral("heading") : QString(); };
+    EXPECT_EQ(grid->model()->index(1, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::yellow));
+    EXPECT_TRUE(grid->model()->index(1, 0).data(Qt::FontRole).value<QFont>().bold());
+    EXPECT_FALSE(grid->model()->index(0, 0).data(Qt::BackgroundRole).isValid());
+
+    EXPECT_EQ(grid->cellTipText(0, 1), QStringLiteral("土方开挖")) << "the proposed tip is the cell's text";
+    grid->cellTip = [](int, int column, const QString& proposed) {
+        return column == 3 ? proposed + QStringLiteral(" 元") : proposed;
+    };
+    EXPECT_EQ(grid->cellTipText(1, 3), QStringLiteral("410 元"));
+}
+
+TEST_F(DataGridTest, ADropHandsTheCarriedTextAndTargetCellToTheHandler) {
+    QString got;
+    int gotRow = -1;
+    grid->dropHandler = [&](DataGrid*, const QString& text, int row, int) {
+        got = text;
+        gotRow = row;
+        return true;
+    };
+    QMimeData mime;
+    mime.setData(DataGrid::dragMimeType(), QByteArray("g1-1-1"));
+    // The events a drag delivers on its way into the grid and at the release.
+    QDragEnterEvent enter(cellCentre(1, 0), Qt::CopyAction, &mime, Qt::RightButton, {});
+    QCoreApplication::sendEvent(grid->viewport(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDragMoveEvent move(cellCentre(1, 0), Qt::CopyAction, &mime, Qt::RightButton, {});
+    QCoreApplication::sendEvent(grid->viewport(), &move);
+    QDropEvent drop(QPointF(cellCentre(1, 0)), Qt::CopyAction, &mime, Qt::RightButton, {});
+    QCoreApplication::sendEvent(grid->viewport(), &drop);
+    EXPECT_EQ(got, QStringLiteral("g1-1-1"));
+    EXPECT_EQ(gotRow, 1);
+}
+
+}  // namespace
