@@ -1,8 +1,179 @@
 #include "app/compressedfile.h"
 
+#include <zlib.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QString>
+#include <exception>
+#include <stdexcept>
+
+#include "app/projectfiles.h"
+#include "common/appcontext.h"
+#include "common/filechooser.h"
+#include "common/fileops.h"
+#include "common/prompter.h"
+#include "common/vbnum.h"
+#include "common/waitcursor.h"
+
 namespace zv {
 
-void OpenCompressedProject(AppContext&, ProjectFiles&) {}
-void CompressProject(AppContext&, ProjectFiles&) {}
+namespace {
+
+const QString kFilter = QStringLiteral("压缩造价文件(*.zrv)|*.zrv");
+const QString kOverwrite = QStringLiteral("文件已存在,是否覆盖?");
+constexpr qint64 kChunk = 256 * 1024;
+
+[[noreturn]] void fail(const QString& what, const QString& path) {
+    throw std::runtime_error(QStringLiteral("%1 %2").arg(what, QDir::toNativeSeparators(path)).toStdString());
+}
+
+// The two ends of a conversion: the source read in chunks, the destination written beside its
+// final place and committed only when the stream is complete.
+struct Streams {
+    Streams(const QString& source, const QString& destination) : in(source), out(destination) {
+        if (!in.open(QIODevice::ReadOnly)) fail(QStringLiteral("无法读取文件"), source);
+        if (!out.open(QIODevice::WriteOnly)) fail(QStringLiteral("无法写入文件"), destination);
+    }
+    qint64 read(QByteArray& buffer) {
+        const qint64 n = in.read(buffer.data(), buffer.size());
+        if (n < 0) fail(QStringLiteral("无法读取文件"), in.fileName());
+        return n;
+    }
+    void write(const char* data, qint64 size) {
+        if (size > 0 && out.write(data, size) != size) fail(QStringLiteral("无法写入文件"), out.fileName());
+    }
+    void commit() {
+        if (!out.commit()) fail(QStringLiteral("无法写入文件"), out.fileName());
+    }
+    QFile in;
+    QSaveFile out;
+};
+
+// The gzip wrapper of zlib's deflate and inflate (window bits 15, plus 16 for the gzip header).
+constexpr int kGzipWindowBits = 15 + 16;
+
+}  // namespace
+
+void compressFile(const QString& source, const QString& destination) {
+    if (sameFile(source, destination)) fail(QStringLiteral("不能把文件压缩到它自身:"), destination);
+    Streams files(source, destination);
+    z_stream zs{};
+    if (deflateInit2(&zs, Z_BEST_COMPRESSION, Z_DEFLATED, kGzipWindowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        fail(QStringLiteral("无法压缩文件"), source);
+    struct End {
+        z_stream& zs;
+        ~End() { deflateEnd(&zs); }
+    } end{zs};
+    QByteArray input(kChunk, Qt::Uninitialized), output(kChunk, Qt::Uninitialized);
+    int status = Z_OK;
+    while (status != Z_STREAM_END) {
+        const qint64 n = files.read(input);
+        const int flush = n == 0 ? Z_FINISH : Z_NO_FLUSH;
+        zs.next_in = reinterpret_cast<Bytef*>(input.data());
+        zs.avail_in = static_cast<uInt>(n);
+        do {
+            zs.next_out = reinterpret_cast<Bytef*>(output.data());
+            zs.avail_out = static_cast<uInt>(output.size());
+            status = deflate(&zs, flush);
+            if (status == Z_STREAM_ERROR) fail(QStringLiteral("无法压缩文件"), source);
+            files.write(output.constData(), output.size() - zs.avail_out);
+        } while (zs.avail_out == 0);
+    }
+    files.commit();
+}
+
+void expandFile(const QString& source, const QString& destination) {
+    const auto broken = [&] { fail(QStringLiteral("不是完整的压缩工程文件:"), source); };
+    if (sameFile(source, destination)) fail(QStringLiteral("不能把文件解压到它自身:"), destination);
+    Streams files(source, destination);
+    // zlib would pass any other file through unchanged; only a gzip stream is a compressed project.
+    const QByteArray magic = files.in.peek(2);
+    if (magic.size() < 2 || static_cast<unsigned char>(magic[0]) != 0x1f ||
+        static_cast<unsigned char>(magic[1]) != 0x8b)
+        broken();
+    z_stream zs{};
+    if (inflateInit2(&zs, kGzipWindowBits) != Z_OK) fail(QStringLiteral("无法解压文件"), source);
+    struct End {
+        z_stream& zs;
+        ~End() { inflateEnd(&zs); }
+    } end{zs};
+    QByteArray input(kChunk, Qt::Uninitialized), output(kChunk, Qt::Uninitialized);
+    int status = Z_OK;
+    while (status != Z_STREAM_END) {
+        const qint64 n = files.read(input);
+        if (n == 0) broken();  // the stream ends early: a truncated file
+        zs.next_in = reinterpret_cast<Bytef*>(input.data());
+        zs.avail_in = static_cast<uInt>(n);
+        do {
+            zs.next_out = reinterpret_cast<Bytef*>(output.data());
+            zs.avail_out = static_cast<uInt>(output.size());
+            status = inflate(&zs, Z_NO_FLUSH);
+            if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) broken();
+            files.write(output.constData(), output.size() - zs.avail_out);
+        } while (status != Z_STREAM_END && zs.avail_out == 0);
+    }
+    // One project per file: anything after the stream means the file is not what was written.
+    if (zs.avail_in != 0 || !files.in.atEnd()) broken();
+    files.commit();
+}
+
+void CompressProject(AppContext& ctx, ProjectFiles& projectFiles) {
+    const QString errorTitle = QStringLiteral("压缩工程文件");
+    bool projectClosed = false;
+    try {
+        if (!ctx.ProjectIsOpen) return;
+        const QString destination =
+            ctx.fileChooser.choose({FileChooser::Mode::Save, QStringLiteral("保存压缩工程文件"), kFilter});
+        if (destination.isEmpty()) return;
+        // Writing onto the project itself, or a shared database, would destroy a file in use.
+        if (sameFile(destination, ctx.ProjectPath) || isSharedDatabaseFile(ctx, destination))
+            fail(QStringLiteral("不能覆盖正在使用的数据库:"), destination);
+        if (QFileInfo::exists(destination) &&
+            !ctx.prompter.yesNo(QStringLiteral("新建工程造价文件"), kOverwrite))
+            return;
+        if (!projectFiles.closeProject(false)) return;
+        projectClosed = true;
+        {
+            WaitCursor wait;
+            compressFile(ctx.ProjectPath, destination);
+        }
+        ctx.ProjectDatabase = Database::open(ctx.ProjectPath);
+    } catch (const std::exception&) {
+        ctx.prompter.critical(errorTitle, QStringLiteral("您的操作或其他原因出现错误，请改正后再执行"));
+        if (projectClosed) projectFiles.enterNoProjectState();
+    }
+}
+
+void OpenCompressedProject(AppContext& ctx, ProjectFiles& projectFiles) {
+    const QString title = QStringLiteral("打开压缩工程");
+    bool projectClosed = false;
+    try {
+        const QString source =
+            ctx.fileChooser.choose({FileChooser::Mode::Open, QStringLiteral("打开压缩工程文件"), kFilter});
+        if (source.isEmpty()) return;
+        // a.zrv expands to a.mdb in the work folder: the name less its last four characters.
+        const QString name = QFileInfo(source).fileName();
+        const QString expanded =
+            name.size() < 4 ? QString()
+                            : vb::trim(ctx.TempFolder + name.left(name.size() - 4) + QStringLiteral(".mdb"));
+        if (!expanded.isEmpty()) {
+            // The expanded copy may hold edits made since it was last opened; never lose them unasked.
+            if (QFileInfo::exists(expanded) && !ctx.prompter.yesNo(title, kOverwrite)) return;
+            if (isSharedDatabaseFile(ctx, expanded))
+                fail(QStringLiteral("不能覆盖正在使用的数据库:"), expanded);
+        }
+        if (!projectFiles.closeProject(true)) return;
+        projectClosed = true;
+        if (expanded.isEmpty()) fail(QStringLiteral("文件名太短:"), source);
+        expandFile(source, expanded);
+        projectFiles.OpenProjectFile(expanded);
+    } catch (const std::exception&) {
+        ctx.prompter.critical(title, QStringLiteral("您的文件有问题，请改正!"));
+        if (projectClosed) projectFiles.enterNoProjectState();
+    }
+}
 
 }  // namespace zv

@@ -1,5 +1,7 @@
 #pragma once
 
+class QString;
+
 namespace zv {
 
 struct AppContext;
@@ -9,5 +11,12 @@ class ProjectFiles;
 void OpenCompressedProject(AppContext& ctx, ProjectFiles& projectFiles);
 // 压缩工程文件: writes the open project into a chosen .zrv and reopens the project.
 void CompressProject(AppContext& ctx, ProjectFiles& projectFiles);
+
+// A compressed project file is a gzip stream of the project file's bytes. Both write into a file
+// beside the destination and put it in place only when it is complete, so a failure leaves the
+// destination as it was. Both throw std::runtime_error; expandFile refuses anything but one whole,
+// intact gzip stream.
+void compressFile(const QString& source, const QString& destination);
+void expandFile(const QString& source, const QString& destination);
 
 }  // namespace zv

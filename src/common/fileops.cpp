@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <stdexcept>
 
+#include "common/appcontext.h"
+
 namespace zv {
 
 bool sameFile(const QString& a, const QString& b) {
@@ -30,6 +32,13 @@ void copyFileReplacing(const QString& source, const QString& destination) {
         QFile::remove(partial);
         throw failure(QStringLiteral("无法写入文件"));
     }
+}
+
+bool isSharedDatabaseFile(const AppContext& ctx, const QString& path) {
+    for (const Database* db :
+         {ctx.EstimateQuotaDatabase.get(), ctx.BudgetQuotaDatabase.get(), ctx.SharedDatabase.get()})
+        if (db && sameFile(path, db->path())) return true;
+    return false;
 }
 
 }  // namespace zv

@@ -4,6 +4,8 @@
 
 namespace zv {
 
+struct AppContext;
+
 // True when both names lead to one existing file (links and relative parts resolved). A file that
 // is open as a database is never copied over: callers compare with this first.
 bool sameFile(const QString& a, const QString& b);
@@ -13,5 +15,8 @@ bool sameFile(const QString& a, const QString& b);
 // readable and writable by its owner, whatever the source's permissions (the template may be
 // installed read-only). Throws std::runtime_error with a message naming the file on failure.
 void copyFileReplacing(const QString& source, const QString& destination);
+
+// True when the file is one of the three shared databases, which stay open for the whole run.
+bool isSharedDatabaseFile(const AppContext& ctx, const QString& path);
 
 }  // namespace zv

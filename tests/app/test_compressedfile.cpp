@@ -1,1 +1,272 @@
 #include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+
+#include "app/compressedfile.h"
+#include "app/panehost.h"
+#include "app/recentfiles.h"
+#include "mainwindowfixture.h"
+
+using namespace zv;
+using Answer = Prompter::Answer;
+
+namespace {
+
+const QString kOpenError = QStringLiteral("您的文件有问题，请改正!");
+const QString kCompressError = QStringLiteral("您的操作或其他原因出现错误，请改正后再执行");
+
+QByteArray contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& data) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(data);
+}
+
+// A gzip stream made by zlib on its own, to check the format against a second writer.
+QByteArray gzip(const QByteArray& data) {
+    z_stream zs{};
+    deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(int(deflateBound(&zs, data.size())), '\0');
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    zs.avail_in = uInt(data.size());
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.avail_out = uInt(out.size());
+    deflate(&zs, Z_FINISH);
+    out.resize(int(zs.total_out));
+    deflateEnd(&zs);
+    return out;
+}
+
+class CompressedFileTest : public test::MainWindowTest {
+  protected:
+    QString tempFile(const QString& name) const { return f.ctx.TempFolder + name; }
+    void mark(const QString& table) {
+        f.ctx.ProjectDatabase->exec(QStringLiteral("CREATE TABLE %1 (a TEXT)").arg(table));
+        f.ctx.ProjectDatabase->addRow(table, {{QStringLiteral("a"), QStringLiteral("甲")}});
+    }
+    void compress(const QString& destination) {
+        f.chooser.push(destination);
+        trigger(QStringLiteral("menucompress"));
+    }
+    void openCompressed(const QString& source) {
+        f.chooser.push(source);
+        trigger(QStringLiteral("menuuncompress"));
+    }
+    void expectOpen(const QString& path) {
+        EXPECT_TRUE(f.ctx.ProjectIsOpen);
+        EXPECT_EQ(f.ctx.ProjectPath, path);
+        ASSERT_TRUE(f.ctx.ProjectDatabase);
+        EXPECT_EQ(f.ctx.ProjectDatabase->path(), path);
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("Zarnvale   [") + path + u']');
+        EXPECT_TRUE(window->action(QStringLiteral("menucompress"))->isEnabled());
+        EXPECT_EQ(window->recentFiles().pathOf(0), path);
+        EXPECT_FALSE(QApplication::overrideCursor());
+    }
+    void expectNoProject() {
+        EXPECT_FALSE(f.ctx.ProjectIsOpen);
+        EXPECT_FALSE(f.ctx.ProjectDatabase);
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("Zarnvale"));
+        EXPECT_FALSE(window->action(QStringLiteral("menucompress"))->isEnabled());
+        EXPECT_FALSE(QApplication::overrideCursor());
+    }
+    void expectMessage(const QString& title, const QString& text) {
+        ASSERT_FALSE(f.prompter.asked().empty());
+        EXPECT_EQ(lastTitle(), title);
+        EXPECT_EQ(lastText(), text);
+        EXPECT_EQ(f.prompter.asked().back().icon, Prompter::Icon::Critical);
+        EXPECT_EQ(f.prompter.asked().back().buttons, Prompter::Buttons::Ok);
+    }
+};
+
+TEST_F(CompressedFileTest, CompressThenOpenGivesTheSameProjectInTheWorkFolder) {
+    EXPECT_FALSE(window->action(QStringLiteral("menucompress"))->isEnabled());
+    EXPECT_TRUE(window->action(QStringLiteral("menuuncompress"))->isEnabled());
+
+    const QString project = openNewProject(QStringLiteral("dam.mdb"));
+    mark(QStringLiteral("marker"));
+    window->showPane(QStringLiteral("f1"));
+    window->showModeless(QStringLiteral("Formcalc"), [] { return new QWidget; });
+    const QString status = window->statusPanel(4)->text();
+    f.prompter.clear();
+
+    const QString zrv = f.folder.file(QStringLiteral("dam.zrv"));
+    compress(zrv);
+    const FileChooser::Request& saveRequest = f.chooser.requests().back();
+    EXPECT_EQ(saveRequest.mode, FileChooser::Mode::Save);
+    EXPECT_EQ(saveRequest.title, QStringLiteral("保存压缩工程文件"));
+    EXPECT_EQ(saveRequest.filter, QStringLiteral("压缩造价文件(*.zrv)|*.zrv"));
+    EXPECT_TRUE(f.prompter.asked().empty()) << "no question, no message on success";
+    expectOpen(project);
+    EXPECT_TRUE(f.ctx.ProjectDatabase->hasTable(QStringLiteral("marker")));
+    EXPECT_EQ(window->recentFiles().pathOf(1), QString()) << "the recent list is unchanged";
+    EXPECT_TRUE(window->panes().isShown(1)) << "compress leaves the panes as they are";
+    EXPECT_FALSE(window->windows().find(QStringLiteral("Formcalc"))) << "the child windows were closed";
+    EXPECT_EQ(window->statusPanel(4)->text(), status);
+    EXPECT_TRUE(contents(zrv).startsWith("\x1f\x8b"));
+
+    // Opening switches without a question and hides the panes.
+    openCompressed(zrv);
+    const FileChooser::Request& openRequest = f.chooser.requests().back();
+    EXPECT_EQ(openRequest.mode, FileChooser::Mode::Open);
+    EXPECT_EQ(openRequest.title, QStringLiteral("打开压缩工程文件"));
+    EXPECT_EQ(openRequest.filter, QStringLiteral("压缩造价文件(*.zrv)|*.zrv"));
+    EXPECT_TRUE(f.prompter.asked().empty());
+    const QString expanded = tempFile(QStringLiteral("dam.mdb"));
+    expectOpen(expanded);
+    EXPECT_EQ(window->recentFiles().pathOf(1), project);
+    EXPECT_FALSE(window->panes().isShown(1));
+    EXPECT_EQ(contents(expanded), contents(project));
+    EXPECT_EQ(f.ctx.ProjectDatabase->count(QStringLiteral("marker")), 1);
+}
+
+TEST_F(CompressedFileTest, OpeningWithoutAProjectAndReadingAPlainGzipStream) {
+    // Any single gzip stream of a project is accepted, not only what this program wrote.
+    const QString source = f.folder.newProject(QStringLiteral("plain.mdb"));
+    const QString zrv = f.folder.file(QStringLiteral("plain.zrv"));
+    writeFile(zrv, gzip(contents(source)));
+    openCompressed(zrv);
+    EXPECT_TRUE(f.prompter.asked().empty());
+    expectOpen(tempFile(QStringLiteral("plain.mdb")));
+    EXPECT_EQ(contents(tempFile(QStringLiteral("plain.mdb"))), contents(source));
+}
+
+TEST_F(CompressedFileTest, OpeningAgainAsksBeforeReplacingTheExpandedCopy) {
+    openNewProject(QStringLiteral("dam.mdb"));
+    const QString zrv = f.folder.file(QStringLiteral("dam.zrv"));
+    compress(zrv);
+    openCompressed(zrv);
+    const QString expanded = tempFile(QStringLiteral("dam.mdb"));
+    mark(QStringLiteral("edited"));  // an edit to the expanded copy, now the open project
+    window->showPane(QStringLiteral("f2"));
+    f.prompter.clear();
+
+    f.prompter.push(Answer::No);
+    openCompressed(zrv);
+    ASSERT_EQ(f.prompter.asked().size(), 1u);
+    EXPECT_EQ(lastTitle(), QStringLiteral("打开压缩工程"));
+    EXPECT_EQ(lastText(), QStringLiteral("文件已存在,是否覆盖?"));
+    EXPECT_EQ(f.prompter.asked().back().icon, Prompter::Icon::Exclamation);
+    EXPECT_EQ(f.prompter.asked().back().buttons, Prompter::Buttons::YesNo);
+    expectOpen(expanded);
+    EXPECT_TRUE(f.ctx.ProjectDatabase->hasTable(QStringLiteral("edited")));
+    EXPECT_TRUE(window->panes().isShown(2));
+
+    f.prompter.push(Answer::Yes);
+    openCompressed(zrv);
+    expectOpen(expanded);
+    EXPECT_FALSE(f.ctx.ProjectDatabase->hasTable(QStringLiteral("edited")));
+    EXPECT_FALSE(window->panes().isShown(2));
+}
+
+TEST_F(CompressedFileTest, CancellingOrAnsweringNoChangesNothing) {
+    const QString project = openNewProject(QStringLiteral("dam.mdb"));
+    const QByteArray before = contents(project);
+    const QString existing = f.folder.file(QStringLiteral("old.zrv"));
+    writeFile(existing, "kept");
+    f.prompter.clear();
+
+    trigger(QStringLiteral("menucompress"));  // cancelled
+    trigger(QStringLiteral("menuuncompress"));
+    EXPECT_TRUE(f.prompter.asked().empty());
+    expectOpen(project);
+
+    f.prompter.push(Answer::No);
+    compress(existing);
+    ASSERT_EQ(f.prompter.asked().size(), 1u);
+    EXPECT_EQ(lastTitle(), QStringLiteral("新建工程造价文件"));
+    EXPECT_EQ(lastText(), QStringLiteral("文件已存在,是否覆盖?"));
+    EXPECT_EQ(contents(existing), QByteArray("kept"));
+    expectOpen(project);
+
+    f.prompter.push(Answer::Yes);
+    compress(existing);
+    EXPECT_TRUE(contents(existing).startsWith("\x1f\x8b"));
+    expectOpen(project);
+    EXPECT_EQ(contents(project), before);
+}
+
+TEST_F(CompressedFileTest, AFileInUseIsNeverTheDestination) {
+    const QString project = openNewProject(QStringLiteral("dam.mdb"));
+    const QString link = f.folder.file(QStringLiteral("link.mdb"));
+    ASSERT_TRUE(QFile::link(project, link));
+    const QByteArray projectBytes = contents(project);
+    const QByteArray sharedBytes = contents(f.folder.file(QStringLiteral("GD.mdb")));
+    for (const QString& destination : {project, link, f.folder.file(QStringLiteral("GD.mdb"))}) {
+        SCOPED_TRACE(destination.toStdString());
+        f.prompter.clear();
+        f.prompter.push(Answer::Yes);
+        compress(destination);
+        ASSERT_EQ(f.prompter.asked().size(), 1u) << "refused before the replace question";
+        expectMessage(QStringLiteral("压缩工程文件"), kCompressError);
+        expectOpen(project);
+    }
+    EXPECT_EQ(contents(project), projectBytes);
+    EXPECT_EQ(contents(f.folder.file(QStringLiteral("GD.mdb"))), sharedBytes);
+}
+
+TEST_F(CompressedFileTest, AFailedWriteLeavesNoProjectOpenAndTheProjectFileIntact) {
+    const QString project = openNewProject(QStringLiteral("dam.mdb"));
+    const QByteArray before = contents(project);
+    f.prompter.clear();
+    compress(f.folder.file(QStringLiteral("missing-folder/dam.zrv")));
+    expectMessage(QStringLiteral("压缩工程文件"), kCompressError);
+    expectNoProject();
+    EXPECT_EQ(contents(project), before);
+}
+
+TEST_F(CompressedFileTest, ABrokenCompressedFileGivesTheMessageAndNoProject) {
+    const QString source = f.folder.newProject(QStringLiteral("source.mdb"));
+    const QString good = f.folder.file(QStringLiteral("good.zrv"));
+    compressFile(source, good);
+    const QByteArray stream = contents(good);
+    QByteArray badCrc = stream;
+    badCrc[badCrc.size() - 8] = char(badCrc[badCrc.size() - 8] ^ 0x01);
+    // earlierCopy: a copy expanded before under the same name, which a failed expansion keeps.
+    struct Case {
+        const char* name;
+        QByteArray data;
+        const char* earlierCopy;
+    };
+    const Case cases[] = {
+        {"foreign.zrv", contents(source), "foreign.mdb"},  // a project file that was never compressed
+        {"empty.zrv", QByteArray(), "empty.mdb"},
+        {"truncated.zrv", stream.left(stream.size() / 2), "truncated.mdb"},
+        {"badcrc.zrv", badCrc, "badcrc.mdb"},
+        {"trailing.zrv", stream + "junk", "trailing.mdb"},
+        {"notadb.zrv", gzip("this is no database"), nullptr},
+        {"zr", stream, nullptr},  // a name too short to take the extension off
+    };
+    QStringList left;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openNewProject(QStringLiteral("open.mdb"));
+        const QString zrv = f.folder.file(QString::fromLatin1(c.name));
+        writeFile(zrv, c.data);
+        f.prompter.clear();
+        if (c.earlierCopy) {
+            writeFile(tempFile(QString::fromLatin1(c.earlierCopy)), "earlier copy");
+            f.prompter.push(Answer::Yes);
+        }
+        openCompressed(zrv);
+        expectMessage(QStringLiteral("打开压缩工程"), kOpenError);
+        expectNoProject();
+        if (c.earlierCopy) {
+            EXPECT_EQ(contents(tempFile(QString::fromLatin1(c.earlierCopy))), QByteArray("earlier copy"));
+            left << QString::fromLatin1(c.earlierCopy);
+        }
+    }
+    left << QStringLiteral("notadb.mdb");
+    left.sort();
+    EXPECT_EQ(QDir(f.ctx.TempFolder).entryList(QDir::Files | QDir::Hidden, QDir::Name), left)
+        << "no half-written file left behind";
+}
+
+}  // namespace
