@@ -35,6 +35,12 @@
 #include "app/recentfiles.h"
 #include "app/toolbaranimation.h"
 #include "common/appcontext.h"
+#include "quota/formaddanzhuangdinger.h"
+#include "quota/formaddjianzhudinger.h"
+#include "quota/formaddjixie.h"
+#include "quota/formchaxun.h"
+#include "quota/formdaohang1.h"
+#include "quota/formdaohang2.h"
 #include "common/prompter.h"
 
 namespace zv {
@@ -89,15 +95,6 @@ QIcon buttonIcon(const ToolbarButton& b) {
     return icon;
 }
 
-// The navigator windows live in their panes; until the quota navigators are in place a pane holds
-// an empty window under the navigator's form name.
-QWidget* makeNavigatorWindow(const QString& formName, const QString& caption) {
-    auto* window = new QWidget;
-    window->setObjectName(formName);
-    window->setWindowTitle(caption);
-    return window;
-}
-
 }  // namespace
 
 MDIForm1::MDIForm1(AppContext& ctx) : ctx_(ctx) {
@@ -149,11 +146,15 @@ bool MDIForm1::load() {
         return false;
     }
     statusPanel(2)->setText(QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
-    panes_->addPane(QStringLiteral("f1"), QStringLiteral("定额导航_1"), [] {
-        return makeNavigatorWindow(QStringLiteral("Formdaohang1"), QStringLiteral("定额导航_1"));
+    panes_->addPane(QStringLiteral("f1"), QStringLiteral("定额导航_1"), [this] {
+        auto* navigator = new Formdaohang1(ctx_);
+        navigator->setObjectName(QStringLiteral("Formdaohang1"));
+        return navigator;
     });
-    panes_->addPane(QStringLiteral("f2"), QStringLiteral("定额导航_2"), [] {
-        return makeNavigatorWindow(QStringLiteral("Formdaohang2"), QStringLiteral("定额导航_2"));
+    panes_->addPane(QStringLiteral("f2"), QStringLiteral("定额导航_2"), [this] {
+        auto* navigator = new Formdaohang2(ctx_);
+        navigator->setObjectName(QStringLiteral("Formdaohang2"));
+        return navigator;
     });
     return true;
 }
@@ -308,6 +309,18 @@ void MDIForm1::registerHandlers() {
     };
     h[QStringLiteral("menuxscalc")] = [this] {
         showModeless(QStringLiteral("Formcalc"), [this] { return new Formcalc(ctx_); });
+    };
+    const auto showQuery = [this] { showChild(QStringLiteral("Formchaxun"), [this] { return new Formchaxun(ctx_); }); };
+    h[QStringLiteral("menuchaxun")] = showQuery;
+    h[QStringLiteral("x5")] = showQuery;
+    h[QStringLiteral("MENUADDJIXIE")] = [this] {
+        showModeless(QStringLiteral("Formaddjixie"), [this] { return new Formaddjixie(ctx_); });
+    };
+    h[QStringLiteral("MENUADDJIANZHUDINGER")] = [this] {
+        showModeless(QStringLiteral("Formaddjianzhudinger"), [this] { return new Formaddjianzhudinger(ctx_); });
+    };
+    h[QStringLiteral("MENUADDANZHUANGDINGER")] = [this] {
+        showModeless(QStringLiteral("Formaddanzhuangdinger"), [this] { return new Formaddanzhuangdinger(ctx_); });
     };
     h[QStringLiteral("menuabout")] = [this] {
         formAbout box(ctx_, this);

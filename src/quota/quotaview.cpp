@@ -1,0 +1,1 @@
+#include "quota/quotaview.h"
