@@ -41,6 +41,8 @@ void ProjectFiles::enterNoProjectState() {
 }
 
 void ProjectFiles::OpenProjectFile(const QString& path, int recentIndex) {
+    // Navigator 2 never stores one project's view into another project's table.
+    ctx_.SuppQuotaTarget.clear();
     ctx_.ProjectDatabase = Database::open(path);
     ctx_.shell->setProjectTitle(path);
     ctx_.ProjectIsOpen = true;
