@@ -10,6 +10,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 
 #include "app/commandtable.h"
@@ -72,6 +73,101 @@ TEST_F(MainWindow, ProjectCommandsAreExactlyTheFourteenEntriesAndSevenButtons) {
                     << b.number;
             }
         }
+    }
+}
+
+// Every command of the menus: its status text (empty for none) and whether it needs a project.
+struct CommandCase {
+    const char* name;
+    QString status;
+    bool project;
+};
+const std::vector<CommandCase> kCommands = {
+    {"menuxinjian", "", false}, {"menudakai", "", false}, {"menubaocun", "", true},
+    {"menuuncompress", "", false}, {"menucompress", "", true},
+    {"menuouttoexcel", "概算文件输出为EXCEL文件", true}, {"menusetprint", "", false},
+    {"menushuxing", "工程属性", true}, {"menutuichu", "", false},
+    {"menurengong", "人工输入", false}, {"MENUCAILIAO1", "材料价格输入", false},
+    {"menuhnt", "混凝土配合比输入", false}, {"menugongchengshuru", "工程单价输入", false},
+    {"menudanjiafeilushuru", "工程费率输入", false}, {"menushuru", "第一至第五部分输入", false},
+    {"menuzonggaisuan", "工程总概算及分年投资", false},
+    {"MENUADDJIXIE", "补充机械台时、组时费用", false}, {"MENUADDJIANZHUDINGER", "补充建筑定额", false},
+    {"MENUADDANZHUANGDINGER", "补充安装定额", false}, {"menujszong", "", false},
+    {"menujsrengong", "人工计算", false}, {"menujscailiao", "材料价格计算", false},
+    {"menujshnt", "混凝土计算", false}, {"menujsjdanjia", "建筑工程单价计算", false},
+    {"menujsadanjia", "安装工程单价计算", false}, {"menujsjianzhufei", "计算建筑工程费用", false},
+    {"menujsjidianfei", "计算机电设备安装工程费用", false}, {"menujsjinjiefei", "计算金属结构设备安装工程费用", false},
+    {"menujslinshifei", "计算临时工程费用", false}, {"menujsqitafei", "计算其他费用", false},
+    {"menujszgs", "计算总概算", false}, {"menujsziyuanhaofei", "计算人、机、材及工程量", false},
+    {"menuprint", "打印工程", true}, {"menu_daohang1", "", true}, {"menu_daohang2", "", true},
+    {"menuxstool", "", false}, {"menuxsstatus", "", false}, {"menuxsdonghua", "", false},
+    {"menuxscalc", "", false}, {"menuyasuogongcheng", "压缩数据库", false},
+    {"menuxiufugongcheng", "修复数据库", false}, {"menuchaxun", "定额查询", false},
+    {"menuxuanxiang", "选项......", true}, {"menu_daoru", "导入其他工程数据", true},
+    {"menu_zhuijia", "", true}, {"menu_zhantie", "", true}, {"menuabout", "关于......", false},
+    {"menuhelptopic", "系统帮助", false}, {"menu_biangui", "编制规定", false}, {"menu_deshuoming", "定额说明", false},
+    {"x1", "", false}, {"x2", "", false}, {"x3", "", false}, {"x4", "工程费率输入", false}, {"x5", "", false},
+};
+
+// The menus an entry lies in, innermost first.
+QStringList menusAbove(const QString& name) {
+    QStringList menus;
+    QString current = name;
+    for (bool found = true; found;) {
+        found = false;
+        for (const MenuEntry& e : menuTable())
+            if (e.name == current && !e.parent.isEmpty()) {
+                menus << e.parent;
+                current = e.parent;
+                found = true;
+                break;
+            }
+    }
+    return menus;
+}
+
+TEST_F(MainWindow, EveryCommandWritesItsStatusTextAndIsEnabledAsTheTableSays) {
+    // An entry can be chosen when it and every menu above it are enabled.
+    const auto enabled = [&](const QString& name) {
+        bool on = window->action(name)->isEnabled();
+        for (const QString& menu : menusAbove(name)) on = on && window->action(menu)->isEnabled();
+        return on;
+    };
+    size_t entries = 0;
+    for (const MenuEntry& e : menuTable())
+        if (e.kind == MenuEntry::Kind::Entry || e.kind == MenuEntry::Kind::BarCommand)
+            if (!e.name.startsWith(QLatin1String("mlastfile"))) ++entries;
+    EXPECT_EQ(entries + popupTable().size(), kCommands.size()) << "every command is in the table below";
+
+    for (const CommandCase& c : kCommands) {
+        SCOPED_TRACE(c.name);
+        const MenuEntry* entry = nullptr;
+        for (const auto* table : {&menuTable(), &popupTable()})
+            for (const MenuEntry& e : *table)
+                if (e.name == QLatin1String(c.name)) entry = &e;
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(entry->statusText, c.status);
+        bool inProjectMenu = false;
+        for (const QString& menu : menusAbove(QString::fromLatin1(c.name)))
+            inProjectMenu = inProjectMenu || QStringList{"menuedit", "MENUADD", "menucalc"}.contains(menu);
+        const bool needsProject = c.project || inProjectMenu;
+        EXPECT_EQ(enabled(QString::fromLatin1(c.name)), !needsProject) << "without a project";
+    }
+
+    openNewProject(QStringLiteral("commands.mdb"));
+    for (const CommandCase& c : kCommands) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(enabled(QString::fromLatin1(c.name))) << "with a project";
+        // Commands that end the program or ask for files are driven by their own tests.
+        const QString name = QString::fromLatin1(c.name);
+        if (name == QLatin1String("menutuichu")) continue;
+        window->setStatusText(QStringLiteral("-"));
+        // Modal dialogs opened by a command are closed as soon as they show.
+        QTimer::singleShot(0, [] {
+            if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+        });
+        window->runCommand(name);
+        EXPECT_EQ(window->statusPanel(4)->text(), c.status.isEmpty() ? QStringLiteral("-") : c.status);
     }
 }
 
