@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <memory>
 
 #include "app/mdiform1.h"
+#include "app/recentfiles.h"
 #include "support/fixtures.h"
 
 namespace zv::test {
@@ -39,6 +41,29 @@ class MainWindowTest : public ::testing::Test {
         f.chooser.push(path);
         trigger(QStringLiteral("menudakai"));
         return path;
+    }
+
+    // The state of an open project: database, path, caption, commands, recent list, cursor.
+    void expectOpen(const QString& path) {
+        EXPECT_TRUE(f.ctx.ProjectIsOpen);
+        EXPECT_EQ(f.ctx.ProjectPath, path);
+        ASSERT_TRUE(f.ctx.ProjectDatabase);
+        EXPECT_EQ(f.ctx.ProjectDatabase->path(), path);
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("Zarnvale   [") + path + u']');
+        EXPECT_TRUE(window->action(QStringLiteral("menubaocun"))->isEnabled());
+        EXPECT_TRUE(window->action(QStringLiteral("menucompress"))->isEnabled());
+        EXPECT_EQ(window->recentFiles().pathOf(0), path);
+        EXPECT_FALSE(QApplication::overrideCursor());
+    }
+    // The state after a failed switch: nothing open, the commands off, the bare title.
+    void expectNoProject() {
+        EXPECT_FALSE(f.ctx.ProjectIsOpen);
+        EXPECT_FALSE(f.ctx.ProjectDatabase);
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("Zarnvale"));
+        EXPECT_FALSE(window->action(QStringLiteral("menubaocun"))->isEnabled());
+        EXPECT_FALSE(window->action(QStringLiteral("menucompress"))->isEnabled());
+        EXPECT_FALSE(window->action(QStringLiteral("menu_daohang1"))->isEnabled());
+        EXPECT_FALSE(QApplication::overrideCursor());
     }
 
     ContextFixture f;

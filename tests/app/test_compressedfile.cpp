@@ -60,23 +60,6 @@ class CompressedFileTest : public test::MainWindowTest {
         f.chooser.push(source);
         trigger(QStringLiteral("menuuncompress"));
     }
-    void expectOpen(const QString& path) {
-        EXPECT_TRUE(f.ctx.ProjectIsOpen);
-        EXPECT_EQ(f.ctx.ProjectPath, path);
-        ASSERT_TRUE(f.ctx.ProjectDatabase);
-        EXPECT_EQ(f.ctx.ProjectDatabase->path(), path);
-        EXPECT_EQ(window->windowTitle(), QStringLiteral("Zarnvale   [") + path + u']');
-        EXPECT_TRUE(window->action(QStringLiteral("menucompress"))->isEnabled());
-        EXPECT_EQ(window->recentFiles().pathOf(0), path);
-        EXPECT_FALSE(QApplication::overrideCursor());
-    }
-    void expectNoProject() {
-        EXPECT_FALSE(f.ctx.ProjectIsOpen);
-        EXPECT_FALSE(f.ctx.ProjectDatabase);
-        EXPECT_EQ(window->windowTitle(), QStringLiteral("Zarnvale"));
-        EXPECT_FALSE(window->action(QStringLiteral("menucompress"))->isEnabled());
-        EXPECT_FALSE(QApplication::overrideCursor());
-    }
     void expectMessage(const QString& title, const QString& text) {
         ASSERT_FALSE(f.prompter.asked().empty());
         EXPECT_EQ(lastTitle(), title);

@@ -81,10 +81,8 @@ class DatabaseMaintenanceTest : public test::MainWindowTest {
         EXPECT_FALSE(QApplication::overrideCursor());
     }
     void expectOpen(const QString& path) {
-        EXPECT_TRUE(f.ctx.ProjectIsOpen);
+        MainWindowTest::expectOpen(path);
         ASSERT_TRUE(f.ctx.ProjectDatabase);
-        EXPECT_EQ(f.ctx.ProjectDatabase->path(), path);
-        EXPECT_TRUE(window->action(QStringLiteral("menubaocun"))->isEnabled());
         EXPECT_GT(f.ctx.ProjectDatabase->count(QStringLiteral("sqlite_master")), 0) << "still usable";
     }
 };

@@ -24,22 +24,6 @@ class ProjectFilesTest : public test::MainWindowTest {
         auto db = Database::open(path);
         return db->hasTable(table);
     }
-    void expectOpen(const QString& path) {
-        EXPECT_TRUE(f.ctx.ProjectIsOpen);
-        EXPECT_EQ(f.ctx.ProjectPath, path);
-        ASSERT_TRUE(f.ctx.ProjectDatabase);
-        EXPECT_EQ(f.ctx.ProjectDatabase->path(), path);
-        EXPECT_EQ(window->windowTitle(), QStringLiteral("Zarnvale   [") + path + u']');
-        EXPECT_TRUE(window->action(QStringLiteral("menubaocun"))->isEnabled());
-        EXPECT_EQ(window->recentFiles().pathOf(0), path);
-    }
-    void expectNoProject() {
-        EXPECT_FALSE(f.ctx.ProjectIsOpen);
-        EXPECT_FALSE(f.ctx.ProjectDatabase);
-        EXPECT_EQ(window->windowTitle(), QStringLiteral("Zarnvale"));
-        EXPECT_FALSE(window->action(QStringLiteral("menubaocun"))->isEnabled());
-        EXPECT_FALSE(window->action(QStringLiteral("menu_daohang1"))->isEnabled());
-    }
 };
 
 TEST_F(ProjectFilesTest, NewProjectCopiesTheTemplateAndOpensIt) {
