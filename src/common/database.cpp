@@ -285,13 +285,14 @@ QStringList splitSqlScript(const QString& script) {
     return statements;
 }
 
-void buildDatabaseFromSqlFile(const QString& sqlPath, const QString& dbPath) {
-    QFile file(sqlPath);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        throw DbError(QStringLiteral("无法读取 %1").arg(sqlPath).toStdString());
-    const QString script = QString::fromUtf8(file.readAll());
+void buildDatabaseFromSqlFiles(const QStringList& sqlPaths, const QString& dbPath) {
     std::unique_ptr<Database> db = Database::create(dbPath);
-    db->execScript(script);
+    for (const QString& sqlPath : sqlPaths) {
+        QFile file(sqlPath);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            throw DbError(QStringLiteral("无法读取 %1").arg(sqlPath).toStdString());
+        db->execScript(QString::fromUtf8(file.readAll()));
+    }
 }
 
 }  // namespace zv

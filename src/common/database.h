@@ -107,7 +107,8 @@ class Transaction {
 // Splits an SQL script into statements at ";" outside quotes and comments.
 QStringList splitSqlScript(const QString& script);
 
-// Builds a database file from an SQL text file; used by test fixtures (the build uses the same SQL).
-void buildDatabaseFromSqlFile(const QString& sqlPath, const QString& dbPath);
+// Builds a database file from SQL text files run in order; used by test fixtures (the build runs the
+// same files).
+void buildDatabaseFromSqlFiles(const QStringList& sqlPaths, const QString& dbPath);
 
 }  // namespace zv

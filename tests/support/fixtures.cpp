@@ -14,9 +14,15 @@ QString dataFile(const QString& name) {
 
 ProgramFolder::ProgramFolder() {
     clearSettings();
-    for (const char* name : {"newsg", "GD", "YD", "gongyong"})
-        buildDatabaseFromSqlFile(dataFile(QString::fromLatin1(name) + QStringLiteral(".sql")),
-                                 file(QString::fromLatin1(name) + QStringLiteral(".mdb")));
+    for (const char* name : {"newsg", "GD", "YD", "gongyong"}) {
+        const QString base = QString::fromLatin1(name);
+        // The main file, then the files of its parts in name order, as the build runs them.
+        QStringList sources{dataFile(base + QStringLiteral(".sql"))};
+        const QDir data(QStringLiteral(ZV_DATA_DIR));
+        for (const QString& part : data.entryList({base + QStringLiteral("_*.sql")}, QDir::Files, QDir::Name))
+            sources << data.filePath(part);
+        buildDatabaseFromSqlFiles(sources, file(base + QStringLiteral(".mdb")));
+    }
     QFile::copy(dataFile(QStringLiteral("zarnvale.ini")), file(QStringLiteral("zarnvale.ini")));
 }
 
