@@ -35,13 +35,22 @@
 #include "app/recentfiles.h"
 #include "app/toolbaranimation.h"
 #include "common/appcontext.h"
+#include "common/prompter.h"
+#include "prices/formcailiaoshuru.h"
+#include "prices/formfeilushuru.h"
+#include "prices/formhntshuru.h"
+#include "prices/formrengongshuru.h"
+#include "prices/labourrates.h"
+#include "prices/machinecosts.h"
+#include "prices/materialprices.h"
+#include "prices/mixprices.h"
+#include "prices/utilityprices.h"
 #include "quota/formaddanzhuangdinger.h"
 #include "quota/formaddjianzhudinger.h"
 #include "quota/formaddjixie.h"
 #include "quota/formchaxun.h"
 #include "quota/formdaohang1.h"
 #include "quota/formdaohang2.h"
-#include "common/prompter.h"
 
 namespace zv {
 
@@ -310,17 +319,50 @@ void MDIForm1::registerHandlers() {
     h[QStringLiteral("menuxscalc")] = [this] {
         showModeless(QStringLiteral("Formcalc"), [this] { return new Formcalc(ctx_); });
     };
-    const auto showQuery = [this] { showChild(QStringLiteral("Formchaxun"), [this] { return new Formchaxun(ctx_); }); };
+    const auto showLabour = [this] {
+        showModeless(QStringLiteral("formrengongshuru"), [this] { return new formrengongshuru(ctx_); });
+    };
+    const auto showMaterials = [this] {
+        showModeless(QStringLiteral("formcailiaoshuru"), [this] { return new formcailiaoshuru(ctx_); });
+    };
+    const auto showMixes = [this] {
+        showModeless(QStringLiteral("Formhntshuru"), [this] { return new Formhntshuru(ctx_); });
+    };
+    h[QStringLiteral("menurengong")] = showLabour;
+    h[QStringLiteral("x1")] = showLabour;
+    h[QStringLiteral("MENUCAILIAO1")] = showMaterials;
+    h[QStringLiteral("x3")] = showMaterials;
+    h[QStringLiteral("menuhnt")] = showMixes;
+    h[QStringLiteral("x2")] = showMixes;
+    h[QStringLiteral("menudanjiafeilushuru")] = [this] {
+        showModeless(QStringLiteral("Formfeilushuru"), [this] { return new Formfeilushuru(ctx_); });
+    };
+    h[QStringLiteral("menujsrengong")] = [this] { CalcLabourRates(ctx_); };
+    // Each step reports its own failure; the next one still runs.
+    h[QStringLiteral("menujscailiao")] = [this] {
+        CalcSupplementaryMachineCosts(ctx_);
+        CalcMachineGroupCosts(ctx_);
+        CalcMaterialPrices(ctx_);
+        CalcElectricityPrice(ctx_);
+        CalcWaterPrice(ctx_);
+        CalcAirPrice(ctx_);
+    };
+    h[QStringLiteral("menujshnt")] = [this] { CalcConcreteMixPrices(ctx_); };
+    const auto showQuery = [this] {
+        showChild(QStringLiteral("Formchaxun"), [this] { return new Formchaxun(ctx_); });
+    };
     h[QStringLiteral("menuchaxun")] = showQuery;
     h[QStringLiteral("x5")] = showQuery;
     h[QStringLiteral("MENUADDJIXIE")] = [this] {
         showModeless(QStringLiteral("Formaddjixie"), [this] { return new Formaddjixie(ctx_); });
     };
     h[QStringLiteral("MENUADDJIANZHUDINGER")] = [this] {
-        showModeless(QStringLiteral("Formaddjianzhudinger"), [this] { return new Formaddjianzhudinger(ctx_); });
+        showModeless(QStringLiteral("Formaddjianzhudinger"),
+                     [this] { return new Formaddjianzhudinger(ctx_); });
     };
     h[QStringLiteral("MENUADDANZHUANGDINGER")] = [this] {
-        showModeless(QStringLiteral("Formaddanzhuangdinger"), [this] { return new Formaddanzhuangdinger(ctx_); });
+        showModeless(QStringLiteral("Formaddanzhuangdinger"),
+                     [this] { return new Formaddanzhuangdinger(ctx_); });
     };
     h[QStringLiteral("menuabout")] = [this] {
         formAbout box(ctx_, this);

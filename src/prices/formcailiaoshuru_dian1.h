@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QDialog>
+
+namespace zv {
+
+struct AppContext;
+
+class FormCAILIAOSHURU_DIAN1 : public QDialog {
+    Q_OBJECT
+  public:
+    explicit FormCAILIAOSHURU_DIAN1(AppContext& ctx, QWidget* parent = nullptr);
+
+  private:
+    AppContext& ctx_;
+};
+
+}  // namespace zv

@@ -1,0 +1,7 @@
+#include "prices/labourrates.h"
+
+namespace zv {
+
+void CalcLabourRates(AppContext&) {}
+
+}  // namespace zv

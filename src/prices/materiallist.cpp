@@ -1,0 +1,7 @@
+#include "prices/materiallist.h"
+
+namespace zv {
+
+void BuildMaterialList(AppContext&) {}
+
+}  // namespace zv

@@ -1,0 +1,7 @@
+#include "prices/materialprices.h"
+
+namespace zv {
+
+void CalcMaterialPrices(AppContext&) {}
+
+}  // namespace zv

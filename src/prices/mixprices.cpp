@@ -1,0 +1,7 @@
+#include "prices/mixprices.h"
+
+namespace zv {
+
+void CalcConcreteMixPrices(AppContext&) {}
+
+}  // namespace zv

@@ -1,0 +1,9 @@
+#include "prices/utilityprices.h"
+
+namespace zv {
+
+void CalcElectricityPrice(AppContext&) {}
+void CalcWaterPrice(AppContext&) {}
+void CalcAirPrice(AppContext&) {}
+
+}  // namespace zv
