@@ -194,7 +194,18 @@ QVariant DataBinding::storedForm(const QVariant& value, FieldKind kind, const QS
 
 void DataBinding::refresh() {
     if (!db_) throw DbError("没有打开数据库");
-    if (position_ >= 0) writeRow(position_);
+    if (query_.isEmpty()) {
+        if (position_ >= 0) writeRow(position_);
+        refreshFromTable();
+    } else {
+        refreshFromQuery();
+    }
+    position_ = model_.rows_.empty() ? -1 : 0;
+    showCurrent();
+    emit currentChanged(position_);
+}
+
+void DataBinding::refreshFromTable() {
     const auto columns = db_->columns(table_);
     std::vector<Row> rows = filterField_.isEmpty()
                                 ? db_->readAll(table_, orderBy_)
@@ -214,9 +225,6 @@ void DataBinding::refresh() {
         model_.rows_.push_back(std::move(entry));
     }
     model_.endResetModel();
-    position_ = model_.rows_.empty() ? -1 : 0;
-    showCurrent();
-    emit currentChanged(position_);
 }
 
 void DataBinding::refreshFromQuery() {

@@ -141,6 +141,7 @@ class DataBinding : public QObject {
     void addBound(QWidget* widget, const QString& field,
                   std::function<void(const QVariant&, FieldKind)> show);
     void showCurrent();
+    void refreshFromTable();
     void refreshFromQuery();
     void userEdit(const QString& field, const QVariant& value);
     void writeRow(int row);

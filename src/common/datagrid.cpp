@@ -186,8 +186,12 @@ void DataGrid::setValueList(int column, const QStringList& values) {
     valueLists_.insert(column, values);
 }
 
-void DataGrid::setButtonColumn(int column) {
-    buttonColumns_.insert(column);
+void DataGrid::setButtonColumn(int column, bool on) {
+    if (on)
+        buttonColumns_.insert(column);
+    else
+        buttonColumns_.remove(column);
+    viewport()->update();
 }
 
 bool DataGrid::commitCell(int row, int column, const QVariant& value) {

@@ -11,9 +11,9 @@
 #include <functional>
 #include <optional>
 
-namespace zv {
+#include "common/databinding.h"
 
-class DataBinding;
+namespace zv {
 
 // The grid of the program: a table view over a binding's rows. The current row of the grid is the
 // binding's current row. What the windows decide per cell or row comes in through hooks: before a
@@ -39,8 +39,9 @@ class DataGrid : public QTableView {
     void setColumnWidthTwips(int column, int twips);
     // A column edited by choosing from fixed values.
     void setValueList(int column, const QStringList& values);
-    // A column whose cells show a small button; pressing it emits buttonClicked.
-    void setButtonColumn(int column);
+    // A column whose cells show a small button; pressing it emits buttonClicked. A grid showing
+    // another row set may take the button off again.
+    void setButtonColumn(int column, bool on = true);
 
     // Named row styles on the grid's normal look, chosen per row by fetchRowStyle.
     struct RowStyle {

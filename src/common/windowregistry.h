@@ -15,9 +15,11 @@ class WindowRegistry {
     // defaults to the window itself. The entry goes when the window is destroyed or closed.
     void add(const QString& name, QWidget* window, QWidget* frame = nullptr);
     QWidget* find(const QString& name) const;
+    // By the form's class: windows are registered under their form name, without the namespace.
     template <class W>
     W* find() const {
-        return qobject_cast<W*>(find(QString::fromLatin1(W::staticMetaObject.className())));
+        const QString name = QString::fromLatin1(W::staticMetaObject.className());
+        return qobject_cast<W*>(find(name.mid(name.lastIndexOf(u':') + 1)));
     }
     std::vector<QWidget*> windows() const;
 

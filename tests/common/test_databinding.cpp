@@ -170,4 +170,27 @@ TEST_F(DataBindingTest, ARecordSourceCanBeLimitedToMatchingRows) {
     EXPECT_EQ(binding->model()->data(binding->model()->index(0, 0)).toString(), QStringLiteral("1"));
 }
 
+TEST_F(DataBindingTest, AFixedQueryIsAReadOnlyRowSetWithBoundValues) {
+    auto* label = new QLabel(window.get());
+    binding->bind(label, QStringLiteral("mc"));
+    binding->setQuery(
+        QStringLiteral("SELECT number AS [号], mc, price FROM cl WHERE price > ? ORDER BY rowid"), {100});
+    binding->refresh();
+    ASSERT_EQ(binding->rowCount(), 1);
+    EXPECT_EQ(binding->model()->fields().first(), QStringLiteral("号"));
+    EXPECT_EQ(label->text(), QStringLiteral("cement"));
+    EXPECT_THROW(binding->addNew(), DbError);
+
+    // A query that fails leaves the rows and the current row as they were.
+    binding->setQuery(QStringLiteral("SELECT nosuchfield FROM cl"));
+    EXPECT_THROW(binding->refresh(), DbError);
+    EXPECT_EQ(binding->rowCount(), 1);
+    EXPECT_EQ(label->text(), QStringLiteral("cement"));
+
+    binding->setQuery(QStringLiteral("SELECT mc FROM cl WHERE price IS NULL"));
+    binding->refresh();
+    EXPECT_EQ(binding->position(), 0);
+    EXPECT_EQ(label->text(), QStringLiteral("stone"));
+}
+
 }  // namespace

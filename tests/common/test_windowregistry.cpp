@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "common/datagrid.h"
 #include "common/windowregistry.h"
 
 using namespace zv;
@@ -39,6 +40,15 @@ TEST(WindowRegistry, FindsAWindowByNameUntilItIsGone) {
     delete w;
     EXPECT_EQ(registry.find(QStringLiteral("Formcalc")), nullptr);
     EXPECT_TRUE(registry.windows().empty());
+}
+
+TEST(WindowRegistry, FindsAWindowByItsFormClass) {
+    // A class in the program's namespace is found under its bare form name.
+    WindowRegistry registry;
+    auto* grid = new DataGrid;
+    registry.add(QStringLiteral("DataGrid"), grid);
+    EXPECT_EQ(registry.find<DataGrid>(), grid);
+    delete grid;
 }
 
 TEST(WindowRegistry, CloseAllClosesInLoadOrderAndStopsAtARefusal) {
