@@ -321,6 +321,20 @@ TEST_F(MainWindow, AFailingCommandIsReportedAndTheProgramGoesOn) {
     EXPECT_EQ(window->statusPanel(4)->text(), QStringLiteral("系统帮助"));
 }
 
+TEST_F(MainWindow, AWindowThatFailsWhileLoadingIsReportedAndTheProgramGoesOn) {
+    openNewProject(QStringLiteral("broken.mdb"));
+    f.ctx.ProjectDatabase->exec(QStringLiteral("DROP TABLE shuxing"));
+    f.prompter.clear();
+    trigger(QStringLiteral("menushuxing"));
+    ASSERT_EQ(f.prompter.asked().size(), 1u);
+    EXPECT_EQ(f.prompter.asked()[0].icon, Prompter::Icon::Critical);
+    EXPECT_FALSE(window->windows().find(QStringLiteral("Formshuxing")));
+    EXPECT_FALSE(QApplication::overrideCursor());
+    // The program goes on: another window still opens.
+    trigger(QStringLiteral("menuxscalc"));
+    EXPECT_TRUE(window->windows().find(QStringLiteral("Formcalc")));
+}
+
 TEST(StartUp, AMissingSharedDatabaseIsNamedAndTheProgramEnds) {
     test::ContextFixture f;
     QFile::remove(f.folder.file(QStringLiteral("GD.mdb")));
