@@ -250,6 +250,7 @@ void DataBinding::refreshFromQuery() {
 }
 
 void DataBinding::moveTo(int position) {
+    if (removing_) return;
     if (position < 0 || position >= rowCount() || position == position_) return;
     if (position_ >= 0) writeRow(position_);
     position_ = position;
@@ -298,11 +299,15 @@ qint64 DataBinding::addNew(const FieldValues& values) {
 void DataBinding::deleteCurrent() {
     if (position_ < 0 || !db_) return;
     if (isReadOnly()) throw DbError("只读的记录集");
-    db_->deleteRow(table_, model_.rowid(position_));
-    model_.beginRemoveRows(QModelIndex(), position_, position_);
-    model_.rows_.erase(model_.rows_.begin() + position_);
+    const int removed = position_;
+    db_->deleteRow(table_, model_.rowid(removed));
+    // A grid on the rows moves its current cell while the row goes; that is no move of ours.
+    removing_ = true;
+    model_.beginRemoveRows(QModelIndex(), removed, removed);
+    model_.rows_.erase(model_.rows_.begin() + removed);
     model_.endRemoveRows();
-    position_ = std::min(position_, rowCount() - 1);
+    removing_ = false;
+    position_ = std::min(removed, rowCount() - 1);
     showCurrent();
     emit currentChanged(position_);
 }

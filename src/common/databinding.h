@@ -158,6 +158,7 @@ class DataBinding : public QObject {
     int position_ = -1;
     std::vector<Bound> bound_;
     bool showing_ = false;
+    bool removing_ = false;
 };
 
 }  // namespace zv

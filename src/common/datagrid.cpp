@@ -80,7 +80,10 @@ class DataGrid::Delegate : public QStyledItemDelegate {
 
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
         if (auto* combo = qobject_cast<QComboBox*>(editor)) {
-            combo->setCurrentIndex(combo->findText(index.data(Qt::EditRole).toString()));
+            // A stored value the list lacks is offered as it stands, so confirming keeps it.
+            const QString current = index.data(Qt::EditRole).toString();
+            if (combo->findText(current) < 0) combo->insertItem(0, current);
+            combo->setCurrentIndex(combo->findText(current));
             return;
         }
         QStyledItemDelegate::setEditorData(editor, index);
@@ -321,7 +324,7 @@ void DataGrid::dragMoveEvent(QDragMoveEvent* event) {
 
 void DataGrid::dropEvent(QDropEvent* event) {
     const QModelIndex index = indexAt(event->position().toPoint());
-    if (!dropHandler || !index.isValid() || !event->mimeData()->hasFormat(dragMimeType())) {
+    if (!dropHandler || !event->mimeData()->hasFormat(dragMimeType())) {
         event->ignore();
         return;
     }

@@ -67,7 +67,8 @@ class DataGrid : public QTableView {
     std::function<QString(int row, int column, const QString& proposed)> cellTip;
     // Right-button drag: the text a row carries; empty means no drag from that row.
     std::function<QString(int row)> dragText;
-    // A drop from another grid: the source grid, the carried text, the target cell. True accepts.
+    // A drop from another grid: the source grid, the carried text, the target cell (row and column
+    // -1 below the last row, so an empty grid takes drops too). True accepts.
     std::function<bool(DataGrid* source, const QString& text, int row, int column)> dropHandler;
 
     void setTipDelay(int ms) { tipTimer_.setInterval(ms); }

@@ -129,6 +129,9 @@ TEST_F(DataGridTest, DeleteAsksTheHookAndNeedsTheRight) {
     QTest::keyClick(grid, Qt::Key_Delete);
     EXPECT_EQ(db->count(QStringLiteral("jd")), 2);
     EXPECT_EQ(stored(1, "mc").toString(), QStringLiteral("钢筋"));
+    EXPECT_EQ(grid->model()->index(1, 1).data().toString(), QStringLiteral("钢筋"))
+        << "the grid drops the same row";
+    EXPECT_EQ(grid->model()->index(0, 1).data().toString(), QStringLiteral("土方开挖"));
 }
 
 TEST_F(DataGridTest, ValueListsRowStylesAndTips) {
@@ -142,6 +145,16 @@ TEST_F(DataGridTest, ValueListsRowStylesAndTips) {
     QTest::keyClick(combo, Qt::Key_Return);
     QTest::qWait(0);
     EXPECT_EQ(grid->model()->index(2, 2).data().toString(), QStringLiteral("kg"));
+
+    // A stored value that the list lacks survives confirming the cell.
+    grid->setValueList(2, {QStringLiteral("t"), QStringLiteral("kg")});
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(0, 2));
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(0, 2));
+    auto* other = grid->viewport()->findChild<QComboBox*>();
+    ASSERT_TRUE(other);
+    QTest::keyClick(other, Qt::Key_Return);
+    QTest::qWait(0);
+    EXPECT_EQ(grid->model()->index(0, 2).data().toString(), QStringLiteral("m3"));
 
     grid->addRowStyle(QStringLiteral("heading"), {true, QColor(Qt::yellow), QColor(Qt::blue)});
     grid->fetchRowStyle = [](int row) { return row == 1 ? QStringLiteral("heading") : QString(); };
@@ -176,6 +189,32 @@ TEST_F(DataGridTest, ADropHandsTheCarriedTextAndTargetCellToTheHandler) {
     QCoreApplication::sendEvent(grid->viewport(), &drop);
     EXPECT_EQ(got, QStringLiteral("g1-1-1"));
     EXPECT_EQ(gotRow, 1);
+
+    // Below the last row (an empty grid is all below its last row) the handler gets row -1.
+    const QPoint below(10, grid->viewport()->height() - 5);
+    QDragEnterEvent enterBelow(below, Qt::CopyAction, &mime, Qt::RightButton, {});
+    QCoreApplication::sendEvent(grid->viewport(), &enterBelow);
+    QDragMoveEvent moveBelow(below, Qt::CopyAction, &mime, Qt::RightButton, {});
+    QCoreApplication::sendEvent(grid->viewport(), &moveBelow);
+    QDropEvent under(QPointF(below), Qt::CopyAction, &mime, Qt::RightButton, {});
+    QCoreApplication::sendEvent(grid->viewport(), &under);
+    EXPECT_EQ(gotRow, -1);
+}
+
+TEST_F(DataGridTest, ACellButtonCanBeTakenOffAgain) {
+    int clicks = 0;
+    QObject::connect(grid, &DataGrid::buttonClicked, grid, [&](int, int column) {
+        EXPECT_EQ(column, 0);
+        ++clicks;
+    });
+    const QRect cell = grid->visualRect(grid->model()->index(1, 0));
+    const QPoint onButton(cell.right() - 4, cell.center().y());
+    grid->setButtonColumn(0);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, onButton);
+    EXPECT_EQ(clicks, 1);
+    grid->setButtonColumn(0, false);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, onButton);
+    EXPECT_EQ(clicks, 1) << "no button once it is taken off";
 }
 
 }  // namespace
