@@ -2,8 +2,7 @@
 
 namespace zv {
 
-Formaddanzhuangdinger::Formaddanzhuangdinger(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) {
-    setWindowTitle(QStringLiteral("补充安装定额"));
-}
+Formaddanzhuangdinger::Formaddanzhuangdinger(AppContext& ctx, QWidget* parent)
+    : QuotaEditor(ctx, QuotaKind::Installation, parent) {}
 
 }  // namespace zv

@@ -1,18 +1,14 @@
 #pragma once
 
-#include <QDialog>
+#include "quota/quotaeditor.h"
 
 namespace zv {
 
-struct AppContext;
-
-class Formaddanzhuangdinger : public QDialog {
+// 补充安装定额, the supplementary installation quotas of the project (buade), rate-form ones included.
+class Formaddanzhuangdinger : public QuotaEditor {
     Q_OBJECT
-public:
+  public:
     explicit Formaddanzhuangdinger(AppContext& ctx, QWidget* parent = nullptr);
-
-private:
-    AppContext& ctx_;
 };
 
 }  // namespace zv

@@ -2,8 +2,7 @@
 
 namespace zv {
 
-Formaddjianzhudinger::Formaddjianzhudinger(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) {
-    setWindowTitle(QStringLiteral("补充建筑定额"));
-}
+Formaddjianzhudinger::Formaddjianzhudinger(AppContext& ctx, QWidget* parent)
+    : QuotaEditor(ctx, QuotaKind::Building, parent) {}
 
 }  // namespace zv

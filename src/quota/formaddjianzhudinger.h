@@ -1,18 +1,14 @@
 #pragma once
 
-#include <QDialog>
+#include "quota/quotaeditor.h"
 
 namespace zv {
 
-struct AppContext;
-
-class Formaddjianzhudinger : public QDialog {
+// 补充建筑定额, the supplementary building quotas of the project (bujde).
+class Formaddjianzhudinger : public QuotaEditor {
     Q_OBJECT
-public:
+  public:
     explicit Formaddjianzhudinger(AppContext& ctx, QWidget* parent = nullptr);
-
-private:
-    AppContext& ctx_;
 };
 
 }  // namespace zv
