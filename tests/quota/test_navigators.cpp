@@ -1,1 +1,442 @@
 #include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <algorithm>
+
+#include "app/appearance.h"
+#include "app/mainwindowfixture.h"
+#include "app/panehost.h"
+#include "common/databinding.h"
+#include "common/datagrid.h"
+#include "common/quotadata.h"
+#include "quota/formdaohang1.h"
+#include "quota/formdaohang2.h"
+
+using namespace zv;
+using Answer = Prompter::Answer;
+
+namespace {
+
+class Navigators : public test::MainWindowTest {
+  protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        openNewProject(QStringLiteral("nav.mdb"));
+        window->resize(1100, 700);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        window->showPane(QStringLiteral("f1"));
+        window->showPane(QStringLiteral("f2"));
+        findNavigators();
+    }
+    void findNavigators() {
+        nav1 = window->windows().find<Formdaohang1>();
+        nav2 = window->windows().find<Formdaohang2>();
+        ASSERT_TRUE(nav1 && nav2);
+    }
+    Database& project() { return *f.ctx.ProjectDatabase; }
+
+    // Picks a list from the drop-down as the user does, in its popup.
+    void choose(const QString& name) {
+        QComboBox* combo = nav1->Combo1;
+        const int index = combo->findText(name);
+        ASSERT_GE(index, 0) << name.toStdString();
+        combo->showPopup();
+        QAbstractItemView* view = combo->view();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+        const QRect item = view->visualRect(view->model()->index(index, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.center());
+        QTest::qWaitFor([&] { return !view->isVisible(); });
+        ASSERT_EQ(combo->currentText(), name);
+    }
+    static QPoint cellCentre(DataGrid* grid, int row, int column) {
+        return grid->visualRect(grid->model()->index(row, column)).center();
+    }
+    void clickCell(DataGrid* grid, int row, int column) {
+        grid->scrollTo(grid->model()->index(row, column));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(grid, row, column));
+    }
+    // Opens a cell's editor as a user does, types and confirms; false when no editor opens.
+    bool typeInto(DataGrid* grid, int row, int column, const QString& text) {
+        clickCell(grid, row, column);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(grid, row, column));
+        auto* editor = grid->viewport()->findChild<QLineEdit*>();
+        if (!editor || !editor->isVisible()) return false;
+        editor->selectAll();
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::qWait(0);
+        return true;
+    }
+    static QStringList columnTexts(DataGrid* grid, int column) {
+        QStringList texts;
+        for (int row = 0; row < grid->model()->rowCount(); ++row)
+            texts << grid->model()->index(row, column).data().toString();
+        return texts;
+    }
+    static QStringList captions(DataGrid* grid) {
+        QStringList result;
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+            if (!grid->isColumnHidden(c)) result << grid->model()->headerData(c, Qt::Horizontal).toString();
+        return result;
+    }
+    // Navigator 2's rows as the grid shows them: code, name, unit, quantity.
+    QString nav2Cell(int row, const char* field) {
+        const int column = nav2->Data1->model()->fieldIndex(QString::fromLatin1(field));
+        return nav2->TDBGrid1->model()->index(row, column).data().toString();
+    }
+    int nav2Column(const char* field) { return nav2->Data1->model()->fieldIndex(QString::fromLatin1(field)); }
+    int nav2RowOfCode(const QString& code) {
+        return columnTexts(nav2->TDBGrid1, nav2Column("nn")).indexOf(code);
+    }
+
+    Formdaohang1* nav1 = nullptr;
+    Formdaohang2* nav2 = nullptr;
+};
+
+TEST_F(Navigators, TheEighteenListsEachShowTheirRowsUnderTheirCaptions) {
+    project().addRow(QStringLiteral("bujde"), {{QStringLiteral("number"), QStringLiteral("B2")},
+                                               {QStringLiteral("method"), QStringLiteral("补充甲")}});
+    project().addRow(QStringLiteral("bujde"), {{QStringLiteral("number"), QStringLiteral("B1")}});
+    project().addRow(QStringLiteral("buade"), {{QStringLiteral("number"), QStringLiteral("A2")}});
+    project().addRow(QStringLiteral("buade"), {{QStringLiteral("number"), QStringLiteral("A1")}});
+    project().addRow(QStringLiteral("bujjixie"),
+                     {{QStringLiteral("nn"), 3002}, {QStringLiteral("name"), QStringLiteral("乙")}});
+    project().addRow(QStringLiteral("bujjixie"),
+                     {{QStringLiteral("nn"), 3001}, {QStringLiteral("name"), QStringLiteral("甲")}});
+    project().addRow(QStringLiteral("bujjixiezushi"), {{QStringLiteral("nn"), 4001}});
+
+    const QStringList chapter{"定额号", "标题", "适用范围", "工作内容", "提示"};
+    const QStringList twoColumns{"定额号", "标题"};
+    const QStringList machines{"机械号", "机械名称"};
+    struct Case {
+        const char* list;
+        Database* db;
+        const char* table;
+        QStringList prefixes;  // quota numbers beginning so; empty: every row
+        bool sorted;           // by key; else the table's own order
+        QStringList captions;
+    };
+    Database* gd = f.ctx.EstimateQuotaDatabase.get();
+    Database* yd = f.ctx.BudgetQuotaDatabase.get();
+    Database* shared = f.ctx.SharedDatabase.get();
+    Database* own = &project();
+    const Case cases[] = {
+        {"建筑概算第一章", gd, "de", {"1"}, true, chapter},
+        {"建筑概算第二章", gd, "de", {"2"}, true, chapter},
+        {"建筑概算第三章", gd, "de", {"3"}, true, chapter},
+        {"建筑概算第四章", gd, "de", {"4"}, true, chapter},
+        {"建筑概算第五～九章", gd, "de", {"5", "6", "7", "8", "9"}, true, chapter},
+        {"建筑预算第一章", yd, "de", {"1"}, true, chapter},
+        {"建筑预算第二章", yd, "de", {"2"}, true, chapter},
+        {"建筑预算第三章", yd, "de", {"3"}, true, chapter},
+        {"建筑预算第四章", yd, "de", {"4"}, true, chapter},
+        {"建筑预算第五～九章", yd, "de", {"5", "6", "7", "8", "9"}, true, chapter},
+        {"补充建筑定额", own, "bujde", {}, false, twoColumns},
+        {"安装概算定额", gd, "anzh", {}, true, chapter},
+        {"安装预算定额", yd, "anzh", {}, true, chapter},
+        {"补充安装定额", own, "buade", {}, true, twoColumns},
+        {"材料编号", shared, "matname", {}, true, {"材料号", "标题", "单位"}},
+        {"机械台时编号", shared, "tde", {}, true, machines},
+        {"补充机械台时定额", own, "bujjixie", {}, true, machines},
+        {"补充机械组时定额", own, "bujjixiezushi", {}, true, machines},
+    };
+    ASSERT_EQ(Formdaohang1::listNames().size(), 18);
+    for (int i = 0; i < 18; ++i) {
+        const Case& c = cases[i];
+        const QString list = QString::fromUtf8(c.list);
+        SCOPED_TRACE(c.list);
+        EXPECT_EQ(Formdaohang1::listNames()[i], list) << "the lists in their order";
+        choose(list);
+        const QString table = QString::fromLatin1(c.table);
+        const bool quotas = table == QLatin1String("de") || table == QLatin1String("anzh") ||
+                            table.startsWith(QLatin1String("bu")) && !table.startsWith(QLatin1String("bujj"));
+        QStringList expected;
+        std::vector<double> codes;
+        for (const Row& row : c.db->readAll(table)) {
+            if (quotas) {
+                const QString number = row.value(QStringLiteral("number")).toString();
+                if (c.prefixes.isEmpty() ||
+                    std::any_of(c.prefixes.begin(), c.prefixes.end(),
+                                [&](const QString& p) { return number.startsWith(p); }))
+                    expected << number;
+            } else {
+                codes.push_back(row.value(QStringLiteral("nn")).toDouble());
+            }
+        }
+        if (!quotas) {
+            std::sort(codes.begin(), codes.end());
+            for (double code : codes) expected << QString::number(code);
+        } else if (c.sorted) {
+            expected.sort();
+        }
+        ASSERT_FALSE(expected.isEmpty()) << "the sample data shows every list";
+        EXPECT_EQ(columnTexts(nav1->TDBGrid1, 0), expected);
+        EXPECT_EQ(captions(nav1->TDBGrid1), c.captions);
+        if (list == QStringLiteral("材料编号")) {
+            EXPECT_EQ(nav1->TDBGrid1->columnWidth(1), 147) << "2200 twips";
+            EXPECT_EQ(nav1->TDBGrid1->columnWidth(2), 33) << "500 twips";
+        } else {
+            EXPECT_EQ(nav1->TDBGrid1->columnWidth(0), 60) << "900 twips";
+            EXPECT_EQ(nav1->TDBGrid1->columnWidth(1), 187) << "2800 twips";
+        }
+    }
+    choose(QStringLiteral("补充建筑定额"));
+    EXPECT_EQ(columnTexts(nav1->TDBGrid1, 1), (QStringList{"补充甲", ""}));
+}
+
+TEST_F(Navigators, MovingInTheListShowsTheQuotaInNavigator2) {
+    EXPECT_EQ(nav1->windowTitle(), QStringLiteral("定额导航_1"));
+    EXPECT_EQ(nav2->windowTitle(), QStringLiteral("定额导航_2"));
+    EXPECT_EQ(nav1->Combo1->currentIndex(), -1) << "no list chosen at start";
+    choose(QStringLiteral("建筑概算第四章"));
+    const int row = columnTexts(nav1->TDBGrid1, 0).indexOf(QStringLiteral("40001"));
+    ASSERT_GE(row, 0);
+    clickCell(nav1->TDBGrid1, row, 1);
+    EXPECT_EQ(f.ctx.SuppQuotaTarget, QStringLiteral("jianzhu"));
+    EXPECT_EQ(nav2->TDBGrid1Caption->text(), QStringLiteral("定额查询、修改"));
+    EXPECT_EQ(captions(nav2->TDBGrid1), (QStringList{"编号", "名称", "单位", "数量"}));
+    // Header rows first, then the resource lines by code.
+    EXPECT_EQ(columnTexts(nav2->TDBGrid1, nav2Column("name")).mid(0, 7),
+              (QStringList{"定额号", "单位", "单位系数", "工长", "高级工", "中级工", "初级工"}));
+    EXPECT_EQ(nav2Cell(0, "num"), QStringLiteral("40001")) << "navigator 1 shows the bare number";
+    EXPECT_EQ(columnTexts(nav2->TDBGrid1, nav2Column("nn")).mid(7),
+              (QStringList{"5", "700", "999", "2047", "2080", "9999"}));
+    EXPECT_EQ(nav2Cell(nav2RowOfCode(QStringLiteral("5")), "name"), QStringLiteral("水"));
+
+    // Another column of the same row fills the view again.
+    project().deleteAll(QStringLiteral("viewde"));
+    clickCell(nav1->TDBGrid1, row, 2);
+    EXPECT_EQ(project().count(QStringLiteral("viewde")), 13);
+
+    choose(QStringLiteral("安装预算定额"));
+    clickCell(nav1->TDBGrid1, 1, 0);
+    EXPECT_EQ(f.ctx.SuppQuotaTarget, QStringLiteral("anzhuang"));
+    EXPECT_EQ(nav2Cell(3, "name"), QStringLiteral("定额类型"));
+
+    // A code list looks the code up as an installation quota number: the view stays empty.
+    choose(QStringLiteral("机械台时编号"));
+    clickCell(nav1->TDBGrid1, 2, 1);
+    EXPECT_EQ(f.ctx.SuppQuotaTarget, QStringLiteral("anzhuang"));
+    EXPECT_EQ(nav2->TDBGrid1->model()->rowCount(), 0);
+    EXPECT_EQ(project().count(QStringLiteral("viewde")), 0);
+}
+
+TEST_F(Navigators, QuotasWithANoteAreBoldAndDarkGreenInTheBookListsOnly) {
+    choose(QStringLiteral("建筑概算第一章"));
+    DataGrid* grid = nav1->TDBGrid1;
+    int marked = 0;
+    for (int row = 0; row < grid->model()->rowCount(); ++row) {
+        const auto quota = f.ctx.EstimateQuotaDatabase->seekFirst(
+            QStringLiteral("de"), QStringLiteral("number"), grid->model()->index(row, 0).data());
+        ASSERT_TRUE(quota);
+        // A note of blanks only counts as a note.
+        const bool note = !quota->value(QStringLiteral("tip")).toString().isEmpty();
+        const QModelIndex cell = grid->model()->index(row, 1);
+        EXPECT_EQ(cell.data(Qt::FontRole).value<QFont>().bold(), note) << row;
+        EXPECT_EQ(cell.data(Qt::ForegroundRole).value<QColor>() == QColor(0, 100, 0), note) << row;
+        marked += note;
+    }
+    EXPECT_GT(marked, 0);
+    EXPECT_LT(marked, grid->model()->rowCount());
+    EXPECT_EQ(grid->palette().color(QPalette::Base), QColor(252, 241, 220));
+
+    project().addRow(QStringLiteral("bujde"), {{QStringLiteral("number"), QStringLiteral("B1")}});
+    choose(QStringLiteral("补充建筑定额"));
+    EXPECT_FALSE(grid->model()->index(0, 0).data(Qt::FontRole).value<QFont>().bold());
+}
+
+TEST_F(Navigators, ARightButtonDragCarriesTheBookLetterAndTheQuotaNumber) {
+    struct Case {
+        const char* list;
+        const char* letter;  // empty: no drag
+    };
+    const Case cases[] = {{"建筑概算第三章", "g"}, {"建筑预算第五～九章", "y"}, {"安装概算定额", "g"},
+                          {"安装预算定额", "y"},   {"补充建筑定额", ""},        {"补充安装定额", ""},
+                          {"材料编号", ""},        {"补充机械组时定额", ""}};
+    project().addRow(QStringLiteral("bujde"), {{QStringLiteral("number"), QStringLiteral("B1")}});
+    project().addRow(QStringLiteral("buade"), {{QStringLiteral("number"), QStringLiteral("A1")}});
+    project().addRow(QStringLiteral("bujjixiezushi"), {{QStringLiteral("nn"), 4001}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        choose(QString::fromUtf8(c.list));
+        f.ctx.DraggedQuotaRef = QStringLiteral("before");
+        const QString text = nav1->TDBGrid1->dragText(0);
+        if (*c.letter) {
+            const QString expected = QString::fromLatin1(c.letter) + columnTexts(nav1->TDBGrid1, 0).at(0);
+            EXPECT_EQ(text, expected);
+            EXPECT_EQ(f.ctx.DraggedQuotaRef, expected);
+        } else {
+            EXPECT_TRUE(text.isEmpty());
+            EXPECT_EQ(f.ctx.DraggedQuotaRef, QStringLiteral("before"))
+                << "no drag leaves the reference alone";
+        }
+    }
+}
+
+TEST_F(Navigators, TheArrowKeysMoveBetweenRowsOnly) {
+    choose(QStringLiteral("建筑概算第一章"));
+    DataGrid* grid = nav1->TDBGrid1;
+    clickCell(grid, 0, 1);
+    QTest::keyClick(grid, Qt::Key_Right);
+    QTest::keyClick(grid, Qt::Key_Left);
+    EXPECT_EQ(grid->currentIndex().column(), 1);
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(grid->currentIndex().row(), 1);
+    EXPECT_EQ(nav2Cell(0, "num"), grid->model()->index(1, 0).data().toString());
+}
+
+TEST_F(Navigators, Navigator2GuardsTheHeaderRowsAndNamesATypedCode) {
+    project().addRow(QStringLiteral("bujjixie"), {{QStringLiteral("nn"), 1009},
+                                                  {QStringLiteral("name"), QStringLiteral("本工程挖掘机")}});
+    choose(QStringLiteral("建筑概算第四章"));
+    clickCell(nav1->TDBGrid1, columnTexts(nav1->TDBGrid1, 0).indexOf(QStringLiteral("40001")), 0);
+    DataGrid* grid = nav2->TDBGrid1;
+    const int nn = nav2Column("nn");
+
+    // Header rows: the code stays, the value may change, the row cannot be deleted.
+    EXPECT_FALSE(typeInto(grid, 2, nn, QStringLiteral("5")));
+    EXPECT_TRUE(typeInto(grid, 2, nav2Column("num"), QStringLiteral("10")));
+    EXPECT_EQ(nav2Cell(2, "num"), QStringLiteral("10"));
+    clickCell(grid, 1, nav2Column("name"));
+    QTest::keyClick(grid, Qt::Key_Delete);
+    EXPECT_EQ(grid->model()->rowCount(), 13);
+    EXPECT_EQ(grid->model()->index(0, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(252, 241, 220));
+    EXPECT_EQ(grid->model()->index(0, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(250, 50, 80));
+
+    // The mix placeholder stands out; an ordinary material does not.
+    const int mix = nav2RowOfCode(QStringLiteral("700"));
+    EXPECT_TRUE(grid->model()->index(mix, 1).data(Qt::FontRole).value<QFont>().bold());
+    EXPECT_FALSE(grid->model()
+                     ->index(nav2RowOfCode(QStringLiteral("999")), 1)
+                     .data(Qt::FontRole)
+                     .value<QFont>()
+                     .bold());
+
+    // A code that is no number, or 0, is refused and the cell returns to 1.
+    const int water = nav2RowOfCode(QStringLiteral("5"));
+    for (const QString& bad : {QStringLiteral("0"), QStringLiteral("abc"), QStringLiteral("")}) {
+        SCOPED_TRACE(bad.toStdString());
+        ASSERT_TRUE(typeInto(grid, water, nn, QStringLiteral("5")));
+        ASSERT_TRUE(typeInto(grid, water, nn, bad));
+        EXPECT_EQ(nav2Cell(water, "nn"), QStringLiteral("1"));
+    }
+    // A typed code brings its name and unit, the project's machine before the catalogue's.
+    ASSERT_TRUE(typeInto(grid, water, nn, QStringLiteral("1009")));
+    EXPECT_EQ(nav2Cell(water, "name"), QStringLiteral("本工程挖掘机"));
+    EXPECT_EQ(nav2Cell(water, "unit"), QStringLiteral("台时"));
+    ASSERT_TRUE(typeInto(grid, water, nn, QStringLiteral("10")));
+    EXPECT_EQ(nav2Cell(water, "name"), QStringLiteral("砂子"));
+    EXPECT_EQ(nav2Cell(water, "unit"), QStringLiteral("m3"));
+    ASSERT_TRUE(typeInto(grid, water, nn, QStringLiteral("1000")));
+    EXPECT_EQ(nav2Cell(water, "name"), QStringLiteral("砂子")) << "1000 is looked up nowhere";
+    ASSERT_TRUE(typeInto(grid, water, nn, QStringLiteral("9876")));
+    EXPECT_EQ(nav2Cell(water, "name"), QString());
+    EXPECT_TRUE(grid->model()->index(water, 1).data(Qt::FontRole).value<QFont>().bold()) << "codes from 98";
+
+    // A resource line can be deleted; Insert appends a line without a code.
+    const int before = grid->model()->rowCount();
+    clickCell(grid, water, nav2Column("name"));
+    QTest::keyClick(grid, Qt::Key_Delete);
+    EXPECT_EQ(grid->model()->rowCount(), before - 1);
+    QTest::keyClick(grid, Qt::Key_Insert);
+    EXPECT_EQ(grid->model()->rowCount(), before);
+    EXPECT_EQ(grid->currentIndex().row(), before - 1);
+    EXPECT_EQ(nav2Cell(before - 1, "nn"), QString());
+}
+
+TEST_F(Navigators, StoringTheShownQuotaWritesWhatTheGridHolds) {
+    choose(QStringLiteral("建筑预算第四章"));
+    const int row = columnTexts(nav1->TDBGrid1, 0).indexOf(QStringLiteral("40001"));
+    ASSERT_GE(row, 0);
+    clickCell(nav1->TDBGrid1, row, 0);
+    DataGrid* grid = nav2->TDBGrid1;
+    const int water = nav2RowOfCode(QStringLiteral("5"));
+    // The quantity is still being typed when the button is pressed.
+    clickCell(grid, water, nav2Column("num"));
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(grid, water, nav2Column("num")));
+    auto* editor = grid->viewport()->findChild<QLineEdit*>();
+    ASSERT_TRUE(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("2*1.5"));
+    QTest::mouseClick(nav2->Command1, Qt::LeftButton);
+
+    const auto rows = project().readAll(QStringLiteral("bujde"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].value(QStringLiteral("number")).toString(), QStringLiteral("40001"));
+    int line = 0;
+    for (int i = 1; i <= rows[0].value(QStringLiteral("kindt")).toInt(); ++i)
+        if (rows[0].value(pairCodeField(i)).toDouble() == 5) line = i;
+    ASSERT_GT(line, 0);
+    EXPECT_EQ(rows[0].value(pairQuantityField(line)).toDouble(), 3);
+    EXPECT_EQ(lastText(), QStringLiteral("追加补充定额成功!"));
+    EXPECT_EQ(lastTitle(), QStringLiteral("补充定额"));
+
+    // The stored quota is in the supplementary list at once.
+    choose(QStringLiteral("补充建筑定额"));
+    EXPECT_EQ(columnTexts(nav1->TDBGrid1, 0), (QStringList{"40001"}));
+}
+
+TEST_F(Navigators, AProjectSwitchGivesFreshNavigatorsAndForgetsTheTarget) {
+    choose(QStringLiteral("建筑概算第一章"));
+    clickCell(nav1->TDBGrid1, 0, 0);
+    ASSERT_EQ(f.ctx.SuppQuotaTarget, QStringLiteral("jianzhu"));
+    // Navigator 2 loaded again in the same project shows the quota of the last fill.
+    QPointer<Formdaohang2> closed = nav2;
+    nav2->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closed.isNull() && window->windows().find<Formdaohang2>(); }));
+    nav2 = window->windows().find<Formdaohang2>();
+    EXPECT_EQ(nav2->TDBGrid1->model()->rowCount(), project().count(QStringLiteral("viewde")));
+    EXPECT_GT(nav2->TDBGrid1->model()->rowCount(), 0);
+
+    openNewProject(QStringLiteral("other.mdb"));
+    EXPECT_TRUE(f.ctx.SuppQuotaTarget.isEmpty());
+    window->showPane(QStringLiteral("f1"));
+    window->showPane(QStringLiteral("f2"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return window->windows().find<Formdaohang1>() && window->windows().find<Formdaohang2>(); }));
+    findNavigators();
+    EXPECT_EQ(nav1->Combo1->currentIndex(), -1);
+    EXPECT_EQ(nav2->TDBGrid1->model()->rowCount(), 0);
+    f.prompter.clear();
+    QTest::mouseClick(nav2->Command1, Qt::LeftButton);
+    EXPECT_TRUE(f.prompter.asked().empty()) << "a store before any fill does nothing";
+    EXPECT_EQ(project().count(QStringLiteral("bujde")), 0);
+}
+
+TEST_F(Navigators, WithoutAProjectTheProjectListsAreEmptyAndNothingIsFilled) {
+    // The panes can stay on screen after the open project was compacted.
+    f.ctx.ProjectIsOpen = false;
+    choose(QStringLiteral("补充机械台时定额"));
+    EXPECT_EQ(nav1->TDBGrid1->model()->rowCount(), 0);
+    choose(QStringLiteral("建筑概算第一章"));
+    ASSERT_GT(nav1->TDBGrid1->model()->rowCount(), 0) << "the books still list";
+    clickCell(nav1->TDBGrid1, 1, 0);
+    EXPECT_EQ(project().count(QStringLiteral("viewde")), 0);
+    QTest::mouseClick(nav2->Command1, Qt::LeftButton);
+    EXPECT_EQ(lastText(), QStringLiteral("追入补充定额出错! "));
+    f.ctx.ProjectIsOpen = true;
+}
+
+// Renders the main window with both navigators and a quota shown when ZV_SCREENSHOT_DIR names a folder.
+TEST_F(Navigators, Screenshot) {
+    const QString folder = qEnvironmentVariable("ZV_SCREENSHOT_DIR");
+    if (folder.isEmpty()) GTEST_SKIP() << "ZV_SCREENSHOT_DIR not set";
+    setUpChineseAppearance(*qApp);
+    window->resize(1280, 800);
+    choose(QStringLiteral("建筑概算第四章"));
+    const int row = columnTexts(nav1->TDBGrid1, 0).indexOf(QStringLiteral("40001"));
+    clickCell(nav1->TDBGrid1, row, 0);
+    QTest::qWait(100);
+    window->grab().save(folder + QStringLiteral("/navigators.png"));
+}
+
+}  // namespace
