@@ -1,18 +1,121 @@
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
+#include <array>
+#include <exception>
+#include <vector>
+
+class QComboBox;
+class QGroupBox;
+class QHBoxLayout;
+class QLineEdit;
+class QPushButton;
 
 namespace zv {
 
 struct AppContext;
+class DataBinding;
 
-class Formcailiaoshuru_feng1 : public QDialog {
+// What the three utility input windows (electricity, water, compressed air) have in common: a fixed
+// window centred on the screen whose boxes select their text on entry and move on with Enter within
+// their group; a box that takes a number cannot be left holding anything else. 确定 stores what was
+// typed and reads the rows again; 退出, the close box and Escape store it and close.
+class UtilityInputWindow : public QDialog {
+    Q_OBJECT
+  public:
+    static constexpr int PairBoxCount = 12;
+
+    // Command1(0) 确定, Command1(1) 退出.
+    std::array<QPushButton*, 2> Command1{};
+
+  public slots:
+    void reject() override;
+
+  protected:
+    UtilityInputWindow(AppContext& ctx, const QString& title, QWidget* parent);
+
+    QLineEdit* newBox(QWidget* parent, const QString& name);
+    // A group of boxes in their Enter order. Enter moves to the next box shown, wrapping, when
+    // enterMoves; numbers: the box must hold a single-precision number when it is left.
+    void addBoxGroup(const std::vector<QLineEdit*>& boxes, bool enterMoves, bool numbers);
+    // The 确定 and 退出 buttons, right-aligned.
+    QHBoxLayout* buttonRow();
+    // Called last by a window's constructor, once its bindings exist: the window sees a close before
+    // they do, so a refused text never reaches the table.
+    void watchBindings(const std::vector<DataBinding*>& bindings);
+
+    // The first k code-and-count pairs of the machine boxes show for a count "0" to "6"; any other
+    // text changes nothing.
+    static void showPairs(const QString& count, const std::array<QLineEdit*, PairBoxCount>& boxes);
+
+    // 确定: read the table again and stand on the window's rows.
+    virtual void reload() = 0;
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+    AppContext& ctx_;
+
+  private:
+    struct Group {
+        std::vector<QLineEdit*> boxes;
+        bool enterMoves = false;
+        bool numbers = false;
+    };
+    const Group* groupOf(QLineEdit* box) const;
+    void moveOn(const Group& group, QLineEdit* box);
+    void confirm();
+    // Checks the box in hand and writes every binding's row; false (after saying so) when either fails.
+    bool storeEdits();
+    QLineEdit* boxInHand() const;
+    void checkPendingBox();
+    void refuse(QLineEdit* box);
+    void reportFailure(const std::exception& e);
+
+    QString title_;
+    std::vector<Group> groups_;
+    std::vector<DataBinding*> bindings_;
+    QLineEdit* pendingCheck_ = nullptr;  // the box whose focus-out check is queued
+    bool refocusing_ = false;
+    bool centred_ = false;
+};
+
+// The compressed-air and the water window: one design over one row of winwater, with the wording
+// of the machines they describe.
+class WinwaterInputWindow : public UtilityInputWindow {
+    Q_OBJECT
+  public:
+    struct Wording {
+        QString caption;         // also the left frame's caption and the title of the input-error message
+        QString parameterFrame;  // the left frame's name
+        QStringList parameters;  // labels of XS2, LOST, TANXIAO and VOL
+        QString count;           // label of the count list
+        QString codeHeading;
+    };
+
+    DataBinding* Data1 = nullptr;
+    QGroupBox* ParameterFrame = nullptr;  // Frame2 (air) or Frame3 (water)
+    QGroupBox* Frame1 = nullptr;          // the machine pairs
+    std::array<QLineEdit*, 4> Text1{};    // XS2, LOST, TANXIAO, VOL
+    QComboBox* Combo1 = nullptr;          // kind
+    // Pair k (from 1) is Text2(2k-2), its machine code Pk, and Text2(2k-1), its count Nk.
+    std::array<QLineEdit*, PairBoxCount> Text2{};
+
+  protected:
+    // row: the row of winwater, from 0. Throws DbError when there is no project or no such row.
+    WinwaterInputWindow(AppContext& ctx, const Wording& wording, int row, QWidget* parent);
+    void reload() override;
+
+  private:
+    int row_;
+};
+
+// 风价输入: the first row of winwater, the air compressors.
+class Formcailiaoshuru_feng1 : public WinwaterInputWindow {
     Q_OBJECT
   public:
     explicit Formcailiaoshuru_feng1(AppContext& ctx, QWidget* parent = nullptr);
-
-  private:
-    AppContext& ctx_;
 };
 
 }  // namespace zv

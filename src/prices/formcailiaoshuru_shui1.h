@@ -1,18 +1,14 @@
 #pragma once
 
-#include <QDialog>
+#include "prices/formcailiaoshuru_feng1.h"
 
 namespace zv {
 
-struct AppContext;
-
-class FormCAILIAOSHURU_SHUI1 : public QDialog {
+// 水价输入: the second row of winwater, the water pumps.
+class FormCAILIAOSHURU_SHUI1 : public WinwaterInputWindow {
     Q_OBJECT
   public:
     explicit FormCAILIAOSHURU_SHUI1(AppContext& ctx, QWidget* parent = nullptr);
-
-  private:
-    AppContext& ctx_;
 };
 
 }  // namespace zv

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "common/appcontext.h"
+#include "common/calculation.h"
 #include "common/database.h"
 #include "common/evaluator.h"
 #include "common/prompter.h"
@@ -71,23 +72,18 @@ class RowRates {
 }  // namespace
 
 void CalcLabourRates(AppContext& ctx) {
-    std::optional<WaitCursor> wait(std::in_place);
-    try {
-        if (!ctx.ProjectDatabase) throw DbError("没有打开的工程");
-        Database& db = *ctx.ProjectDatabase;
-        // Rows already computed stay computed when a later row fails.
-        Transaction transaction(db, Transaction::OnExit::Commit);
-        const std::vector<Row> rows = db.readAll(kTable);
-        if (rows.empty()) throw DbError("人工单价表没有记录");
-        for (const Row& row : rows) {
-            const FieldValues values = RowRates(row, ctx.FormulaEvaluator).compute();
-            db.editRow(kTable, row.rowid, values);
-        }
-    } catch (const std::exception&) {
-        wait.reset();
-        ctx.prompter.critical(QStringLiteral("人工单价计算"),
-                              QStringLiteral("人工单价计算出错,请检查人工输入！"));
-    }
+    RunCalculation(ctx, QStringLiteral("人工单价计算"), QStringLiteral("人工单价计算出错,请检查人工输入！"),
+                   [&] {
+                       Database& db = ProjectDatabaseOf(ctx);
+                       // Rows already computed stay computed when a later row fails.
+                       Transaction transaction(db, Transaction::OnExit::Commit);
+                       const std::vector<Row> rows = db.readAll(kTable);
+                       if (rows.empty()) throw DbError("人工单价表没有记录");
+                       for (const Row& row : rows) {
+                           const FieldValues values = RowRates(row, ctx.FormulaEvaluator).compute();
+                           db.editRow(kTable, row.rowid, values);
+                       }
+                   });
 }
 
 }  // namespace zv

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "common/appcontext.h"
+#include "common/calculation.h"
 #include "common/database.h"
 #include "common/prompter.h"
 #include "common/vbnum.h"
@@ -36,19 +37,9 @@ class MachineCostError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-Database& projectDatabase(AppContext& ctx) {
-    if (!ctx.ProjectDatabase) throw MachineCostError("no project database");
-    return *ctx.ProjectDatabase;
-}
-
 Database& sharedDatabase(AppContext& ctx) {
     if (!ctx.SharedDatabase) throw MachineCostError("no shared database");
     return *ctx.SharedDatabase;
-}
-
-void requireTables(Database& db, std::initializer_list<QString> tables) {
-    for (const QString& table : tables)
-        if (!db.hasTable(table)) throw MachineCostError(("missing table " + table).toStdString());
 }
 
 // Machine operators are paid at grade 3, the third row of man in stored order.
@@ -85,25 +76,10 @@ QString consumption(int k) {
     return QStringLiteral("m%1").arg(k);
 }
 
-// Critical message after the cursor is back to normal, as every calculation reports.
-template <typename Work>
-void runTrapped(AppContext& ctx, const QString& title, const QString& text, Work work) {
-    bool failed = false;
-    {
-        WaitCursor wait;
-        try {
-            work();
-        } catch (...) {
-            failed = true;
-        }
-    }
-    if (failed) ctx.prompter.critical(title, text);
-}
-
 void supplementaryMachineCosts(AppContext& ctx) {
-    Database& db = projectDatabase(ctx);
+    Database& db = ProjectDatabaseOf(ctx);
     // A missing table leaves tdefeiyong as it was.
-    requireTables(db, {kBujjixie, kJcailiao1, kMan, kTdefeiyong});
+    RequireTables(db, {kBujjixie, kJcailiao1, kMan, kTdefeiyong});
     Transaction transaction(db, Transaction::OnExit::Commit);
     db.deleteAll(kTdefeiyong);
 
@@ -151,7 +127,7 @@ std::pair<qint16, double> groupSlot(const Row& group, int f) {
 }
 
 void machineGroupCosts(AppContext& ctx) {
-    Database& db = projectDatabase(ctx);
+    Database& db = ProjectDatabaseOf(ctx);
     Transaction transaction(db, Transaction::OnExit::Commit);
 
     for (const Row& group : db.readAll(kBujjixiezushi)) {
@@ -198,7 +174,7 @@ void machineGroupCosts(AppContext& ctx) {
 }
 
 void machineHourCost(AppContext& ctx, qint16 nn) {
-    Database& db = projectDatabase(ctx);
+    Database& db = ProjectDatabaseOf(ctx);
     // The common path of every machine line: one indexed lookup, no write.
     if (db.seekFirst(kTdefeiyong, QStringLiteral("nn"), nn)) return;
 
@@ -246,18 +222,18 @@ void machineHourCost(AppContext& ctx, qint16 nn) {
 }  // namespace
 
 void CalcSupplementaryMachineCosts(AppContext& ctx) {
-    runTrapped(ctx, QStringLiteral("计算补充机械台时"), QStringLiteral("计算补充机械台时出错! "),
-               [&] { supplementaryMachineCosts(ctx); });
+    RunCalculation(ctx, QStringLiteral("计算补充机械台时"), QStringLiteral("计算补充机械台时出错! "),
+                   [&] { supplementaryMachineCosts(ctx); });
 }
 
 void CalcMachineGroupCosts(AppContext& ctx) {
-    runTrapped(ctx, QStringLiteral("计算机械组时"), QStringLiteral("计算机械组时出错! "),
-               [&] { machineGroupCosts(ctx); });
+    RunCalculation(ctx, QStringLiteral("计算机械组时"), QStringLiteral("计算机械组时出错! "),
+                   [&] { machineGroupCosts(ctx); });
 }
 
 void CalcMachineHourCost(AppContext& ctx, qint16 nn) {
-    runTrapped(ctx, QStringLiteral("计算机械台时费"), QStringLiteral("计算机械台时费出错! "),
-               [&] { machineHourCost(ctx, nn); });
+    RunCalculation(ctx, QStringLiteral("计算机械台时费"), QStringLiteral("计算机械台时费出错! "),
+                   [&] { machineHourCost(ctx, nn); });
 }
 
 }  // namespace zv

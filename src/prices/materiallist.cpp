@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "common/appcontext.h"
+#include "common/calculation.h"
 #include "common/database.h"
 #include "common/prompter.h"
 #include "common/quotadata.h"
@@ -132,12 +133,7 @@ void BackUpMaterialInputs(AppContext& ctx, bool keepInputs) {
 }
 
 void BuildMaterialList(AppContext& ctx) {
-    try {
-        WaitCursor wait;
-        rebuild(ctx);
-    } catch (const std::exception&) {
-        ctx.prompter.critical(QStringLiteral("统计材料"), QStringLiteral("统计材料出错! "));
-    }
+    RunCalculation(ctx, QStringLiteral("统计材料"), QStringLiteral("统计材料出错! "), [&] { rebuild(ctx); });
 }
 
 }  // namespace zv

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "common/appcontext.h"
+#include "common/calculation.h"
 #include "common/database.h"
 #include "common/prompter.h"
 #include "common/vbnum.h"
@@ -42,13 +43,8 @@ void priceAll(Database& project) {
 }  // namespace
 
 void CalcMaterialPrices(AppContext& ctx) {
-    try {
-        WaitCursor wait;
-        if (!ctx.ProjectDatabase) throw DbError("没有打开的工程");
-        priceAll(*ctx.ProjectDatabase);
-    } catch (const std::exception&) {
-        ctx.prompter.critical(QStringLiteral("材料价格计算"), QStringLiteral("材料价格计算出错,请检查!"));
-    }
+    RunCalculation(ctx, QStringLiteral("材料价格计算"), QStringLiteral("材料价格计算出错,请检查!"),
+                   [&] { priceAll(ProjectDatabaseOf(ctx)); });
 }
 
 }  // namespace zv

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "common/appcontext.h"
+#include "common/calculation.h"
 #include "common/database.h"
 #include "common/estimateoptions.h"
 #include "common/prompter.h"
@@ -122,18 +123,8 @@ QVariant scaled(const Num& coefficient, const QVariant& quantity) {
 }  // namespace
 
 void CalcConcreteMixPrices(AppContext& ctx) {
-    bool failed = false;
-    {
-        WaitCursor wait;
-        try {
-            if (!ctx.ProjectDatabase) throw DbError("no project is open");
-            priceMixes(*ctx.ProjectDatabase);
-        } catch (const std::exception&) {
-            failed = true;
-        }
-    }
-    if (failed)
-        ctx.prompter.critical(QStringLiteral("计算混凝土的价格"), QStringLiteral("计算混凝土单价出错! "));
+    RunCalculation(ctx, QStringLiteral("计算混凝土的价格"), QStringLiteral("计算混凝土单价出错! "),
+                   [&] { priceMixes(ProjectDatabaseOf(ctx)); });
 }
 
 qint64 AddStandardMix(Database& project, Database& shared, qint64 standardRowid, int aggregateChoice) {

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <initializer_list>
+
+#include "common/appcontext.h"
+#include "common/database.h"
+#include "common/prompter.h"
+#include "common/waitcursor.h"
+
+namespace zv {
+
+// One calculation step, run the way every calculation runs: the hourglass while it works; on any
+// failure the normal cursor comes back first, then a critical message with the step's own title
+// and text, and the caller goes on with its next step. False when the step failed.
+template <typename Work>
+bool RunCalculation(AppContext& ctx, const QString& title, const QString& text, Work&& work) {
+    bool failed = false;
+    {
+        WaitCursor wait;
+        try {
+            work();
+        } catch (...) {
+            failed = true;
+        }
+    }
+    if (failed) ctx.prompter.critical(title, text);
+    return !failed;
+}
+
+// The open project's database; a step that needs one fails when no project is open.
+inline Database& ProjectDatabaseOf(AppContext& ctx) {
+    if (!ctx.ProjectDatabase) throw DbError("没有打开的工程");
+    return *ctx.ProjectDatabase;
+}
+
+// A step that reads or writes these tables fails before it changes anything when one is missing.
+inline void RequireTables(Database& db, std::initializer_list<QString> tables) {
+    for (const QString& table : tables)
+        if (!db.hasTable(table)) throw DbError(("没有这个表: " + table).toStdString());
+}
+
+}  // namespace zv
