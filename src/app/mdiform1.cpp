@@ -30,6 +30,7 @@
 #include "app/formcalc.h"
 #include "app/formshuxing.h"
 #include "app/formxuanxiang.h"
+#include "app/formzongjisuan.h"
 #include "app/panehost.h"
 #include "app/projectfiles.h"
 #include "app/recentfiles.h"
@@ -51,6 +52,8 @@
 #include "quota/formchaxun.h"
 #include "quota/formdaohang1.h"
 #include "quota/formdaohang2.h"
+#include "unitprice/flattening.h"
+#include "unitprice/formjdanjiajisuan.h"
 
 namespace zv {
 
@@ -131,6 +134,10 @@ MDIForm1::MDIForm1(AppContext& ctx) : ctx_(ctx) {
                            action(QStringLiteral("mlastfile(2)")), action(QStringLiteral("mlastfile(3)"))});
     projectFiles_ = std::make_unique<ProjectFiles>(ctx_, *recent_);
     ctx_.shell = this;
+    ctx_.FlattenUnitPriceInputs = [](AppContext& ctx) {
+        FlattenBuildingUnitPriceInput(ctx);
+        FlattenInstallUnitPriceInput(ctx);
+    };
     registerHandlers();
     // F1 opens the system help, as the help file of the application always did.
     connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this,
@@ -348,6 +355,14 @@ void MDIForm1::registerHandlers() {
         CalcAirPrice(ctx_);
     };
     h[QStringLiteral("menujshnt")] = [this] { CalcConcreteMixPrices(ctx_); };
+    h[QStringLiteral("menujsjdanjia")] = [this] {
+        Formjdanjiajisuan dialog(ctx_, this);
+        dialog.exec();
+    };
+    h[QStringLiteral("menujszong")] = [this] {
+        Formzongjisuan window(ctx_, this);
+        window.exec();
+    };
     const auto showQuery = [this] {
         showChild(QStringLiteral("Formchaxun"), [this] { return new Formchaxun(ctx_); });
     };

@@ -2,6 +2,7 @@
 
 #include <QPrinter>
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "common/database.h"
@@ -38,6 +39,10 @@ struct AppContext {
 
     QString DraggedQuotaRef;
     QString SuppQuotaTarget;
+
+    // The two unit-price flattenings, which the material list's rebuild runs first. The program sets
+    // it at start-up: the basic prices sit below the unit prices and cannot call them directly.
+    std::function<void(AppContext&)> FlattenUnitPriceInputs;
 
     Prompter& prompter;
     FileChooser& fileChooser;

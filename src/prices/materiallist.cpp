@@ -115,9 +115,8 @@ void rebuild(AppContext& ctx) {
 
 }  // namespace
 
-void FlattenUnitPriceInputsForMaterialList(AppContext&) {
-    // FlattenBuildingUnitPriceInput and then FlattenInstallUnitPriceInput are called here once the
-    // unit-price folder provides them; until then the rebuild reads the flat tables as they stand.
+void FlattenUnitPriceInputsForMaterialList(AppContext& ctx) {
+    if (ctx.FlattenUnitPriceInputs) ctx.FlattenUnitPriceInputs(ctx);
 }
 
 void BackUpMaterialInputs(AppContext& ctx, bool keepInputs) {

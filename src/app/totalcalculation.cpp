@@ -1,0 +1,1 @@
+#include "app/totalcalculation.h"

@@ -1,0 +1,7 @@
+#pragma once
+
+namespace zv {
+
+struct AppContext;
+
+}  // namespace zv

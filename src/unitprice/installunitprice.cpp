@@ -1,0 +1,7 @@
+#include "unitprice/installunitprice.h"
+
+namespace zv {
+
+void CalcInstallUnitPrice(AppContext&, qint16) {}
+
+}  // namespace zv

@@ -1,0 +1,1 @@
+#include "unitprice/unitpriceengine.h"
