@@ -53,6 +53,8 @@
 #include "quota/formdaohang1.h"
 #include "quota/formdaohang2.h"
 #include "unitprice/flattening.h"
+#include "unitprice/formandanjiajisuan.h"
+#include "unitprice/formdanjiashuru.h"
 #include "unitprice/formjdanjiajisuan.h"
 
 namespace zv {
@@ -355,6 +357,15 @@ void MDIForm1::registerHandlers() {
         CalcAirPrice(ctx_);
     };
     h[QStringLiteral("menujshnt")] = [this] { CalcConcreteMixPrices(ctx_); };
+    h[QStringLiteral("menugongchengshuru")] = [this] {
+        showChild(QStringLiteral("Formdanjiashuru"), [this] { return new Formdanjiashuru(ctx_); });
+        showPane(QStringLiteral("f1"));
+        showPane(QStringLiteral("f2"));
+    };
+    h[QStringLiteral("menujsadanjia")] = [this] {
+        Formandanjiajisuan dialog(ctx_, this);
+        dialog.exec();
+    };
     h[QStringLiteral("menujsjdanjia")] = [this] {
         Formjdanjiajisuan dialog(ctx_, this);
         dialog.exec();
