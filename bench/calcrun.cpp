@@ -1,3 +1,132 @@
-// The headless calculation runner: runs calculation steps on a project file, as the program's
-// commands run them, without windows.
-int main() { return 0; }
+// The headless calculation runner: runs calculation steps on a project file with the very
+// procedures the program's commands run, without windows.
+//
+//   calcrun [--program-dir DIR] PROJECT.mdb STEP...
+//
+// The steps are those of the total calculation by their short names (labour, materials, mixes,
+// building, install, ...) and total, the total calculation itself. Every message a procedure would
+// show goes to standard error as "title: text"; each step writes "STEP seconds" to standard output.
+// Exit status: 0 when every step ran, 1 when the databases will not open or a step broke off,
+// 2 on a bad argument.
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QStringList>
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+#include "app/totalcalculation.h"
+#include "common/appcontext.h"
+#include "common/database.h"
+#include "common/filechooser.h"
+#include "common/prompter.h"
+
+namespace {
+
+void write(std::FILE* stream, const QString& text) {
+    std::fputs(text.toUtf8().constData(), stream);
+    std::fflush(stream);
+}
+
+// Messages are printed and answered as a box closed without a choice would be.
+class PrintingPrompter : public zv::Prompter {
+  public:
+    Answer ask(const QString& title, const QString& text, Icon, Buttons buttons) override {
+        write(stderr, title + QStringLiteral(": ") + text + u'\n');
+        switch (buttons) {
+            case Buttons::Ok:
+                return Answer::Ok;
+            case Buttons::YesNo:
+                return Answer::No;
+            default:
+                return Answer::Cancel;
+        }
+    }
+};
+
+// No calculation asks for a file; should one, it is cancelled.
+class NoFileChooser : public zv::FileChooser {
+  public:
+    QString choose(const Request&) override { return {}; }
+};
+
+const QString kTotal = QStringLiteral("total");
+
+QString stepNames() {
+    QStringList names;
+    for (const zv::CalculationStep& step : zv::calculationSteps())
+        if (step.run) names << step.name;
+    names << kTotal;
+    return names.join(QStringLiteral(", "));
+}
+
+int usage(const QString& problem) {
+    write(stderr, QStringLiteral("calcrun: %1\n"
+                                 "usage: calcrun [--program-dir DIR] PROJECT.mdb STEP...\n"
+                                 "steps: %2\n")
+                      .arg(problem, stepNames()));
+    return 2;
+}
+
+bool knownStep(const QString& name) {
+    if (name == kTotal) return true;
+    const zv::CalculationStep* step = zv::findCalculationStep(name);
+    return step && step->run;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The procedures set the hourglass, which needs a GUI application but no screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    QStringList args = QCoreApplication::arguments().mid(1);
+    QString programFolder;
+    if (!args.isEmpty() && args.front() == QLatin1String("--program-dir")) {
+        if (args.size() < 2) return usage(QStringLiteral("--program-dir needs a folder"));
+        programFolder = args.at(1);
+        args = args.mid(2);
+    }
+    if (args.size() < 2) return usage(QStringLiteral("a project and at least one step are needed"));
+    const QString projectPath = args.takeFirst();
+    for (const QString& step : args)
+        if (!knownStep(step)) return usage(QStringLiteral("unknown step: %1").arg(step));
+
+    PrintingPrompter prompter;
+    NoFileChooser chooser;
+    zv::AppContext ctx(prompter, chooser);
+    ctx.ProgramFolder =
+        programFolder.isEmpty() ? zv::AppContext::defaultProgramFolder() : QDir(programFolder).absolutePath();
+    ctx.TempFolder = zv::AppContext::defaultTempFolder();
+    try {
+        ctx.EstimateQuotaDatabase = zv::Database::open(ctx.programFile(QStringLiteral("GD.mdb")));
+        ctx.BudgetQuotaDatabase = zv::Database::open(ctx.programFile(QStringLiteral("YD.mdb")));
+        ctx.SharedDatabase = zv::Database::open(ctx.programFile(QStringLiteral("gongyong.mdb")));
+        ctx.ProjectDatabase = zv::Database::open(projectPath);
+    } catch (const std::exception& e) {
+        write(stderr, QStringLiteral("calcrun: %1\n").arg(QString::fromUtf8(e.what())));
+        return 1;
+    }
+    ctx.ProjectPath = QDir(projectPath).absolutePath();
+    ctx.ProjectIsOpen = true;
+
+    for (const QString& name : args) {
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            if (name == kTotal)
+                zv::RunTotalCalculation(ctx);
+            else
+                zv::findCalculationStep(name)->run(ctx);
+        } catch (const std::exception& e) {
+            write(stderr, QStringLiteral("calcrun: %1: %2\n").arg(name, QString::fromUtf8(e.what())));
+            return 1;
+        }
+        write(stdout,
+              QStringLiteral("%1 %2\n").arg(name, QString::number(timer.nsecsElapsed() / 1e9, 'f', 3)));
+    }
+    return 0;
+}

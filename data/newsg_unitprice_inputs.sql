@@ -3,7 +3,8 @@
 
 -- Building unit prices: the list, and five quota lines per unit price whose nn is the master's id.
 -- fei is the fee-category text, beginning with the category number 01 to 14. A coefficient is an
--- expression text; a blank line must still evaluate, hence the default 1.
+-- expression text; a blank line must still evaluate, hence the default 1. xseval is not kept up to
+-- date by the window; it is only carried along when another project's unit prices are imported.
 CREATE TABLE jdanjiashuru1 (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
     nn INTEGER,
@@ -15,19 +16,22 @@ CREATE TABLE jdanjiashuru2 (
     nn INTEGER,
     de TEXT COLLATE NOCASE,
     xs TEXT DEFAULT '1',
+    xseval REAL,
     hnt TEXT,
     sha TEXT
 );
 CREATE INDEX jdanjiashuru2_nn ON jdanjiashuru2 (nn COLLATE NOCASE);
 
 -- Installation unit prices: the list, naming one quota and its coefficient, and nine unpriced
--- device-material lines per unit price whose nn is the master's id.
+-- device-material lines per unit price whose nn is the master's id. Only lines with a price other
+-- than 0 count, so a new line starts at price 0.
 CREATE TABLE adanjiashuru1 (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
     nn INTEGER,
     name TEXT,
     de TEXT COLLATE NOCASE,
-    xs TEXT DEFAULT '1'
+    xs TEXT DEFAULT '1',
+    xseval REAL
 );
 CREATE INDEX adanjiashuru1_nn ON adanjiashuru1 (nn COLLATE NOCASE);
 CREATE TABLE adanjiashuru2 (
@@ -36,7 +40,7 @@ CREATE TABLE adanjiashuru2 (
     ctype TEXT,
     cdw TEXT,
     cnum REAL,
-    cprice REAL
+    cprice REAL DEFAULT 0
 );
 CREATE INDEX adanjiashuru2_nn ON adanjiashuru2 (nn COLLATE NOCASE);
 

@@ -17,6 +17,7 @@
 #include <exception>
 #include <utility>
 
+#include "app/totalcalculation.h"
 #include "common/appcontext.h"
 #include "common/database.h"
 #include "common/prompter.h"
@@ -26,10 +27,6 @@ namespace zv {
 
 namespace {
 
-const char* const kStepCaptions[OptionRow::StepCount] = {
-    "计算人工单价",     "计算材料价格",     "计算混凝土价格",       "计算建筑单价",
-    "计算安装单价",     "计算建筑工程费用", "计算机电安装工程费用", "计算金属结构安装工程费用",
-    "计算临时工程费用", "计算独立费用",     "计算总概算",           "计算资源"};
 const char* const kPriceCaptions[3] = {"砂子（元/m3）", "石子、碎石、砾石（元/m3）", "块石、料石（元/m3）"};
 const int kPriceRows[3] = {OptionRow::SandPrice, OptionRow::StonePrice, OptionRow::BlockStonePrice};
 
@@ -97,7 +94,8 @@ Formxuanxiang::Formxuanxiang(AppContext& ctx, QWidget* parent)
     auto* page1 = new QWidget;
     auto* page1Layout = new QVBoxLayout(page1);
     for (int i = 0; i < OptionRow::StepCount; ++i) {
-        Check1[i] = new QCheckBox(QString::fromUtf8(kStepCaptions[i]), page1);
+        // The boxes name the steps of the total calculation, in its order.
+        Check1[i] = new QCheckBox(calculationSteps().at(i).caption, page1);
         Check1[i]->setObjectName(QStringLiteral("Check1_%1").arg(i));
         page1Layout->addWidget(Check1[i]);
     }

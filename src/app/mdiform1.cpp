@@ -35,17 +35,13 @@
 #include "app/projectfiles.h"
 #include "app/recentfiles.h"
 #include "app/toolbaranimation.h"
+#include "app/totalcalculation.h"
 #include "common/appcontext.h"
 #include "common/prompter.h"
 #include "prices/formcailiaoshuru.h"
 #include "prices/formfeilushuru.h"
 #include "prices/formhntshuru.h"
 #include "prices/formrengongshuru.h"
-#include "prices/labourrates.h"
-#include "prices/machinecosts.h"
-#include "prices/materialprices.h"
-#include "prices/mixprices.h"
-#include "prices/utilityprices.h"
 #include "quota/formaddanzhuangdinger.h"
 #include "quota/formaddjianzhudinger.h"
 #include "quota/formaddjixie.h"
@@ -346,17 +342,13 @@ void MDIForm1::registerHandlers() {
     h[QStringLiteral("menudanjiafeilushuru")] = [this] {
         showModeless(QStringLiteral("Formfeilushuru"), [this] { return new Formfeilushuru(ctx_); });
     };
-    h[QStringLiteral("menujsrengong")] = [this] { CalcLabourRates(ctx_); };
-    // Each step reports its own failure; the next one still runs.
-    h[QStringLiteral("menujscailiao")] = [this] {
-        CalcSupplementaryMachineCosts(ctx_);
-        CalcMachineGroupCosts(ctx_);
-        CalcMaterialPrices(ctx_);
-        CalcElectricityPrice(ctx_);
-        CalcWaterPrice(ctx_);
-        CalcAirPrice(ctx_);
-    };
-    h[QStringLiteral("menujshnt")] = [this] { CalcConcreteMixPrices(ctx_); };
+    // The three basic-price commands run the very steps of the total calculation.
+    for (const auto& [command, step] :
+         {std::pair{"menujsrengong", "labour"}, std::pair{"menujscailiao", "materials"},
+          std::pair{"menujshnt", "mixes"}}) {
+        const CalculationStep* calculation = findCalculationStep(QString::fromLatin1(step));
+        h[QString::fromLatin1(command)] = [this, calculation] { calculation->run(ctx_); };
+    }
     h[QStringLiteral("menugongchengshuru")] = [this] {
         showChild(QStringLiteral("Formdanjiashuru"), [this] { return new Formdanjiashuru(ctx_); });
         showPane(QStringLiteral("f1"));

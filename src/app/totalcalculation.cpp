@@ -1,1 +1,89 @@
 #include "app/totalcalculation.h"
+
+#include <exception>
+
+#include "common/appcontext.h"
+#include "common/calculation.h"
+#include "common/estimateoptions.h"
+#include "common/prompter.h"
+#include "prices/labourrates.h"
+#include "prices/machinecosts.h"
+#include "prices/materialprices.h"
+#include "prices/mixprices.h"
+#include "prices/utilityprices.h"
+#include "unitprice/flattening.h"
+
+namespace zv {
+
+namespace {
+
+// 计算材料: the machine costs first, since the material prices of the utilities use them.
+void calculateMaterials(AppContext& ctx) {
+    CalcSupplementaryMachineCosts(ctx);
+    CalcMachineGroupCosts(ctx);
+    CalcMaterialPrices(ctx);
+    CalcElectricityPrice(ctx);
+    CalcWaterPrice(ctx);
+    CalcAirPrice(ctx);
+}
+
+std::vector<CalculationStep> makeSteps() {
+    return {
+        {QStringLiteral("计算人工单价"), QStringLiteral("labour"), &CalcLabourRates},
+        {QStringLiteral("计算材料价格"), QStringLiteral("materials"), &calculateMaterials},
+        {QStringLiteral("计算混凝土价格"), QStringLiteral("mixes"), &CalcConcreteMixPrices},
+        {QStringLiteral("计算建筑单价"), QStringLiteral("building"),
+         [](AppContext& ctx) { CalcAllBuildingUnitPrices(ctx); }},
+        {QStringLiteral("计算安装单价"), QStringLiteral("install"),
+         [](AppContext& ctx) { CalcAllInstallUnitPrices(ctx); }},
+        {QStringLiteral("计算建筑工程费用"), QStringLiteral("part1"), {}},
+        {QStringLiteral("计算机电安装工程费用"), QStringLiteral("part2"), {}},
+        {QStringLiteral("计算金属结构安装工程费用"), QStringLiteral("part3"), {}},
+        {QStringLiteral("计算临时工程费用"), QStringLiteral("part4"), {}},
+        {QStringLiteral("计算独立费用"), QStringLiteral("part5"), {}},
+        {QStringLiteral("计算总概算"), QStringLiteral("estimate"), {}},
+        {QStringLiteral("计算资源"), QStringLiteral("resources"), {}},
+    };
+}
+
+}  // namespace
+
+const std::vector<CalculationStep>& calculationSteps() {
+    static const std::vector<CalculationStep> steps = makeSteps();
+    return steps;
+}
+
+const CalculationStep* findCalculationStep(const QString& name) {
+    for (const CalculationStep& step : calculationSteps())
+        if (step.name == name) return &step;
+    return nullptr;
+}
+
+void RunTotalCalculation(AppContext& ctx, const TotalCalculationProgress& progress) {
+    std::vector<const CalculationStep*> chosen;
+    try {
+        const EstimateOptions options = readEstimateOptions(ProjectDatabaseOf(ctx));
+        const std::vector<CalculationStep>& steps = calculationSteps();
+        for (int i = 0; i < static_cast<int>(steps.size()); ++i)
+            if (options.stepChosen(i) && steps[static_cast<size_t>(i)].run)
+                chosen.push_back(&steps[static_cast<size_t>(i)]);
+    } catch (const std::exception&) {
+        ctx.prompter.critical(QStringLiteral("工程总计算"), QStringLiteral("工程总计算出错! "));
+        return;
+    }
+    if (progress.started) progress.started(static_cast<int>(chosen.size()));
+    int done = 0;
+    for (const CalculationStep* step : chosen) {
+        if (progress.stepStarted) progress.stepStarted(*step, done);
+        try {
+            step->run(ctx);
+        } catch (const std::exception& e) {
+            // Steps report their own failures; one that escapes still leaves the later steps to run.
+            ctx.prompter.critical(QStringLiteral("工程总计算"), QStringLiteral("操作出错! ") + step->caption +
+                                                                    u' ' + QString::fromUtf8(e.what()));
+        }
+        if (progress.stepFinished) progress.stepFinished(*step, ++done);
+    }
+}
+
+}  // namespace zv

@@ -1,7 +1,42 @@
 #pragma once
 
+#include <QString>
+#include <functional>
+#include <vector>
+
 namespace zv {
 
 struct AppContext;
+
+// One step of the total calculation: a calculation of the 计算 menu, in the order in which the
+// calculations read each other's results. The steps are the rows 3 to 14 of the estimate options,
+// in the same order.
+struct CalculationStep {
+    QString caption;  // as the options window names the step
+    QString name;     // as the calculation runner names it
+    // The procedure its command runs; empty for a calculation the program does not have yet.
+    std::function<void(AppContext&)> run;
+};
+
+// The twelve steps, the one with flag row 3 first.
+const std::vector<CalculationStep>& calculationSteps();
+
+// The step the runner names so, or null.
+const CalculationStep* findCalculationStep(const QString& name);
+
+// What the total calculation tells its window as it goes.
+struct TotalCalculationProgress {
+    // Before the steps: how many of them will run.
+    std::function<void(int count)> started;
+    // Before each step that runs, and after it with done counted up.
+    std::function<void(const CalculationStep& step, int done)> stepStarted;
+    std::function<void(const CalculationStep& step, int done)> stepFinished;
+};
+
+// 总计算: every step ticked in the estimate options that the program has, in order, each with the
+// procedure of its own command; each reports its own failures and the next one still runs. Steps
+// the program does not have yet are passed over. Options that cannot be read are reported and
+// nothing runs.
+void RunTotalCalculation(AppContext& ctx, const TotalCalculationProgress& progress = {});
 
 }  // namespace zv

@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QToolTip>
 
@@ -27,12 +28,52 @@ int twipsToPixels(int twips) {
 }
 }  // namespace
 
-// Adds the row styles and the grid's own column captions to the binding's rows.
+// Adds the row styles, the grid's own column captions and the new-row line to the binding's rows.
 class DataGrid::StyleModel : public QIdentityProxyModel {
   public:
     explicit StyleModel(DataGrid* grid) : QIdentityProxyModel(grid), grid_(grid) {}
 
+    // The new-row line is one row more than the binding holds, with no row of the binding behind it.
+    void setNewRowLine(bool on) {
+        if (on == newRowLine_) return;
+        beginResetModel();
+        newRowLine_ = on;
+        endResetModel();
+    }
+    bool isNewRow(int row) const { return newRowLine_ && sourceModel() && row == sourceModel()->rowCount(); }
+    bool isNewRowLine(const QModelIndex& index) const { return index.isValid() && isNewRow(index.row()); }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+        const int rows = QIdentityProxyModel::rowCount(parent);
+        return parent.isValid() || !newRowLine_ || !sourceModel() ? rows : rows + 1;
+    }
+    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override {
+        if (!parent.isValid() && isNewRow(row) && column >= 0 && column < columnCount())
+            return createIndex(row, column);
+        return QIdentityProxyModel::index(row, column, parent);
+    }
+    QModelIndex sibling(int row, int column, const QModelIndex& idx) const override {
+        return index(row, column, idx.parent());
+    }
+    QModelIndex parent(const QModelIndex& child) const override {
+        return isNewRowLine(child) ? QModelIndex() : QIdentityProxyModel::parent(child);
+    }
+    QModelIndex mapToSource(const QModelIndex& proxyIndex) const override {
+        return isNewRowLine(proxyIndex) ? QModelIndex() : QIdentityProxyModel::mapToSource(proxyIndex);
+    }
+    QModelIndex buddy(const QModelIndex& index) const override {
+        return isNewRowLine(index) ? index : QIdentityProxyModel::buddy(index);
+    }
+    bool hasChildren(const QModelIndex& parent) const override {
+        return !isNewRowLine(parent) && QIdentityProxyModel::hasChildren(parent);
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        if (isNewRowLine(index)) return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+        return QIdentityProxyModel::flags(index);
+    }
+
     QVariant data(const QModelIndex& index, int role) const override {
+        if (isNewRowLine(index)) return QVariant();
         if ((role == Qt::BackgroundRole || role == Qt::ForegroundRole || role == Qt::FontRole) &&
             grid_->fetchRowStyle) {
             const auto style = grid_->styles_.constFind(grid_->fetchRowStyle(index.row()));
@@ -54,12 +95,15 @@ class DataGrid::StyleModel : public QIdentityProxyModel {
             const auto caption = grid_->captions_.constFind(section);
             if (caption != grid_->captions_.constEnd()) return *caption;
         }
-        if (orientation == Qt::Vertical && role == Qt::DisplayRole) return QString();
+        if (orientation == Qt::Vertical && role == Qt::DisplayRole)
+            return isNewRow(section) ? QStringLiteral("*") : QString();
+        if (orientation == Qt::Vertical && isNewRow(section)) return QVariant();
         return QIdentityProxyModel::headerData(section, orientation, role);
     }
 
   private:
     DataGrid* grid_;
+    bool newRowLine_ = false;
 };
 
 // Editors for value lists, the cell button, and the way every edit passes the grid's hooks.
@@ -69,20 +113,84 @@ class DataGrid::Delegate : public QStyledItemDelegate {
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override {
+        const auto dropDown = grid_->dropDowns_.constFind(index.column());
+        if (dropDown != grid_->dropDowns_.constEnd()) return createDropDown(parent, *dropDown);
         const auto list = grid_->valueLists_.constFind(index.column());
         if (list != grid_->valueLists_.constEnd()) {
             auto* combo = new QComboBox(parent);
-            combo->addItems(*list);
+            combo->addItems(list->values);
+            combo->setMaxVisibleItems(list->visibleItems);
             return combo;
         }
         return QStyledItemDelegate::createEditor(parent, option, index);
     }
 
+    // An editable box whose list shows the drop-down's rows in its columns; what is typed stays as
+    // typed, a chosen row puts its value field into the box.
+    static QWidget* createDropDown(QWidget* parent, const DropDown& dropDown) {
+        auto* combo = new QComboBox(parent);
+        combo->setEditable(true);
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        combo->setCompleter(nullptr);
+        QStringList fields, captions;
+        for (const auto& [field, caption] : dropDown.columns) {
+            fields << field;
+            captions << caption;
+        }
+        int valueColumn = -1;
+        for (int c = 0; c < fields.size(); ++c)
+            if (fields[c].compare(dropDown.valueField, Qt::CaseInsensitive) == 0) valueColumn = c;
+        const bool valueShown = valueColumn >= 0;
+        if (!valueShown) {
+            valueColumn = fields.size();
+            fields << dropDown.valueField;
+            captions << QString();
+        }
+        auto* list = new QStandardItemModel(0, fields.size(), combo);
+        list->setHorizontalHeaderLabels(captions);
+        if (dropDown.rows) {
+            const BindingModel* rows = dropDown.rows->model();
+            QList<int> sources;
+            for (const QString& field : std::as_const(fields)) sources << rows->fieldIndex(field);
+            for (int r = 0; r < rows->rowCount(); ++r) {
+                QList<QStandardItem*> items;
+                for (int source : std::as_const(sources))
+                    items << new QStandardItem(source < 0 ? QString()
+                                                          : rows->index(r, source).data().toString());
+                list->appendRow(items);
+            }
+        }
+        auto* view = new QTableView;
+        combo->setView(view);
+        combo->setModel(list);
+        combo->setModelColumn(valueColumn);
+        view->verticalHeader()->hide();
+        view->setSelectionBehavior(QAbstractItemView::SelectRows);
+        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        view->setColumnHidden(valueColumn, !valueShown);
+        view->resizeColumnsToContents();
+        view->horizontalHeader()->setStretchLastSection(true);
+        int width = 2 * view->frameWidth() + view->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        for (int c = 0; c < fields.size(); ++c)
+            if (!view->isColumnHidden(c)) width += view->columnWidth(c);
+        view->setMinimumWidth(width);
+        combo->setMaxVisibleItems(12);
+        return combo;
+    }
+
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        if (grid_->dropDowns_.contains(index.column())) {
+            static_cast<QComboBox*>(editor)->setEditText(index.data(Qt::EditRole).toString());
+            return;
+        }
         if (auto* combo = qobject_cast<QComboBox*>(editor)) {
             // A stored value the list lacks is offered as it stands, so confirming keeps it.
             const QString current = index.data(Qt::EditRole).toString();
-            if (combo->findText(current) < 0) combo->insertItem(0, current);
+            if (combo->findText(current) < 0) {
+                combo->insertItem(0, current);
+                // A list shown whole still is, with the value it lacked.
+                if (combo->count() - 1 <= combo->maxVisibleItems()) combo->setMaxVisibleItems(combo->count());
+            }
             combo->setCurrentIndex(combo->findText(current));
             return;
         }
@@ -103,7 +211,7 @@ class DataGrid::Delegate : public QStyledItemDelegate {
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
         QStyledItemDelegate::paint(painter, option, index);
-        if (!grid_->buttonColumns_.contains(index.column())) return;
+        if (!grid_->buttonColumns_.contains(index.column()) || grid_->isNewRowLine(index.row())) return;
         QStyleOptionButton button;
         button.rect = buttonRect(option.rect);
         button.text = QStringLiteral("…");
@@ -113,7 +221,8 @@ class DataGrid::Delegate : public QStyledItemDelegate {
 
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override {
-        if (grid_->buttonColumns_.contains(index.column()) && event->type() == QEvent::MouseButtonRelease) {
+        if (grid_->buttonColumns_.contains(index.column()) && !grid_->isNewRowLine(index.row()) &&
+            event->type() == QEvent::MouseButtonRelease) {
             auto* mouse = static_cast<QMouseEvent*>(event);
             if (mouse->button() == Qt::LeftButton &&
                 buttonRect(option.rect).contains(mouse->position().toPoint())) {
@@ -162,11 +271,23 @@ void DataGrid::setBinding(DataBinding* binding) {
     setModel(styleModel_);
     connect(binding, &DataBinding::currentChanged, this, [this](int position) {
         if (syncing_ || position < 0) return;
-        syncing_ = true;
-        const int column = currentIndex().isValid() ? currentIndex().column() : 0;
-        setCurrentIndex(model()->index(position, column));
-        syncing_ = false;
+        // A move made while an edit is being stored (a row added from the new-row line) is shown
+        // once the editor has closed: moving the current cell now would close it under the view.
+        if (state() == QAbstractItemView::EditingState) {
+            QMetaObject::invokeMethod(
+                this, [this] { showBindingRow(); }, Qt::QueuedConnection);
+            return;
+        }
+        showBindingRow();
     });
+}
+
+void DataGrid::showBindingRow() {
+    if (!binding_ || binding_->position() < 0) return;
+    syncing_ = true;
+    const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+    setCurrentIndex(model()->index(binding_->position(), column));
+    syncing_ = false;
 }
 
 void DataGrid::setColumnLocked(int column, bool locked) {
@@ -185,8 +306,21 @@ void DataGrid::setColumnWidthTwips(int column, int twips) {
     setColumnWidth(column, twipsToPixels(twips));
 }
 
-void DataGrid::setValueList(int column, const QStringList& values) {
-    valueLists_.insert(column, values);
+void DataGrid::setAllowAddNew(bool allow) {
+    allowAddNew_ = allow;
+    styleModel_->setNewRowLine(allow);
+}
+
+bool DataGrid::isNewRowLine(int row) const {
+    return styleModel_->isNewRow(row);
+}
+
+void DataGrid::setValueList(int column, const QStringList& values, int visibleItems) {
+    valueLists_.insert(column, {values, visibleItems});
+}
+
+void DataGrid::setDropDown(int column, const DropDown& dropDown) {
+    dropDowns_.insert(column, dropDown);
 }
 
 void DataGrid::setButtonColumn(int column, bool on) {
@@ -198,6 +332,7 @@ void DataGrid::setButtonColumn(int column, bool on) {
 }
 
 bool DataGrid::commitCell(int row, int column, const QVariant& value) {
+    if (binding_ && isNewRowLine(row)) return commitNewRow(column, value);
     if (!binding_ || row < 0 || row >= binding_->rowCount()) return false;
     BindingModel* rows = binding_->model();
     UpdateRequest request{row, column, value, rows->data(rows->index(row, column), Qt::EditRole)};
@@ -213,8 +348,35 @@ bool DataGrid::commitCell(int row, int column, const QVariant& value) {
     return true;
 }
 
+// The first value put into the new-row line stores the new row at once, holding that value; a
+// confirmed empty cell adds nothing. A value the row's field refuses is reported as any write is, and
+// the stored row stays current with the value pending.
+bool DataGrid::commitNewRow(int column, const QVariant& value) {
+    const int row = binding_->rowCount();
+    UpdateRequest request{row, column, value, QVariant()};
+    if (beforeColUpdate) beforeColUpdate(request);
+    if (request.cancel || request.newValue.toString().isEmpty()) return false;
+    try {
+        binding_->addNew();
+    } catch (const std::exception& e) {
+        emit binding_->writeFailed(QString::fromUtf8(e.what()));
+        return false;
+    }
+    binding_->model()->edit(row, column, request.newValue);
+    try {
+        binding_->submit();
+    } catch (const std::exception& e) {
+        emit binding_->writeFailed(QString::fromUtf8(e.what()));
+    }
+    if (afterColUpdate) afterColUpdate(row, column);
+    if (afterInsert) afterInsert(row);
+    return true;
+}
+
 bool DataGrid::deleteCurrentRow() {
     if (!binding_ || !allowDelete_ || binding_->position() < 0) return false;
+    // On the new-row line there is no row to delete.
+    if (currentIndex().isValid() && isNewRowLine(currentIndex().row())) return false;
     if (beforeDelete && beforeDelete(binding_->position())) return false;
     binding_->deleteCurrent();
     return true;
@@ -242,7 +404,11 @@ void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
     if (binding_ && !syncing_ && current.row() != binding_->position()) {
         syncing_ = true;
         try {
-            binding_->moveTo(current.row());
+            // The new-row line has no row of the binding: going there writes the row left.
+            if (isNewRowLine(current.row()))
+                binding_->submit();
+            else
+                binding_->moveTo(current.row());
         } catch (const std::exception& e) {
             // The row could not be written: stay on it, as the grid always kept a row it could not store.
             emit binding_->writeFailed(QString::fromUtf8(e.what()));
@@ -280,6 +446,10 @@ void DataGrid::startRowDrag(int row) {
 
 DataGrid* DataGrid::dragSource() {
     return g_dragSource;
+}
+
+void DataGrid::setDragSource(DataGrid* grid) {
+    g_dragSource = grid;
 }
 
 void DataGrid::mouseMoveEvent(QMouseEvent* event) {

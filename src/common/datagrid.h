@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "common/databinding.h"
 
@@ -32,13 +34,26 @@ class DataGrid : public QTableView {
     // Editing rights of the whole grid; a locked column is never edited.
     void setAllowUpdate(bool allow) { allowUpdate_ = allow; }
     void setAllowDelete(bool allow) { allowDelete_ = allow; }
+    // A new-row line under the last row: the first value typed into it stores a new row (the
+    // binding's addNew), which then runs afterInsert.
+    void setAllowAddNew(bool allow);
     bool allowUpdate() const { return allowUpdate_; }
+    bool allowAddNew() const { return allowAddNew_; }
+    bool isNewRowLine(int row) const;
     void setColumnLocked(int column, bool locked);
 
     void setColumnCaption(int column, const QString& caption);
     void setColumnWidthTwips(int column, int twips);
-    // A column edited by choosing from fixed values.
-    void setValueList(int column, const QStringList& values);
+    // A column edited by choosing from fixed values, so many of them visible at once.
+    void setValueList(int column, const QStringList& values, int visibleItems = 10);
+    // A column edited by typing or by choosing a row of another binding's rows, listed in several
+    // columns (field and caption); the chosen row's valueField goes into the cell.
+    struct DropDown {
+        QPointer<DataBinding> rows;
+        QString valueField;
+        std::vector<std::pair<QString, QString>> columns;
+    };
+    void setDropDown(int column, const DropDown& dropDown);
     // A column whose cells show a small button; pressing it emits buttonClicked. A grid showing
     // another row set may take the button off again.
     void setButtonColumn(int column, bool on = true);
@@ -63,6 +78,8 @@ class DataGrid : public QTableView {
     std::function<void(UpdateRequest&)> beforeColUpdate;
     std::function<void(int row, int column)> afterColUpdate;
     std::function<bool(int row)> beforeDelete;  // true cancels
+    // A row typed into the new-row line has been stored and is the current row.
+    std::function<void(int row)> afterInsert;
     std::function<QString(int row)> fetchRowStyle;
     std::function<QString(int row, int column, const QString& proposed)> cellTip;
     // Right-button drag: the text a row carries; empty means no drag from that row.
@@ -86,6 +103,9 @@ class DataGrid : public QTableView {
     static QString dragMimeType() { return QStringLiteral("application/x-zarnvale-grid-row"); }
     // The grid a running drag came from, known to any drop target.
     static DataGrid* dragSource();
+    // Names the source of a drag this grid did not start itself, until it is set back to null: a
+    // test delivers the drag's events by hand, since QDrag::exec returns at once off screen.
+    static void setDragSource(DataGrid* grid);
 
   signals:
     void buttonClicked(int row, int column);
@@ -107,15 +127,23 @@ class DataGrid : public QTableView {
     class Delegate;
     void showTip();
     void startRowDrag(int row);
+    bool commitNewRow(int column, const QVariant& value);
+    void showBindingRow();
 
     QPointer<DataBinding> binding_;
     StyleModel* styleModel_ = nullptr;
     Delegate* delegate_ = nullptr;
     bool allowUpdate_ = true;
     bool allowDelete_ = false;
+    bool allowAddNew_ = false;
     QSet<int> locked_;
     QHash<QString, RowStyle> styles_;
-    QHash<int, QStringList> valueLists_;
+    struct ValueList {
+        QStringList values;
+        int visibleItems = 10;
+    };
+    QHash<int, ValueList> valueLists_;
+    QHash<int, DropDown> dropDowns_;
     QSet<int> buttonColumns_;
     QHash<int, QString> captions_;
     QTimer tipTimer_;

@@ -1,11 +1,36 @@
 #pragma once
 
+#include <QVariantList>
+#include <functional>
+
 namespace zv {
 
 struct AppContext;
 
-// The unit-price inputs flattened into jdanjiashuru and adanjiashuru, one row per quota line.
+// The unit-price inputs (a master row with its lines) flattened into jdanjiashuru and adanjiashuru,
+// one row per unit price with its lines in numbered slots and every coefficient evaluated. Rebuilt
+// whole on every call; a failure shows "数据输入有错误，请改正！" and returns, the rows flattened
+// before it complete, the failing one and those after it holding only the copied master fields.
+// No hourglass: the callers set what they need around them.
 void FlattenBuildingUnitPriceInput(AppContext& ctx);
 void FlattenInstallUnitPriceInput(AppContext& ctx);
+
+// How far a run over unit prices has come: called with 0 before the first unit price and after
+// each one, with the number of unit prices the run takes.
+using UnitPriceProgress = std::function<void(int done, int total)>;
+
+// 全部计算 of the unit-price dialogs, also run by the total calculation and the calculation runner:
+// the flattening, the machine-cost rebuild, the result tables emptied, then every unit price of
+// the list in stored order. Each step and each unit price reports its own failure and the run goes
+// on; a unit-price number that is empty or beyond 16 bits gets the unit price's failure message.
+void CalcAllBuildingUnitPrices(AppContext& ctx, const UnitPriceProgress& progress = {});
+void CalcAllInstallUnitPrices(AppContext& ctx, const UnitPriceProgress& progress = {});
+
+// 部分计算: the same for the given unit-price numbers, in the order given, without emptying the
+// result tables, so the unit prices not named keep their rows.
+void CalcSelectedBuildingUnitPrices(AppContext& ctx, const QVariantList& numbers,
+                                    const UnitPriceProgress& progress = {});
+void CalcSelectedInstallUnitPrices(AppContext& ctx, const QVariantList& numbers,
+                                   const UnitPriceProgress& progress = {});
 
 }  // namespace zv

@@ -1,3 +1,371 @@
 #pragma once
 
-namespace zv {}
+// What the building and the installation unit-price calculations share: the basic prices they read,
+// quota resolution, resource pricing, percent items, the scratch tables and their merge, the fee
+// chain and the writing of a result row with its analysis row.
+
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <array>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <unordered_map>
+#include <vector>
+
+#include "common/database.h"
+#include "common/estimateoptions.h"
+#include "common/quotadata.h"
+#include "common/vbnum.h"
+
+namespace zv {
+
+struct AppContext;
+
+namespace unitprice {
+class Run;
+}
+
+// While one lives, the unit-price calculations of its context read the labour rates, fee rows,
+// altitude coefficients, options, quotas, material, mix and machine prices once and keep their
+// prepared statements, instead of once per unit price; and from the first calculation on they
+// write inside one transaction, committed when the scope ends, so that a run does not wait for the
+// disk once per unit price (each unit price still keeps its all-or-nothing rows inside it). Put one
+// around a loop over unit prices, after the flattening and the machine-cost rebuild: while it
+// lives nothing but the calculations may change those tables or open a transaction.
+class UnitPriceRunScope {
+  public:
+    explicit UnitPriceRunScope(AppContext& ctx);
+    ~UnitPriceRunScope();
+    UnitPriceRunScope(const UnitPriceRunScope&) = delete;
+    UnitPriceRunScope& operator=(const UnitPriceRunScope&) = delete;
+
+    // The run of the innermost scope of ctx, or null when none lives.
+    static unitprice::Run* active(AppContext& ctx);
+
+  private:
+    AppContext& ctx_;
+    std::unique_ptr<unitprice::Run> run_;
+    UnitPriceRunScope* outer_;
+};
+
+namespace unitprice {
+
+using vb::Num;
+
+// Why a unit price cannot be calculated; the calculation shows its own message for any failure.
+class UnitPriceError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// A numbered field name, family followed by the number ("n12", "pay3"), made once per program run:
+// an analysis row names a few hundred of them.
+const QString& numberedField(const QString& family, int k);
+
+// The value of a field that must hold a number.
+double need(const Num& value, const char* what);
+
+// A stored text, or the empty text (not Null) for an empty field: what the results write where the
+// rules say that an empty value counts as the empty text.
+QString textOrEmpty(const QVariant& value);
+
+// Percent items: resource codes that stand for a percentage of the quota line's own subtotals.
+inline constexpr int kOtherMaterials = 999;     // 其他材料费(%): of the materials
+inline constexpr int kOtherMachines = 9999;     // 其他机械使用费(%): of the machines
+inline constexpr int kSundryMaterials = 998;    // 零星材料费(%): of labour plus machines
+inline constexpr int kMaterialsOfLabour = 990;  // 材料费(占人工费%): installation only
+inline constexpr int kMachinesOfLabour = 9900;  // 机械费(占人工费%): installation only
+
+// The mix placeholders of building quotas and the range of mix numbers.
+inline constexpr int kConcretePlaceholder = 700;
+inline constexpr int kMortarPlaceholder = 251;
+inline bool isMixCode(int code) {
+    return code > 700 && code < 800;
+}
+
+// A row of feilu as stored, the fields numbered as in the table: n[1..14], m[1..14].
+struct FeeRow {
+    QVariant hb;
+    std::array<Num, 15> n;
+    std::array<Num, 15> m;
+};
+
+struct Altitude {
+    Num day;
+    Num machine;
+};
+
+// A quota as the calculations read it.
+struct Quota {
+    QVariant method;
+    QVariant unit;
+    Num unitc;
+    QVariant bj;
+    std::array<Num, 4> day;  // hours per grade, or the four rates of a quota in rate form
+    std::vector<QuotaLine> lines;
+};
+
+struct Material {
+    QString name;
+    Num price4;
+};
+
+struct Mix {
+    QString name;
+    Num price;
+    Num sha1;
+    Num shi1;
+};
+
+struct Machine {
+    QString name;
+    Num price;
+};
+
+// A priced resource line of a quota (or a percent-item line), as the scratch tables keep it.
+struct ScratchLine {
+    int nn = 0;
+    QString name;
+    Num dj;
+    double sl = 0;
+    Num hj;
+};
+
+// Lines of equal code, name and unit price summed.
+struct MergedLine {
+    int nn = 0;
+    QString name;
+    Num dj;
+    Num shuliang;
+    Num hejia;
+};
+
+// The rows a unit price has in its two result tables, when it has them.
+struct ResultRows {
+    std::optional<qint64> result;
+    std::optional<qint64> analysis;
+};
+
+// The constant inputs and the look-ups of one run of unit-price calculations. Every value is read
+// at its first use, so a run that fails early reads nothing it does not need.
+class Run {
+  public:
+    // A batched run holds one transaction from its first unit price to its end.
+    explicit Run(AppContext& ctx, bool batched = false);
+    ~Run();
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+
+    AppContext& context() { return ctx_; }
+    Database& project();
+
+    // price2 of the first four rows of man, in single precision. Throws when a row or rate is missing.
+    const std::array<float, 4>& labourRates();
+    // Row 1, 2 or 3 of feilu by id. Throws when the table has fewer than three rows.
+    const FeeRow& feeRow(int row);
+    // The coefficients of the band named in feilu row 1; throws when the band is empty or unknown.
+    const Altitude& altitude();
+    const EstimateOptions& options();
+
+    // The quota a reference names, from the book it names or the project's supplementary table.
+    // Throws when the reference is empty or names no quota.
+    const Quota& quota(QuotaKind kind, const QString& ref);
+    const Material* material(int code);
+    const Mix* mix(int code);
+    // The machine as tdefeiyong holds it. ensureMachine prices a machine not yet there on demand.
+    const Machine* machine(int code);
+    void ensureMachine(int code);
+
+    // The given columns of the first row whose nn is the number, in stored order.
+    std::optional<std::vector<QVariant>> firstRowOf(const QString& table, const QStringList& columns,
+                                                    qint16 nn);
+    // Throws when the unit price stands in only one of the two tables.
+    ResultRows findResultRows(const QString& resultTable, const QString& analysisTable, qint16 nn);
+    // Adds both rows, or rewrites the given fields of both found rows: both or neither. A slot
+    // beyond the template's fields fails the write.
+    void saveResultRows(const QString& resultTable, const QString& analysisTable, const ResultRows& rows,
+                        const FieldValues& result, const FieldValues& analysis);
+
+    // The lines of a scratch table as the unit price fills it. No one reads the scratch tables
+    // during a calculation, so they are kept here and written when the unit price ends (also when
+    // it fails), or, in a batched run, once when the run ends: the tables then hold the lines of the
+    // last unit price calculated, those written before a failure included.
+    std::vector<ScratchLine>& scratch(const QString& table);
+    // Ends a unit price: an unbatched run writes its scratch tables now.
+    void endUnitPrice();
+
+    // A statement prepared once per run and executed with the values bound.
+    QSqlQuery& execute(Database& db, const QString& sql, const QVariantList& values = {});
+    QSqlQuery& prepared(Database& db, const QString& sql);
+    static void run(QSqlQuery& query, const QVariantList& values);
+
+    // Called as a unit price starts: a batched run opens its transaction on the first one.
+    void beginUnitPrice();
+    bool batched() const { return batched_; }
+
+  private:
+    AppContext& ctx_;
+    bool batched_;
+    bool transactionOpen_ = false;
+    std::optional<std::array<float, 4>> labourRates_;
+    std::vector<FeeRow> feeRows_;
+    bool feeRowsRead_ = false;
+    std::optional<Altitude> altitude_;
+    std::optional<EstimateOptions> options_;
+    // Node-based maps: the calculations hold references to their values while the maps grow.
+    std::map<QString, Quota> quotas_;
+    std::unordered_map<int, std::optional<Material>> materials_;
+    std::unordered_map<int, std::optional<Mix>> mixes_;
+    std::unordered_map<int, Machine> machines_;
+    std::map<QString, std::unique_ptr<QSqlQuery>> statements_;
+    // Statements by what they do, so that a wide row's statement is found without building its text:
+    // the writes by table, kind and field count, each with the field names it was made for.
+    std::map<QString, QSqlQuery*> shapes_;
+    std::map<QString, std::vector<std::pair<std::vector<QString>, QSqlQuery*>>> writes_;
+    // Scratch tables reached by the unit prices since they were last written.
+    std::map<QString, std::vector<ScratchLine>> scratch_;
+    void writeScratch();
+};
+
+// Runs a unit-price calculation with the run of the active scope, or with a run of its own.
+template <typename Work>
+void withRun(AppContext& ctx, Work&& work) {
+    if (Run* run = UnitPriceRunScope::active(ctx)) {
+        work(*run);
+        return;
+    }
+    Run run(ctx);
+    work(run);
+}
+
+// A transaction of its own, nested inside the caller's when there is one: kept when the scope
+// ends (Keep), or undone unless keep() was called (Undo).
+class Savepoint {
+  public:
+    enum class OnExit { Keep, Undo };
+    Savepoint(Run& run, const QString& name, OnExit onExit);
+    ~Savepoint();
+    Savepoint(const Savepoint&) = delete;
+    Savepoint& operator=(const Savepoint&) = delete;
+    void keep();
+
+  private:
+    Run& run_;
+    QString name_;
+    OnExit onExit_;
+    bool open_ = true;
+};
+
+// The writes of one unit price: its scratch lines and the machines priced on demand stay also when
+// it fails. Unbatched, they are one transaction of their own; a batched run's transaction holds them.
+class UnitPriceTransaction {
+  public:
+    explicit UnitPriceTransaction(Run& run);
+    ~UnitPriceTransaction();
+    UnitPriceTransaction(const UnitPriceTransaction&) = delete;
+    UnitPriceTransaction& operator=(const UnitPriceTransaction&) = delete;
+
+  private:
+    Run& run_;
+    std::optional<Savepoint> savepoint_;
+};
+
+// --- Resource pricing
+
+// The sand, stone and block-stone base prices of the building calculation.
+struct BasePrices {
+    double sand = 0;
+    double stone = 0;
+    float block = 0;
+};
+
+enum class MaterialGroup { Other, Sand, Stone, BlockStone };
+MaterialGroup materialGroup(int code);
+
+// A resource line of a building quota line: mixes at their mix price, sand and stone at no more
+// than their base price, machines at their machine-hour cost; every unit price in single precision.
+ScratchLine priceBuildingLine(Run& run, int code, double coefficient, double quantity,
+                              const BasePrices& bases);
+// A resource line of an installation quota: materials and machines at their prices as stored, an
+// empty price leaving the unit price and amount empty.
+ScratchLine priceInstallLine(Run& run, int code, double coefficient, double quantity);
+
+// --- Percent items
+
+// The percentages a quota (line) carries, per percent item, and which of them it carries.
+class PercentSums {
+  public:
+    // False for a code that is no percent item of this kind of quota.
+    bool add(int code, double percent, QuotaKind kind);
+    bool present(int code) const;
+    double sum(int code) const;
+
+  private:
+    static int index(int code);
+    std::array<double, 5> sums_{};
+    std::array<bool, 5> present_{};
+};
+
+// Appends the percent-item lines of a quota (line) to its priced lines, in the order 999, 9999,
+// 998 (then 990 and 9900 for installation), each computed from the lines before it. Building lines
+// carry the amount only (no unit price, quantity 1E-6); installation lines carry the base as unit
+// price and the percentage ÷ 100 as quantity. labour is the quota (line)'s labour cost.
+void appendPercentItems(std::vector<ScratchLine>& lines, const PercentSums& sums, double labour,
+                        QuotaKind kind);
+
+// --- Merge
+
+// The materials (codes below 1000) or machines (above 1000) among the lines, lines of equal code,
+// name (ignoring case) and unit price summed in their order, groups whose quantities sum to 0
+// dropped, ordered by code, name and unit price; the amount of a group whose amounts are all empty
+// stays empty. What "group by nn, name, dj having sum(sl) <> 0" gives over the scratch table.
+std::vector<MergedLine> mergeLines(const std::vector<ScratchLine>& lines, bool machines);
+
+// --- Analysis slots
+
+// Writes merged line k into the slot fields n, nm, nj, m and p of an analysis row; machine lines
+// carry the machine coefficient in their quantity and amount.
+void addSlotFields(FieldValues& fields, int k, const MergedLine& line, double factor = 1);
+
+// --- Fee chain
+
+struct FeeRates {
+    float otherDirect = 0;  // 其他直接费 rate
+    float site = 0;         // 现场经费 rate of the fee category
+    float indirect = 0;     // 间接费 rate of the fee category
+    float profit = 0;
+    float tax = 0;
+    bool siteOnLabour = false;
+    bool indirectOnLabour = false;
+};
+
+struct FeeChain {
+    float zhijie = 0;           // ZJ
+    float qitazhijie = 0;       // QT
+    float xianchang = 0;        // XC
+    float zhijiegongcheng = 0;  // ZG
+    float jianjie = 0;          // JJ
+    float jihualirun = 0;       // LR
+    float shuijin = 0;          // SJ
+    float price1 = 0;
+    float siteBase = 0;      // jsxc
+    float indirectBase = 0;  // jsjj
+};
+
+// The fee chain of a physical unit price, every value in single precision. A building unit price
+// adds its taxed price difference to the total; an installation one taxes its device materials with
+// the rest and adds them after the tax.
+FeeChain runFeeChain(float labour, float materials, float machines, const FeeRates& rates,
+                     float priceDifference, std::optional<double> deviceMaterials);
+
+// The fields of a fee chain in a result row.
+void addFeeChainFields(FieldValues& fields, const FeeChain& chain);
+
+// The failure message of a unit price: "建筑工程单价第[12]号有错误!".
+QString failureText(const QString& prefix, qint16 nn);
+
+}  // namespace unitprice
+}  // namespace zv

@@ -217,4 +217,128 @@ TEST_F(DataGridTest, ACellButtonCanBeTakenOffAgain) {
     EXPECT_EQ(clicks, 1) << "no button once it is taken off";
 }
 
+TEST_F(DataGridTest, TheNewRowLineStoresARowWithTheFirstValueTyped) {
+    std::vector<int> inserted;
+    grid->afterInsert = [&](int row) { inserted.push_back(row); };
+    grid->beforeColUpdate = [](DataGrid::UpdateRequest& r) { r.cancel = r.newValue.toString() == u"bad"; };
+    grid->setAllowAddNew(true);
+    ASSERT_EQ(grid->model()->rowCount(), 4);
+    EXPECT_EQ(grid->model()->headerData(3, Qt::Vertical).toString(), QStringLiteral("*"));
+    EXPECT_TRUE(grid->isNewRowLine(3));
+
+    // Nothing typed, or a value the hook refuses, adds nothing.
+    typeInto(3, 1, QString());
+    typeInto(3, 1, QStringLiteral("bad"));
+    EXPECT_EQ(db->count(QStringLiteral("jd")), 3);
+    EXPECT_TRUE(inserted.empty());
+
+    // Leaving a row for the new-row line writes it; Delete there deletes nothing.
+    typeInto(0, 1, QStringLiteral("edited"));
+    grid->setAllowDelete(true);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(3, 2));
+    EXPECT_EQ(stored(0, "mc").toString(), QStringLiteral("edited"));
+    QTest::keyClick(grid, Qt::Key_Delete);
+    EXPECT_EQ(db->count(QStringLiteral("jd")), 3);
+
+    typeInto(3, 1, QStringLiteral("mould"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return grid->currentIndex().row() == 3; }));
+    EXPECT_EQ(db->count(QStringLiteral("jd")), 4);
+    EXPECT_EQ(stored(3, "mc").toString(), QStringLiteral("mould")) << "stored at once";
+    EXPECT_EQ(inserted, (std::vector<int>{3}));
+    EXPECT_EQ(binding->position(), 3);
+    EXPECT_EQ(grid->currentIndex().row(), 3) << "the new row is the current one";
+    EXPECT_EQ(grid->model()->rowCount(), 5);
+    EXPECT_TRUE(grid->isNewRowLine(4));
+    // A value the field refuses is reported like any write; the row stays.
+    QString failure;
+    QObject listening;
+    QObject::connect(binding, &DataBinding::writeFailed, &listening, [&](const QString& m) { failure = m; });
+    typeInto(4, 3, QStringLiteral("many"));
+    EXPECT_FALSE(failure.isEmpty());
+    EXPECT_EQ(db->count(QStringLiteral("jd")), 5);
+}
+
+TEST_F(DataGridTest, ADropDownListsAnotherBindingsRowsAndPutsInTheValueField) {
+    db->execScript(
+        QStringLiteral("CREATE TABLE units (code TEXT, title TEXT);"
+                       "INSERT INTO units VALUES ('m3', '立方米');"
+                       "INSERT INTO units VALUES ('t', '吨');"));
+    auto* units = new DataBinding(window.get());
+    units->setDatabase(db.get());
+    units->setRecordSource(QStringLiteral("units"));
+    units->refresh();
+    grid->setDropDown(2, {units,
+                          QStringLiteral("code"),
+                          {{QStringLiteral("title"), QStringLiteral("名称")},
+                           {QStringLiteral("code"), QStringLiteral("代号")}}});
+    grid->setValueList(1, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}, 2);
+
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(0, 2));
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(0, 2));
+    auto* combo = qobject_cast<QComboBox*>(grid->indexWidget(grid->currentIndex()));
+    ASSERT_TRUE(combo);
+    EXPECT_TRUE(combo->isEditable());
+    EXPECT_EQ(combo->currentText(), QStringLiteral("m3"));
+    QAbstractItemModel* list = combo->view()->model();
+    ASSERT_EQ(list->rowCount(), 2);
+    EXPECT_EQ(list->headerData(0, Qt::Horizontal).toString(), QStringLiteral("名称"));
+    EXPECT_EQ(list->index(1, 0).data().toString(), QStringLiteral("吨"));
+    // Choosing a row by its name puts its code into the cell.
+    combo->showPopup();
+    QAbstractItemView* view = combo->view();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(list->index(1, 0)).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isVisible(); }));
+    EXPECT_EQ(combo->currentText(), QStringLiteral("t"));
+    QTest::keyClick(combo, Qt::Key_Return);
+    QTest::qWait(0);
+    EXPECT_EQ(grid->model()->index(0, 2).data().toString(), QStringLiteral("t"));
+
+    // A value typed that the list lacks is kept as typed.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(1, 2));
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(1, 2));
+    combo = qobject_cast<QComboBox*>(grid->indexWidget(grid->currentIndex()));
+    ASSERT_TRUE(combo);
+    combo->lineEdit()->selectAll();
+    QTest::keyClicks(combo->lineEdit(), QStringLiteral("kg"));
+    QTest::keyClick(combo, Qt::Key_Return);
+    QTest::qWait(0);
+    EXPECT_EQ(grid->model()->index(1, 2).data().toString(), QStringLiteral("kg"));
+    EXPECT_EQ(units->rowCount(), 2) << "the list's rows are not added to";
+
+    // A value list shows as many entries at once as it was given.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(0, 1));
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(0, 1));
+    auto* values = qobject_cast<QComboBox*>(grid->indexWidget(grid->currentIndex()));
+    ASSERT_TRUE(values);
+    EXPECT_EQ(values->maxVisibleItems(), 2);
+}
+
+TEST_F(DataGridTest, ADragsSourceCanBeNamedForDragsDeliveredByHand) {
+    DataGrid other;
+    std::vector<DataGrid*> sources;
+    grid->dropHandler = [&](DataGrid* source, const QString&, int, int) {
+        sources.push_back(source);
+        return true;
+    };
+    QMimeData mime;
+    mime.setData(DataGrid::dragMimeType(), QByteArray("x"));
+    // The events a drag delivers on its way into the grid and at the release.
+    const auto drop = [&] {
+        const QPoint at = cellCentre(0, 0);
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::RightButton, {});
+        QCoreApplication::sendEvent(grid->viewport(), &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::RightButton, {});
+        QCoreApplication::sendEvent(grid->viewport(), &move);
+        QDropEvent event(QPointF(at), Qt::CopyAction, &mime, Qt::RightButton, {});
+        QCoreApplication::sendEvent(grid->viewport(), &event);
+    };
+    DataGrid::setDragSource(&other);
+    EXPECT_EQ(DataGrid::dragSource(), &other);
+    drop();
+    DataGrid::setDragSource(nullptr);
+    drop();
+    EXPECT_EQ(sources, (std::vector<DataGrid*>{&other, nullptr}));
+}
+
 }  // namespace

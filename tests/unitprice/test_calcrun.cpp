@@ -1,1 +1,146 @@
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "common/database.h"
+#include "support/fixtures.h"
+
+using namespace zv;
+
+namespace {
+
+// The runner is built into the program folder of the build, beside the program.
+QString calcrunPath() {
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/calcrun");
+}
+
+struct RunResult {
+    int exitCode = -1;
+    QStringList out;
+    QStringList err;
+};
+
+class CalcrunTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(QFileInfo(calcrunPath()).isExecutable()) << qPrintable(calcrunPath());
+        project = folder.newProject(QStringLiteral("run.mdb"));
+    }
+
+    RunResult calcrun(const QStringList& args, const QString& programDirFromEnvironment = QString()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("ZARNVALE_PROGRAM_DIR"));
+        if (!programDirFromEnvironment.isEmpty())
+            env.insert(QStringLiteral("ZARNVALE_PROGRAM_DIR"), programDirFromEnvironment);
+        // A runtime folder of its own keeps Qt's note about a missing one off standard error.
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(calcrunPath(), args);
+        RunResult run;
+        if (!process.waitForFinished(120000)) return run;
+        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        run.out = QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        run.err = QString::fromUtf8(process.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
+        return run;
+    }
+    QStringList withFolder(const QStringList& rest) {
+        return QStringList{QStringLiteral("--program-dir"), folder.path()} + rest;
+    }
+    // Grade 1's labour rate, set to a value the labour calculation never leaves.
+    void spoilLabourRate() {
+        auto db = Database::open(project);
+        db->exec(QStringLiteral("UPDATE man SET price2 = -1"));
+    }
+    double labourRate() {
+        auto db = Database::open(project);
+        return db->readAll(QStringLiteral("man")).front().value(QStringLiteral("price2")).toDouble();
+    }
+
+    test::ProgramFolder folder;
+    QTemporaryDir runtime;
+    QString project;
+};
+
+TEST_F(CalcrunTest, EveryStepRunsOnAFreshProjectWithOneTimingLineEach) {
+    spoilLabourRate();
+    const QStringList steps = {"labour", "materials", "mixes", "building", "install", "total"};
+    const RunResult run = calcrun(withFolder(QStringList{project} << steps));
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.err.isEmpty()) << qPrintable(run.err.join(u'\n'));
+    ASSERT_EQ(run.out.size(), steps.size()) << qPrintable(run.out.join(u'\n'));
+    static const QRegularExpression timing(QStringLiteral("^([a-z]+) (\\d+\\.\\d+)$"));
+    for (int i = 0; i < steps.size(); ++i) {
+        const auto match = timing.match(run.out[i]);
+        ASSERT_TRUE(match.hasMatch()) << qPrintable(run.out[i]);
+        EXPECT_EQ(match.captured(1), steps[i]);
+    }
+    EXPECT_DOUBLE_EQ(labourRate(), 7.106);
+}
+
+TEST_F(CalcrunTest, MessagesGoToStandardErrorAsTitleAndText) {
+    {
+        auto db = Database::open(project);
+        const qint64 faulty = db->addRow(QStringLiteral("jdanjiashuru1"), {{QStringLiteral("nn"), 3}});
+        db->addRow(QStringLiteral("jdanjiashuru2"),
+                   {{QStringLiteral("nn"), faulty}, {QStringLiteral("xs"), QStringLiteral("(1")}});
+        db->addRow(QStringLiteral("jdanjiashuru1"), {{QStringLiteral("nn"), 40000}});
+    }
+    const RunResult run = calcrun(withFolder({project, QStringLiteral("building")}));
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("单价输入: 数据输入有错误，请改正！")))
+        << qPrintable(run.err.join(u'\n'));
+    EXPECT_TRUE(run.err.contains(QStringLiteral("计算建筑单价: 建筑工程单价第[40000]号有错误!")))
+        << qPrintable(run.err.join(u'\n'));
+    ASSERT_EQ(run.out.size(), 1);
+    EXPECT_TRUE(run.out[0].startsWith(QStringLiteral("building ")));
+}
+
+TEST_F(CalcrunTest, BadArgumentsAndProjectsThatWillNotOpenStopBeforeAnyStep) {
+    QFile text(folder.file(QStringLiteral("notes.mdb")));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not a database\n");
+    text.close();
+    QTemporaryDir emptyFolder;
+    spoilLabourRate();
+
+    struct Case {
+        const char* what;
+        QStringList args;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"no arguments", {}, 2},
+        {"no step", withFolder({project}), 2},
+        {"an unknown step after a good one", withFolder({project, "labour", "bogus"}), 2},
+        {"a step the program does not have yet", withFolder({project, "part1"}), 2},
+        {"a program folder option without its folder", {"--program-dir"}, 2},
+        {"a missing project", withFolder({folder.file("missing.mdb"), "labour"}), 1},
+        {"a project that is no database", withFolder({text.fileName(), "labour"}), 1},
+        {"a program folder without the shared databases",
+         {"--program-dir", emptyFolder.path(), project, "labour"},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RunResult run = calcrun(c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_TRUE(run.out.isEmpty()) << qPrintable(run.out.join(u'\n'));
+        EXPECT_FALSE(run.err.isEmpty());
+    }
+    EXPECT_EQ(labourRate(), -1);
+}
+
+TEST_F(CalcrunTest, TheProgramFolderCanComeFromTheEnvironment) {
+    const RunResult run = calcrun({project, QStringLiteral("mixes")}, folder.path());
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out.size(), 1);
+}
+
+}  // namespace

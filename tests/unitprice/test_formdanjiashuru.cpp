@@ -1,1 +1,727 @@
 #include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QHeaderView>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+
+#include "app/appearance.h"
+#include "app/mainwindowfixture.h"
+#include "app/panehost.h"
+#include "common/databinding.h"
+#include "common/datagrid.h"
+#include "quota/formdaohang1.h"
+#include "quota/formdaohang2.h"
+#include "unitprice/formdanjiashuru.h"
+
+using namespace zv;
+
+namespace {
+
+const QString kFee = QStringLiteral("01、枢纽土石方工程");
+const QColor kRed(250, 0, 0);
+
+class UnitPriceWindow : public test::MainWindowTest {
+  protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        openNewProject(QStringLiteral("danjia.mdb"));
+        project().addRow(
+            QStringLiteral("hnt"),
+            {{QStringLiteral("nn"), 701}, {QStringLiteral("name"), QStringLiteral("C15混凝土 二级配")}});
+        project().addRow(QStringLiteral("hnt"), {{QStringLiteral("nn"), 702},
+                                                 {QStringLiteral("name"), QStringLiteral("M7.5水泥砂浆")}});
+        window->resize(1280, 800);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        trigger(QStringLiteral("menugongchengshuru"));
+        form = window->windows().find<Formdanjiashuru>();
+        nav1 = window->windows().find<Formdaohang1>();
+        nav2 = window->windows().find<Formdaohang2>();
+        ASSERT_TRUE(form && nav1 && nav2);
+    }
+    void TearDown() override {
+        // The windows write what they hold while the project is still open, as a project switch does.
+        window->CloseChildForms();
+        MainWindowTest::TearDown();
+    }
+
+    Database& project() { return *f.ctx.ProjectDatabase; }
+    static int column(DataGrid* grid, const char* field) {
+        return grid->binding()->model()->fieldIndex(QString::fromLatin1(field));
+    }
+    static QString cell(DataGrid* grid, int row, const char* field) {
+        return grid->model()->index(row, column(grid, field)).data().toString();
+    }
+    static QPoint cellCentre(DataGrid* grid, int row, int column) {
+        return grid->visualRect(grid->model()->index(row, column)).center();
+    }
+    void clickCell(DataGrid* grid, int row, const char* field) {
+        const QModelIndex index = grid->model()->index(row, column(grid, field));
+        grid->scrollTo(index);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
+    }
+    // Opens a cell's editor as a user does: a click, then a double click.
+    QWidget* openEditor(DataGrid* grid, int row, const char* field) {
+        clickCell(grid, row, field);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(grid, row, column(grid, field)));
+        return grid->isEditing() ? grid->indexWidget(grid->currentIndex()) : nullptr;
+    }
+    // Return stores the cell; the editor closes a turn later, and the grid settles after it.
+    static void confirm(QWidget* editor) {
+        QPointer<QWidget> open = editor;
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::qWaitFor([&] { return open.isNull() || !open->isVisible(); });
+        QApplication::processEvents();
+    }
+    // Types into a cell and confirms; Chinese text comes from the input method.
+    bool typeInto(DataGrid* grid, int row, const char* field, const QString& text) {
+        QWidget* editor = openEditor(grid, row, field);
+        auto* combo = qobject_cast<QComboBox*>(editor);
+        QLineEdit* line = combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(editor);
+        if (!line) return false;
+        line->selectAll();
+        QTest::keyClick(line, Qt::Key_Backspace);
+        if (text.toLatin1() == text.toUtf8()) {
+            QTest::keyClicks(line, text);
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(text);
+            QApplication::sendEvent(line, &commit);
+        }
+        confirm(editor);
+        return true;
+    }
+    QComboBox* openList(DataGrid* grid, int row, const char* field) {
+        return qobject_cast<QComboBox*>(openEditor(grid, row, field));
+    }
+    // Clicks the entry in the given row and column of an open box's list.
+    static void pick(QComboBox* combo, int entry, int listColumn = 0) {
+        combo->showPopup();
+        QAbstractItemView* view = combo->view();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+        const QModelIndex index = view->model()->index(entry, listColumn);
+        view->scrollTo(index);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+        QTest::qWaitFor([&] { return !view->isVisible(); });
+    }
+    bool isRed(DataGrid* grid, int row) {
+        const QModelIndex index =
+            grid->model()->index(row, column(grid, grid == form->TDBGrid1 ? "nn" : "de"));
+        return index.data(Qt::FontRole).value<QFont>().bold() &&
+               index.data(Qt::ForegroundRole).value<QColor>() == kRed;
+    }
+    // A unit price typed into the new-row line of a master grid.
+    void addUnitPrice(DataGrid* master, const QString& number) {
+        ASSERT_TRUE(typeInto(master, master->model()->rowCount() - 1, "nn", number));
+    }
+    std::vector<Row> linesOf(const QString& table, qint64 id) {
+        return project().readWhere(table, QStringLiteral("nn"), id);
+    }
+    qint64 idOfRow(DataGrid* master, int row) {
+        return master->binding()->model()->value(row, column(master, "id")).toLongLong();
+    }
+    void showInstallationTab() {
+        QTabBar* bar = form->SSTab1->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+        ASSERT_EQ(form->SSTab1->currentIndex(), 1);
+    }
+    // A master row with lines written straight into the project, then listed with 刷新.
+    qint64 seedBuilding(const QVariant& nn, const QVariant& fei, const std::vector<FieldValues>& lines,
+                        const QString& name = QStringLiteral("单价")) {
+        const qint64 id = project().addRow(
+            QStringLiteral("jdanjiashuru1"),
+            {{QStringLiteral("nn"), nn}, {QStringLiteral("name"), name}, {QStringLiteral("fei"), fei}});
+        for (FieldValues line : lines) {
+            line.emplace_back(QStringLiteral("nn"), id);
+            project().addRow(QStringLiteral("jdanjiashuru2"), line);
+        }
+        return id;
+    }
+    void chooseNavigatorList(const QString& name) {
+        QComboBox* combo = nav1->Combo1;
+        const int index = combo->findText(name);
+        ASSERT_GE(index, 0);
+        pick(combo, index);
+        ASSERT_EQ(combo->currentText(), name);
+    }
+    // The events a drag from the given grid delivers on its way into the target grid and at the release.
+    bool dropOn(DataGrid* source, DataGrid* target, int row) {
+        QMimeData mime;
+        mime.setData(DataGrid::dragMimeType(), f.ctx.DraggedQuotaRef.toUtf8());
+        const QPoint at = cellCentre(target, row, 0);
+        DataGrid::setDragSource(source);
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::RightButton, {});
+        QApplication::sendEvent(target->viewport(), &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::RightButton, {});
+        QApplication::sendEvent(target->viewport(), &move);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::RightButton, {});
+        QApplication::sendEvent(target->viewport(), &drop);
+        DataGrid::setDragSource(nullptr);
+        return drop.isAccepted();
+    }
+    // A right-button press on navigator 1's row starts its drag and sets the dragged reference.
+    void startDragFromNavigator(const QString& number) {
+        DataGrid* grid = nav1->TDBGrid1;
+        for (int row = 0; row < grid->model()->rowCount(); ++row) {
+            if (grid->model()->index(row, 0).data().toString() != number) continue;
+            grid->scrollTo(grid->model()->index(row, 0));
+            QTest::mousePress(grid->viewport(), Qt::RightButton, {}, cellCentre(grid, row, 0));
+            QTest::mouseRelease(grid->viewport(), Qt::RightButton, {}, cellCentre(grid, row, 0));
+            return;
+        }
+        FAIL() << "no quota " << number.toStdString();
+    }
+    void clickCellButton(DataGrid* grid, int row) {
+        grid->scrollTo(grid->model()->index(row, column(grid, "de")));
+        const QRect rect = grid->visualRect(grid->model()->index(row, column(grid, "de")));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(rect.right() - 4, rect.center().y()));
+    }
+    QString nav2Cell(int row, const char* field) {
+        const int c = nav2->Data1->model()->fieldIndex(QString::fromLatin1(field));
+        return nav2->TDBGrid1->model()->index(row, c).data().toString();
+    }
+
+    Formdanjiashuru* form = nullptr;
+    Formdaohang1* nav1 = nullptr;
+    Formdaohang2* nav2 = nullptr;
+};
+
+TEST_F(UnitPriceWindow, OpensMaximisedBesideBothNavigatorsWithTheDescribedGrids) {
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("工程单价"));
+    EXPECT_TRUE(form->parentWidget()->isMaximized());
+    EXPECT_TRUE(window->panes().isShown(1));
+    EXPECT_TRUE(window->panes().isShown(2));
+    EXPECT_EQ(form->SSTab1->tabText(0), QStringLiteral("建筑工程单价"));
+    EXPECT_EQ(form->SSTab1->tabText(1), QStringLiteral("安装工程单价"));
+    QStringList titles;
+    for (QLabel* caption : form->captions) titles << caption->text();
+    EXPECT_EQ(titles, (QStringList{"建筑工程单价主表 ", "建筑工程单价细表（定额输入）", "安装工程单价主表 ",
+                                   "安装工程单价细表（未计价装置性材料）"}));
+    const auto shown = [](DataGrid* grid) {
+        QStringList result;
+        QHeaderView* header = grid->horizontalHeader();
+        for (int v = 0; v < header->count(); ++v) {
+            const int c = header->logicalIndex(v);
+            if (!grid->isColumnHidden(c)) result << grid->model()->headerData(c, Qt::Horizontal).toString();
+        }
+        return result;
+    };
+    EXPECT_EQ(shown(form->TDBGrid1), (QStringList{"单价号", "单价名称", "现场经费及间接费率"}));
+    EXPECT_EQ(shown(form->TDBGrid2), (QStringList{"定额号", "系数", "混凝土号", "砂浆号"}));
+    EXPECT_EQ(shown(form->TDBGrid3), (QStringList{"单价号", "单价名称", "定额号", "系数"}));
+    EXPECT_EQ(shown(form->TDBGrid4), (QStringList{"材料号", "材料名称", "单位", "数量", "单价"}));
+    QStringList buttons;
+    for (QPushButton* b : form->Command1) buttons << b->objectName() + u':' + b->text();
+    EXPECT_EQ(buttons,
+              (QStringList{"Command1_0:删除", "Command1_1:刷新", "Command1_2:计算", "Command1_3:退出"}));
+    EXPECT_EQ(form->Command2[3]->objectName(), QStringLiteral("Command2_3"));
+}
+
+TEST_F(UnitPriceWindow, AUnitPriceTypedIntoTheNewRowLineGetsItsBlankLines) {
+    DataGrid* master = form->TDBGrid1;
+    DataGrid* lines = form->TDBGrid2;
+    // An empty project: nothing to delete, no lines, only the new-row line.
+    EXPECT_FALSE(form->Command1[0]->isEnabled());
+    EXPECT_EQ(lines->model()->rowCount(), 0);
+    ASSERT_EQ(master->model()->rowCount(), 1);
+    EXPECT_EQ(master->model()->headerData(0, Qt::Vertical).toString(), QStringLiteral("*"));
+
+    // A project that has made many unit prices: ids beyond 16 bits still carry their lines.
+    project().addRow(QStringLiteral("jdanjiashuru1"),
+                     {{QStringLiteral("id"), 40000}, {QStringLiteral("nn"), 9}});
+    QTest::mouseClick(form->Command1[1], Qt::LeftButton);
+    ASSERT_EQ(master->model()->rowCount(), 2);
+
+    addUnitPrice(master, QStringLiteral("1"));
+    ASSERT_EQ(master->model()->rowCount(), 3);
+    EXPECT_EQ(master->binding()->position(), 1) << "the new unit price is current";
+    EXPECT_EQ(idOfRow(master, 1), 40001);
+    EXPECT_EQ(linesOf(QStringLiteral("jdanjiashuru2"), 40001).size(), 5u);
+    ASSERT_EQ(lines->model()->rowCount(), 5) << "the lines show at once, with no new-row line";
+    for (int row = 0; row < 5; ++row) {
+        EXPECT_EQ(cell(lines, row, "de"), QString());
+        EXPECT_EQ(cell(lines, row, "xs"), QStringLiteral("1"));
+    }
+    EXPECT_TRUE(form->Command1[0]->isEnabled());
+    ASSERT_TRUE(typeInto(master, 1, "name", QStringLiteral("坝体混凝土")));
+
+    // A line can be neither deleted nor added.
+    clickCell(lines, 2, "xs");
+    QTest::keyClick(lines, Qt::Key_Delete);
+    EXPECT_EQ(project().count(QStringLiteral("jdanjiashuru2")), 5);
+
+    // A second one typed in by its name.
+    ASSERT_TRUE(typeInto(master, 2, "name", QStringLiteral("浆砌块石护坡")));
+    EXPECT_EQ(idOfRow(master, 2), 40002);
+    EXPECT_EQ(linesOf(QStringLiteral("jdanjiashuru2"), 40002).size(), 5u);
+    EXPECT_EQ(project().count(QStringLiteral("jdanjiashuru2")), 10);
+    const auto stored = project().readAll(QStringLiteral("jdanjiashuru1"));
+    ASSERT_EQ(stored.size(), 3u);
+    EXPECT_EQ(stored[1].value(QStringLiteral("name")).toString(), QStringLiteral("坝体混凝土"));
+    EXPECT_EQ(stored[2].value(QStringLiteral("name")).toString(), QStringLiteral("浆砌块石护坡"));
+
+    // The lines follow the current unit price.
+    ASSERT_TRUE(typeInto(lines, 0, "de", QStringLiteral("g40070")));
+    clickCell(master, 1, "nn");
+    EXPECT_EQ(cell(lines, 0, "de"), QString());
+    clickCell(master, 2, "nn");
+    EXPECT_EQ(cell(lines, 0, "de"), QStringLiteral("g40070"));
+    clickCell(master, 0, "nn");
+    EXPECT_EQ(lines->model()->rowCount(), 0) << "a unit price without lines shows none";
+
+    // A unit-price number must read as a number.
+    f.prompter.clear();
+    EXPECT_TRUE(typeInto(master, 1, "nn", QStringLiteral("abc")));
+    EXPECT_EQ(cell(master, 1, "nn"), QStringLiteral("1"));
+    EXPECT_EQ(lastText(), QStringLiteral("数据输入有错误，请改正！"));
+}
+
+TEST_F(UnitPriceWindow, QuotaLinesTakeReferencesCoefficientsAndMixes) {
+    DataGrid* lines = form->TDBGrid2;
+    addUnitPrice(form->TDBGrid1, QStringLiteral("3"));
+    ASSERT_TRUE(typeInto(lines, 0, "de", QStringLiteral("g40001")));
+    EXPECT_TRUE(isRed(lines, 0)) << "the concrete quota names no mix yet";
+    ASSERT_TRUE(typeInto(lines, 0, "xs", QStringLiteral("1.05*2")));
+
+    // The mix list lists the project's mixes; the chosen one's number goes into the cell.
+    QComboBox* mixes = openList(lines, 0, "hnt");
+    ASSERT_TRUE(mixes);
+    auto* view = qobject_cast<QTableView*>(mixes->view());
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("编号"));
+    EXPECT_EQ(view->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("名称"));
+    ASSERT_EQ(view->model()->rowCount(), 2);
+    pick(mixes, 1, 1);
+    EXPECT_EQ(mixes->currentText(), QStringLiteral("702"));
+    confirm(mixes);
+    EXPECT_EQ(cell(lines, 0, "hnt"), QStringLiteral("702"));
+    EXPECT_FALSE(isRed(lines, 0));
+    // A mix number can be typed as well.
+    ASSERT_TRUE(typeInto(lines, 1, "sha", QStringLiteral("701")));
+
+    // Clearing a coefficient is pointed out after the edit, and stored all the same.
+    f.prompter.clear();
+    ASSERT_TRUE(typeInto(lines, 2, "xs", QStringLiteral("  ")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.prompter.asked().empty(); }));
+    EXPECT_EQ(lastTitle(), QStringLiteral("单价输入"));
+    EXPECT_EQ(lastText(), QStringLiteral("系数输入不得为空，请改正！"));
+    clickCell(lines, 3, "de");
+
+    const auto stored = linesOf(QStringLiteral("jdanjiashuru2"), idOfRow(form->TDBGrid1, 0));
+    ASSERT_EQ(stored.size(), 5u);
+    EXPECT_EQ(stored[0].value(QStringLiteral("de")).toString(), QStringLiteral("g40001"));
+    EXPECT_EQ(stored[0].value(QStringLiteral("xs")).toString(), QStringLiteral("1.05*2"));
+    EXPECT_EQ(stored[0].value(QStringLiteral("hnt")).toString(), QStringLiteral("702"));
+    EXPECT_EQ(stored[1].value(QStringLiteral("sha")).toString(), QStringLiteral("701"));
+    EXPECT_EQ(stored[2].value(QStringLiteral("xs")).toString().trimmed(), QString());
+}
+
+TEST_F(UnitPriceWindow, RowStylesMarkUnitPricesWithoutFeeCategoryOrMix) {
+    // Supplementary quotas with the concrete placeholder as the 15th and as the 16th code.
+    FieldValues at15{{QStringLiteral("number"), QStringLiteral("B15")}, {QStringLiteral("kindt"), 15}};
+    FieldValues at16{{QStringLiteral("number"), QStringLiteral("B16")}, {QStringLiteral("kindt"), 16}};
+    for (int i = 1; i <= 14; ++i) {
+        at15.emplace_back(QStringLiteral("n%1").arg(i), 5);
+        at16.emplace_back(QStringLiteral("n%1").arg(i), 5);
+    }
+    at15.emplace_back(QStringLiteral("n15"), 700);
+    at16.emplace_back(QStringLiteral("n15"), 5);
+    at16.emplace_back(QStringLiteral("n16"), 700);
+    project().addRow(QStringLiteral("bujde"), at15);
+    project().addRow(QStringLiteral("bujde"), at16);
+
+    struct Line {
+        const char* de;
+        const char* hnt;
+        const char* sha;
+        bool red;
+    };
+    const Line cases[] = {
+        {"g40001", "", "", true},      // concrete, no mix
+        {"g40001", "701", "", false},  // concrete with its mix
+        {" G40001 ", "", "", true},    // the reference is trimmed
+        {"g40001", "  ", "", true},    // a mix of blanks names none
+        {"y40001", "", "", true},      // the budget book
+        {"g30012", "701", "", true},   // mortar, no mortar mix
+        {"g30012", "", "702", false},  // mortar with its mix
+        {"B15", "", "", true},         // a supplementary quota, code 15
+        {"B16", "", "", false},        // codes beyond the 15th are not looked at
+        {"g10001", "", "", false},     // no placeholder
+        {"x40001", "", "", false},     // names no quota
+        {"", "", "", false},
+    };
+    std::vector<FieldValues> lines;
+    for (const Line& c : cases)
+        lines.push_back({{QStringLiteral("de"), QString::fromUtf8(c.de)},
+                         {QStringLiteral("hnt"), QString::fromUtf8(c.hnt)},
+                         {QStringLiteral("sha"), QString::fromUtf8(c.sha)}});
+    seedBuilding(1, kFee, lines);
+    seedBuilding(2, QVariant(), {});
+    seedBuilding(3, QStringLiteral(""), {});
+    seedBuilding(4, QStringLiteral("  "), {});
+    QTest::mouseClick(form->Command1[1], Qt::LeftButton);
+
+    DataGrid* grid = form->TDBGrid2;
+    ASSERT_EQ(grid->model()->rowCount(), static_cast<int>(std::size(cases)));
+    for (int row = 0; row < grid->model()->rowCount(); ++row) {
+        SCOPED_TRACE(cases[row].de);
+        EXPECT_EQ(isRed(grid, row), cases[row].red);
+    }
+    const bool feeRed[] = {false, true, true, false};
+    for (int row = 0; row < 4; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(isRed(form->TDBGrid1, row), feeRed[row]);
+    }
+    EXPECT_FALSE(form->TDBGrid1->model()->index(4, 0).data(Qt::FontRole).value<QFont>().bold())
+        << "the new-row line has no style";
+}
+
+TEST_F(UnitPriceWindow, DropDownsOfferFeeCategoriesNamesAndUnits) {
+    addUnitPrice(form->TDBGrid1, QStringLiteral("1"));
+    auto* fees = qobject_cast<QComboBox*>(openEditor(form->TDBGrid1, 0, "fei"));
+    ASSERT_TRUE(fees);
+    // The empty cell's value is offered too, so confirming keeps it; all the categories show at once.
+    ASSERT_EQ(fees->count(), 15);
+    EXPECT_EQ(fees->itemText(0), QString());
+    EXPECT_EQ(fees->itemText(14), QStringLiteral("14、机电、金结安装工程"));
+    EXPECT_EQ(fees->maxVisibleItems(), 15);
+    pick(fees, 4);
+    confirm(fees);
+    EXPECT_EQ(cell(form->TDBGrid1, 0, "fei"), QStringLiteral("04、枢纽混凝土浇筑工程"));
+
+    // Standard item names, listed with their order number and unit; the name goes into the cell.
+    QComboBox* names = openList(form->TDBGrid1, 0, "name");
+    ASSERT_TRUE(names);
+    EXPECT_TRUE(names->isEditable());
+    auto* view = qobject_cast<QTableView*>(names->view());
+    ASSERT_TRUE(view);
+    QStringList headers;
+    for (int c = 0; c < 3; ++c) headers << view->model()->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(headers, (QStringList{"序号", "名称", "单位"}));
+    const int standardItems = view->model()->rowCount();
+    EXPECT_EQ(standardItems, f.ctx.SharedDatabase->count(QStringLiteral("bzxm")));
+    pick(names, 7, 2);
+    EXPECT_EQ(names->currentText(), QStringLiteral("混凝土"));
+    confirm(names);
+    EXPECT_EQ(cell(form->TDBGrid1, 0, "name"), QStringLiteral("混凝土"));
+
+    showInstallationTab();
+    addUnitPrice(form->TDBGrid3, QStringLiteral("21"));
+    QComboBox* installNames = openList(form->TDBGrid3, 0, "name");
+    ASSERT_TRUE(installNames);
+    EXPECT_EQ(installNames->view()->model()->rowCount(), standardItems);
+    QTest::keyClick(installNames, Qt::Key_Escape);
+    auto* units = qobject_cast<QComboBox*>(openEditor(form->TDBGrid4, 0, "cdw"));
+    ASSERT_TRUE(units);
+    QStringList items;
+    for (int i = 1; i < units->count(); ++i) items << units->itemText(i);
+    EXPECT_EQ(items, (QStringList{"%", "m3", "m2", "m", "km", "t", "kg", "双10m", "kwh", "元", "套"}));
+    EXPECT_EQ(units->maxVisibleItems(), 10);
+}
+
+TEST_F(UnitPriceWindow, DeletingAUnitPriceTakesItsLinesAndNoOthers) {
+    struct Case {
+        int tab;
+        bool byKey;  // the Delete key on the master grid instead of 删除
+    };
+    for (const Case c : {Case{0, false}, Case{0, true}, Case{1, false}, Case{1, true}}) {
+        SCOPED_TRACE(c.tab * 10 + c.byKey);
+        if (c.tab == 1) showInstallationTab();
+        DataGrid* master = c.tab == 0 ? form->TDBGrid1 : form->TDBGrid3;
+        DataGrid* lines = c.tab == 0 ? form->TDBGrid2 : form->TDBGrid4;
+        QPushButton* remove = c.tab == 0 ? form->Command1[0] : form->Command2[0];
+        const QString lineTable =
+            c.tab == 0 ? QStringLiteral("jdanjiashuru2") : QStringLiteral("adanjiashuru2");
+        const int perUnitPrice = c.tab == 0 ? 5 : 9;
+        for (const char* number : {"1", "2", "3"}) addUnitPrice(master, QString::fromLatin1(number));
+        const qint64 second = idOfRow(master, 1);
+        const qint64 third = idOfRow(master, 2);
+        clickCell(master, 1, "nn");
+        if (c.byKey)
+            QTest::keyClick(master, Qt::Key_Delete);
+        else
+            QTest::mouseClick(remove, Qt::LeftButton);
+        EXPECT_EQ(master->binding()->rowCount(), 2);
+        EXPECT_EQ(cell(master, 1, "nn"), QStringLiteral("3")) << "the next unit price is current";
+        EXPECT_EQ(master->binding()->position(), 1);
+        EXPECT_TRUE(linesOf(lineTable, second).empty());
+        EXPECT_EQ(project().count(lineTable), 2 * perUnitPrice);
+        EXPECT_EQ(lines->model()->rowCount(), perUnitPrice);
+        EXPECT_EQ(lines->binding()->model()->value(0, column(lines, "nn")).toLongLong(), third);
+
+        // The new-row line holds nothing to delete.
+        clickCell(master, 2, "nn");
+        QTest::keyClick(master, Qt::Key_Delete);
+        EXPECT_EQ(master->binding()->rowCount(), 2);
+
+        // Deleting them all leaves nothing to delete and no lines.
+        for (int k = 0; k < 2; ++k) {
+            clickCell(master, 0, "nn");
+            QTest::mouseClick(remove, Qt::LeftButton);
+        }
+        EXPECT_EQ(master->binding()->rowCount(), 0);
+        EXPECT_EQ(project().count(lineTable), 0);
+        EXPECT_EQ(lines->model()->rowCount(), 0);
+        EXPECT_FALSE(remove->isEnabled());
+    }
+}
+
+TEST_F(UnitPriceWindow, InstallationUnitPricesCarryTheirQuotaAndDeviceMaterials) {
+    showInstallationTab();
+    DataGrid* master = form->TDBGrid3;
+    DataGrid* lines = form->TDBGrid4;
+    addUnitPrice(master, QStringLiteral("21"));
+    ASSERT_EQ(lines->model()->rowCount(), 9);
+    EXPECT_EQ(cell(lines, 0, "cprice"), QStringLiteral("0")) << "an untouched line counts for nothing";
+    ASSERT_TRUE(typeInto(master, 0, "name", QStringLiteral("水轮机安装")));
+    ASSERT_TRUE(typeInto(master, 0, "de", QStringLiteral("g01001")));
+    ASSERT_TRUE(typeInto(master, 0, "xs", QStringLiteral("2")));
+
+    ASSERT_TRUE(typeInto(lines, 0, "cnn", QStringLiteral("100")));
+    ASSERT_TRUE(typeInto(lines, 0, "ctype", QStringLiteral("钢板")));
+    auto* units = qobject_cast<QComboBox*>(openEditor(lines, 0, "cdw"));
+    ASSERT_TRUE(units);
+    pick(units, units->findText(QStringLiteral("t")));
+    confirm(units);
+    ASSERT_TRUE(typeInto(lines, 0, "cnum", QStringLiteral("1.5")));
+    ASSERT_TRUE(typeInto(lines, 0, "cprice", QStringLiteral("4500")));
+    f.prompter.clear();
+    ASSERT_TRUE(typeInto(lines, 1, "cnum", QStringLiteral("x")));
+    EXPECT_EQ(lastText(), QStringLiteral("数据输入有错误，请改正！")) << "a quantity is a number";
+    EXPECT_EQ(cell(lines, 1, "cnum"), QString());
+
+    // A line can be deleted, none added.
+    clickCell(lines, 8, "ctype");
+    QTest::keyClick(lines, Qt::Key_Delete);
+    EXPECT_EQ(lines->model()->rowCount(), 8);
+    EXPECT_FALSE(lines->isNewRowLine(8));
+
+    // An empty coefficient of the unit price is pointed out too.
+    f.prompter.clear();
+    ASSERT_TRUE(typeInto(master, 0, "xs", QString()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.prompter.asked().empty(); }));
+    EXPECT_EQ(lastText(), QStringLiteral("系数输入不得为空，请改正！"));
+    ASSERT_TRUE(typeInto(master, 0, "xs", QStringLiteral("2")));
+    clickCell(master, 1, "nn");
+
+    const qint64 id = idOfRow(master, 0);
+    const auto unitPrice = project().readAll(QStringLiteral("adanjiashuru1"));
+    ASSERT_EQ(unitPrice.size(), 1u);
+    EXPECT_EQ(unitPrice[0].value(QStringLiteral("name")).toString(), QStringLiteral("水轮机安装"));
+    EXPECT_EQ(unitPrice[0].value(QStringLiteral("de")).toString(), QStringLiteral("g01001"));
+    const auto stored = linesOf(QStringLiteral("adanjiashuru2"), id);
+    ASSERT_EQ(stored.size(), 8u);
+    EXPECT_EQ(stored[0].value(QStringLiteral("cnn")).toInt(), 100);
+    EXPECT_EQ(stored[0].value(QStringLiteral("ctype")).toString(), QStringLiteral("钢板"));
+    EXPECT_EQ(stored[0].value(QStringLiteral("cdw")).toString(), QStringLiteral("t"));
+    EXPECT_EQ(stored[0].value(QStringLiteral("cnum")).toDouble(), 1.5);
+    EXPECT_EQ(stored[0].value(QStringLiteral("cprice")).toDouble(), 4500);
+}
+
+TEST_F(UnitPriceWindow, AQuotaDraggedFromNavigator1GoesIntoTheCurrentLine) {
+    DataGrid* lines = form->TDBGrid2;
+    addUnitPrice(form->TDBGrid1, QStringLiteral("1"));
+    ASSERT_TRUE(typeInto(lines, 3, "de", QStringLiteral("g10001")));
+    clickCell(lines, 1, "xs");
+    chooseNavigatorList(QStringLiteral("建筑概算第四章"));
+    startDragFromNavigator(QStringLiteral("40070"));
+    ASSERT_EQ(f.ctx.DraggedQuotaRef, QStringLiteral("g40070"));
+
+    // Dropped on line 3, it goes into line 1, the current one, and is stored at once.
+    EXPECT_TRUE(dropOn(nav1->TDBGrid1, lines, 3));
+    EXPECT_EQ(cell(lines, 1, "de"), QStringLiteral("g40070"));
+    EXPECT_EQ(cell(lines, 3, "de"), QStringLiteral("g10001"));
+    const auto stored = linesOf(QStringLiteral("jdanjiashuru2"), idOfRow(form->TDBGrid1, 0));
+    EXPECT_EQ(stored[1].value(QStringLiteral("de")).toString(), QStringLiteral("g40070"));
+    EXPECT_EQ(stored[1].value(QStringLiteral("xs")).toString(), QStringLiteral("1")) << "the rest stays";
+
+    // A drag from anywhere else is refused.
+    clickCell(lines, 2, "xs");
+    EXPECT_FALSE(dropOn(form->TDBGrid1, lines, 2));
+    EXPECT_FALSE(dropOn(nullptr, lines, 2));
+    EXPECT_EQ(cell(lines, 2, "de"), QString());
+
+    // The installation master takes the drop into its current unit price.
+    showInstallationTab();
+    DataGrid* master = form->TDBGrid3;
+    for (const char* number : {"21", "22"}) addUnitPrice(master, QString::fromLatin1(number));
+    clickCell(master, 0, "nn");
+    chooseNavigatorList(QStringLiteral("安装预算定额"));
+    startDragFromNavigator(QStringLiteral("01001"));
+    EXPECT_TRUE(dropOn(nav1->TDBGrid1, master, 1));
+    EXPECT_EQ(cell(master, 0, "de"), QStringLiteral("y01001"));
+    EXPECT_EQ(cell(master, 1, "de"), QString());
+    // On the new-row line there is no unit price to take it.
+    clickCell(master, 2, "nn");
+    EXPECT_FALSE(dropOn(nav1->TDBGrid1, master, 1));
+    EXPECT_EQ(project().count(QStringLiteral("adanjiashuru1")), 2);
+    EXPECT_EQ(cell(master, 1, "de"), QString());
+}
+
+TEST_F(UnitPriceWindow, TheCellButtonShowsTheQuotaInNavigator2WhereItCanBeStored) {
+    DataGrid* lines = form->TDBGrid2;
+    addUnitPrice(form->TDBGrid1, QStringLiteral("1"));
+    ASSERT_TRUE(typeInto(lines, 0, "de", QStringLiteral("g40001")));
+    ASSERT_TRUE(typeInto(lines, 1, "de", QStringLiteral(" g40001")));
+    clickCellButton(lines, 0);
+    EXPECT_EQ(f.ctx.SuppQuotaTarget, QStringLiteral("jianzhu"));
+    ASSERT_EQ(nav2->TDBGrid1->model()->rowCount(), 13) << "seven header rows and six resources";
+    EXPECT_EQ(nav2Cell(0, "name"), QStringLiteral("定额号"));
+    EXPECT_EQ(nav2Cell(0, "num"), QStringLiteral("g40001")) << "the whole reference";
+    EXPECT_EQ(nav2->TDBGrid1Caption->text(), QStringLiteral("定额查询、修改"));
+
+    f.prompter.clear();
+    QTest::mouseClick(nav2->Command1, Qt::LeftButton);
+    EXPECT_EQ(lastText(), QStringLiteral("追加补充定额成功!"));
+    const auto stored = project().readAll(QStringLiteral("bujde"));
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].value(QStringLiteral("number")).toString(), QStringLiteral("40001"));
+
+    // A reference with a leading blank names a supplementary quota, and an empty one nothing.
+    for (int row : {1, 2}) {
+        SCOPED_TRACE(row);
+        clickCellButton(lines, row);
+        EXPECT_EQ(nav2->TDBGrid1->model()->rowCount(), 0);
+    }
+
+    // The installation master's button: a rate-form quota shows its four rates.
+    showInstallationTab();
+    addUnitPrice(form->TDBGrid3, QStringLiteral("21"));
+    ASSERT_TRUE(typeInto(form->TDBGrid3, 0, "de", QStringLiteral("G08001")));
+    clickCellButton(form->TDBGrid3, 0);
+    EXPECT_EQ(f.ctx.SuppQuotaTarget, QStringLiteral("anzhuang"));
+    ASSERT_EQ(nav2->TDBGrid1->model()->rowCount(), 8);
+    EXPECT_EQ(nav2Cell(0, "num"), QStringLiteral("G08001"));
+    EXPECT_EQ(nav2Cell(4, "name"), QStringLiteral("人工费(%)"));
+}
+
+TEST_F(UnitPriceWindow, CalculateWorksOutTheCurrentUnitPriceOnly) {
+    // A supplementary quota of labour alone, so the unit price can be calculated.
+    project().addRow(QStringLiteral("bujde"), {{QStringLiteral("number"), QStringLiteral("B1")},
+                                               {QStringLiteral("unit"), QStringLiteral("m3")},
+                                               {QStringLiteral("unitc"), 100.0},
+                                               {QStringLiteral("day3"), 10.0}});
+    seedBuilding(5, kFee, {{{QStringLiteral("de"), QStringLiteral("B1")}}});
+    seedBuilding(6, kFee, {{{QStringLiteral("de"), QStringLiteral("B1")}}});
+    seedBuilding(40000, kFee, {{{QStringLiteral("de"), QStringLiteral("B1")}}});
+    QTest::mouseClick(form->Command1[1], Qt::LeftButton);
+
+    f.prompter.clear();
+    QTest::mouseClick(form->Command1[2], Qt::LeftButton);
+    auto results = project().readAll(QStringLiteral("jdanjia1"));
+    ASSERT_EQ(results.size(), 1u) << (f.prompter.asked().empty() ? std::string() : lastText().toStdString());
+    EXPECT_EQ(results[0].value(QStringLiteral("nn")).toInt(), 5);
+    EXPECT_EQ(project().count(QStringLiteral("jdanjia2")), 1);
+
+    clickCell(form->TDBGrid1, 1, "nn");
+    QTest::mouseClick(form->Command1[2], Qt::LeftButton);
+    QTest::mouseClick(form->Command1[2], Qt::LeftButton);
+    results = project().readAll(QStringLiteral("jdanjia1"));
+    ASSERT_EQ(results.size(), 2u) << "one result each; the first one kept";
+    EXPECT_EQ(results[1].value(QStringLiteral("nn")).toInt(), 6);
+
+    // A number beyond 16 bits names no unit price that can be calculated.
+    f.prompter.clear();
+    clickCell(form->TDBGrid1, 2, "nn");
+    QTest::mouseClick(form->Command1[2], Qt::LeftButton);
+    EXPECT_EQ(lastTitle(), QStringLiteral("计算建筑单价"));
+    EXPECT_EQ(lastText(), QStringLiteral("建筑工程单价第[40000]号有错误!"));
+
+    // Without a current unit price there is nothing to calculate.
+    showInstallationTab();
+    f.prompter.clear();
+    QTest::mouseClick(form->Command2[2], Qt::LeftButton);
+    EXPECT_TRUE(f.prompter.asked().empty());
+    EXPECT_EQ(project().count(QStringLiteral("adanjia1")), 0);
+}
+
+TEST_F(UnitPriceWindow, RefreshPopupAndQuit) {
+    seedBuilding(7, kFee, {});
+    EXPECT_EQ(form->TDBGrid1->binding()->rowCount(), 0);
+    QTest::mouseClick(form->Command1[1], Qt::LeftButton);
+    EXPECT_EQ(form->TDBGrid1->binding()->rowCount(), 1);
+    EXPECT_TRUE(form->Command1[0]->isEnabled());
+
+    // The main window's popup menu on the tab strip and the page, not on the controls.
+    auto* popup = window->findChild<QMenu*>(QStringLiteral("popcaidan"));
+    ASSERT_TRUE(popup);
+    QTabBar* bar = form->SSTab1->tabBar();
+    QTest::mousePress(bar, Qt::RightButton, {}, bar->tabRect(0).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }));
+    popup->close();
+    QWidget* page = form->SSTab1->widget(0);
+    QTest::mousePress(page, Qt::RightButton, {}, QPoint(page->width() - 10, 12));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }));
+    popup->close();
+    QTest::mousePress(form->Command1[1], Qt::RightButton, {}, QPoint(5, 5));
+    QTest::qWait(50);
+    EXPECT_FALSE(popup->isVisible());
+
+    QPointer<Formdanjiashuru> closing = form;
+    QTest::mouseClick(form->Command1[3], Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closing.isNull(); }));
+    EXPECT_FALSE(window->windows().find<Formdanjiashuru>());
+    EXPECT_FALSE(window->action(QStringLiteral("menu_daohang1"))->isChecked());
+    EXPECT_FALSE(window->action(QStringLiteral("menu_daohang2"))->isChecked());
+    EXPECT_FALSE(window->panes().isShown(1));
+    EXPECT_FALSE(window->panes().isShown(2));
+
+    // Opened again it starts afresh, with the panes shown again.
+    trigger(QStringLiteral("menugongchengshuru"));
+    EXPECT_TRUE(window->windows().find<Formdanjiashuru>());
+    EXPECT_TRUE(window->panes().isShown(1));
+}
+
+// Renders the main window with this window maximised beside both navigators when
+// ZV_SCREENSHOT_DIR names a folder.
+TEST_F(UnitPriceWindow, Screenshot) {
+    const QString folder = qEnvironmentVariable("ZV_SCREENSHOT_DIR");
+    if (folder.isEmpty()) GTEST_SKIP() << "ZV_SCREENSHOT_DIR not set";
+    setUpChineseAppearance(*qApp);
+    window->resize(1280, 800);
+    const struct {
+        int nn;
+        const char* name;
+        const char* fei;
+    } prices[] = {{1, "坝体混凝土", "04、枢纽混凝土浇筑工程"},
+                  {2, "浆砌块石护坡", "06、枢纽其他工程"},
+                  {3, "土方开挖", "01、枢纽土石方工程"},
+                  {4, "石方开挖", "01、枢纽土石方工程"},
+                  {5, "平面模板", ""},
+                  {6, "帷幕灌浆", "05、枢纽基础处理工程"}};
+    for (const auto& p : prices) {
+        std::vector<FieldValues> lines(5);
+        if (p.nn == 1) {
+            lines[0] = {{QStringLiteral("de"), QStringLiteral("g40001")},
+                        {QStringLiteral("hnt"), QStringLiteral("701")}};
+            lines[1] = {{QStringLiteral("de"), QStringLiteral("g40135")},
+                        {QStringLiteral("xs"), QStringLiteral("1.03")}};
+            lines[2] = {{QStringLiteral("de"), QStringLiteral("g40070")},
+                        {QStringLiteral("xs"), QStringLiteral("0.5")}};
+            lines[3] = {{QStringLiteral("de"), QStringLiteral("g40310")}};
+        }
+        seedBuilding(p.nn, p.fei[0] ? QVariant(QString::fromUtf8(p.fei)) : QVariant(), lines,
+                     QString::fromUtf8(p.name));
+    }
+    QTest::mouseClick(form->Command1[1], Qt::LeftButton);
+    chooseNavigatorList(QStringLiteral("建筑概算第四章"));
+    clickCellButton(form->TDBGrid2, 2);
+    clickCell(form->TDBGrid2, 2, "xs");
+    QTest::qWait(100);
+    window->grab().save(folder + QStringLiteral("/danjia.png"));
+}
+
+}  // namespace

@@ -1,1 +1,294 @@
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTest>
+#include <functional>
+#include <memory>
+
+#include "app/appearance.h"
+#include "common/database.h"
+#include "common/prompter.h"
+#include "support/fixtures.h"
+#include "unitprice/flattening.h"
+#include "unitprice/formjdanjiajisuan.h"
+
+using namespace zv;
+
+namespace {
+
+const QVariant kNull;
+const QString kGoodQuota = QStringLiteral("B1");
+const QString kMissingQuota = QStringLiteral("B999");
+
+// Records every message with the progress the dialog showed at that moment.
+class RecordingPrompter : public Prompter {
+  public:
+    struct Message {
+        QString title, text;
+        int progress = -1;
+    };
+    std::function<int()> progress;
+    std::vector<Message> messages;
+    Answer ask(const QString& title, const QString& text, Icon, Buttons) override {
+        messages.push_back({title, text, progress ? progress() : -1});
+        return Answer::Ok;
+    }
+    QStringList texts() const {
+        QStringList list;
+        for (const Message& m : messages) list << m.text;
+        return list;
+    }
+};
+
+QString failure(const QString& number) {
+    return QStringLiteral("建筑工程单价第[") + number + QStringLiteral("]号有错误!");
+}
+
+class FormjdanjiajisuanTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        f.openSharedDatabases();
+        ctx.ProgramFolder = f.ctx.ProgramFolder;
+        ctx.TempFolder = f.ctx.TempFolder;
+        ctx.EstimateQuotaDatabase = std::move(f.ctx.EstimateQuotaDatabase);
+        ctx.BudgetQuotaDatabase = std::move(f.ctx.BudgetQuotaDatabase);
+        ctx.SharedDatabase = std::move(f.ctx.SharedDatabase);
+        ctx.ProjectDatabase = Database::open(f.folder.newProject(QStringLiteral("dialog.mdb")));
+        ctx.ProjectIsOpen = true;
+        // A supplementary quota of labour alone: the unit prices that name it calculate.
+        db().addRow(QStringLiteral("bujde"), {{QStringLiteral("number"), kGoodQuota},
+                                              {QStringLiteral("unit"), QStringLiteral("m3")},
+                                              {QStringLiteral("unitc"), 100.0},
+                                              {QStringLiteral("day3"), 10.0}});
+    }
+    void TearDown() override { delete dialog.data(); }
+
+    Database& db() { return *ctx.ProjectDatabase; }
+
+    // A building unit price with its five lines, the first naming the quota.
+    void addUnitPrice(const QVariant& nn, const QVariant& name, const QString& quota = kGoodQuota) {
+        const qint64 id = db().addRow(QStringLiteral("jdanjiashuru1"),
+                                      {{QStringLiteral("nn"), nn},
+                                       {QStringLiteral("name"), name},
+                                       {QStringLiteral("fei"), QStringLiteral("01、枢纽土石方工程")}});
+        db().addRow(QStringLiteral("jdanjiashuru2"),
+                    {{QStringLiteral("nn"), id}, {QStringLiteral("de"), quota}});
+        for (int i = 0; i < 4; ++i)
+            db().addRow(QStringLiteral("jdanjiashuru2"), {{QStringLiteral("nn"), id}});
+    }
+    void setQuota(int nn, const QString& quota) {
+        db().exec(QStringLiteral("UPDATE jdanjiashuru2 SET de = ? WHERE de IS NOT NULL AND nn = "
+                                 "(SELECT id FROM jdanjiashuru1 WHERE nn = ?)"),
+                  {quota, nn});
+    }
+
+    void open() {
+        dialog = new Formjdanjiajisuan(ctx);
+        prompter.progress = [this] { return dialog->ProgressBar1->value(); };
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    }
+    QStringList listTexts() {
+        QStringList texts;
+        for (int row = 0; row < dialog->List1->count(); ++row) texts << dialog->List1->item(row)->text();
+        return texts;
+    }
+    // A control-click on a list row, which adds it to the selection or takes it out.
+    void toggleRow(int row) {
+        QListWidget* list = dialog->List1;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          list->visualItemRect(list->item(row)).center());
+    }
+    void click(int button) {
+        QTest::mouseClick(dialog->Command1[static_cast<size_t>(button)], Qt::LeftButton);
+    }
+
+    // The unit-price numbers of a result table in stored order.
+    std::vector<int> numbersIn(const QString& table) {
+        std::vector<int> numbers;
+        for (const Row& r : db().readAll(table)) numbers.push_back(r.value(QStringLiteral("nn")).toInt());
+        return numbers;
+    }
+    double price2(int nn) {
+        return db()
+            .seekFirst(QStringLiteral("jdanjia1"), QStringLiteral("nn"), nn)
+            ->value(QStringLiteral("price2"))
+            .toDouble();
+    }
+
+    test::ContextFixture f;
+    RecordingPrompter prompter;
+    AppContext ctx{prompter, f.chooser};
+    QPointer<Formjdanjiajisuan> dialog;
+};
+
+TEST_F(FormjdanjiajisuanTest, ListsTheUnitPricesByNumberAndEnablesPartialCalculationWithASelection) {
+    addUnitPrice(12, QStringLiteral("甲"));
+    addUnitPrice(-3, QStringLiteral("乙"));
+    addUnitPrice(kNull, QStringLiteral("丙"));
+    addUnitPrice(5, kNull);
+    open();
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("建筑工程单价计算"));
+    EXPECT_EQ(dialog->Label1->text(), QStringLiteral("建筑工程单价列表"));
+    EXPECT_EQ(dialog->Command1[0]->text(), QStringLiteral("全部计算"));
+    EXPECT_EQ(dialog->Command1[1]->text(), QStringLiteral("部分计算"));
+    EXPECT_EQ(dialog->Command1[2]->text(), QStringLiteral("退出"));
+    EXPECT_EQ(listTexts(), (QStringList{" 0   丙", "-3   乙", " 5   ", " 12   甲"}));
+    EXPECT_TRUE(dialog->Command1[0]->isEnabled());
+    EXPECT_FALSE(dialog->Command1[1]->isEnabled());
+
+    toggleRow(1);
+    EXPECT_TRUE(dialog->Command1[1]->isEnabled());
+    toggleRow(3);
+    toggleRow(1);
+    EXPECT_TRUE(dialog->Command1[1]->isEnabled());
+    toggleRow(3);
+    EXPECT_FALSE(dialog->Command1[1]->isEnabled());
+}
+
+TEST_F(FormjdanjiajisuanTest, WithoutUnitPricesOnlyExitIsEnabled) {
+    open();
+    EXPECT_EQ(dialog->List1->count(), 0);
+    EXPECT_FALSE(dialog->Command1[0]->isEnabled());
+    EXPECT_FALSE(dialog->Command1[1]->isEnabled());
+    EXPECT_TRUE(dialog->Command1[2]->isEnabled());
+}
+
+TEST_F(FormjdanjiajisuanTest, ExitFlattensTheInputBeforeItCloses) {
+    addUnitPrice(8, QStringLiteral("甲"));
+    open();
+    EXPECT_EQ(db().count(QStringLiteral("jdanjiashuru")), 0);
+    click(2);
+    EXPECT_EQ(db().count(QStringLiteral("jdanjiashuru")), 1);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !dialog || !dialog->isVisible(); }));
+    EXPECT_TRUE(prompter.messages.empty());
+}
+
+TEST_F(FormjdanjiajisuanTest, CalculateAllTakesTheStoredOrderAndReportsEachFailingUnitPrice) {
+    addUnitPrice(7, QStringLiteral("甲"));
+    addUnitPrice(5, QStringLiteral("错"), kMissingQuota);
+    addUnitPrice(40000, QStringLiteral("超"));
+    addUnitPrice(kNull, QStringLiteral("空"));
+    addUnitPrice(3, QStringLiteral("乙"));
+    // Results of an earlier run that the unit prices no longer have.
+    db().addRow(QStringLiteral("jdanjia1"), {{QStringLiteral("nn"), 99}});
+    db().addRow(QStringLiteral("jdanjia2"), {{QStringLiteral("nn"), 99}});
+    open();
+    click(0);
+
+    ASSERT_EQ(prompter.messages.size(), 3u) << qPrintable(prompter.texts().join(u'\n'));
+    EXPECT_EQ(prompter.texts(), (QStringList{failure("5"), failure("40000"), failure("")}));
+    const int progressAtMessage[] = {1, 2, 3};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(prompter.messages[i].title, QStringLiteral("计算建筑单价"));
+        EXPECT_EQ(prompter.messages[i].progress, progressAtMessage[i]) << i;
+    }
+    EXPECT_EQ(dialog->ProgressBar1->maximum(), 5);
+    EXPECT_EQ(dialog->ProgressBar1->value(), 5);
+    // Exactly the unit prices calculated without failure, in the order they were calculated.
+    EXPECT_EQ(numbersIn(QStringLiteral("jdanjia1")), (std::vector<int>{7, 3}));
+    EXPECT_EQ(numbersIn(QStringLiteral("jdanjia2")), (std::vector<int>{7, 3}));
+    EXPECT_EQ(db().count(QStringLiteral("jdanjiashuru")), 5);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(QApplication::overrideCursor());
+}
+
+TEST_F(FormjdanjiajisuanTest, CalculatePartlyRewritesOnlyTheSelectedUnitPrices) {
+    addUnitPrice(1234, QStringLiteral("乙"));
+    addUnitPrice(7, QStringLiteral("丙"));
+    addUnitPrice(5, QStringLiteral("甲"));
+    CalcAllBuildingUnitPrices(ctx);
+    ASSERT_TRUE(prompter.messages.empty()) << qPrintable(prompter.texts().join(u'\n'));
+    const double calculated = price2(5);
+    ASSERT_GT(calculated, 0);
+    db().exec(QStringLiteral("UPDATE jdanjia1 SET price2 = -1"));
+    // 1234 fails now: it keeps the rows of its earlier calculation.
+    setQuota(1234, kMissingQuota);
+
+    open();
+    ASSERT_EQ(listTexts(), (QStringList{" 5   甲", " 7   丙", " 1234   乙"}));
+    toggleRow(2);
+    toggleRow(0);
+    click(1);
+    EXPECT_EQ(prompter.texts(), QStringList{failure("1234")});
+    EXPECT_EQ(dialog->ProgressBar1->maximum(), 2);
+    EXPECT_EQ(dialog->ProgressBar1->value(), 2);
+    EXPECT_EQ(price2(5), calculated);
+    EXPECT_EQ(price2(7), -1);
+    EXPECT_EQ(price2(1234), -1);
+    EXPECT_EQ(numbersIn(QStringLiteral("jdanjia1")), (std::vector<int>{1234, 7, 5}));
+    EXPECT_EQ(numbersIn(QStringLiteral("jdanjia2")), (std::vector<int>{1234, 7, 5}));
+}
+
+TEST_F(FormjdanjiajisuanTest, ASelectedRowWithoutAUsableNumberGetsTheFailureMessage) {
+    addUnitPrice(kNull, QStringLiteral("空"));
+    addUnitPrice(-32769, QStringLiteral("超"));
+    addUnitPrice(2, QStringLiteral("甲"));
+    open();
+    for (int row = 0; row < 3; ++row) toggleRow(row);
+    click(1);
+    EXPECT_EQ(prompter.texts(), (QStringList{failure(""), failure("-32769")}));
+    EXPECT_EQ(numbersIn(QStringLiteral("jdanjia1")), std::vector<int>{2});
+}
+
+// The installation dialog's 全部计算 and 部分计算, which that dialog calls as they are.
+TEST_F(FormjdanjiajisuanTest, TheInstallationRunsTakeTheInstallationUnitPricesTheSameWay) {
+    db().addRow(QStringLiteral("buade"), {{QStringLiteral("number"), QStringLiteral("A1")},
+                                          {QStringLiteral("unit"), QStringLiteral("台")},
+                                          {QStringLiteral("day3"), 5.0}});
+    const auto addInstall = [this](const QVariant& nn, const QString& quota) {
+        const qint64 id = db().addRow(QStringLiteral("adanjiashuru1"),
+                                      {{QStringLiteral("nn"), nn}, {QStringLiteral("de"), quota}});
+        db().addRow(QStringLiteral("adanjiashuru2"),
+                    {{QStringLiteral("nn"), id}, {QStringLiteral("cprice"), 10.0}});
+    };
+    addInstall(9, QStringLiteral("A1"));
+    addInstall(4, QStringLiteral("A999"));
+    addInstall(-40000, QStringLiteral("A1"));
+    addInstall(6, QStringLiteral("A1"));
+    db().addRow(QStringLiteral("adanjia1"), {{QStringLiteral("nn"), 99}});
+    db().addRow(QStringLiteral("adanjia2"), {{QStringLiteral("nn"), 99}});
+    std::vector<std::pair<int, int>> progress;
+    CalcAllInstallUnitPrices(ctx, [&](int done, int total) { progress.emplace_back(done, total); });
+
+    const QStringList expected = {QStringLiteral("安装工程单价第[4]号有错误!"),
+                                  QStringLiteral("安装工程单价第[-40000]号有错误!")};
+    EXPECT_EQ(prompter.texts(), expected);
+    for (const auto& m : prompter.messages) EXPECT_EQ(m.title, QStringLiteral("计算安装单价"));
+    EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{0, 4}, {1, 4}, {2, 4}, {3, 4}, {4, 4}}));
+    EXPECT_EQ(numbersIn(QStringLiteral("adanjia1")), (std::vector<int>{9, 6}));
+    EXPECT_EQ(numbersIn(QStringLiteral("adanjia2")), (std::vector<int>{9, 6}));
+    EXPECT_EQ(db().count(QStringLiteral("adanjiashuru")), 4);
+
+    prompter.messages.clear();
+    db().exec(QStringLiteral("UPDATE adanjia1 SET price2 = -1"));
+    CalcSelectedInstallUnitPrices(ctx, {6, 4});
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("安装工程单价第[4]号有错误!")});
+    EXPECT_NE(
+        db().seekFirst(QStringLiteral("adanjia1"), QStringLiteral("nn"), 6)->value(QStringLiteral("price2")),
+        -1);
+    EXPECT_EQ(
+        db().seekFirst(QStringLiteral("adanjia1"), QStringLiteral("nn"), 9)->value(QStringLiteral("price2")),
+        -1);
+}
+
+TEST_F(FormjdanjiajisuanTest, Screenshot) {
+    const QString folder = qEnvironmentVariable("ZV_SCREENSHOT_DIR");
+    if (folder.isEmpty()) GTEST_SKIP() << "ZV_SCREENSHOT_DIR not set";
+    setUpChineseAppearance(*qApp);
+    const char* names[] = {"坝体混凝土", "溢洪道开挖", "帷幕灌浆", "钢筋制作安装", "砌石护坡"};
+    for (int i = 0; i < 5; ++i) addUnitPrice(i * 7 + 1, QString::fromUtf8(names[i]));
+    open();
+    toggleRow(1);
+    toggleRow(3);
+    click(1);
+    dialog->grab().save(folder + QStringLiteral("/formjdanjiajisuan.png"));
+}
+
+}  // namespace

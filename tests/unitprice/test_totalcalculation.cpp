@@ -1,1 +1,266 @@
 #include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <algorithm>
+#include <functional>
+
+#include "app/appearance.h"
+#include "app/formxuanxiang.h"
+#include "app/formzongjisuan.h"
+#include "app/mainwindowfixture.h"
+#include "app/totalcalculation.h"
+#include "common/database.h"
+#include "common/estimateoptions.h"
+#include "support/fixtures.h"
+
+using namespace zv;
+
+namespace {
+
+const QVariant kNull;
+
+// Project fixtures shared by the tests below: a project made from the template with one thing for
+// each of the labour, material, building and installation steps to change.
+void prepareProject(Database& db) {
+    // Grade 1's rate as a value 计算人工 never leaves.
+    const Row grade1 = db.readAll(QStringLiteral("man")).front();
+    db.editRow(QStringLiteral("man"), grade1.rowid, {{QStringLiteral("price2"), -1.0}});
+    db.addRow(QStringLiteral("jcailiao1"), {{QStringLiteral("nn"), 20}, {QStringLiteral("yuanjia"), 100.0}});
+    const qint64 building = db.addRow(QStringLiteral("jdanjiashuru1"), {{QStringLiteral("nn"), 1}});
+    db.addRow(QStringLiteral("jdanjiashuru2"),
+              {{QStringLiteral("nn"), building}, {QStringLiteral("xs"), QStringLiteral("2")}});
+    db.addRow(QStringLiteral("adanjiashuru1"),
+              {{QStringLiteral("nn"), 2}, {QStringLiteral("xs"), QStringLiteral("3")}});
+}
+
+// Sets x1 of the option rows 3 to 14 from the flags, step 0 first.
+void setStepFlags(Database& db, const std::vector<QVariant>& flags) {
+    const std::vector<Row> rows = db.readAll(QStringLiteral("xuanxiang"));
+    for (size_t i = 0; i < flags.size() && OptionRow::FirstStep - 1 + i < rows.size(); ++i)
+        db.editRow(QStringLiteral("xuanxiang"), rows[OptionRow::FirstStep - 1 + i].rowid,
+                   {{QStringLiteral("x1"), flags[i]}});
+}
+
+double labourRate(Database& db) {
+    return db.readAll(QStringLiteral("man")).front().value(QStringLiteral("price2")).toDouble();
+}
+bool materialPriced(Database& db) {
+    return !db.seekFirst(QStringLiteral("jcailiao1"), QStringLiteral("nn"), 20)
+                ->isNull(QStringLiteral("price4"));
+}
+bool buildingFlattened(Database& db) {
+    return db.count(QStringLiteral("jdanjiashuru")) == 1;
+}
+bool installFlattened(Database& db) {
+    return db.count(QStringLiteral("adanjiashuru")) == 1;
+}
+
+class TotalCalculationTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        f.openSharedDatabases();
+        f.ctx.ProjectDatabase = Database::open(f.folder.newProject(QStringLiteral("total.mdb")));
+        f.ctx.ProjectIsOpen = true;
+        prepareProject(db());
+    }
+    Database& db() { return *f.ctx.ProjectDatabase; }
+
+    // Runs the total calculation and gives the names of the steps in the order they started.
+    QStringList run(int* announced = nullptr) {
+        QStringList started;
+        QStringList finished;
+        TotalCalculationProgress progress;
+        progress.started = [&](int count) {
+            if (announced) *announced = count;
+        };
+        progress.stepStarted = [&](const CalculationStep& step, int done) {
+            EXPECT_EQ(done, started.size());
+            started << step.name;
+        };
+        progress.stepFinished = [&](const CalculationStep& step, int done) {
+            finished << step.name;
+            EXPECT_EQ(done, finished.size());
+        };
+        RunTotalCalculation(f.ctx, progress);
+        EXPECT_EQ(started, finished);
+        return started;
+    }
+
+    test::ContextFixture f;
+};
+
+TEST_F(TotalCalculationTest, TheStepsAreTheOptionsStepsInTheirOrder) {
+    // The options window ticks the steps by caption; the total calculation reads them by position.
+    Formxuanxiang options(f.ctx);
+    ASSERT_EQ(calculationSteps().size(), static_cast<size_t>(OptionRow::StepCount));
+    for (int i = 0; i < OptionRow::StepCount; ++i)
+        EXPECT_EQ(calculationSteps()[static_cast<size_t>(i)].caption,
+                  options.Check1[static_cast<size_t>(i)]->text())
+            << i;
+    for (const char* name : {"labour", "materials", "mixes", "building", "install"}) {
+        const CalculationStep* step = findCalculationStep(QString::fromLatin1(name));
+        ASSERT_TRUE(step) << name;
+        EXPECT_TRUE(step->run) << name;
+    }
+    EXPECT_FALSE(findCalculationStep(QStringLiteral("total")));
+}
+
+TEST_F(TotalCalculationTest, RunsExactlyTheTickedStepsInCalculationOrder) {
+    struct Case {
+        const char* what;
+        std::vector<QVariant> flags;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"the template's options", {}, {"labour", "materials", "mixes", "building", "install"}},
+        {"two steps", {0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}, {"materials", "install"}},
+        {"none", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {}},
+        {"any non-zero flag ticks, an empty one does not",
+         {2, kNull, -1, 0, 0, 1, 1, 1, 1, 1, 1, 1},
+         {"labour", "mixes"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setStepFlags(db(), c.flags);
+        int announced = -1;
+        EXPECT_EQ(run(&announced), c.expected);
+        EXPECT_EQ(announced, c.expected.size());
+        setStepFlags(db(), std::vector<QVariant>(OptionRow::StepCount, 1));
+    }
+}
+
+TEST_F(TotalCalculationTest, EachStepRunsTheProcedureOfItsCommand) {
+    setStepFlags(db(), {1, 0, 0, 1, 0});
+    run();
+    EXPECT_DOUBLE_EQ(labourRate(db()), 7.106);
+    EXPECT_FALSE(materialPriced(db()));
+    EXPECT_TRUE(buildingFlattened(db()));
+    EXPECT_FALSE(installFlattened(db()));
+
+    setStepFlags(db(), {0, 1, 0, 0, 1});
+    run();
+    EXPECT_TRUE(materialPriced(db()));
+    EXPECT_TRUE(installFlattened(db()));
+}
+
+TEST_F(TotalCalculationTest, OptionRowsTheTableLacksAreNotTicked) {
+    const std::vector<Row> rows = db().readAll(QStringLiteral("xuanxiang"));
+    for (size_t i = 4; i < rows.size(); ++i) db().deleteRow(QStringLiteral("xuanxiang"), rows[i].rowid);
+    EXPECT_EQ(run(), (QStringList{"labour", "materials"}));
+}
+
+TEST_F(TotalCalculationTest, OptionsThatCannotBeReadAreReportedAndNothingRuns) {
+    db().exec(QStringLiteral("DROP TABLE xuanxiang"));
+    EXPECT_TRUE(run().isEmpty());
+    ASSERT_EQ(f.prompter.asked().size(), 1u);
+    EXPECT_EQ(f.prompter.asked().front().title, QStringLiteral("工程总计算"));
+    EXPECT_EQ(labourRate(db()), -1);
+}
+
+// Records, with every message, what the window showed at that moment.
+class WatchingPrompter : public Prompter {
+  public:
+    std::function<void(const QString& title)> onAsk;
+    Answer ask(const QString& title, const QString&, Icon, Buttons) override {
+        if (onAsk) onAsk(title);
+        return Answer::Ok;
+    }
+};
+
+TEST_F(TotalCalculationTest, TheWindowNamesTheRunningStepCountsTheStepsAndStaysOpen) {
+    // A coefficient that fails the flattening of the building step, so a message comes mid-run.
+    db().exec(QStringLiteral("UPDATE jdanjiashuru2 SET xs = '(1'"));
+    WatchingPrompter prompter;
+    AppContext ctx(prompter, f.chooser);
+    ctx.ProgramFolder = f.ctx.ProgramFolder;
+    ctx.ProjectDatabase = std::move(f.ctx.ProjectDatabase);
+    ctx.ProjectIsOpen = true;
+    ctx.SharedDatabase = std::move(f.ctx.SharedDatabase);
+    ctx.EstimateQuotaDatabase = std::move(f.ctx.EstimateQuotaDatabase);
+    ctx.BudgetQuotaDatabase = std::move(f.ctx.BudgetQuotaDatabase);
+
+    QPointer<Formzongjisuan> window = new Formzongjisuan(ctx);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    struct Seen {
+        QString title, step;
+        int value, maximum;
+        bool exitEnabled;
+    };
+    std::vector<Seen> seen;
+    prompter.onAsk = [&](const QString& title) {
+        seen.push_back({title, window->Label2->text(), window->ProgressBar1->value(),
+                        window->ProgressBar1->maximum(), window->Command1->isEnabled()});
+    };
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("工程总计算"));
+    EXPECT_EQ(window->Label1->text(), QStringLiteral("工程总计算 "));
+    EXPECT_EQ(window->Command1->text(), QStringLiteral("退出"));
+    window->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Label2->text() == QStringLiteral("计算完成"); }));
+
+    // The unit prices themselves may fail too (they name no quota); the flattening's message is the
+    // one whose moment is known.
+    const auto flattening = std::find_if(seen.begin(), seen.end(),
+                                         [](const Seen& s) { return s.title == QStringLiteral("单价输入"); });
+    ASSERT_NE(flattening, seen.end());
+    EXPECT_EQ(flattening->step, QStringLiteral("计算建筑单价"));
+    EXPECT_EQ(flattening->value, 3);
+    EXPECT_EQ(flattening->maximum, 5);
+    for (const Seen& s : seen) EXPECT_FALSE(s.exitEnabled);
+    EXPECT_EQ(window->ProgressBar1->value(), 5);
+    EXPECT_DOUBLE_EQ(labourRate(*ctx.ProjectDatabase), 7.106);
+    EXPECT_TRUE(installFlattened(*ctx.ProjectDatabase));
+
+    ASSERT_TRUE(window->Command1->isEnabled());
+    QTest::mouseClick(window->Command1, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }));
+}
+
+class TotalCalculationCommand : public test::MainWindowTest {};
+
+TEST_F(TotalCalculationCommand, MenuEntryAndToolbarButtonRunTheTotalCalculationInItsWindow) {
+    openNewProject(QStringLiteral("command.mdb"));
+    Database& db = *f.ctx.ProjectDatabase;
+    prepareProject(db);
+    for (const char* how : {"menu", "toolbar"}) {
+        SCOPED_TRACE(how);
+        db.editRow(QStringLiteral("man"), db.readAll(QStringLiteral("man")).front().rowid,
+                   {{QStringLiteral("price2"), -1.0}});
+        bool finished = false;
+        // The window is modal: it is watched from the event loop it runs, and closed by 退出.
+        QTimer watcher;
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<Formzongjisuan*>(QApplication::activeModalWidget());
+            if (!dialog || dialog->Label2->text() != QStringLiteral("计算完成")) return;
+            finished = true;
+            dialog->Command1->click();
+        });
+        watcher.start(10);
+        if (QLatin1String(how) == QLatin1String("menu"))
+            trigger(QStringLiteral("menujszong"));
+        else
+            window->findChild<QToolButton*>(QStringLiteral("Toolbar1_9"))->click();
+        watcher.stop();
+        EXPECT_TRUE(finished);
+        EXPECT_DOUBLE_EQ(labourRate(db), 7.106);
+        EXPECT_FALSE(QApplication::activeModalWidget());
+    }
+}
+
+TEST_F(TotalCalculationTest, Screenshot) {
+    const QString folder = qEnvironmentVariable("ZV_SCREENSHOT_DIR");
+    if (folder.isEmpty()) GTEST_SKIP() << "ZV_SCREENSHOT_DIR not set";
+    setUpChineseAppearance(*qApp);
+    Formzongjisuan window(f.ctx);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.Label2->text() == QStringLiteral("计算完成"); }));
+    window.grab().save(folder + QStringLiteral("/formzongjisuan.png"));
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# The unit-price benchmark: builds calcrun and zvgenerate, generates the large project into
+# build/bench/ when it is missing (or older than the generator or the shipped SQL), times the
+# calculation steps on it and prints as its last line "unit prices: S seconds", the building and
+# installation unit prices together.
+#
+#   bench/run.sh              SEED=N bench/run.sh (default seed 1; a new seed regenerates)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+SEED="${SEED:-1}"
+BUILD=build
+OUT="$BUILD/bench"
+PROJECT="$OUT/project.mdb"
+STEPS=(labour materials mixes building install)
+
+# The build's output is shown only when it fails.
+mkdir -p "$OUT"
+if ! { [ -f "$BUILD/CMakeCache.txt" ] || cmake -S . -B "$BUILD" -G Ninja; } >"$OUT/build.log" 2>&1 ||
+    ! cmake --build "$BUILD" --target calcrun zvgenerate >>"$OUT/build.log" 2>&1; then
+    cat "$OUT/build.log"
+    echo "bench/run.sh: the build failed" >&2
+    exit 1
+fi
+
+# The project is made again when it was made from another seed, by an older generator or from
+# older SQL: a stale schema would measure nothing.
+stale=0
+if [ ! -f "$PROJECT" ] || [ "$(cat "$OUT/seed" 2>/dev/null)" != "$SEED" ] ||
+    [ "$BUILD/bin/zvgenerate" -nt "$PROJECT" ] ||
+    [ -n "$(find data -name '*.sql' -newer "$PROJECT" -print -quit)" ]; then
+    stale=1
+fi
+if [ "$stale" = 1 ]; then
+    "$BUILD/bin/zvgenerate" --seed "$SEED" --out "$OUT"
+    echo "$SEED" >"$OUT/seed"
+fi
+
+# Qt warns on standard error when it has no runtime folder; give it one so that standard error
+# carries only what the procedures report.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+    export XDG_RUNTIME_DIR="$OUT/runtime"
+    mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+fi
+
+log="$OUT/messages.log"
+times="$OUT/times.txt"
+status=0
+"$BUILD/bin/calcrun" --program-dir "$OUT/program" "$PROJECT" "${STEPS[@]}" >"$times" 2>"$log" || status=$?
+
+# Each step's time as the runner measured it; a step the runner did not report gets none.
+declare -A seconds=()
+while read -r step value _; do
+    [ -n "${step:-}" ] && [[ "${value:-}" =~ ^[0-9.]+$ ]] && seconds[$step]=$value
+done <"$times"
+
+for step in "${STEPS[@]}"; do
+    printf '%-10s %s\n' "$step" "${seconds[$step]:-(no time reported)} ${seconds[$step]:+seconds}"
+done
+
+messages=$(grep -c . "$log" || true)
+if [ "$messages" -gt 0 ]; then
+    echo "$messages message lines on standard error (all in $log), the first ones:"
+    head -n 5 "$log" | sed 's/^/  /'
+fi
+if [ "$status" -ne 0 ]; then
+    echo "calcrun exited with status $status"
+fi
+
+total=$(awk -v b="${seconds[building]:-}" -v i="${seconds[install]:-}" \
+    'BEGIN { if (b == "" || i == "") print "unknown"; else printf "%.3f", b + i }')
+echo "unit prices: $total seconds"
+[ "$total" != unknown ] && [ "$status" -eq 0 ]
