@@ -1,6 +1,5 @@
 #include "unitprice/unitpriceengine.h"
 
-#include <QSet>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QStringList>
@@ -37,8 +36,6 @@ unitprice::Run* UnitPriceRunScope::active(AppContext& ctx) {
 namespace unitprice {
 
 namespace {
-
-const QString kCode = QStringLiteral("nn");
 
 // Quota numbers compare as SQLite's NOCASE does: ASCII letters only.
 QString asciiFolded(const QString& text) {

@@ -159,7 +159,6 @@ class Run {
     Run(const Run&) = delete;
     Run& operator=(const Run&) = delete;
 
-    AppContext& context() { return ctx_; }
     Database& project();
 
     // price2 of the first four rows of man, in single precision. Throws when a row or rate is missing.

@@ -83,7 +83,7 @@ class UnitPriceWindow : public test::MainWindowTest {
     static void confirm(QWidget* editor) {
         QPointer<QWidget> open = editor;
         QTest::keyClick(editor, Qt::Key_Return);
-        QTest::qWaitFor([&] { return open.isNull() || !open->isVisible(); });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return open.isNull() || !open->isVisible(); }));
         QApplication::processEvents();
     }
     // Types into a cell and confirms; Chinese text comes from the input method.
@@ -115,7 +115,7 @@ class UnitPriceWindow : public test::MainWindowTest {
         const QModelIndex index = view->model()->index(entry, listColumn);
         view->scrollTo(index);
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
-        QTest::qWaitFor([&] { return !view->isVisible(); });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !view->isVisible(); }));
     }
     bool isRed(DataGrid* grid, int row) {
         const QModelIndex index =
