@@ -1,6 +1,7 @@
 #include "prices/machinecosts.h"
 
 #include <array>
+#include <optional>
 #include <stdexcept>
 
 #include "common/appcontext.h"
@@ -173,15 +174,35 @@ void machineGroupCosts(AppContext& ctx) {
     }
 }
 
+struct MachineCostInputs {
+    Num factor;
+    Num rate;
+    std::array<double, 6> fuel{};
+};
+
+MachineCostInputs readInputs(Database& db) {
+    return {classOneFactor(db), operatorRate(db), fuelPrices(db)};
+}
+
+// The inputs kept by the run that is going on, if any (see MachineCostRun).
+std::optional<MachineCostInputs>* g_runInputs = nullptr;
+
 void machineHourCost(AppContext& ctx, qint16 nn) {
     Database& db = ProjectDatabaseOf(ctx);
     // The common path of every machine line: one indexed lookup, no write.
     if (db.seekFirst(kTdefeiyong, QStringLiteral("nn"), nn)) return;
 
     Database& shared = sharedDatabase(ctx);
-    const Num factor = classOneFactor(db);
-    const Num rate = operatorRate(db);
-    const std::array<double, 6> fuel = fuelPrices(db);
+    MachineCostInputs inputs;
+    if (g_runInputs) {
+        if (!*g_runInputs) *g_runInputs = readInputs(db);
+        inputs = **g_runInputs;
+    } else {
+        inputs = readInputs(db);
+    }
+    const Num& factor = inputs.factor;
+    const Num& rate = inputs.rate;
+    const std::array<double, 6>& fuel = inputs.fuel;
 
     // No transaction of its own: the one write joins the caller's transaction when there is one.
     const auto standard = shared.seekFirst(kTde, QStringLiteral("nn"), nn);
@@ -220,6 +241,18 @@ void machineHourCost(AppContext& ctx, qint16 nn) {
 }
 
 }  // namespace
+
+struct MachineCostRun::Inputs {
+    std::optional<MachineCostInputs> value;
+};
+
+MachineCostRun::MachineCostRun() : inputs_(std::make_unique<Inputs>()), previous_(g_runInputs) {
+    g_runInputs = &inputs_->value;
+}
+
+MachineCostRun::~MachineCostRun() {
+    g_runInputs = static_cast<std::optional<MachineCostInputs>*>(previous_);
+}
 
 void CalcSupplementaryMachineCosts(AppContext& ctx) {
     RunCalculation(ctx, QStringLiteral("计算补充机械台时"), QStringLiteral("计算补充机械台时出错! "),

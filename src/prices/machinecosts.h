@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtGlobal>
+#include <memory>
 
 namespace zv {
 
@@ -10,5 +11,21 @@ struct AppContext;
 void CalcSupplementaryMachineCosts(AppContext& ctx);
 void CalcMachineGroupCosts(AppContext& ctx);
 void CalcMachineHourCost(AppContext& ctx, qint16 nn);
+
+// While one lives, the on-demand pricing of CalcMachineHourCost reads the class-one factor, the
+// operator rate and the fuel prices once rather than for every machine: a unit-price run prices
+// hundreds of machines from inputs that nothing changes during the run.
+class MachineCostRun {
+  public:
+    MachineCostRun();
+    ~MachineCostRun();
+    MachineCostRun(const MachineCostRun&) = delete;
+    MachineCostRun& operator=(const MachineCostRun&) = delete;
+
+  private:
+    struct Inputs;
+    std::unique_ptr<Inputs> inputs_;
+    void* previous_;
+};
 
 }  // namespace zv

@@ -19,6 +19,7 @@
 #include "common/estimateoptions.h"
 #include "common/quotadata.h"
 #include "common/vbnum.h"
+#include "prices/machinecosts.h"
 
 namespace zv {
 
@@ -47,6 +48,8 @@ class UnitPriceRunScope {
 
   private:
     AppContext& ctx_;
+    // Machines priced on demand during the run share one reading of their inputs.
+    MachineCostRun machineCosts_;
     std::unique_ptr<unitprice::Run> run_;
     UnitPriceRunScope* outer_;
 };

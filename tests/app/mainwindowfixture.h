@@ -20,7 +20,9 @@ class MainWindowTest : public ::testing::Test {
         ASSERT_TRUE(window->load());
     }
     void TearDown() override {
-        // Tests end the program without the closing question.
+        // Tests end the program without the closing question: the windows close (writing what they
+        // hold) before the project database does.
+        window->CloseChildForms();
         window->setProjectTitle(QString());
         f.ctx.ProjectDatabase.reset();
         window.reset();
