@@ -45,6 +45,7 @@ Database::Database(QString path, QString connection)
     : path_(std::move(path)), connection_(std::move(connection)) {}
 
 Database::~Database() {
+    cache_.clear();  // prepared statements go before their connection
     {
         QSqlDatabase db = QSqlDatabase::database(connection_, false);
         if (db.isOpen()) db.close();
@@ -94,6 +95,24 @@ QSqlQuery Database::exec(const QString& sql, const QVariantList& values) {
     return query;
 }
 
+QSqlQuery& Database::runCached(const QString& sql, const QVariantList& values) {
+    auto it = cache_.find(sql);
+    if (it == cache_.end()) {
+        QSqlQuery query(handle());
+        query.setForwardOnly(true);
+        if (!query.prepare(sql)) fail(sql, query.lastError());
+        it = cache_.insert(sql, query);
+    }
+    QSqlQuery& query = *it;
+    for (int i = 0; i < values.size(); ++i) query.bindValue(i, values[i]);
+    if (!query.exec()) {
+        const QSqlError error = query.lastError();
+        query.finish();
+        fail(sql, error);
+    }
+    return query;
+}
+
 void Database::execScript(const QString& script) {
     Transaction transaction(*this);
     for (const QString& statement : splitSqlScript(script)) {
@@ -104,12 +123,14 @@ void Database::execScript(const QString& script) {
 }
 
 std::optional<Row> Database::seekFirst(const QString& table, const QString& field, const QVariant& value) {
-    QSqlQuery query = exec(
+    QSqlQuery& query = runCached(
         QStringLiteral("SELECT rowid AS %1, * FROM %2 WHERE %3 = ? COLLATE NOCASE ORDER BY rowid LIMIT 1")
             .arg(kRowidAlias, quoteName(table), quoteName(field)),
         {value});
-    if (!query.next()) return std::nullopt;
-    return takeRow(query);
+    std::optional<Row> row;
+    if (query.next()) row = takeRow(query);
+    query.finish();
+    return row;
 }
 
 std::vector<Row> Database::readAll(const QString& table, const QString& orderBy) {
@@ -133,11 +154,13 @@ std::vector<Row> Database::readWhere(const QString& table, const QString& field,
 }
 
 std::optional<Row> Database::readRow(const QString& table, qint64 rowid) {
-    QSqlQuery query = exec(
+    QSqlQuery& query = runCached(
         QStringLiteral("SELECT rowid AS %1, * FROM %2 WHERE rowid = ?").arg(kRowidAlias, quoteName(table)),
         {rowid});
-    if (!query.next()) return std::nullopt;
-    return takeRow(query);
+    std::optional<Row> row;
+    if (query.next()) row = takeRow(query);
+    query.finish();
+    return row;
 }
 
 std::vector<std::pair<QString, QString>> Database::columns(const QString& table) {
@@ -165,10 +188,12 @@ qint64 Database::addRow(const QString& table, const FieldValues& values) {
         marks << QStringLiteral("?");
         bound << value;
     }
-    QSqlQuery query = exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                               .arg(quoteName(table), names.join(u','), marks.join(u',')),
-                           bound);
-    return query.lastInsertId().toLongLong();
+    QSqlQuery& query = runCached(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                     .arg(quoteName(table), names.join(u','), marks.join(u',')),
+                                 bound);
+    const qint64 rowid = query.lastInsertId().toLongLong();
+    query.finish();
+    return rowid;
 }
 
 void Database::editRow(const QString& table, qint64 rowid, const FieldValues& values) {
@@ -180,13 +205,14 @@ void Database::editRow(const QString& table, qint64 rowid, const FieldValues& va
         bound << value;
     }
     bound << rowid;
-    exec(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
-             .arg(quoteName(table), sets.join(QStringLiteral(", "))),
-         bound);
+    runCached(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
+                  .arg(quoteName(table), sets.join(QStringLiteral(", "))),
+              bound)
+        .finish();
 }
 
 void Database::deleteRow(const QString& table, qint64 rowid) {
-    exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoteName(table)), {rowid});
+    runCached(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoteName(table)), {rowid}).finish();
 }
 
 void Database::deleteAll(const QString& table) {
@@ -214,8 +240,12 @@ void Database::rollback() {
 
 QString Database::quoteName(const QString& name) {
     // Names are the short pinyin table and field names; a few carry a hyphen (bzhnt-1).
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_-]*$"));
-    if (!plain.match(name).hasMatch()) throw DbError(("不合法的名称: " + name).toStdString());
+    const auto letter = [](QChar c) {
+        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
+    };
+    bool plain = !name.isEmpty() && letter(name.front());
+    for (QChar c : name) plain = plain && (letter(c) || (c >= u'0' && c <= u'9') || c == u'-');
+    if (!plain) throw DbError(("不合法的名称: " + name).toStdString());
     return u'"' + name + u'"';
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -81,6 +82,10 @@ class Database {
 
   private:
     Database(QString path, QString connection);
+    // The single-row reads and the row writes run again and again with other values: each SQL text
+    // is prepared once per connection. The caller reads the result at once and finishes it.
+    QSqlQuery& runCached(const QString& sql, const QVariantList& values);
+    QHash<QString, QSqlQuery> cache_;
     QString path_;
     QString connection_;
 };
