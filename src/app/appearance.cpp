@@ -4,11 +4,44 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QLibraryInfo>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPixmap>
 #include <QTranslator>
 
 namespace zv {
 
+QIcon tileIcon(const QString& character, const QColor& colour) {
+    QIcon icon;
+    for (int size : {16, 24, 32, 48}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient shade(0, 0, 0, size);
+        shade.setColorAt(0, colour.lighter(125));
+        shade.setColorAt(1, colour.darker(110));
+        p.setPen(QPen(colour.darker(140), size / 24.0));
+        p.setBrush(shade);
+        p.drawRoundedRect(QRectF(1, 1, size - 2, size - 2), size / 5.0, size / 5.0);
+        QFont font(QStringLiteral("Noto Sans CJK SC"));
+        font.setPixelSize(size * 15 / 24);
+        font.setBold(true);
+        p.setFont(font);
+        p.setPen(Qt::white);
+        p.drawText(QRectF(0, 0, size, size), Qt::AlignCenter, character);
+        p.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+QIcon programIcon() {
+    return tileIcon(QStringLiteral("Z"), QColor(20, 70, 130));
+}
+
 void setUpChineseAppearance(QApplication& app) {
+    QApplication::setWindowIcon(programIcon());
     const QString serif = QStringLiteral("Noto Serif CJK SC");
     const QString sans = QStringLiteral("Noto Sans CJK SC");
     QString kai = serif;

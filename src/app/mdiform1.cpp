@@ -23,6 +23,7 @@
 #include <QUrl>
 #include <exception>
 
+#include "app/appearance.h"
 #include "app/commandtable.h"
 #include "app/compressedfile.h"
 #include "app/databasemaintenance.h"
@@ -81,28 +82,7 @@ QIcon buttonIcon(const ToolbarButton& b) {
         {16, {"查", QColor(90, 100, 115)}}, {17, {"α", QColor(90, 100, 115)}},
     };
     const auto face = faces.value(b.number);
-    QIcon icon;
-    for (int size : {24, 48}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        QLinearGradient shade(0, 0, 0, size);
-        shade.setColorAt(0, face.second.lighter(125));
-        shade.setColorAt(1, face.second.darker(110));
-        p.setPen(QPen(face.second.darker(140), size / 24.0));
-        p.setBrush(shade);
-        p.drawRoundedRect(QRectF(1, 1, size - 2, size - 2), size / 5.0, size / 5.0);
-        QFont font(QStringLiteral("Noto Sans CJK SC"));
-        font.setPixelSize(size * 15 / 24);
-        font.setBold(true);
-        p.setFont(font);
-        p.setPen(Qt::white);
-        p.drawText(QRectF(0, 0, size, size), Qt::AlignCenter, face.first);
-        p.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
+    return tileIcon(face.first, face.second);
 }
 
 }  // namespace
@@ -110,6 +90,7 @@ QIcon buttonIcon(const ToolbarButton& b) {
 MDIForm1::MDIForm1(AppContext& ctx) : ctx_(ctx) {
     setObjectName(QStringLiteral("MDIForm1"));
     setWindowTitle(title());
+    setWindowIcon(programIcon());
     mdiArea_ = new QMdiArea(this);
     mdiArea_->setObjectName(QStringLiteral("mdiArea"));
     mdiArea_->setBackground(QColor(0x8f, 0xa9, 0xc4));
