@@ -21,6 +21,7 @@
 #include "common/prompter.h"
 #include "common/shell.h"
 #include "common/vbnum.h"
+#include "common/widgets.h"
 #include "prices/formcailiaoshuru_dian1.h"
 #include "prices/formcailiaoshuru_feng1.h"
 #include "prices/formcailiaoshuru_shui1.h"
@@ -35,12 +36,7 @@ const QString kRebuildTitle = QStringLiteral("统计材料");
 const QString kBadNumber = QStringLiteral("数据输入有误，请改正！");
 const QString kZeroPriceStyle = QStringLiteral("xmgs1");
 
-struct MaterialColumn {
-    const char* field;
-    const char* caption;
-    int widthTwips;
-};
-const MaterialColumn kMaterialColumns[] = {
+const GridColumn kMaterialColumns[] = {
     {"nn", "材料号", 900}, {"name", "名称", 2400}, {"unit", "单位", 900},      {"yuanjia", "原价", 1200},
     {"yju", "运距", 1000}, {"yja", "运价", 1000},  {"cgf", "采管费(%)", 1200},
 };
@@ -48,14 +44,6 @@ const char* const kNumericFields[] = {"yuanjia", "yju", "yja", "cgf"};
 const char* const kUnits[] = {"kg", "t", "m3", "m2", "m", "kw.h", "个", "套", "根", "付", "台", "千块"};
 const char* const kSwitchCaptions[3] = {"风价", "水价", "电价"};
 const char* const kSwitchFields[3] = {"K1", "K2", "K3"};
-
-QPushButton* namedButton(const QString& caption, const QString& name, QWidget* parent) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    // Enter belongs to the grid; it must never rebuild the list or close the window by accident.
-    button->setAutoDefault(false);
-    return button;
-}
 
 // The unit column offers the usual units but keeps any other: the catalogue has units outside the
 // list (kWh, %), and confirming the cell must not blank them.
@@ -200,13 +188,8 @@ QWidget* formcailiaoshuru::makeSwitchPage() {
 QWidget* formcailiaoshuru::makeCataloguePage() {
     auto* page = new QWidget;
     Data2 = new DataBinding(this);
-    TDBGrid1Caption = new QLabel(QStringLiteral("材料"), page);
+    TDBGrid1Caption = gridCaption(QStringLiteral("材料"), page);
     TDBGrid1Caption->setObjectName(QStringLiteral("TDBGrid1Caption"));
-    TDBGrid1Caption->setAlignment(Qt::AlignCenter);
-    TDBGrid1Caption->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
-    TDBGrid1Caption->setAutoFillBackground(true);
-    TDBGrid1Caption->setBackgroundRole(QPalette::Button);
-    TDBGrid1Caption->setContentsMargins(0, 2, 0, 2);
     TDBGrid1 = new DataGrid(page);
     TDBGrid1->setObjectName(QStringLiteral("TDBGrid1"));
     TDBGrid1->setBinding(Data2);
@@ -265,21 +248,11 @@ void formcailiaoshuru::refreshList() {
 }
 
 void formcailiaoshuru::showMaterialColumns() {
-    QHeaderView* header = TDBGrid2->horizontalHeader();
-    for (int c = 0; c < Data10->model()->columnCount(); ++c) TDBGrid2->setColumnHidden(c, true);
-    int place = 0;
-    for (const MaterialColumn& shown : kMaterialColumns) {
-        const int c = column(shown.field);
-        if (c < 0) continue;
-        TDBGrid2->setColumnHidden(c, false);
-        TDBGrid2->setColumnCaption(c, QString::fromUtf8(shown.caption));
-        TDBGrid2->setColumnWidthTwips(c, shown.widthTwips);
-        header->moveSection(header->visualIndex(c), place++);
-    }
+    showGridColumns(TDBGrid2, kMaterialColumns);
     // The code is the material's key: it comes from the rebuild, not from typing.
     TDBGrid2->setColumnLocked(column("nn"), true);
     if (column("unit") >= 0) TDBGrid2->setItemDelegateForColumn(column("unit"), unitDelegate_);
-    header->setStretchLastSection(true);
+    TDBGrid2->horizontalHeader()->setStretchLastSection(true);
 }
 
 int formcailiaoshuru::column(const char* field) const {

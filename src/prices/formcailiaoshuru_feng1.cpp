@@ -21,6 +21,7 @@
 #include "common/databinding.h"
 #include "common/prompter.h"
 #include "common/vbnum.h"
+#include "common/widgets.h"
 
 namespace zv {
 
@@ -51,10 +52,8 @@ QHBoxLayout* UtilityInputWindow::buttonRow() {
     auto* row = new QHBoxLayout;
     row->addStretch();
     for (int i = 0; i < 2; ++i) {
-        Command1[i] = new QPushButton(QString::fromUtf8(captions[i]), this);
-        Command1[i]->setObjectName(QStringLiteral("Command1_%1").arg(i));
         // Enter moves between the boxes; it must never store or close by accident.
-        Command1[i]->setAutoDefault(false);
+        Command1[i] = namedButton(QString::fromUtf8(captions[i]), QStringLiteral("Command1_%1").arg(i), this);
         row->addWidget(Command1[i]);
     }
     connect(Command1[0], &QPushButton::clicked, this, &UtilityInputWindow::confirm);

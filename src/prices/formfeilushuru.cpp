@@ -23,6 +23,7 @@
 #include "common/databinding.h"
 #include "common/prompter.h"
 #include "common/vbnum.h"
+#include "common/widgets.h"
 
 namespace zv {
 
@@ -41,14 +42,6 @@ const char* const kCategoryLabels[Formfeilushuru::CategoryCount] = {
     "1、土石方工程",      "2、砂石备料工程", "3、模板工程",  "4、混凝土浇注工程",     "5、钻灌及锚固工程",
     "6、其他工程",        "7、土方工程",     "8、石方工程",  "9、模板工程",           "10、混凝土浇注工程",
     "11、钻灌及锚固工程", "12、疏浚工程",    "13、其他工程", "14、机电、金结安装工程"};
-
-QLabel* boldLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    return label;
-}
 
 QFrame* separator(QWidget* parent) {
     auto* line = new QFrame(parent);
@@ -83,10 +76,8 @@ Formfeilushuru::Formfeilushuru(AppContext& ctx, QWidget* parent)
                    QStringLiteral("间接费(%)"));
     SSTab1->setCurrentIndex(0);
 
-    Command1 = new QPushButton(QStringLiteral("确定"), this);
-    Command1->setObjectName(QStringLiteral("Command1"));
     // Enter moves between the rate boxes; it must never close the window.
-    Command1->setAutoDefault(false);
+    Command1 = namedButton(QStringLiteral("确定"), QStringLiteral("Command1"), this);
     connect(Command1, &QPushButton::clicked, this, &QWidget::close);
     auto* buttonRow = new QHBoxLayout;
     buttonRow->addStretch();

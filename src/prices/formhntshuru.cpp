@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QDropEvent>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
@@ -18,6 +17,7 @@
 #include "common/databinding.h"
 #include "common/prompter.h"
 #include "common/vbnum.h"
+#include "common/widgets.h"
 #include "prices/mixprices.h"
 
 namespace zv {
@@ -26,13 +26,7 @@ namespace {
 
 const QString kTitle = QStringLiteral("混凝土配合比");
 
-struct Column {
-    const char* field;
-    const char* caption;
-    int twips;
-};
-
-const Column kProjectColumns[] = {
+const GridColumn kProjectColumns[] = {
     {"nn", "编号", 600},
     {"name", "混凝土名称", 3000},
     {"shuinih", "水泥材料号", 1150},
@@ -44,7 +38,7 @@ const Column kProjectColumns[] = {
     {"wai1", "外加剂（kg）", 1300},
 };
 
-const Column kStandardColumns[] = {
+const GridColumn kStandardColumns[] = {
     {"nn", "编号", 600},
     {"name", "混凝土名称", 3000},
     {"wcr", "水灰比", 750},
@@ -102,50 +96,6 @@ class CementDelegate : public QStyledItemDelegate {
     DataGrid* grid_;
 };
 
-QLabel* gridCaption(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setAlignment(Qt::AlignCenter);
-    label->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
-    label->setAutoFillBackground(true);
-    label->setBackgroundRole(QPalette::Button);
-    label->setContentsMargins(0, 2, 0, 2);
-    return label;
-}
-
-QWidget* captionedGrid(QLabel* caption, DataGrid* grid) {
-    auto* box = new QWidget;
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(caption);
-    layout->addWidget(grid, 1);
-    return box;
-}
-
-QPushButton* button(const QString& text, const QString& name, QWidget* parent) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
-// Hides the row set's other fields and shows the listed ones in the listed order.
-void showColumns(DataGrid* grid, DataBinding* binding, const Column* columns, int count) {
-    const BindingModel* rows = binding->model();
-    QHeaderView* header = grid->horizontalHeader();
-    for (int c = 0; c < rows->columnCount(); ++c) grid->setColumnHidden(c, true);
-    for (int i = 0; i < count; ++i) {
-        const int c = rows->fieldIndex(QString::fromLatin1(columns[i].field));
-        if (c < 0) continue;
-        grid->setColumnHidden(c, false);
-        grid->setColumnCaption(c, QString::fromUtf8(columns[i].caption));
-        header->moveSection(header->visualIndex(c), i);
-        grid->setColumnWidthTwips(c, columns[i].twips);
-    }
-    const int name = rows->fieldIndex(QStringLiteral("name"));
-    if (name >= 0) header->setSectionResizeMode(name, QHeaderView::Stretch);
-}
-
 }  // namespace
 
 Formhntshuru::Formhntshuru(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) {
@@ -197,10 +147,10 @@ Formhntshuru::Formhntshuru(AppContext& ctx, QWidget* parent) : QDialog(parent), 
     }
     Option1_0->setChecked(true);
     row->addStretch(1);
-    Command2_0 = button(QStringLiteral("添加"), QStringLiteral("Command2_0"), this);
-    Command2_1 = button(QStringLiteral("删除"), QStringLiteral("Command2_1"), this);
-    Command1_0 = button(QStringLiteral("确定"), QStringLiteral("Command1_0"), this);
-    Command1_1 = button(QStringLiteral("退出"), QStringLiteral("Command1_1"), this);
+    Command2_0 = namedButton(QStringLiteral("添加"), QStringLiteral("Command2_0"), this);
+    Command2_1 = namedButton(QStringLiteral("删除"), QStringLiteral("Command2_1"), this);
+    Command1_0 = namedButton(QStringLiteral("确定"), QStringLiteral("Command1_0"), this);
+    Command1_1 = namedButton(QStringLiteral("退出"), QStringLiteral("Command1_1"), this);
     for (QPushButton* b : {Command2_0, Command2_1, Command1_0, Command1_1}) row->addWidget(b);
     connect(Command2_0, &QPushButton::clicked, this, &Formhntshuru::addMix);
     connect(Command2_1, &QPushButton::clicked, this, &Formhntshuru::deleteMix);
@@ -253,14 +203,14 @@ void Formhntshuru::reloadStandardGrid() {
 }
 
 void Formhntshuru::showProjectColumns() {
-    showColumns(TDBGrid1, Data1, kProjectColumns, std::size(kProjectColumns));
+    showGridColumns(TDBGrid1, kProjectColumns, "name");
     const int cement = Data1->model()->fieldIndex(QStringLiteral("shuinih"));
     if (cement >= 0 && !TDBGrid1->itemDelegateForColumn(cement))
         TDBGrid1->setItemDelegateForColumn(cement, new CementDelegate(TDBGrid1));
 }
 
 void Formhntshuru::showStandardColumns() {
-    showColumns(TDBGrid2, Data2, kStandardColumns, std::size(kStandardColumns));
+    showGridColumns(TDBGrid2, kStandardColumns, "name");
 }
 
 void Formhntshuru::addMix() {

@@ -18,6 +18,7 @@
 #include "common/databinding.h"
 #include "common/prompter.h"
 #include "common/vbnum.h"
+#include "common/widgets.h"
 
 namespace zv {
 
@@ -46,14 +47,6 @@ const char* headingBefore(int box) {
         default:
             return nullptr;
     }
-}
-
-QLabel* boldLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    return label;
 }
 
 }  // namespace

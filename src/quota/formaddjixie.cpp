@@ -16,6 +16,7 @@
 #include "common/appcontext.h"
 #include "common/databinding.h"
 #include "common/prompter.h"
+#include "common/widgets.h"
 #include "quota/quotaeditor.h"
 
 namespace zv {
@@ -59,6 +60,24 @@ std::function<QString(int)> codeAndName(DataBinding* binding) {
     };
 }
 
+// What the record list of a tab works with.
+template <std::size_t N>
+RecordList::Parts listParts(QListWidget* list, DataBinding* binding,
+                            const std::array<QPushButton*, 3>& buttons,
+                            const std::array<QLineEdit*, N>& boxes, BoxRules* rules, const QString& title) {
+    RecordList::Parts parts;
+    parts.list = list;
+    parts.binding = binding;
+    parts.add = buttons[0];
+    parts.remove = buttons[1];
+    parts.refresh = buttons[2];
+    for (QLineEdit* box : boxes) parts.boxes << box;
+    parts.rules = rules;
+    parts.title = title;
+    parts.lineText = codeAndName(binding);
+    return parts;
+}
+
 QLineEdit* newBox(const QString& name, QWidget* parent) {
     auto* box = new QLineEdit(parent);
     box->setObjectName(name);
@@ -71,9 +90,8 @@ QVBoxLayout* listColumn(QListWidget* list, std::array<QPushButton*, 3>& buttons,
     const char* captions[3] = {"增加", "删除", "刷新"};
     auto* row = new QHBoxLayout;
     for (int i = 0; i < 3; ++i) {
-        buttons[i] = new QPushButton(QString::fromUtf8(captions[i]), parent);
-        buttons[i]->setObjectName(QStringLiteral("%1_%2").arg(prefix).arg(i));
-        buttons[i]->setAutoDefault(false);
+        buttons[i] =
+            namedButton(QString::fromUtf8(captions[i]), QStringLiteral("%1_%2").arg(prefix).arg(i), parent);
         row->addWidget(buttons[i]);
     }
     auto* column = new QVBoxLayout;
@@ -101,9 +119,7 @@ Formaddjixie::Formaddjixie(AppContext& ctx, QWidget* parent)
     SSTab1->addTab(buildMachineTab(), QStringLiteral("补充机械台时费用"));
     SSTab1->addTab(buildGroupTab(), QStringLiteral("补充机械组时费用"));
 
-    Command3 = new QPushButton(QStringLiteral("退出"), this);
-    Command3->setObjectName(QStringLiteral("Command3"));
-    Command3->setAutoDefault(false);
+    Command3 = namedButton(QStringLiteral("退出"), QStringLiteral("Command3"), this);
     connect(Command3, &QPushButton::clicked, this, [this] {
         if (machineRules_->settle() && groupRules_->settle()) close();
     });
@@ -115,29 +131,10 @@ Formaddjixie::Formaddjixie(AppContext& ctx, QWidget* parent)
     layout->addWidget(SSTab1);
     layout->addLayout(bottom);
 
-    RecordList::Parts machineParts;
-    machineParts.list = List1;
-    machineParts.binding = Data1;
-    machineParts.add = Command1[0];
-    machineParts.remove = Command1[1];
-    machineParts.refresh = Command1[2];
-    for (QLineEdit* box : Text1) machineParts.boxes << box;
-    machineParts.rules = machineRules_;
-    machineParts.title = kMachineListTitle;
-    machineParts.lineText = codeAndName(Data1);
-    machines_ = new RecordList(ctx_.prompter, machineParts, this);
-
-    RecordList::Parts groupParts;
-    groupParts.list = List2;
-    groupParts.binding = Data2;
-    groupParts.add = Command2[0];
-    groupParts.remove = Command2[1];
-    groupParts.refresh = Command2[2];
-    for (QLineEdit* box : Text2) groupParts.boxes << box;
-    groupParts.rules = groupRules_;
-    groupParts.title = kGroupListTitle;
-    groupParts.lineText = codeAndName(Data2);
-    groups_ = new RecordList(ctx_.prompter, groupParts, this);
+    machines_ = new RecordList(
+        ctx_.prompter, listParts(List1, Data1, Command1, Text1, machineRules_, kMachineListTitle), this);
+    groups_ = new RecordList(ctx_.prompter,
+                             listParts(List2, Data2, Command2, Text2, groupRules_, kGroupListTitle), this);
 
     Data1->setDatabase(ctx_.ProjectDatabase.get());
     Data1->setRecordSource(QStringLiteral("bujjixie"));

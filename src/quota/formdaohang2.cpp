@@ -1,6 +1,5 @@
 #include "quota/formdaohang2.h"
 
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -13,14 +12,15 @@
 #include "common/prompter.h"
 #include "common/quotadata.h"
 #include "common/vbnum.h"
+#include "common/widgets.h"
 #include "quota/quotaview.h"
 
 namespace zv {
 
 namespace {
-const char* const kShownFields[] = {"nn", "name", "unit", "num"};
-const char* const kCaptions[] = {"编号", "名称", "单位", "数量"};
-const int kWidthsTwips[] = {750, 0, 600, 900};
+// The name takes the spare width.
+const GridColumn kColumns[] = {
+    {"nn", "编号", 750}, {"name", "名称"}, {"unit", "单位", 600}, {"num", "数量", 900}};
 }  // namespace
 
 Formdaohang2::Formdaohang2(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
@@ -30,13 +30,8 @@ Formdaohang2::Formdaohang2(AppContext& ctx, QWidget* parent) : QWidget(parent), 
     Command1->setObjectName(QStringLiteral("Command1"));
     connect(Command1, &QPushButton::clicked, this, [this] { store(); });
 
-    TDBGrid1Caption = new QLabel(QStringLiteral("定额查询、修改"), this);
+    TDBGrid1Caption = gridCaption(QStringLiteral("定额查询、修改"), this);
     TDBGrid1Caption->setObjectName(QStringLiteral("TDBGrid1Caption"));
-    TDBGrid1Caption->setAlignment(Qt::AlignCenter);
-    TDBGrid1Caption->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
-    TDBGrid1Caption->setAutoFillBackground(true);
-    TDBGrid1Caption->setBackgroundRole(QPalette::Button);
-    TDBGrid1Caption->setContentsMargins(0, 2, 0, 2);
 
     Data1 = new DataBinding(this);
     TDBGrid1 = new DataGrid(this);
@@ -111,18 +106,7 @@ void Formdaohang2::showQuotaView() {
 }
 
 void Formdaohang2::showColumns() {
-    QHeaderView* header = TDBGrid1->horizontalHeader();
-    for (int c = 0; c < Data1->model()->columnCount(); ++c) TDBGrid1->setColumnHidden(c, true);
-    for (int i = 0; i < 4; ++i) {
-        const int c = column(kShownFields[i]);
-        if (c < 0) continue;
-        TDBGrid1->setColumnHidden(c, false);
-        TDBGrid1->setColumnCaption(c, QString::fromUtf8(kCaptions[i]));
-        header->moveSection(header->visualIndex(c), i);
-        if (kWidthsTwips[i] > 0) TDBGrid1->setColumnWidthTwips(c, kWidthsTwips[i]);
-    }
-    const int name = column("name");
-    if (name >= 0) header->setSectionResizeMode(name, QHeaderView::Stretch);
+    showGridColumns(TDBGrid1, kColumns, "name");
 }
 
 int Formdaohang2::column(const char* field) const {

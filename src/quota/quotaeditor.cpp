@@ -28,6 +28,7 @@
 #include "common/prompter.h"
 #include "common/quotadata.h"
 #include "common/vbnum.h"
+#include "common/widgets.h"
 
 namespace zv {
 
@@ -347,14 +348,10 @@ QuotaEditor::QuotaEditor(AppContext& ctx, QuotaKind kind, QWidget* parent)
     const char* captions[3] = {"增加", "删除", "刷新"};
     auto* buttonRow = new QHBoxLayout;
     for (int i = 0; i < 3; ++i) {
-        Command1[i] = new QPushButton(QString::fromUtf8(captions[i]), this);
-        Command1[i]->setObjectName(QStringLiteral("Command1_%1").arg(i));
-        Command1[i]->setAutoDefault(false);
+        Command1[i] = namedButton(QString::fromUtf8(captions[i]), QStringLiteral("Command1_%1").arg(i), this);
         buttonRow->addWidget(Command1[i]);
     }
-    Command3 = new QPushButton(QStringLiteral("确定"), this);
-    Command3->setObjectName(QStringLiteral("Command3"));
-    Command3->setAutoDefault(false);
+    Command3 = namedButton(QStringLiteral("确定"), QStringLiteral("Command3"), this);
     connect(Command3, &QPushButton::clicked, this, [this] {
         if (rules_->settle()) close();
     });
@@ -547,9 +544,7 @@ void QuotaEditor::buildImportFrame() {
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Text4 = new QLineEdit(Frame1);
     Text4->setObjectName(QStringLiteral("Text4"));
-    Command2 = new QPushButton(QStringLiteral("导入"), Frame1);
-    Command2->setObjectName(QStringLiteral("Command2"));
-    Command2->setAutoDefault(false);
+    Command2 = namedButton(QStringLiteral("导入"), QStringLiteral("Command2"), Frame1);
     auto* row = new QHBoxLayout(Frame1);
     row->addWidget(Text4, 1);
     row->addWidget(Command2);

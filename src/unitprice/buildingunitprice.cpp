@@ -4,8 +4,6 @@
 #include <cmath>
 #include <optional>
 
-#include "common/appcontext.h"
-#include "common/calculation.h"
 #include "common/vbnum.h"
 #include "unitprice/unitpriceengine.h"
 
@@ -21,18 +19,6 @@ const QString kAnalysis = QStringLiteral("jdanjia2");
 const QString kLineScratch = QStringLiteral("lsjdanjia");
 const QString kUnitScratch = QStringLiteral("lsjiandanjia");
 constexpr int kQuotaLines = 5;
-
-float single(double x) {
-    return vb::toSingle(x);
-}
-
-QVariant wide(float x) {
-    return vb::widenSingle(x);
-}
-
-QString slotField(const char* base, int slot, const char* suffix = "") {
-    return QString::fromLatin1(base) + QString::number(slot) + QString::fromLatin1(suffix);
-}
 
 // The fields of the flattened row, taken by position: nn, name, fei, then per quota line its
 // reference, coefficient text and value, concrete and mortar mix.
@@ -128,21 +114,12 @@ void calculate(Run& run, qint16 nn) {
     FieldValues analysis{{QStringLiteral("nn"), (*flat)[kFlatNn]}};
 
     const int category = feeCategory((*flat)[kFlatFei]);
-    const FeeRow& siteRow = run.feeRow(2);
-    const FeeRow& indirectRow = run.feeRow(3);
     FeeRates fees;
     fees.otherDirect = otherDirect;
-    fees.site = single(need(siteRow.n[category], "site-cost rate") / 100);
-    fees.siteOnLabour = need(siteRow.m[category], "site-cost base") != 0;
-    fees.indirect = single(need(indirectRow.n[category], "indirect-cost rate") / 100);
-    fees.indirectOnLabour = need(indirectRow.m[category], "indirect-cost base") != 0;
+    readCategoryFees(run, category, fees);
     fees.profit = profit;
     fees.tax = tax;
-    result.emplace_back(QStringLiteral("feiluqtzjf"), wide(otherDirect));
-    result.emplace_back(QStringLiteral("feiluxcjf"), wide(fees.site));
-    result.emplace_back(QStringLiteral("feilujjf"), wide(fees.indirect));
-    result.emplace_back(QStringLiteral("feilujhlr"), wide(profit));
-    result.emplace_back(QStringLiteral("feilusj"), wide(tax));
+    addFeeRateFields(result, otherDirect, fees);
 
     std::array<double, 4> hours{};
     QString quotaText;
@@ -201,45 +178,20 @@ void calculate(Run& run, qint16 nn) {
     result.emplace_back(QStringLiteral("method"),
                         method ? QVariant(*method) : QVariant(QMetaType::fromType<QString>()));
 
-    const std::vector<MergedLine> materials = mergeLines(unitScratch, false);
-    const std::vector<MergedLine> machines = mergeLines(unitScratch, true);
-    int k = 0;
-    float materialCost = 0;
-    for (const MergedLine& line : materials) {
-        materialCost = single(materialCost + vb::nz(line.hejia));
-        addSlotFields(analysis, ++k, line);
-    }
-    float machineCost = 0;
-    if (!machines.empty()) {
-        const double km = need(altitude.machine, "altitude machine coefficient");
-        for (const MergedLine& line : machines) {
-            machineCost = single(machineCost + km * vb::nz(line.hejia));
-            addSlotFields(analysis, ++k, line, km);
-        }
-    }
+    const MergedCosts merged = mergeIntoAnalysis(run, unitScratch, analysis);
+    const float difference = priceDifference(run, merged.materials, bases, tax);
 
-    const float difference = priceDifference(run, materials, bases, tax);
-
-    std::array<double, 4> pay{};
-    for (int g = 0; g < 4; ++g) pay[g] = rates[g] * hours[g];
-    const float labourCost = single(pay[0] + pay[1] + pay[2] + pay[3]);
-    const FeeChain chain = runFeeChain(labourCost, materialCost, machineCost, fees, difference, std::nullopt);
+    const Labour labour = labourAt(rates, hours);
+    const FeeChain chain =
+        runFeeChain(labour.cost, merged.materialCost, merged.machineCost, fees, difference, std::nullopt);
     // With no quota line used there is no unit count to divide by.
     if (!unitCount) throw UnitPriceError("no quota line");
     const float perUnit = single(chain.price1 / *unitCount);
 
-    analysis.emplace_back(QStringLiteral("kindt"), static_cast<int>(materials.size() + machines.size()));
-    analysis.emplace_back(QStringLiteral("kindm"), static_cast<int>(materials.size()));
-    analysis.emplace_back(QStringLiteral("kindc"), static_cast<int>(machines.size()));
+    addLineCounts(analysis, merged);
     analysis.emplace_back(QStringLiteral("rgdj"), 0);
-    for (int g = 0; g < 4; ++g) {
-        analysis.emplace_back(numberedField(QStringLiteral("day"), g + 1), hours[g]);
-        analysis.emplace_back(numberedField(QStringLiteral("pay"), g + 1), pay[g]);
-    }
-    addFeeChainFields(result, chain);
-    result.emplace_back(QStringLiteral("pricecailiao"), wide(materialCost));
-    result.emplace_back(QStringLiteral("pricejixie"), wide(machineCost));
-    result.emplace_back(QStringLiteral("pricerengong"), wide(labourCost));
+    addLabourFields(analysis, labour);
+    addCostFields(result, chain, merged, labour.cost);
     result.emplace_back(QStringLiteral("priceshashijiacha"), wide(difference));
     result.emplace_back(QStringLiteral("price2"),
                         vb::formatSingle(perUnit, QStringLiteral("0.000")).toDouble());
@@ -250,8 +202,8 @@ void calculate(Run& run, qint16 nn) {
 }  // namespace
 
 void CalcBuildingUnitPrice(AppContext& ctx, qint16 nn) {
-    RunCalculation(ctx, QStringLiteral("计算建筑单价"), failureText(QStringLiteral("建筑工程单价第"), nn),
-                   [&] { withRun(ctx, [&](Run& run) { calculate(run, nn); }); });
+    unitprice::runUnitPrice(ctx, QStringLiteral("计算建筑单价"), QStringLiteral("建筑工程单价第"), nn,
+                            calculate);
 }
 
 }  // namespace zv

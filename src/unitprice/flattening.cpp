@@ -20,6 +20,8 @@ namespace zv {
 
 namespace {
 
+using unitprice::slotField;
+
 constexpr int kQuotaLineSlots = 5;
 constexpr int kDeviceMaterialSlots = 9;
 
@@ -27,10 +29,6 @@ class FlattenError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
 };
-
-QString slotField(const char* base, int slot, const char* suffix = "") {
-    return QString::fromLatin1(base) + QString::number(slot) + QString::fromLatin1(suffix);
-}
 
 // A coefficient is evaluated as typed; a number stored in the text field reads as its text.
 double coefficientValue(AppContext& ctx, const QVariant& text) {

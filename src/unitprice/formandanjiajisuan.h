@@ -1,42 +1,16 @@
 #pragma once
 
-#include <QDialog>
-#include <array>
-
-class QLabel;
-class QListWidget;
-class QProgressBar;
-class QPushButton;
+#include "unitprice/unitpricecalculationdialog.h"
 
 namespace zv {
 
-struct AppContext;
-
-// The installation unit-price calculation dialog: lists the installation unit prices by number and
-// runs 全部计算 over all of them or 部分计算 over the selected ones, with a progress bar. Every
-// button flattens the unit-price input first, 退出 included.
-class Formandanjiajisuan : public QDialog {
+// The installation unit-price calculation dialog, over the installation unit prices. A selection
+// asks for 部分计算; without one only 全部计算 applies.
+class Formandanjiajisuan : public UnitPriceCalculationDialog {
     Q_OBJECT
   public:
     // Throws DbError when the unit-price list cannot be read.
     explicit Formandanjiajisuan(AppContext& ctx, QWidget* parent = nullptr);
-
-    QLabel* Label1 = nullptr;
-    QListWidget* List1 = nullptr;
-    std::array<QPushButton*, 3> Command1{};
-    QProgressBar* ProgressBar1 = nullptr;
-
-  protected:
-    void showEvent(QShowEvent* event) override;
-
-  private:
-    void load();
-    void selectionChanged();
-    void command(int index);
-    void showProgress(int done, int total);
-
-    AppContext& ctx_;
-    bool centred_ = false;
 };
 
 }  // namespace zv

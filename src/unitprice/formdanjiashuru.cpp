@@ -1,7 +1,6 @@
 #include "unitprice/formdanjiashuru.h"
 
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
@@ -21,6 +20,7 @@
 #include "common/quotadata.h"
 #include "common/shell.h"
 #include "common/vbnum.h"
+#include "common/widgets.h"
 #include "common/windowregistry.h"
 #include "quota/formdaohang1.h"
 #include "quota/quotaview.h"
@@ -32,23 +32,17 @@ namespace {
 
 const QString kTitle = QStringLiteral("单价输入");
 
-struct Column {
-    const char* field;
-    const char* caption;
-    int twips;
-};
-
-const Column kBuildingMaster[] = {
+const GridColumn kBuildingMaster[] = {
     {"nn", "单价号", 900}, {"name", "单价名称", 4200}, {"fei", "现场经费及间接费率", 3300}};
-const Column kBuildingLines[] = {
+const GridColumn kBuildingLines[] = {
     {"de", "定额号", 2000}, {"xs", "系数", 2600}, {"hnt", "混凝土号", 1500}, {"sha", "砂浆号", 1500}};
-const Column kInstallMaster[] = {
+const GridColumn kInstallMaster[] = {
     {"nn", "单价号", 900}, {"name", "单价名称", 4200}, {"de", "定额号", 2000}, {"xs", "系数", 2600}};
-const Column kInstallLines[] = {{"cnn", "材料号", 1000},
-                                {"ctype", "材料名称", 3600},
-                                {"cdw", "单位", 1000},
-                                {"cnum", "数量", 1500},
-                                {"cprice", "单价", 1500}};
+const GridColumn kInstallLines[] = {{"cnn", "材料号", 1000},
+                                    {"ctype", "材料名称", 3600},
+                                    {"cdw", "单位", 1000},
+                                    {"cnum", "数量", 1500},
+                                    {"cprice", "单价", 1500}};
 
 const QStringList kFeeCategories{"01、枢纽土石方工程",     "02、枢纽砂石备料工程",  "03、枢纽模板工程",
                                  "04、枢纽混凝土浇筑工程", "05、枢纽基础处理工程",  "06、枢纽其他工程",
@@ -73,47 +67,15 @@ QString cellText(DataBinding* binding, int row, const char* field) {
     return binding->model()->index(row, column).data().toString();
 }
 
-// Hides the row set's other fields and shows the listed ones in the listed order; stretch names the
-// field that takes the grid's spare width.
-template <std::size_t N>
-void arrangeColumns(DataGrid* grid, DataBinding* binding, const Column (&columns)[N], const char* stretch) {
-    const BindingModel* rows = binding->model();
-    QHeaderView* header = grid->horizontalHeader();
-    for (int c = 0; c < rows->columnCount(); ++c) grid->setColumnHidden(c, true);
-    for (std::size_t i = 0; i < N; ++i) {
-        const int c = rows->fieldIndex(QString::fromLatin1(columns[i].field));
-        if (c < 0) continue;
-        grid->setColumnHidden(c, false);
-        grid->setColumnCaption(c, QString::fromUtf8(columns[i].caption));
-        header->moveSection(header->visualIndex(c), static_cast<int>(i));
-        grid->setColumnWidthTwips(c, columns[i].twips);
-    }
-    const int stretched = stretch ? rows->fieldIndex(QString::fromLatin1(stretch)) : -1;
-    if (stretched >= 0) header->setSectionResizeMode(stretched, QHeaderView::Stretch);
-}
-
-QLabel* gridCaption(const QString& text, const QString& name) {
-    auto* label = new QLabel(text);
+// The captions of this window's grids are bold, with a little more room than elsewhere.
+QLabel* boldGridCaption(const QString& text, const QString& name) {
+    QLabel* label = gridCaption(text);
     label->setObjectName(name);
-    label->setAlignment(Qt::AlignCenter);
-    label->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
-    label->setAutoFillBackground(true);
-    label->setBackgroundRole(QPalette::Button);
     label->setContentsMargins(0, 3, 0, 3);
     QFont font = label->font();
     font.setBold(true);
     label->setFont(font);
     return label;
-}
-
-QWidget* captionedGrid(QLabel* caption, DataGrid* grid) {
-    auto* box = new QWidget;
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(caption);
-    layout->addWidget(grid, 1);
-    return box;
 }
 
 }  // namespace
@@ -192,9 +154,8 @@ QWidget* Formdanjiashuru::buildPage(Tab& tab, int index, const QString& masterCa
     auto* row = new QHBoxLayout;
     row->setSpacing(6);
     for (int k = 0; k < 4; ++k) {
-        auto* button = new QPushButton(QString::fromUtf8(texts[k]), page);
-        button->setObjectName(QStringLiteral("Command%1_%2").arg(index + 1).arg(k));
-        button->setAutoDefault(false);
+        QPushButton* button = namedButton(QString::fromUtf8(texts[k]),
+                                          QStringLiteral("Command%1_%2").arg(index + 1).arg(k), page);
         button->setMinimumWidth(950 / 15);
         (*tab.buttons)[k] = button;
         if (k == 3) row->addSpacing(24);
@@ -207,9 +168,9 @@ QWidget* Formdanjiashuru::buildPage(Tab& tab, int index, const QString& masterCa
     connect((*tab.buttons)[3], &QPushButton::clicked, this, [this] { quit(); });
 
     captions[2 * index] =
-        gridCaption(masterCaption, tab.masterGrid->objectName() + QStringLiteral("Caption"));
+        boldGridCaption(masterCaption, tab.masterGrid->objectName() + QStringLiteral("Caption"));
     captions[2 * index + 1] =
-        gridCaption(lineCaption, tab.lineGrid->objectName() + QStringLiteral("Caption"));
+        boldGridCaption(lineCaption, tab.lineGrid->objectName() + QStringLiteral("Caption"));
     auto* splitter = new QSplitter(Qt::Vertical, page);
     splitter->setObjectName(QStringLiteral("HSplitterBar%1").arg(index + 1));
     splitter->setChildrenCollapsible(false);
@@ -438,8 +399,8 @@ void Formdanjiashuru::showColumns(const Tab& tab) {
                                     {QStringLiteral("name"), QStringLiteral("名称")},
                                     {QStringLiteral("unit"), QStringLiteral("单位")}}};
     if (tab.building) {
-        arrangeColumns(TDBGrid1, Data1, kBuildingMaster, "name");
-        arrangeColumns(TDBGrid2, Data2, kBuildingLines, nullptr);
+        showGridColumns(TDBGrid1, kBuildingMaster, "name");
+        showGridColumns(TDBGrid2, kBuildingLines);
         if (const int name = fieldOf(Data1, "name"); name >= 0) TDBGrid1->setDropDown(name, names);
         if (const int fei = fieldOf(Data1, "fei"); fei >= 0)
             TDBGrid1->setValueList(fei, kFeeCategories, kFeeCategories.size());
@@ -451,8 +412,8 @@ void Formdanjiashuru::showColumns(const Tab& tab) {
         for (const char* field : {"hnt", "sha"})
             if (const int mix = fieldOf(Data2, field); mix >= 0) TDBGrid2->setDropDown(mix, mixes);
     } else {
-        arrangeColumns(TDBGrid3, Data3, kInstallMaster, "name");
-        arrangeColumns(TDBGrid4, Data4, kInstallLines, "ctype");
+        showGridColumns(TDBGrid3, kInstallMaster, "name");
+        showGridColumns(TDBGrid4, kInstallLines, "ctype");
         if (const int name = fieldOf(Data3, "name"); name >= 0) TDBGrid3->setDropDown(name, names);
         if (const int de = fieldOf(Data3, "de"); de >= 0) TDBGrid3->setButtonColumn(de);
         if (const int unit = fieldOf(Data4, "cdw"); unit >= 0) TDBGrid4->setValueList(unit, kUnits, 10);

@@ -3,8 +3,6 @@
 #include <array>
 #include <optional>
 
-#include "common/appcontext.h"
-#include "common/calculation.h"
 #include "common/vbnum.h"
 #include "unitprice/unitpriceengine.h"
 
@@ -20,18 +18,6 @@ const QString kAnalysis = QStringLiteral("adanjia2");
 const QString kScratch = QStringLiteral("lsadanjia");
 // Installation unit prices always take the fee category of 机电、金结安装工程.
 constexpr int kInstallCategory = 14;
-
-float single(double x) {
-    return vb::toSingle(x);
-}
-
-QVariant wide(float x) {
-    return vb::widenSingle(x);
-}
-
-QString slotField(const char* base, int slot) {
-    return QString::fromLatin1(base) + QString::number(slot);
-}
 
 // The fields of the flattened row, taken by position: its own, then per device material its
 // number, name, unit, quantity and price.
@@ -151,22 +137,7 @@ void physicalForm(Run& run, const Quota& quota, const Inputs& in, const FlatRow&
     result.emplace_back(QStringLiteral("unitc"), vb::decimalText(unitCount) + unitText);
     result.emplace_back(QStringLiteral("bj"), textOrEmpty(quota.bj));
 
-    const std::vector<MergedLine> materials = mergeLines(run.scratch(kScratch), false);
-    const std::vector<MergedLine> machines = mergeLines(run.scratch(kScratch), true);
-    int k = 0;
-    float materialCost = 0;
-    for (const MergedLine& line : materials) {
-        materialCost = single(materialCost + vb::nz(line.hejia));
-        addSlotFields(analysis, ++k, line);
-    }
-    float machineCost = 0;
-    if (!machines.empty()) {
-        const double km = need(altitude.machine, "altitude machine coefficient");
-        for (const MergedLine& line : machines) {
-            machineCost = single(machineCost + km * vb::nz(line.hejia));
-            addSlotFields(analysis, ++k, line, km);
-        }
-    }
+    const MergedCosts merged = mergeIntoAnalysis(run, run.scratch(kScratch), analysis);
 
     // Device materials: a line in "%" is that share of the material cost, as a plain factor.
     const int deviceCount = vb::cint(vb::nz(flat[kFlatKindt]));
@@ -181,7 +152,7 @@ void physicalForm(Run& run, const Quota& quota, const Inputs& in, const FlatRow&
         const QString name =
             share ? QStringLiteral("未计价装置性材料费") : textOrEmpty(deviceField(flat, i, kSlotCtype));
         const double quantity =
-            share ? static_cast<double>(materialCost) : vb::nz(deviceField(flat, i, kSlotCnum));
+            share ? static_cast<double>(merged.materialCost) : vb::nz(deviceField(flat, i, kSlotCnum));
         const double amount = quantity * price;
         deviceTotal += amount;
         analysis.emplace_back(numberedField(QStringLiteral("zn"), i), code);
@@ -194,25 +165,16 @@ void physicalForm(Run& run, const Quota& quota, const Inputs& in, const FlatRow&
     analysis.emplace_back(QStringLiteral("zkindt"), deviceCount);
     result.emplace_back(QStringLiteral("pricezzcailiao"), deviceTotal);
 
-    std::array<double, 4> pay{};
-    for (int g = 0; g < 4; ++g) pay[g] = (*in.labourRates)[g] * hours[g];
-    const float labourCost = single(pay[0] + pay[1] + pay[2] + pay[3]);
+    const Labour labour = labourAt(*in.labourRates, hours);
     FeeRates fees = in.fees;
     fees.otherDirect = in.otherDirect;
-    const FeeChain chain = runFeeChain(labourCost, materialCost, machineCost, fees, 0, deviceTotal);
+    const FeeChain chain =
+        runFeeChain(labour.cost, merged.materialCost, merged.machineCost, fees, 0, deviceTotal);
     const float perUnit = single(chain.price1 / unitCount);
 
-    analysis.emplace_back(QStringLiteral("kindt"), static_cast<int>(materials.size() + machines.size()));
-    analysis.emplace_back(QStringLiteral("kindm"), static_cast<int>(materials.size()));
-    analysis.emplace_back(QStringLiteral("kindc"), static_cast<int>(machines.size()));
-    for (int g = 0; g < 4; ++g) {
-        analysis.emplace_back(numberedField(QStringLiteral("day"), g + 1), hours[g]);
-        analysis.emplace_back(numberedField(QStringLiteral("pay"), g + 1), pay[g]);
-    }
-    addFeeChainFields(result, chain);
-    result.emplace_back(QStringLiteral("pricecailiao"), wide(materialCost));
-    result.emplace_back(QStringLiteral("pricejixie"), wide(machineCost));
-    result.emplace_back(QStringLiteral("pricerengong"), wide(labourCost));
+    addLineCounts(analysis, merged);
+    addLabourFields(analysis, labour);
+    addCostFields(result, chain, merged, labour.cost);
     result.emplace_back(QStringLiteral("priceshashijiacha"), 0.0);
     result.emplace_back(QStringLiteral("price2"), wide(perUnit));
 }
@@ -240,17 +202,8 @@ void calculate(Run& run, qint16 nn) {
                        {QStringLiteral("name"), (*flat)[kFlatName]}};
     FieldValues analysis{{QStringLiteral("nn"), (*flat)[kFlatNn]}};
 
-    const FeeRow& siteRow = run.feeRow(2);
-    const FeeRow& indirectRow = run.feeRow(3);
-    in.fees.site = single(need(siteRow.n[kInstallCategory], "site-cost rate") / 100);
-    in.fees.siteOnLabour = need(siteRow.m[kInstallCategory], "site-cost base") != 0;
-    in.fees.indirect = single(need(indirectRow.n[kInstallCategory], "indirect-cost rate") / 100);
-    in.fees.indirectOnLabour = need(indirectRow.m[kInstallCategory], "indirect-cost base") != 0;
-    result.emplace_back(QStringLiteral("feiluqtzjf"), wide(in.otherDirect));
-    result.emplace_back(QStringLiteral("feiluxcjf"), wide(in.fees.site));
-    result.emplace_back(QStringLiteral("feilujjf"), wide(in.fees.indirect));
-    result.emplace_back(QStringLiteral("feilujhlr"), wide(in.fees.profit));
-    result.emplace_back(QStringLiteral("feilusj"), wide(in.fees.tax));
+    readCategoryFees(run, kInstallCategory, in.fees);
+    addFeeRateFields(result, in.otherDirect, in.fees);
 
     in.ref = vb::trim(vb::nzText((*flat)[kFlatDe]));
     if (in.ref.isEmpty()) throw UnitPriceError("no quota reference");
@@ -266,8 +219,8 @@ void calculate(Run& run, qint16 nn) {
 }  // namespace
 
 void CalcInstallUnitPrice(AppContext& ctx, qint16 nn) {
-    RunCalculation(ctx, QStringLiteral("计算安装单价"), failureText(QStringLiteral("安装工程单价第"), nn),
-                   [&] { withRun(ctx, [&](Run& run) { calculate(run, nn); }); });
+    unitprice::runUnitPrice(ctx, QStringLiteral("计算安装单价"), QStringLiteral("安装工程单价第"), nn,
+                            calculate);
 }
 
 }  // namespace zv

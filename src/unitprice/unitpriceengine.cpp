@@ -60,10 +60,6 @@ QString percentName(int code) {
     }
 }
 
-float single(double x) {
-    return vb::toSingle(x);
-}
-
 }  // namespace
 
 const QString& numberedField(const QString& family, int k) {
@@ -72,6 +68,10 @@ const QString& numberedField(const QString& family, int k) {
     while (static_cast<int>(numbered.size()) < k)
         numbered.push_back(family + QString::number(numbered.size() + 1));
     return numbered[k - 1];
+}
+
+QString slotField(const char* base, int slot, const char* suffix) {
+    return QString::fromLatin1(base) + QString::number(slot) + QString::fromLatin1(suffix);
 }
 
 QString textOrEmpty(const QVariant& value) {
@@ -402,6 +402,12 @@ void Run::writeScratch() {
     scratch_.clear();
 }
 
+void runUnitPrice(AppContext& ctx, const QString& title, const QString& failurePrefix, qint16 nn,
+                  void (*calculate)(Run& run, qint16 nn)) {
+    RunCalculation(ctx, title, failureText(failurePrefix, nn),
+                   [&] { withRun(ctx, [&](Run& run) { calculate(run, nn); }); });
+}
+
 // ---- Savepoint
 
 Savepoint::Savepoint(Run& run, const QString& name, OnExit onExit) : run_(run), name_(name), onExit_(onExit) {
@@ -646,6 +652,45 @@ void addSlotFields(FieldValues& fields, int k, const MergedLine& line, double fa
     fields.emplace_back(numberedField(p, k), factor * vb::nz(line.hejia));
 }
 
+MergedCosts mergeIntoAnalysis(Run& run, const std::vector<ScratchLine>& lines, FieldValues& analysis) {
+    MergedCosts merged{mergeLines(lines, false), mergeLines(lines, true)};
+    int k = 0;
+    for (const MergedLine& line : merged.materials) {
+        merged.materialCost = single(merged.materialCost + vb::nz(line.hejia));
+        addSlotFields(analysis, ++k, line);
+    }
+    if (!merged.machines.empty()) {
+        const double km = need(run.altitude().machine, "altitude machine coefficient");
+        for (const MergedLine& line : merged.machines) {
+            merged.machineCost = single(merged.machineCost + km * vb::nz(line.hejia));
+            addSlotFields(analysis, ++k, line, km);
+        }
+    }
+    return merged;
+}
+
+void addLineCounts(FieldValues& analysis, const MergedCosts& merged) {
+    analysis.emplace_back(QStringLiteral("kindt"),
+                          static_cast<int>(merged.materials.size() + merged.machines.size()));
+    analysis.emplace_back(QStringLiteral("kindm"), static_cast<int>(merged.materials.size()));
+    analysis.emplace_back(QStringLiteral("kindc"), static_cast<int>(merged.machines.size()));
+}
+
+Labour labourAt(const std::array<float, 4>& rates, const std::array<double, 4>& hours) {
+    Labour labour;
+    labour.hours = hours;
+    for (int g = 0; g < 4; ++g) labour.pay[g] = rates[g] * hours[g];
+    labour.cost = single(labour.pay[0] + labour.pay[1] + labour.pay[2] + labour.pay[3]);
+    return labour;
+}
+
+void addLabourFields(FieldValues& analysis, const Labour& labour) {
+    for (int g = 0; g < 4; ++g) {
+        analysis.emplace_back(numberedField(QStringLiteral("day"), g + 1), labour.hours[g]);
+        analysis.emplace_back(numberedField(QStringLiteral("pay"), g + 1), labour.pay[g]);
+    }
+}
+
 // ---- Fee chain
 
 FeeChain runFeeChain(float labour, float materials, float machines, const FeeRates& rates,
@@ -676,7 +721,6 @@ FeeChain runFeeChain(float labour, float materials, float machines, const FeeRat
 }
 
 void addFeeChainFields(FieldValues& fields, const FeeChain& chain) {
-    const auto wide = [](float x) { return QVariant(vb::widenSingle(x)); };
     fields.emplace_back(QStringLiteral("pricezhijiegongcheng"), wide(chain.zhijiegongcheng));
     fields.emplace_back(QStringLiteral("pricezhijie"), wide(chain.zhijie));
     fields.emplace_back(QStringLiteral("priceqitazhijie"), wide(chain.qitazhijie));
@@ -687,6 +731,30 @@ void addFeeChainFields(FieldValues& fields, const FeeChain& chain) {
     fields.emplace_back(QStringLiteral("price1"), wide(chain.price1));
     fields.emplace_back(QStringLiteral("jsxc"), wide(chain.siteBase));
     fields.emplace_back(QStringLiteral("jsjj"), wide(chain.indirectBase));
+}
+
+void readCategoryFees(Run& run, int category, FeeRates& fees) {
+    const FeeRow& siteRow = run.feeRow(2);
+    const FeeRow& indirectRow = run.feeRow(3);
+    fees.site = single(need(siteRow.n[category], "site-cost rate") / 100);
+    fees.siteOnLabour = need(siteRow.m[category], "site-cost base") != 0;
+    fees.indirect = single(need(indirectRow.n[category], "indirect-cost rate") / 100);
+    fees.indirectOnLabour = need(indirectRow.m[category], "indirect-cost base") != 0;
+}
+
+void addFeeRateFields(FieldValues& result, float otherDirect, const FeeRates& fees) {
+    result.emplace_back(QStringLiteral("feiluqtzjf"), wide(otherDirect));
+    result.emplace_back(QStringLiteral("feiluxcjf"), wide(fees.site));
+    result.emplace_back(QStringLiteral("feilujjf"), wide(fees.indirect));
+    result.emplace_back(QStringLiteral("feilujhlr"), wide(fees.profit));
+    result.emplace_back(QStringLiteral("feilusj"), wide(fees.tax));
+}
+
+void addCostFields(FieldValues& result, const FeeChain& chain, const MergedCosts& merged, float labourCost) {
+    addFeeChainFields(result, chain);
+    result.emplace_back(QStringLiteral("pricecailiao"), wide(merged.materialCost));
+    result.emplace_back(QStringLiteral("pricejixie"), wide(merged.machineCost));
+    result.emplace_back(QStringLiteral("pricerengong"), wide(labourCost));
 }
 
 QString failureText(const QString& prefix, qint16 nn) {

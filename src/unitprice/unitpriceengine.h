@@ -58,6 +58,17 @@ namespace unitprice {
 
 using vb::Num;
 
+// A value the calculations work out in single precision, and that value as a row stores it.
+inline float single(double x) {
+    return vb::toSingle(x);
+}
+inline QVariant wide(float x) {
+    return vb::widenSingle(x);
+}
+
+// A field of a numbered slot of a flattened row: base, slot and suffix ("de1", "xs1eval").
+QString slotField(const char* base, int slot, const char* suffix = "");
+
 // Why a unit price cannot be calculated; the calculation shows its own message for any failure.
 class UnitPriceError : public std::runtime_error {
   public:
@@ -243,6 +254,11 @@ void withRun(AppContext& ctx, Work&& work) {
     work(run);
 }
 
+// One unit price calculated the way every calculation runs (RunCalculation), with the run of the
+// active scope or one of its own; a failure shows the title and the unit price's failure text.
+void runUnitPrice(AppContext& ctx, const QString& title, const QString& failurePrefix, qint16 nn,
+                  void (*calculate)(Run& run, qint16 nn));
+
 // A transaction of its own, nested inside the caller's when there is one: kept when the scope
 // ends (Keep), or undone unless keep() was called (Undo).
 class Savepoint {
@@ -332,6 +348,33 @@ std::vector<MergedLine> mergeLines(const std::vector<ScratchLine>& lines, bool m
 // carry the machine coefficient in their quantity and amount.
 void addSlotFields(FieldValues& fields, int k, const MergedLine& line, double factor = 1);
 
+// The merged lines of a unit price with their costs in single precision, the machines' at the
+// altitude's machine coefficient.
+struct MergedCosts {
+    std::vector<MergedLine> materials;
+    std::vector<MergedLine> machines;
+    float materialCost = 0;
+    float machineCost = 0;
+};
+
+// Merges a unit price's priced lines and writes them into the analysis slots, materials first.
+// Throws when there are machines and the machine coefficient is empty.
+MergedCosts mergeIntoAnalysis(Run& run, const std::vector<ScratchLine>& lines, FieldValues& analysis);
+
+// kindt, kindm and kindc of an analysis row: how many slots the merged lines fill.
+void addLineCounts(FieldValues& analysis, const MergedCosts& merged);
+
+// The labour of a unit price: its hours per grade at the grades' rates.
+struct Labour {
+    std::array<double, 4> hours{};
+    std::array<double, 4> pay{};
+    float cost = 0;  // in single precision
+};
+Labour labourAt(const std::array<float, 4>& rates, const std::array<double, 4>& hours);
+
+// day1..day4 and pay1..pay4 of an analysis row.
+void addLabourFields(FieldValues& analysis, const Labour& labour);
+
 // --- Fee chain
 
 struct FeeRates {
@@ -363,8 +406,18 @@ struct FeeChain {
 FeeChain runFeeChain(float labour, float materials, float machines, const FeeRates& rates,
                      float priceDifference, std::optional<double> deviceMaterials);
 
+// The site and indirect rates of a fee category (1 to 14), from feilu rows 2 and 3, each with the
+// flag that takes it on labour alone. Throws when one of them is empty.
+void readCategoryFees(Run& run, int category, FeeRates& fees);
+
+// The five rates a result row keeps beside its amounts.
+void addFeeRateFields(FieldValues& result, float otherDirect, const FeeRates& fees);
+
 // The fields of a fee chain in a result row.
 void addFeeChainFields(FieldValues& fields, const FeeChain& chain);
+
+// The fee chain of a physical unit price with its material, machine and labour costs.
+void addCostFields(FieldValues& result, const FeeChain& chain, const MergedCosts& merged, float labourCost);
 
 // The failure message of a unit price: "建筑工程单价第[12]号有错误!".
 QString failureText(const QString& prefix, qint16 nn);

@@ -14,9 +14,12 @@
 #include "common/database.h"
 #include "prices/formrengongshuru.h"
 #include "prices/labourrates.h"
+#include "prices/pricefixture.h"
 #include "support/fixtures.h"
 
 using namespace zv;
+using test::click;
+using test::typeOver;
 
 namespace {
 
@@ -24,29 +27,13 @@ const QString kTable = QStringLiteral("man");
 const char* const kFields[formrengongshuru::FormulaCount] = {"s2",  "s4",  "s5",  "s6",  "s7",  "s9",  "s10",
                                                              "s11", "s12", "s13", "s14", "s15", "s16", "s17"};
 
-void click(QWidget* widget) {
-    QTest::mouseClick(widget, Qt::LeftButton);
-    QApplication::processEvents();
-}
-
-// Focus comes with the whole text selected, so typing replaces it.
-void typeOver(QLineEdit* box, const QString& text) {
-    click(box);
-    ASSERT_EQ(box->selectedText(), box->text());
-    QTest::keyClicks(box, text);
-}
-
-class FormrengongshuruTest : public ::testing::Test {
+class FormrengongshuruTest : public test::PriceProjectTest {
   protected:
-    void SetUp() override {
-        f.ctx.ProjectDatabase = Database::open(f.folder.newProject(QStringLiteral("labour.mdb")));
-        f.ctx.ProjectIsOpen = true;
-    }
+    void SetUp() override { openProject(QStringLiteral("labour.mdb")); }
     void TearDown() override {
         delete window.data();
         f.ctx.ProjectDatabase.reset();
     }
-    Database& db() { return *f.ctx.ProjectDatabase; }
     std::vector<Row> rows() { return db().readAll(kTable); }
     QString formula(int grade, int box) { return rows().at(grade - 1).value(kFields[box]).toString(); }
     // Gives each grade formulas of its own so that the row shown can be told: "<grade>.<box>".
@@ -63,10 +50,7 @@ class FormrengongshuruTest : public ::testing::Test {
     }
     void open() {
         window = new formrengongshuru(f.ctx);
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        window->show();
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        ASSERT_TRUE(test::showActive(window));
     }
     // The grade whose formulas the boxes show, by the marks of markFormulas.
     int gradeShown() const { return window->Text1[0]->text().section(u'.', 0, 0).toInt(); }
@@ -76,7 +60,6 @@ class FormrengongshuruTest : public ::testing::Test {
         EXPECT_EQ(window->Text2->text(), QString::number(grade * 10));
     }
 
-    test::ContextFixture f;
     QPointer<formrengongshuru> window;
 };
 

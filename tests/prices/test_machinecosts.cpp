@@ -6,6 +6,7 @@
 #include "common/database.h"
 #include "common/prompter.h"
 #include "prices/machinecosts.h"
+#include "prices/pricefixture.h"
 #include "support/fixtures.h"
 
 using namespace zv;
@@ -21,12 +22,11 @@ const QString kGroupText = QStringLiteral("计算机械组时出错! ");
 const QString kHourTitle = QStringLiteral("计算机械台时费");
 const QString kHourText = QStringLiteral("计算机械台时费出错! ");
 
-class MachineCostTest : public ::testing::Test {
+class MachineCostTest : public test::PriceProjectTest {
   protected:
     void SetUp() override {
         f.openSharedDatabases();
-        f.ctx.ProjectDatabase = Database::open(f.folder.newProject(QStringLiteral("p.mdb")));
-        f.ctx.ProjectIsOpen = true;
+        openProject(QStringLiteral("p.mdb"));
         setOperatorRate(6.5);
         setClassOneFactor(1);
         setFuelPrices({{1, 5.2}, {2, 4}, {3, 0.8}, {4, 0.15}, {5, 0.6}, {6, 0.5}});
@@ -105,15 +105,6 @@ class MachineCostTest : public ::testing::Test {
         CalcMachineGroupCosts(f.ctx);
     }
 
-    void expectOnlyMessage(const QString& title, const QString& text) {
-        ASSERT_EQ(f.prompter.asked().size(), 1u);
-        const auto& asked = f.prompter.asked().front();
-        EXPECT_EQ(asked.title, title);
-        EXPECT_EQ(asked.text, text);
-        EXPECT_EQ(asked.icon, Prompter::Icon::Critical);
-        EXPECT_EQ(asked.buttons, Prompter::Buttons::Ok);
-    }
-
     static double number(const Row& row, const char* field) {
         return row.value(QString::fromLatin1(field)).toDouble();
     }
@@ -127,8 +118,6 @@ class MachineCostTest : public ::testing::Test {
         addMachine(1102, QStringLiteral("机械B"),
                    {{"zhejiu", 8}, {"xiuli", 4}, {"anchai", 0}, {"day1", 1}, {"m2", 2}, {"qita", 3.5}});
     }
-
-    test::ContextFixture f;
 };
 
 TEST_F(MachineCostTest, SupplementaryMachineOfTheWorkedExampleIsStoredInBothTables) {

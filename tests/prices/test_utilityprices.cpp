@@ -7,6 +7,7 @@
 #include "app/mainwindowfixture.h"
 #include "common/database.h"
 #include "common/prompter.h"
+#include "prices/pricefixture.h"
 #include "prices/utilityprices.h"
 #include "support/fixtures.h"
 
@@ -33,26 +34,10 @@ QString s(const char* text) {
 // The material prices as CalcMaterialPrices leaves them before the utility prices run.
 constexpr double kListed[4] = {7, 1, 1, 9};
 
-class UtilityPricesTest : public ::testing::Test {
+class UtilityPricesTest : public test::PriceProjectTest {
   protected:
     void SetUp() override { openProject(QStringLiteral("u.mdb")); }
 
-    void openProject(const QString& name) {
-        f.ctx.ProjectDatabase = Database::open(f.folder.newProject(name));
-        f.ctx.ProjectIsOpen = true;
-        f.prompter.clear();
-    }
-
-    Database& db() { return *f.ctx.ProjectDatabase; }
-
-    // Row `row` (from 1) of a two-row table, in stored order.
-    Row rowOf(const QString& table, int row) { return db().readAll(table).at(row - 1); }
-    QVariant value(const QString& table, int row, const char* field) {
-        return rowOf(table, row).value(QString::fromLatin1(field));
-    }
-    void set(const QString& table, int row, const FieldValues& values) {
-        db().editRow(table, rowOf(table, row).rowid, values);
-    }
     void setSwitches(const QVariant& k1, const QVariant& k2, const QVariant& k3) {
         set(kWinwater, 1,
             {{QStringLiteral("K1"), k1}, {QStringLiteral("K2"), k2}, {QStringLiteral("K3"), k3}});
@@ -94,24 +79,7 @@ class UtilityPricesTest : public ::testing::Test {
     // The worked examples: the grid and generator prices of the electricity price and the pumps
     // (two of 30.25 and one of 25 an hour) of the water and the compressed-air price.
     void setElectricityExample() {
-        set(kElect, 1,
-            {{QStringLiteral("blv"), 70},
-             {QStringLiteral("jbprice"), 0.5},
-             {QStringLiteral("lost1"), 5},
-             {QStringLiteral("lost2"), 3},
-             {QStringLiteral("tanxiao1"), 0.02}});
-        set(kElect, 2,
-            {{QStringLiteral("blv"), 30},
-             {QStringLiteral("kind"), 2},
-             {QStringLiteral("p1"), 8001},
-             {QStringLiteral("n1"), 2},
-             {QStringLiteral("p2"), 8002},
-             {QStringLiteral("n2"), 1},
-             {QStringLiteral("vol"), 300},
-             {QStringLiteral("xs2"), 0.8},
-             {QStringLiteral("lost3"), 5},
-             {QStringLiteral("lost4"), 3},
-             {QStringLiteral("tanxiao2"), 0.03}});
+        setElectricityRows();
         addMachine(8001, 200);
         addMachine(8002, 150.5);
     }
@@ -150,16 +118,10 @@ class UtilityPricesTest : public ::testing::Test {
             << (f.prompter.asked().empty() ? "" : f.prompter.asked().front().text.toStdString());
     }
     void expectFailure(const QString& title, const QString& text) {
-        ASSERT_EQ(f.prompter.asked().size(), 1u);
-        const auto& asked = f.prompter.asked().front();
-        EXPECT_EQ(asked.title, title);
-        EXPECT_EQ(asked.text, text);
-        EXPECT_EQ(asked.icon, Prompter::Icon::Critical);
-        EXPECT_EQ(asked.buttons, Prompter::Buttons::Ok);
+        expectOnlyMessage(title, text);
+        if (HasFatalFailure()) return;
         EXPECT_FALSE(QApplication::overrideCursor());
     }
-
-    test::ContextFixture f;
 };
 
 TEST_F(UtilityPricesTest, ElectricityExampleGivesItsTextsAndPrices) {
@@ -170,16 +132,16 @@ TEST_F(UtilityPricesTest, ElectricityExampleGivesItsTextsAndPrices) {
     expectNoMessage();
     EXPECT_FALSE(QApplication::overrideCursor());
 
-    EXPECT_EQ(value(kElect, 1, "gongshi1").toString(), QStringLiteral(".5/(1-.05)/(1-.03)+.02"));
-    EXPECT_NEAR(value(kElect, 1, "price1").toDouble(), 0.562594, 5e-7);
-    EXPECT_EQ(value(kElect, 2, "gongshi2").toString(), QStringLiteral("550.5/300/.8/(1-.05)/(1-.03)+.03"));
-    EXPECT_NEAR(value(kElect, 2, "price2").toDouble(), 2.519148, 5e-7);
-    EXPECT_EQ(value(kElect, 2, "gongshi3").toString(),
+    EXPECT_EQ(stored(kElect, 1, "gongshi1").toString(), QStringLiteral(".5/(1-.05)/(1-.03)+.02"));
+    EXPECT_NEAR(stored(kElect, 1, "price1").toDouble(), 0.562594, 5e-7);
+    EXPECT_EQ(stored(kElect, 2, "gongshi2").toString(), QStringLiteral("550.5/300/.8/(1-.05)/(1-.03)+.03"));
+    EXPECT_NEAR(stored(kElect, 2, "price2").toDouble(), 2.519148, 5e-7);
+    EXPECT_EQ(stored(kElect, 2, "gongshi3").toString(),
               s(".7×.5/(1-.05)/(1-.03)+.02+.3×550.5/300/.8/(1-.05)/(1-.03)+.03"));
     // Stored as computed: 1.1495599566 is no three-decimal price.
-    const double combined = value(kElect, 2, "price3").toDouble();
+    const double combined = stored(kElect, 2, "price3").toDouble();
     EXPECT_NEAR(combined, 1.149560, 5e-7);
-    EXPECT_TRUE(value(kElect, 1, "gongshi3").isNull()) << "the combined result is row 2's";
+    EXPECT_TRUE(stored(kElect, 1, "gongshi3").isNull()) << "the combined result is row 2's";
     expectUtilityPrice(3, combined);
     expectListed(4);
 }
@@ -191,25 +153,25 @@ TEST_F(UtilityPricesTest, WaterAndAirExamplesGiveTheirTextsAndPrices) {
     for (int nn : {3, 4, 5}) addMaterial(nn);
 
     CalcWaterPrice(f.ctx);
-    EXPECT_EQ(value(kWinwater, 2, "gongshi").toString(), QStringLiteral("85.5/60/.8/(1-.05)+.02"));
-    EXPECT_DOUBLE_EQ(value(kWinwater, 2, "price").toDouble(), 1.895);
+    EXPECT_EQ(stored(kWinwater, 2, "gongshi").toString(), QStringLiteral("85.5/60/.8/(1-.05)+.02"));
+    EXPECT_DOUBLE_EQ(stored(kWinwater, 2, "price").toDouble(), 1.895);
     expectUtilityPrice(5, 1.895);
     expectListed(4);
 
     CalcAirPrice(f.ctx);
-    EXPECT_EQ(value(kWinwater, 1, "gongshi").toString(), QStringLiteral("85.5/20/60/.8/(1-.05)+.02"));
-    EXPECT_DOUBLE_EQ(value(kWinwater, 1, "price").toDouble(), 0.11375);
+    EXPECT_EQ(stored(kWinwater, 1, "gongshi").toString(), QStringLiteral("85.5/20/60/.8/(1-.05)+.02"));
+    EXPECT_DOUBLE_EQ(stored(kWinwater, 1, "price").toDouble(), 0.11375);
     expectUtilityPrice(4, 0.11375);
     expectListed(3);
-    EXPECT_EQ(value(kWinwater, 2, "gongshi").toString(), QStringLiteral("85.5/60/.8/(1-.05)+.02"));
+    EXPECT_EQ(stored(kWinwater, 2, "gongshi").toString(), QStringLiteral("85.5/60/.8/(1-.05)+.02"));
     expectNoMessage();
     EXPECT_FALSE(QApplication::overrideCursor());
 
     // A second run with the same inputs gives the same.
     CalcWaterPrice(f.ctx);
     CalcAirPrice(f.ctx);
-    EXPECT_DOUBLE_EQ(value(kWinwater, 2, "price").toDouble(), 1.895);
-    EXPECT_DOUBLE_EQ(value(kWinwater, 1, "price").toDouble(), 0.11375);
+    EXPECT_DOUBLE_EQ(stored(kWinwater, 2, "price").toDouble(), 1.895);
+    EXPECT_DOUBLE_EQ(stored(kWinwater, 1, "price").toDouble(), 0.11375);
 }
 
 TEST_F(UtilityPricesTest, APriceReachesItsMaterialOnlyWhileItsSwitchIsOn) {
@@ -245,27 +207,27 @@ TEST_F(UtilityPricesTest, APriceReachesItsMaterialOnlyWhileItsSwitchIsOn) {
         EXPECT_FALSE(QApplication::overrideCursor());
 
         if (c.electricity) {
-            expectUtilityPrice(3, value(kElect, 2, "price3").toDouble());
-            EXPECT_NEAR(value(kElect, 2, "price3").toDouble(), 1.149560, 5e-7);
+            expectUtilityPrice(3, stored(kElect, 2, "price3").toDouble());
+            EXPECT_NEAR(stored(kElect, 2, "price3").toDouble(), 1.149560, 5e-7);
         } else {
             expectListed(3);
-            EXPECT_EQ(value(kElect, 1, "gongshi1").toString(), QStringLiteral("old1"));
-            EXPECT_EQ(value(kElect, 2, "gongshi3").toString(), QStringLiteral("old3"));
-            EXPECT_EQ(value(kElect, 2, "price3").toDouble(), -3);
+            EXPECT_EQ(stored(kElect, 1, "gongshi1").toString(), QStringLiteral("old1"));
+            EXPECT_EQ(stored(kElect, 2, "gongshi3").toString(), QStringLiteral("old3"));
+            EXPECT_EQ(stored(kElect, 2, "price3").toDouble(), -3);
         }
         if (c.water) {
             expectUtilityPrice(5, 1.895);
         } else {
             expectListed(5);
-            EXPECT_EQ(value(kWinwater, 2, "gongshi").toString(), QStringLiteral("old"));
-            EXPECT_EQ(value(kWinwater, 2, "price").toDouble(), -2);
+            EXPECT_EQ(stored(kWinwater, 2, "gongshi").toString(), QStringLiteral("old"));
+            EXPECT_EQ(stored(kWinwater, 2, "price").toDouble(), -2);
         }
         if (c.air) {
             expectUtilityPrice(4, 0.11375);
         } else {
             expectListed(4);
-            EXPECT_EQ(value(kWinwater, 1, "gongshi").toString(), QStringLiteral("old"));
-            EXPECT_EQ(value(kWinwater, 1, "price").toDouble(), -1);
+            EXPECT_EQ(stored(kWinwater, 1, "gongshi").toString(), QStringLiteral("old"));
+            EXPECT_EQ(stored(kWinwater, 1, "price").toDouble(), -1);
         }
     }
 }
@@ -279,12 +241,12 @@ TEST_F(UtilityPricesTest, ElectricityWithoutGeneratorLinesKeepsTheirEarlierResul
     addMaterial(3);
     CalcElectricityPrice(f.ctx);
     expectNoMessage();
-    EXPECT_EQ(value(kElect, 2, "gongshi2").toString(), QStringLiteral("old2"));
-    EXPECT_EQ(value(kElect, 2, "price2").toDouble(), -2);
-    EXPECT_EQ(value(kElect, 2, "gongshi3").toString(), s(".7×.5/(1-.05)/(1-.03)+.02+.3×"));
+    EXPECT_EQ(stored(kElect, 2, "gongshi2").toString(), QStringLiteral("old2"));
+    EXPECT_EQ(stored(kElect, 2, "price2").toDouble(), -2);
+    EXPECT_EQ(stored(kElect, 2, "gongshi3").toString(), s(".7×.5/(1-.05)/(1-.03)+.02+.3×"));
     // Only the grid's share counts: 0.7 × 0.5625936.
-    EXPECT_NEAR(value(kElect, 2, "price3").toDouble(), 0.393816, 5e-7);
-    expectUtilityPrice(3, value(kElect, 2, "price3").toDouble());
+    EXPECT_NEAR(stored(kElect, 2, "price3").toDouble(), 0.393816, 5e-7);
+    expectUtilityPrice(3, stored(kElect, 2, "price3").toDouble());
 }
 
 TEST_F(UtilityPricesTest, ElectricityEdgeCases) {
@@ -354,11 +316,11 @@ TEST_F(UtilityPricesTest, ElectricityEdgeCases) {
         if (!c.generators.empty()) set(kElect, 2, c.generators);
         CalcElectricityPrice(f.ctx);
         expectNoMessage();
-        EXPECT_EQ(value(kElect, 1, "gongshi1").toString(), s(c.gridText));
-        EXPECT_EQ(value(kElect, 2, "gongshi2").toString(), c.generatorText ? s(c.generatorText) : "old2");
-        EXPECT_EQ(value(kElect, 2, "gongshi3").toString(), s(c.combinedText));
-        EXPECT_NEAR(value(kElect, 2, "price3").toDouble(), c.combined, 1e-9);
-        expectUtilityPrice(3, value(kElect, 2, "price3").toDouble());
+        EXPECT_EQ(stored(kElect, 1, "gongshi1").toString(), s(c.gridText));
+        EXPECT_EQ(stored(kElect, 2, "gongshi2").toString(), c.generatorText ? s(c.generatorText) : "old2");
+        EXPECT_EQ(stored(kElect, 2, "gongshi3").toString(), s(c.combinedText));
+        EXPECT_NEAR(stored(kElect, 2, "price3").toDouble(), c.combined, 1e-9);
+        expectUtilityPrice(3, stored(kElect, 2, "price3").toDouble());
     }
 }
 
@@ -393,11 +355,11 @@ TEST_F(UtilityPricesTest, TheMachineSumIsASingleRoundedAfterEveryAddition) {
     CalcAirPrice(f.ctx);
     expectNoMessage();
     // Seven significant digits for the single; the empty inputs read 1, 1, 0 and 0.
-    EXPECT_EQ(value(kWinwater, 2, "gongshi").toString(), QStringLiteral("1.677722E+07/1/1/(1-0)+0"));
-    EXPECT_EQ(value(kWinwater, 2, "price").toDouble(), 16777216.0);
-    EXPECT_EQ(value(kWinwater, 1, "gongshi").toString(), QStringLiteral(".1/1/60/1/(1-0)+0"));
-    EXPECT_EQ(value(kWinwater, 1, "price").toDouble(), 0.100000001490116119384765625 / 60);
-    EXPECT_NE(value(kWinwater, 1, "price").toDouble(), 0.1 / 60);
+    EXPECT_EQ(stored(kWinwater, 2, "gongshi").toString(), QStringLiteral("1.677722E+07/1/1/(1-0)+0"));
+    EXPECT_EQ(stored(kWinwater, 2, "price").toDouble(), 16777216.0);
+    EXPECT_EQ(stored(kWinwater, 1, "gongshi").toString(), QStringLiteral(".1/1/60/1/(1-0)+0"));
+    EXPECT_EQ(stored(kWinwater, 1, "price").toDouble(), 0.100000001490116119384765625 / 60);
+    EXPECT_NE(stored(kWinwater, 1, "price").toDouble(), 0.1 / 60);
 }
 
 TEST_F(UtilityPricesTest, WaterAndAirCornerCases) {
@@ -410,7 +372,7 @@ TEST_F(UtilityPricesTest, WaterAndAirCornerCases) {
     // No pair counted: nothing is written, also with the switch on.
     set(kWinwater, 1, {{QStringLiteral("kind"), 0}});
     CalcAirPrice(f.ctx);
-    EXPECT_EQ(value(kWinwater, 1, "gongshi").toString(), QStringLiteral("old"));
+    EXPECT_EQ(stored(kWinwater, 1, "gongshi").toString(), QStringLiteral("old"));
     expectListed(4);
 
     // No material 5 in the list: only winwater takes the price. A pair beyond the count naming a
@@ -418,8 +380,8 @@ TEST_F(UtilityPricesTest, WaterAndAirCornerCases) {
     set(kWinwater, 2,
         {{QStringLiteral("P2"), 8101}, {QStringLiteral("P3"), 40000}, {QStringLiteral("N3"), kEmpty}});
     CalcWaterPrice(f.ctx);
-    EXPECT_EQ(value(kWinwater, 2, "gongshi").toString(), QStringLiteral("90.75/60/.8/(1-.05)+.02"));
-    EXPECT_DOUBLE_EQ(value(kWinwater, 2, "price").toDouble(), 90.75 / 60 / 0.8 / 0.95 + 0.02);
+    EXPECT_EQ(stored(kWinwater, 2, "gongshi").toString(), QStringLiteral("90.75/60/.8/(1-.05)+.02"));
+    EXPECT_DOUBLE_EQ(stored(kWinwater, 2, "price").toDouble(), 90.75 / 60 / 0.8 / 0.95 + 0.02);
     EXPECT_TRUE(materialPrices(5).empty());
     expectNoMessage();
     EXPECT_FALSE(QApplication::overrideCursor());
@@ -436,7 +398,7 @@ TEST_F(UtilityPricesTest, AMachineMissingAfterItsCostCallAddsNothing) {
     ASSERT_EQ(f.prompter.asked().size(), 1u);
     EXPECT_EQ(f.prompter.asked().front().title, QStringLiteral("计算机械台时费"));
     EXPECT_EQ(f.prompter.asked().front().text, QStringLiteral("计算机械台时费出错! "));
-    EXPECT_EQ(value(kElect, 2, "gongshi2").toString(), QStringLiteral("550.5/300/.8/(1-.05)/(1-.03)+.03"));
+    EXPECT_EQ(stored(kElect, 2, "gongshi2").toString(), QStringLiteral("550.5/300/.8/(1-.05)/(1-.03)+.03"));
     EXPECT_FALSE(QApplication::overrideCursor());
 }
 
@@ -449,15 +411,15 @@ TEST_F(UtilityPricesTest, AStandardCompressorIsPricedFromTheMachineBookOnTheTemp
     db().exec(QStringLiteral("UPDATE feilu SET n1 = 1"));
     db().addRow(kMaterials, {{QStringLiteral("nn"), 2}, {QStringLiteral("price4"), 4}});
     addMaterial(4);
-    EXPECT_EQ(value(kWinwater, 1, "K1").toInt(), 1);
+    EXPECT_EQ(stored(kWinwater, 1, "K1").toInt(), 1);
     CalcAirPrice(f.ctx);
     expectNoMessage();
     const auto machine = db().seekFirst(QStringLiteral("tdefeiyong"), QStringLiteral("nn"), 9030);
     ASSERT_TRUE(machine);
     EXPECT_NEAR(machine->value(QStringLiteral("price")).toDouble(), 65.93, 1e-9);
-    EXPECT_EQ(value(kWinwater, 1, "gongshi").toString(), QStringLiteral("197.79/27/60/.75/(1-.1)+.003"));
-    EXPECT_NEAR(value(kWinwater, 1, "price").toDouble(), 0.1838779088, 1e-10);
-    expectUtilityPrice(4, value(kWinwater, 1, "price").toDouble());
+    EXPECT_EQ(stored(kWinwater, 1, "gongshi").toString(), QStringLiteral("197.79/27/60/.75/(1-.1)+.003"));
+    EXPECT_NEAR(stored(kWinwater, 1, "price").toDouble(), 0.1838779088, 1e-10);
+    expectUtilityPrice(4, stored(kWinwater, 1, "price").toDouble());
 }
 
 TEST_F(UtilityPricesTest, AFailedElectricityPriceKeepsWhatItHadNotWritten) {
@@ -566,8 +528,8 @@ TEST_F(UtilityPricesTest, AFailedWaterOrAirPriceKeepsItsEarlierResult) {
         c.calc(f.ctx);
         expectFailure(c.title, c.text);
         for (int row : {1, 2}) {
-            EXPECT_EQ(value(kWinwater, row, "gongshi").toString(), QStringLiteral("old"));
-            EXPECT_EQ(value(kWinwater, row, "price").toDouble(), -row);
+            EXPECT_EQ(stored(kWinwater, row, "gongshi").toString(), QStringLiteral("old"));
+            EXPECT_EQ(stored(kWinwater, row, "price").toDouble(), -row);
         }
         expectListed(4);
         expectListed(5);

@@ -18,31 +18,19 @@
 #include "prices/formcailiaoshuru_dian1.h"
 #include "prices/formcailiaoshuru_feng1.h"
 #include "prices/formcailiaoshuru_shui1.h"
+#include "prices/pricefixture.h"
 #include "prices/utilityprices.h"
 #include "support/fixtures.h"
 
 using namespace zv;
+using test::click;
+using test::typeOver;
 
 namespace {
 
 const QString kBadNumber = QStringLiteral("数据输入有误，请改正！");
 const QString kElect = QStringLiteral("elect");
 const QString kWinwater = QStringLiteral("winwater");
-
-void click(QWidget* widget) {
-    QTest::mouseClick(widget, Qt::LeftButton);
-    QApplication::processEvents();
-}
-
-// Focus comes with the whole text selected, so typing replaces it.
-void typeOver(QLineEdit* box, const QString& text) {
-    click(box);
-    ASSERT_EQ(box->selectedText(), box->text());
-    if (text.isEmpty())
-        QTest::keyClick(box, Qt::Key_Delete);
-    else
-        QTest::keyClicks(box, text);
-}
 
 // Chooses a count from the list with the keyboard, as a user would.
 void chooseCount(QComboBox* combo, int count) {
@@ -88,24 +76,12 @@ QStringList items(QComboBox* combo) {
     return list;
 }
 
-class UtilityWindowTest : public ::testing::Test {
+class UtilityWindowTest : public test::PriceProjectTest {
   public:
-    void SetUp() override {
-        f.ctx.ProjectDatabase = Database::open(f.folder.newProject(QStringLiteral("w.mdb")));
-        f.ctx.ProjectIsOpen = true;
-    }
+    void SetUp() override { openProject(QStringLiteral("w.mdb")); }
     void TearDown() override {
         delete window.data();
         f.ctx.ProjectDatabase.reset();
-    }
-
-    Database& db() { return *f.ctx.ProjectDatabase; }
-    Row rowOf(const QString& table, int row) { return db().readAll(table).at(row - 1); }
-    QVariant stored(const QString& table, int row, const char* field) {
-        return rowOf(table, row).value(QString::fromLatin1(field));
-    }
-    void set(const QString& table, int row, const FieldValues& values) {
-        db().editRow(table, rowOf(table, row).rowid, values);
     }
     // Every pair of a winwater row filled, so that no pair box is empty.
     void fillPairs(int row, int count) {
@@ -121,20 +97,13 @@ class UtilityWindowTest : public ::testing::Test {
     W* open() {
         auto* w = new W(f.ctx);
         window = w;
-        w->setAttribute(Qt::WA_DeleteOnClose);
-        w->show();
-        w->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+        EXPECT_TRUE(test::showActive(w));
         return w;
     }
 
     void expectRefused(const QString& title) {
-        ASSERT_EQ(f.prompter.asked().size(), 1u);
-        const auto& asked = f.prompter.asked().front();
-        EXPECT_EQ(asked.title, title);
-        EXPECT_EQ(asked.text, kBadNumber);
-        EXPECT_EQ(asked.icon, Prompter::Icon::Critical);
-        EXPECT_EQ(asked.buttons, Prompter::Buttons::Ok);
+        expectOnlyMessage(title, kBadNumber);
+        if (HasFatalFailure()) return;
         f.prompter.clear();
     }
     void pressEnterIn(QLineEdit* box, QWidget* expected) {
@@ -145,7 +114,6 @@ class UtilityWindowTest : public ::testing::Test {
         QApplication::processEvents();
     }
 
-    test::ContextFixture f;
     QPointer<QWidget> window;
 };
 
@@ -522,25 +490,8 @@ TEST_F(UtilityWindowTest, Screenshot) {
     const QString folder = qEnvironmentVariable("ZV_SCREENSHOT_DIR");
     if (folder.isEmpty()) GTEST_SKIP() << "ZV_SCREENSHOT_DIR not set";
     setUpChineseAppearance(*qApp);
-    // The worked examples: 70 % from the grid, 30 % from two machines of 200 and one of 150.5.
-    set(kElect, 1,
-        {{QStringLiteral("blv"), 70},
-         {QStringLiteral("jbprice"), 0.5},
-         {QStringLiteral("lost1"), 5},
-         {QStringLiteral("lost2"), 3},
-         {QStringLiteral("tanxiao1"), 0.02}});
-    set(kElect, 2,
-        {{QStringLiteral("blv"), 30},
-         {QStringLiteral("kind"), 2},
-         {QStringLiteral("p1"), 8001},
-         {QStringLiteral("n1"), 2},
-         {QStringLiteral("p2"), 8002},
-         {QStringLiteral("n2"), 1},
-         {QStringLiteral("vol"), 300},
-         {QStringLiteral("xs2"), 0.8},
-         {QStringLiteral("lost3"), 5},
-         {QStringLiteral("lost4"), 3},
-         {QStringLiteral("tanxiao2"), 0.03}});
+    // The worked examples.
+    setElectricityRows();
     set(kWinwater, 2,
         {{QStringLiteral("kind"), 2},
          {QStringLiteral("P1"), 8101},

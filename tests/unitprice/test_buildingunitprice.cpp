@@ -2,34 +2,29 @@
 
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <cmath>
 #include <functional>
 #include <map>
 
 #include "common/database.h"
 #include "common/prompter.h"
-#include "prices/machinecosts.h"
-#include "support/fixtures.h"
 #include "unitprice/buildingunitprice.h"
 #include "unitprice/unitpriceengine.h"
+#include "unitprice/unitpricefixture.h"
 
 using namespace zv;
+using namespace zv::test;
 
 namespace {
 
 const QVariant kNull{QMetaType::fromType<double>()};
 const QString kTitle = QStringLiteral("计算建筑单价");
 
-// A value computed in single precision: stored as a float widened, and within a few float steps of
-// the figure worked out in decimals.
-void expectSingle(const QVariant& stored, double expected, const char* what) {
-    const double value = stored.toDouble();
-    EXPECT_EQ(value, static_cast<double>(static_cast<float>(value))) << what << " is not a single";
-    EXPECT_NEAR(value, expected, 1e-6 * std::max(1.0, std::fabs(expected))) << what;
+void expectDouble(const QVariant& stored, double expected, const char* what) {
+    expectClose(stored, expected, 1e-9, what);
 }
 
-void expectDouble(const QVariant& stored, double expected, const char* what) {
-    EXPECT_NEAR(stored.toDouble(), expected, 1e-9 * std::max(1.0, std::fabs(expected))) << what;
+void expectSlots(const Row& analysis, const std::vector<Slot>& slotValues) {
+    test::expectSlots(analysis, slotValues, 1e-9);
 }
 
 // A project with the basic prices, machines and quotas of the worked example:
@@ -40,14 +35,10 @@ void expectDouble(const QVariant& stored, double expected, const char* what) {
 //   mixes: 702 C10混凝土 200 (sand 0.5, stone 0.8), 752 M7.5水泥砂浆 150 (sand 1.1, stone 0);
 //   standard machine 1920: 8 + 6 + 0 + 1 h × 6 + 5 kg × 4 = 40 (priced on demand);
 //   group 1201: 2 × 1101 (20 + 10 + 2 h × 6 + 3 = 45) + 1 × 1102 (10 + 5 + 1 h × 6 + 4 = 25) = 115.
-struct BuildingProject {
-    BuildingProject() {
-        f.openSharedDatabases();
-        f.ctx.ProjectDatabase = Database::open(f.folder.newProject(QStringLiteral("p.mdb")));
-        f.ctx.ProjectIsOpen = true;
-
-        const double rates[4] = {10, 8, 6, 4};
-        for (int g = 0; g < 4; ++g) setRow(QStringLiteral("man"), g, {{"price2", rates[g]}});
+struct BuildingProject : UnitPriceProject {
+    BuildingProject()
+        : UnitPriceProject(QStringLiteral("jdanjiashuru"), QStringLiteral("jdanjia1"),
+                           QStringLiteral("jdanjia2")) {
         setFeeRow(
             1, {{"hb", QStringLiteral("2000以下")}, {"n1", 1}, {"n2", 2}, {"n3", 3}, {"n4", 7}, {"n5", 3}});
         setFeeRow(2, {{"n4", 8}, {"m4", 0}});
@@ -61,15 +52,7 @@ struct BuildingProject {
         addMix(702, QStringLiteral("C10混凝土"), 200, 0.5, 0.8);
         addMix(752, QStringLiteral("M7.5水泥砂浆"), 150, 1.1, 0);
 
-        f.ctx.SharedDatabase->addRow(QStringLiteral("tde"), {{"nn", 1920},
-                                                             {"name", QStringLiteral("自卸汽车 5t")},
-                                                             {"unit", QStringLiteral("台时")},
-                                                             {"zhejiu", 8},
-                                                             {"xiuli", 6},
-                                                             {"anchai", 0},
-                                                             {"day1", 1},
-                                                             {"m2", 5},
-                                                             {"qita", 0}});
+        addStandardMachine(QStringLiteral("自卸汽车 5t"));
         project().addRow(QStringLiteral("bujjixie"), {{"nn", 1101},
                                                       {"name", QStringLiteral("搅拌机")},
                                                       {"zhejiu", 20},
@@ -132,18 +115,9 @@ struct BuildingProject {
                  {"xs3", QStringLiteral(" 1+1 ")},
                  {"xs3eval", 2}});
 
-        CalcSupplementaryMachineCosts(f.ctx);
-        CalcMachineGroupCosts(f.ctx);
+        calcMachineCosts();
     }
 
-    Database& project() { return *f.ctx.ProjectDatabase; }
-
-    void setRow(const QString& table, int position, const FieldValues& values, const QString& order = {}) {
-        project().editRow(table, project().readAll(table, order).at(position).rowid, values);
-    }
-    void setFeeRow(int row, const FieldValues& values) {
-        setRow(QStringLiteral("feilu"), row - 1, values, QStringLiteral("id"));
-    }
     void setBasePrices(const QVariant& sand, const QVariant& stone, const QVariant& block) {
         setRow(QStringLiteral("xuanxiang"), 14, {{"x1", sand}});
         setRow(QStringLiteral("xuanxiang"), 15, {{"x1", stone}});
@@ -159,65 +133,15 @@ struct BuildingProject {
         project().addRow(QStringLiteral("hnt"),
                          {{"nn", nn}, {"name", name}, {"price", price}, {"sha1", sand}, {"shi1", stone}});
     }
-    static void addQuota(Database& db, const QString& table, const QString& number, FieldValues fields,
-                         const std::vector<std::pair<double, double>>& lines) {
-        fields.emplace_back("number", number);
-        fields.emplace_back("kindt", static_cast<int>(lines.size()));
-        for (size_t j = 0; j < lines.size(); ++j) {
-            fields.emplace_back(QStringLiteral("n%1").arg(j + 1), lines[j].first);
-            fields.emplace_back(QStringLiteral("m%1").arg(j + 1), lines[j].second);
-        }
-        db.addRow(table, fields);
-    }
     void addFlat(int nn, const QString& name, const QString& fei, FieldValues slotValues) {
         slotValues.emplace_back("nn", nn);
         slotValues.emplace_back("name", name);
         slotValues.emplace_back("fei", fei);
         project().addRow(QStringLiteral("jdanjiashuru"), slotValues);
     }
-    void setFlat(int nn, const FieldValues& values) {
-        project().editRow(
-            QStringLiteral("jdanjiashuru"),
-            project().seekFirst(QStringLiteral("jdanjiashuru"), QStringLiteral("nn"), nn)->rowid, values);
-    }
 
     void calc(qint16 nn) { CalcBuildingUnitPrice(f.ctx, nn); }
-    std::vector<Row> results(int nn) {
-        return project().readWhere(QStringLiteral("jdanjia1"), QStringLiteral("nn"), nn);
-    }
-    std::vector<Row> analyses(int nn) {
-        return project().readWhere(QStringLiteral("jdanjia2"), QStringLiteral("nn"), nn);
-    }
-    Row result(int nn) { return results(nn).at(0); }
-    Row analysis(int nn) { return analyses(nn).at(0); }
-
-    test::ContextFixture f;
 };
-
-struct Slot {
-    int n;
-    const char* name;
-    double nj, m, p;
-};
-
-void expectSlots(const Row& analysis, const std::vector<Slot>& slotValues) {
-    for (size_t i = 0; i < slotValues.size(); ++i) {
-        const QString k = QString::number(i + 1);
-        SCOPED_TRACE(("slot " + k).toStdString());
-        EXPECT_EQ(analysis.value("n" + k).toInt(), slotValues[i].n);
-        EXPECT_EQ(analysis.value("nm" + k).toString(), QString::fromUtf8(slotValues[i].name));
-        expectDouble(analysis.value("nj" + k), slotValues[i].nj, "nj");
-        expectDouble(analysis.value("m" + k), slotValues[i].m, "m");
-        expectDouble(analysis.value("p" + k), slotValues[i].p, "p");
-    }
-}
-
-// The row as it was, over the fields it still has.
-void expectSameRow(const Row& row, const QSqlRecord& before) {
-    for (int i = 0; i < row.record.count(); ++i)
-        EXPECT_EQ(row.record.value(i), before.value(row.record.fieldName(i)))
-            << row.record.fieldName(i).toStdString();
-}
 
 // Line 1 (c = 1):  labour L = 10×10 + 8×20 + 6×30 + 4×40 = 600
 //   20 钢筋 0.1 × 3000 = 300; 10 砂子 2 × min(80, 70) = 140; 11 碎石 3 × min(55, 60) = 165;

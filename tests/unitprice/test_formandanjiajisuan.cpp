@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -17,6 +16,7 @@
 #include "common/database.h"
 #include "common/prompter.h"
 #include "support/fixtures.h"
+#include "unitprice/calculationdialogfixture.h"
 #include "unitprice/formandanjiajisuan.h"
 
 using namespace zv;
@@ -40,26 +40,6 @@ struct Device {
 };
 // Two priced lines, one by quantity and one as a share of the materials.
 const std::vector<Device> kDevices = {{501, "钢管", "t", 0.25, 4800}, {0, "", "%", 0, 0.2}};
-
-// Records every message with the bar as the dialog showed it at that moment.
-class RecordingPrompter : public Prompter {
-  public:
-    struct Message {
-        QString title, text;
-        int value = -1, maximum = -1;
-    };
-    QPointer<QProgressBar> bar;
-    std::vector<Message> messages;
-    Answer ask(const QString& title, const QString& text, Icon, Buttons) override {
-        messages.push_back({title, text, bar ? bar->value() : -1, bar ? bar->maximum() : -1});
-        return Answer::Ok;
-    }
-    QStringList texts() const {
-        QStringList list;
-        for (const Message& m : messages) list << m.text;
-        return list;
-    }
-};
 
 QString failure(const QString& number) {
     return QStringLiteral("安装工程单价第[") + number + QStringLiteral("]号有错误!");
@@ -87,50 +67,16 @@ void addUnitPrice(Database& db, const QVariant& nn, const QVariant& name, const 
     }
 }
 
-class FormandanjiajisuanTest : public ::testing::Test {
+class FormandanjiajisuanTest : public test::CalculationDialogTest<Formandanjiajisuan> {
   protected:
-    void SetUp() override {
-        f.openSharedDatabases();
-        ctx.ProgramFolder = f.ctx.ProgramFolder;
-        ctx.TempFolder = f.ctx.TempFolder;
-        ctx.EstimateQuotaDatabase = std::move(f.ctx.EstimateQuotaDatabase);
-        ctx.BudgetQuotaDatabase = std::move(f.ctx.BudgetQuotaDatabase);
-        ctx.SharedDatabase = std::move(f.ctx.SharedDatabase);
-        ctx.ProjectDatabase = Database::open(f.folder.newProject(QStringLiteral("anzhuang.mdb")));
-        ctx.ProjectIsOpen = true;
-    }
-    void TearDown() override { delete dialog.data(); }
-
-    Database& db() { return *ctx.ProjectDatabase; }
-
-    void open() {
-        dialog = new Formandanjiajisuan(ctx);
-        prompter.bar = dialog->ProgressBar1;
-        dialog->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
-    }
-    QStringList listTexts() {
-        QStringList texts;
-        for (int row = 0; row < dialog->List1->count(); ++row) texts << dialog->List1->item(row)->text();
-        return texts;
-    }
     void clickRow(int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QListWidget* list = dialog->List1;
         QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers,
                           list->visualItemRect(list->item(row)).center());
     }
-    void click(int button) {
-        QTest::mouseClick(dialog->Command1[static_cast<size_t>(button)], Qt::LeftButton);
-    }
     bool allEnabled() { return dialog->Command1[0]->isEnabled(); }
     bool partEnabled() { return dialog->Command1[1]->isEnabled(); }
 
-    // The unit-price numbers of a result table in stored order.
-    std::vector<int> numbersIn(const QString& table) {
-        std::vector<int> numbers;
-        for (const Row& r : db().readAll(table)) numbers.push_back(r.value(QStringLiteral("nn")).toInt());
-        return numbers;
-    }
     Row result(int nn) { return *db().seekFirst(QStringLiteral("adanjia1"), QStringLiteral("nn"), nn); }
     Row analysis(int nn) { return *db().seekFirst(QStringLiteral("adanjia2"), QStringLiteral("nn"), nn); }
     void addStaleResult(int nn) {
@@ -138,11 +84,6 @@ class FormandanjiajisuanTest : public ::testing::Test {
                     {{QStringLiteral("nn"), nn}, {QStringLiteral("price2"), -1.0}});
         db().addRow(QStringLiteral("adanjia2"), {{QStringLiteral("nn"), nn}});
     }
-
-    test::ContextFixture f;
-    RecordingPrompter prompter;
-    AppContext ctx{prompter, f.chooser};
-    QPointer<Formandanjiajisuan> dialog;
 };
 
 TEST_F(FormandanjiajisuanTest, ListsTheUnitPricesByNumberAndSwitchesTheTwoRunsWithTheSelection) {

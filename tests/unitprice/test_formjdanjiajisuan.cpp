@@ -3,18 +3,17 @@
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
-#include <functional>
-#include <memory>
+#include <vector>
 
 #include "app/appearance.h"
 #include "common/database.h"
 #include "common/prompter.h"
 #include "support/fixtures.h"
+#include "unitprice/calculationdialogfixture.h"
 #include "unitprice/flattening.h"
 #include "unitprice/formjdanjiajisuan.h"
 
@@ -26,51 +25,20 @@ const QVariant kNull;
 const QString kGoodQuota = QStringLiteral("B1");
 const QString kMissingQuota = QStringLiteral("B999");
 
-// Records every message with the progress the dialog showed at that moment.
-class RecordingPrompter : public Prompter {
-  public:
-    struct Message {
-        QString title, text;
-        int progress = -1;
-    };
-    std::function<int()> progress;
-    std::vector<Message> messages;
-    Answer ask(const QString& title, const QString& text, Icon, Buttons) override {
-        messages.push_back({title, text, progress ? progress() : -1});
-        return Answer::Ok;
-    }
-    QStringList texts() const {
-        QStringList list;
-        for (const Message& m : messages) list << m.text;
-        return list;
-    }
-};
-
 QString failure(const QString& number) {
     return QStringLiteral("建筑工程单价第[") + number + QStringLiteral("]号有错误!");
 }
 
-class FormjdanjiajisuanTest : public ::testing::Test {
+class FormjdanjiajisuanTest : public test::CalculationDialogTest<Formjdanjiajisuan> {
   protected:
     void SetUp() override {
-        f.openSharedDatabases();
-        ctx.ProgramFolder = f.ctx.ProgramFolder;
-        ctx.TempFolder = f.ctx.TempFolder;
-        ctx.EstimateQuotaDatabase = std::move(f.ctx.EstimateQuotaDatabase);
-        ctx.BudgetQuotaDatabase = std::move(f.ctx.BudgetQuotaDatabase);
-        ctx.SharedDatabase = std::move(f.ctx.SharedDatabase);
-        ctx.ProjectDatabase = Database::open(f.folder.newProject(QStringLiteral("dialog.mdb")));
-        ctx.ProjectIsOpen = true;
+        CalculationDialogTest::SetUp();
         // A supplementary quota of labour alone: the unit prices that name it calculate.
         db().addRow(QStringLiteral("bujde"), {{QStringLiteral("number"), kGoodQuota},
                                               {QStringLiteral("unit"), QStringLiteral("m3")},
                                               {QStringLiteral("unitc"), 100.0},
                                               {QStringLiteral("day3"), 10.0}});
     }
-    void TearDown() override { delete dialog.data(); }
-
-    Database& db() { return *ctx.ProjectDatabase; }
-
     // A building unit price with its five lines, the first naming the quota.
     void addUnitPrice(const QVariant& nn, const QVariant& name, const QString& quota = kGoodQuota) {
         const qint64 id = db().addRow(QStringLiteral("jdanjiashuru1"),
@@ -88,32 +56,11 @@ class FormjdanjiajisuanTest : public ::testing::Test {
                   {quota, nn});
     }
 
-    void open() {
-        dialog = new Formjdanjiajisuan(ctx);
-        prompter.progress = [this] { return dialog->ProgressBar1->value(); };
-        dialog->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
-    }
-    QStringList listTexts() {
-        QStringList texts;
-        for (int row = 0; row < dialog->List1->count(); ++row) texts << dialog->List1->item(row)->text();
-        return texts;
-    }
     // A control-click on a list row, which adds it to the selection or takes it out.
     void toggleRow(int row) {
         QListWidget* list = dialog->List1;
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
                           list->visualItemRect(list->item(row)).center());
-    }
-    void click(int button) {
-        QTest::mouseClick(dialog->Command1[static_cast<size_t>(button)], Qt::LeftButton);
-    }
-
-    // The unit-price numbers of a result table in stored order.
-    std::vector<int> numbersIn(const QString& table) {
-        std::vector<int> numbers;
-        for (const Row& r : db().readAll(table)) numbers.push_back(r.value(QStringLiteral("nn")).toInt());
-        return numbers;
     }
     double price2(int nn) {
         return db()
@@ -121,11 +68,6 @@ class FormjdanjiajisuanTest : public ::testing::Test {
             ->value(QStringLiteral("price2"))
             .toDouble();
     }
-
-    test::ContextFixture f;
-    RecordingPrompter prompter;
-    AppContext ctx{prompter, f.chooser};
-    QPointer<Formjdanjiajisuan> dialog;
 };
 
 TEST_F(FormjdanjiajisuanTest, ListsTheUnitPricesByNumberAndEnablesPartialCalculationWithASelection) {
@@ -187,7 +129,7 @@ TEST_F(FormjdanjiajisuanTest, CalculateAllTakesTheStoredOrderAndReportsEachFaili
     const int progressAtMessage[] = {1, 2, 3};
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(prompter.messages[i].title, QStringLiteral("计算建筑单价"));
-        EXPECT_EQ(prompter.messages[i].progress, progressAtMessage[i]) << i;
+        EXPECT_EQ(prompter.messages[i].value, progressAtMessage[i]) << i;
     }
     EXPECT_EQ(dialog->ProgressBar1->maximum(), 5);
     EXPECT_EQ(dialog->ProgressBar1->value(), 5);

@@ -1,16 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <QSqlRecord>
-#include <cmath>
 #include <functional>
 
 #include "common/database.h"
 #include "common/prompter.h"
-#include "prices/machinecosts.h"
-#include "support/fixtures.h"
 #include "unitprice/installunitprice.h"
+#include "unitprice/unitpricefixture.h"
 
 using namespace zv;
+using namespace zv::test;
 
 namespace {
 
@@ -18,13 +17,7 @@ const QVariant kNull{QMetaType::fromType<double>()};
 
 // Within a few single-precision steps of the figure worked out in decimals.
 void expectNear(const QVariant& stored, double expected, const char* what) {
-    EXPECT_NEAR(stored.toDouble(), expected, 1e-6 * std::max(1.0, std::fabs(expected))) << what;
-}
-
-void expectSingle(const QVariant& stored, double expected, const char* what) {
-    const double value = stored.toDouble();
-    EXPECT_EQ(value, static_cast<double>(static_cast<float>(value))) << what << " is not a single";
-    expectNear(stored, expected, what);
+    expectClose(stored, expected, 1e-6, what);
 }
 
 // A project with the basic prices and quotas of the worked examples:
@@ -32,14 +25,10 @@ void expectSingle(const QVariant& stored, double expected, const char* what) {
 //   n5 3.22 %, labour factor n6 1.5; category 14: site cost 45 % and indirect cost 50 %, both on labour;
 //   materials: 30 电焊条 6, 31 氧气 without a price, 2 柴油 4;
 //   standard machine 1920: 8 + 6 + 1 h × 6 + 5 kg × 4 = 40, priced on demand.
-struct InstallProject {
-    InstallProject() {
-        f.openSharedDatabases();
-        f.ctx.ProjectDatabase = Database::open(f.folder.newProject(QStringLiteral("p.mdb")));
-        f.ctx.ProjectIsOpen = true;
-
-        const double rates[4] = {10, 8, 6, 4};
-        for (int g = 0; g < 4; ++g) setRow(QStringLiteral("man"), g, {{"price2", rates[g]}});
+struct InstallProject : UnitPriceProject {
+    InstallProject()
+        : UnitPriceProject(QStringLiteral("adanjiashuru"), QStringLiteral("adanjia1"),
+                           QStringLiteral("adanjia2")) {
         setFeeRow(1, {{"hb", QStringLiteral("2000以下")},
                       {"n1", 1},
                       {"n2", 2.5},
@@ -55,18 +44,10 @@ struct InstallProject {
                                                              {30, QStringLiteral("电焊条"), 6},
                                                              {31, QStringLiteral("氧气"), kNull}})
             project().addRow(QStringLiteral("jcailiao1"), {{"nn", nn}, {"name", name}, {"price4", price}});
-        f.ctx.SharedDatabase->addRow(QStringLiteral("tde"), {{"nn", 1920},
-                                                             {"name", QStringLiteral("电焊机 25kVA")},
-                                                             {"unit", QStringLiteral("台时")},
-                                                             {"zhejiu", 8},
-                                                             {"xiuli", 6},
-                                                             {"anchai", 0},
-                                                             {"day1", 1},
-                                                             {"m2", 5},
-                                                             {"qita", 0}});
+        addStandardMachine(QStringLiteral("电焊机 25kVA"));
 
         // G99001: a quota in rate form, labour 10 %, materials 20 %, device materials 30 %, machines 5 %.
-        addQuota(*f.ctx.EstimateQuotaDatabase, QStringLiteral("99001"),
+        addQuota(*f.ctx.EstimateQuotaDatabase, QStringLiteral("anzh"), QStringLiteral("99001"),
                  {{"bj", QStringLiteral("%")},
                   {"unit", QStringLiteral("项")},
                   {"unitc", 100},
@@ -76,7 +57,7 @@ struct InstallProject {
                   {"day4", 5}},
                  {{30, 99}});
         // Y99008: 10 t of steel pipe, labour 5/10/20/8 h, with all five percent items.
-        addQuota(*f.ctx.BudgetQuotaDatabase, QStringLiteral("99008"),
+        addQuota(*f.ctx.BudgetQuotaDatabase, QStringLiteral("anzh"), QStringLiteral("99008"),
                  {{"unit", QStringLiteral("t")},
                   {"unitc", 10},
                   {"day1", 5},
@@ -96,28 +77,9 @@ struct InstallProject {
                  {"cdw2", QStringLiteral("%")},
                  {"cprice2", 0.05}});
 
-        CalcSupplementaryMachineCosts(f.ctx);
-        CalcMachineGroupCosts(f.ctx);
+        calcMachineCosts();
     }
 
-    Database& project() { return *f.ctx.ProjectDatabase; }
-
-    void setRow(const QString& table, int position, const FieldValues& values, const QString& order = {}) {
-        project().editRow(table, project().readAll(table, order).at(position).rowid, values);
-    }
-    void setFeeRow(int row, const FieldValues& values) {
-        setRow(QStringLiteral("feilu"), row - 1, values, QStringLiteral("id"));
-    }
-    static void addQuota(Database& db, const QString& number, FieldValues fields,
-                         const std::vector<std::pair<double, double>>& lines) {
-        fields.emplace_back("number", number);
-        fields.emplace_back("kindt", static_cast<int>(lines.size()));
-        for (size_t j = 0; j < lines.size(); ++j) {
-            fields.emplace_back(QStringLiteral("n%1").arg(j + 1), lines[j].first);
-            fields.emplace_back(QStringLiteral("m%1").arg(j + 1), lines[j].second);
-        }
-        db.addRow(QStringLiteral("anzh"), fields);
-    }
     void addFlat(int nn, const QString& name, const QString& de, const QString& xs, double xseval,
                  FieldValues devices) {
         int count = 0;
@@ -131,23 +93,8 @@ struct InstallProject {
         devices.emplace_back("kindt", count);
         project().addRow(QStringLiteral("adanjiashuru"), devices);
     }
-    void setFlat(int nn, const FieldValues& values) {
-        project().editRow(
-            QStringLiteral("adanjiashuru"),
-            project().seekFirst(QStringLiteral("adanjiashuru"), QStringLiteral("nn"), nn)->rowid, values);
-    }
 
     void calc(qint16 nn) { CalcInstallUnitPrice(f.ctx, nn); }
-    std::vector<Row> results(int nn) {
-        return project().readWhere(QStringLiteral("adanjia1"), QStringLiteral("nn"), nn);
-    }
-    std::vector<Row> analyses(int nn) {
-        return project().readWhere(QStringLiteral("adanjia2"), QStringLiteral("nn"), nn);
-    }
-    Row result(int nn) { return results(nn).at(0); }
-    Row analysis(int nn) { return analyses(nn).at(0); }
-
-    test::ContextFixture f;
 };
 
 // Rate form, c = 2, F6 = 1.5: A1 = 10 × 1.5 × 2 = 30, A2 = 20 × 2 = 40, A3 = 30 × 2 = 60, A4 = 5 × 2 = 10.
@@ -248,11 +195,6 @@ TEST(InstallUnitPrice, PhysicalFormWithPercentItemsAndDeviceMaterials) {
         expectNear(a.value(QStringLiteral("day%1").arg(g + 1)), hours[g], "day");
         expectNear(a.value(QStringLiteral("pay%1").arg(g + 1)), pay[g], "pay");
     }
-    struct Slot {
-        int n;
-        const char* name;
-        double nj, m, p;
-    };
     // Percent items carry their base as unit price and the percentage ÷ 100 as quantity.
     const std::vector<Slot> expected{{30, "电焊条", 6, 8, 48},
                                      {31, "氧气", 0, 4, 0},
@@ -262,15 +204,7 @@ TEST(InstallUnitPrice, PhysicalFormWithPercentItemsAndDeviceMaterials) {
                                      {1920, "电焊机 25kVA", 40, 3, 120},
                                      {9900, "机械费(占人工费%)", 564, 0.08, 45.12},
                                      {9999, "其他机械使用费(%)", 120, 0.1, 12}};
-    for (size_t i = 0; i < expected.size(); ++i) {
-        const QString k = QString::number(i + 1);
-        SCOPED_TRACE(("slot " + k).toStdString());
-        EXPECT_EQ(a.value("n" + k).toInt(), expected[i].n);
-        EXPECT_EQ(a.value("nm" + k).toString(), QString::fromUtf8(expected[i].name));
-        expectNear(a.value("nj" + k), expected[i].nj, "nj");
-        expectNear(a.value("m" + k), expected[i].m, "m");
-        expectNear(a.value("p" + k), expected[i].p, "p");
-    }
+    expectSlots(a, expected, 1e-6);
 
     EXPECT_EQ(a.value("zkindt").toInt(), 2);
     EXPECT_EQ(a.value("zn1").toInt(), 501);
@@ -437,13 +371,8 @@ TEST(InstallUnitPrice, FailuresKeepEarlierResults) {
         EXPECT_EQ(p.f.prompter.asked()[1].text, QStringLiteral("安装工程单价第[8]号有错误!"));
         ASSERT_EQ(p.results(c.nn).size(), 1u);
         ASSERT_EQ(p.analyses(c.nn).size(), 1u);
-        const Row after1 = p.result(c.nn), after2 = p.analysis(c.nn);
-        for (const Row* row : {&after1, &after2}) {
-            const QSqlRecord& before = row == &after1 ? before1 : before2;
-            for (int i = 0; i < row->record.count(); ++i)
-                EXPECT_EQ(row->record.value(i), before.value(row->record.fieldName(i)))
-                    << row->record.fieldName(i).toStdString();
-        }
+        expectSameRow(p.result(c.nn), before1);
+        expectSameRow(p.analysis(c.nn), before2);
         EXPECT_TRUE(p.results(8).empty());
         EXPECT_TRUE(p.analyses(8).empty());
     }

@@ -1,0 +1,65 @@
+#include "common/widgets.h"
+
+#include <QFont>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "common/databinding.h"
+#include "common/datagrid.h"
+
+namespace zv {
+
+QLabel* gridCaption(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setAlignment(Qt::AlignCenter);
+    label->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
+    label->setAutoFillBackground(true);
+    label->setBackgroundRole(QPalette::Button);
+    label->setContentsMargins(0, 2, 0, 2);
+    return label;
+}
+
+QWidget* captionedGrid(QLabel* caption, DataGrid* grid) {
+    auto* box = new QWidget;
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(caption);
+    layout->addWidget(grid, 1);
+    return box;
+}
+
+QLabel* boldLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+QPushButton* namedButton(const QString& caption, const QString& name, QWidget* parent) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    return button;
+}
+
+void showGridColumns(DataGrid* grid, std::span<const GridColumn> columns, const char* stretch) {
+    const BindingModel* rows = grid->binding()->model();
+    QHeaderView* header = grid->horizontalHeader();
+    for (int c = 0; c < rows->columnCount(); ++c) grid->setColumnHidden(c, true);
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const int c = rows->fieldIndex(QString::fromLatin1(columns[i].field));
+        if (c < 0) continue;
+        grid->setColumnHidden(c, false);
+        grid->setColumnCaption(c, QString::fromUtf8(columns[i].caption));
+        header->moveSection(header->visualIndex(c), static_cast<int>(i));
+        if (columns[i].twips > 0) grid->setColumnWidthTwips(c, columns[i].twips);
+    }
+    const int stretched = stretch ? rows->fieldIndex(QString::fromLatin1(stretch)) : -1;
+    if (stretched >= 0) header->setSectionResizeMode(stretched, QHeaderView::Stretch);
+}
+
+}  // namespace zv

@@ -1,0 +1,41 @@
+#pragma once
+
+// Widgets the windows build alike: grid captions, bold labels, buttons that leave Enter alone,
+// and the columns a grid shows of its row set.
+
+#include <QString>
+#include <span>
+
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace zv {
+
+class DataGrid;
+
+// The raised caption bar above a grid.
+QLabel* gridCaption(const QString& text, QWidget* parent = nullptr);
+
+// A grid under its caption bar, in a box of their own.
+QWidget* captionedGrid(QLabel* caption, DataGrid* grid);
+
+QLabel* boldLabel(const QString& text, QWidget* parent);
+
+// A named button that is never the default: Enter belongs to the boxes and grids, and must not
+// press a button by accident.
+QPushButton* namedButton(const QString& caption, const QString& name, QWidget* parent);
+
+// A column a grid shows: the field, its caption and its starting width in twips (0: as it is).
+struct GridColumn {
+    const char* field;
+    const char* caption;
+    int twips = 0;
+};
+
+// Hides the other fields of the grid's row set and shows the listed ones, in the listed order,
+// with their captions and widths; a listed field the row set lacks is passed over. stretch names
+// the field that takes the grid's spare width, if any.
+void showGridColumns(DataGrid* grid, std::span<const GridColumn> columns, const char* stretch = nullptr);
+
+}  // namespace zv
