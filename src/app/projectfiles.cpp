@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <exception>
+#include <stdexcept>
 
 #include "app/recentfiles.h"
 #include "common/appcontext.h"
@@ -21,6 +22,11 @@ const QString kOperationError = QStringLiteral("您的操作或其他原因出�
 }  // namespace
 
 ProjectFiles::ProjectFiles(AppContext& ctx, RecentFiles& recent) : ctx_(ctx), recent_(recent) {}
+
+void ProjectFiles::refuseSharedDatabase(const QString& path) const {
+    // The quota books and the common data stay open for the whole run and are never replaced.
+    if (isSharedDatabaseFile(ctx_, path)) throw std::runtime_error("a shared database is not a project file");
+}
 
 bool ProjectFiles::closeProject(bool hidePanes) {
     if (!ctx_.ProjectIsOpen) return true;
@@ -63,6 +69,7 @@ void ProjectFiles::newProject() {
             return;
         const QString path = ctx_.fileChooser.choose({FileChooser::Mode::Open, kNewTitle, projectFilter()});
         if (path.isEmpty()) return;
+        refuseSharedDatabase(path);
         const bool existed = QFileInfo::exists(path);
         if (existed && !ctx_.prompter.yesNo(kNewTitle, kOverwrite)) return;
         const QString templateFile = ctx_.programFile(QStringLiteral("newsg.mdb"));
@@ -126,6 +133,7 @@ void ProjectFiles::saveAs() {
         const QString path =
             ctx_.fileChooser.choose({FileChooser::Mode::Save, QStringLiteral("另存为..."), projectFilter()});
         if (path.isEmpty()) return;
+        refuseSharedDatabase(path);
         if (QFileInfo::exists(path) && !ctx_.prompter.yesNo(kNewTitle, kOverwrite)) return;
         const QString source = ctx_.ProjectPath;
         const bool ontoItself = sameFile(path, source);

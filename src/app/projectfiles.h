@@ -31,6 +31,8 @@ class ProjectFiles {
     static QString projectFilter() { return QStringLiteral("造价文件(*.mdb)|*.mdb"); }
 
   private:
+    void refuseSharedDatabase(const QString& path) const;
+
     AppContext& ctx_;
     RecentFiles& recent_;
 };

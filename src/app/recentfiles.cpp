@@ -13,8 +13,13 @@ RecentFiles::RecentFiles(Settings& settings, const std::array<QAction*, 4>& entr
 
 int RecentFiles::firstSlot() const {
     // A value outside 0 to 3 can only come from a store edited by hand; it reads as 0.
-    const double value = std::nearbyint(vb::val(
-        settings_.getString(application_, section_, QStringLiteral("FIRSTFILE"), QStringLiteral("0"))));
+    double value = 0;
+    try {
+        value = std::nearbyint(vb::val(
+            settings_.getString(application_, section_, QStringLiteral("FIRSTFILE"), QStringLiteral("0"))));
+    } catch (const vb::OverflowError&) {
+        return 0;
+    }
     return value >= 0 && value <= 3 ? static_cast<int>(value) : 0;
 }
 

@@ -257,18 +257,29 @@ Transaction::~Transaction() {
     if (!open_) return;
     try {
         if (onExit_ == OnExit::Commit)
-            db_.commit();
+            commit();
         else
-            db_.rollback();
+            rollback();
     } catch (const DbError&) {
-        // Nothing sensible is left to do in a destructor; the next statement reports the state.
+        // Reported by the next statement; the connection is out of the transaction either way.
     }
 }
 
 void Transaction::commit() {
     if (!open_) return;
+    try {
+        db_.commit();
+    } catch (const DbError&) {
+        // A commit that fails (the file is busy) must not leave the connection inside the
+        // transaction: every later write would join it and be lost when the file closes.
+        open_ = false;
+        try {
+            db_.rollback();
+        } catch (const DbError&) {
+        }
+        throw;
+    }
     open_ = false;
-    db_.commit();
 }
 
 void Transaction::rollback() {

@@ -114,6 +114,8 @@ DataBinding::~DataBinding() = default;
 
 void DataBinding::setRecordSource(const QString& table, const QString& orderBy, const QString& filterField,
                                   const QVariant& filterValue) {
+    // Pending edits belong to the rows held now, whatever the next source is.
+    if (position_ >= 0) writeRow(position_);
     query_.clear();
     queryValues_.clear();
     table_ = table;
@@ -123,6 +125,7 @@ void DataBinding::setRecordSource(const QString& table, const QString& orderBy, 
 }
 
 void DataBinding::setQuery(const QString& sql, const QVariantList& values) {
+    if (position_ >= 0) writeRow(position_);
     table_.clear();
     query_ = sql;
     queryValues_ = values;
@@ -165,7 +168,14 @@ QVariant DataBinding::storedForm(const QVariant& value, FieldKind kind, const QS
                 if (!vb::parseNumber(text, &number) || !std::isfinite(number))
                     throw DbError(QStringLiteral("数据类型不匹配: %1 \"%2\"").arg(field, text).toStdString());
             }
-            if (kind == FieldKind::Integer) return static_cast<qlonglong>(vb::roundHalfEven(number));
+            if (kind == FieldKind::Integer) {
+                const double whole = vb::roundHalfEven(number);
+                if (!(std::fabs(whole) < 9.2e18))
+                    throw DbError(QStringLiteral("数据类型不匹配: %1 \"%2\"")
+                                      .arg(field, value.toString())
+                                      .toStdString());
+                return static_cast<qlonglong>(whole);
+            }
             return number;
         }
         case FieldKind::Boolean:

@@ -331,7 +331,22 @@ void DataGrid::setButtonColumn(int column, bool on) {
     viewport()->update();
 }
 
+bool DataGrid::reported(const std::function<bool()>& work) {
+    try {
+        return work();
+    } catch (const std::exception& e) {
+        // A window's hook or a write that fails is reported like any failed write: nothing may
+        // cross into Qt's event loop.
+        if (binding_) emit binding_->writeFailed(QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
 bool DataGrid::commitCell(int row, int column, const QVariant& value) {
+    return reported([&] { return storeCell(row, column, value); });
+}
+
+bool DataGrid::storeCell(int row, int column, const QVariant& value) {
     if (binding_ && isNewRowLine(row)) return commitNewRow(column, value);
     if (!binding_ || row < 0 || row >= binding_->rowCount()) return false;
     BindingModel* rows = binding_->model();
@@ -377,9 +392,11 @@ bool DataGrid::deleteCurrentRow() {
     if (!binding_ || !allowDelete_ || binding_->position() < 0) return false;
     // On the new-row line there is no row to delete.
     if (currentIndex().isValid() && isNewRowLine(currentIndex().row())) return false;
-    if (beforeDelete && beforeDelete(binding_->position())) return false;
-    binding_->deleteCurrent();
-    return true;
+    return reported([&] {
+        if (beforeDelete && beforeDelete(binding_->position())) return false;
+        binding_->deleteCurrent();
+        return true;
+    });
 }
 
 bool DataGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
@@ -499,7 +516,7 @@ void DataGrid::dropEvent(QDropEvent* event) {
         return;
     }
     const QString text = QString::fromUtf8(event->mimeData()->data(dragMimeType()));
-    if (dropHandler(dragSource(), text, index.row(), index.column()))
+    if (reported([&] { return dropHandler(dragSource(), text, index.row(), index.column()); }))
         event->acceptProposedAction();
     else
         event->ignore();

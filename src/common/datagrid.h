@@ -123,6 +123,9 @@ class DataGrid : public QTableView {
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
   private:
+    // Runs a hook or a write; a failure becomes the binding's writeFailed and false.
+    bool reported(const std::function<bool()>& work);
+    bool storeCell(int row, int column, const QVariant& value);
     class StyleModel;
     class Delegate;
     void showTip();

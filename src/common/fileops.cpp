@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cstdio>
 #include <stdexcept>
 
 #include "common/appcontext.h"
@@ -24,13 +25,11 @@ void copyFileReplacing(const QString& source, const QString& destination) {
     QFile::remove(partial);
     if (!QFile::copy(source, partial)) throw failure(QStringLiteral("无法复制文件到"));
     QFile::setPermissions(partial, QFile::permissions(partial) | QFile::ReadOwner | QFile::WriteOwner);
-    if (QFile::exists(destination) && !QFile::remove(destination)) {
+    // rename() puts the copy in place in one step: at no moment is there no file at the destination.
+    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(destination).constData()) !=
+        0) {
         QFile::remove(partial);
         throw failure(QStringLiteral("无法替换文件"));
-    }
-    if (!QFile::rename(partial, destination)) {
-        QFile::remove(partial);
-        throw failure(QStringLiteral("无法写入文件"));
     }
 }
 

@@ -116,6 +116,29 @@ TEST_F(ProjectFilesTest, ATemplateThatCannotBeCopiedLeavesTheOpenProjectAsItWas)
     expectOpen(open);
 }
 
+TEST_F(ProjectFilesTest, NewAndSaveAsNeverReplaceASharedDatabase) {
+    const QString open = openNewProject(QStringLiteral("open.mdb"));
+    const QString book = f.folder.file(QStringLiteral("GD.mdb"));
+    QFile gd(book);
+    ASSERT_TRUE(gd.open(QIODevice::ReadOnly));
+    const QByteArray before = gd.readAll();
+    gd.close();
+    f.prompter.clear();
+    f.prompter.push(Answer::Yes);
+    f.prompter.push(Answer::Yes);
+    f.chooser.push(book);
+    trigger(QStringLiteral("menuxinjian"));
+    EXPECT_EQ(lastTitle(), QStringLiteral("新建工程"));
+    expectOpen(open);
+
+    f.chooser.push(f.folder.file(QStringLiteral("gongyong.mdb")));
+    trigger(QStringLiteral("menubaocun"));
+    EXPECT_EQ(lastTitle(), QStringLiteral("另存为"));
+    expectOpen(open);
+    ASSERT_TRUE(gd.open(QIODevice::ReadOnly));
+    EXPECT_EQ(gd.readAll(), before);
+}
+
 TEST_F(ProjectFilesTest, OpenProjectAsksAndHidesThePanes) {
     const QString first = openNewProject(QStringLiteral("first.mdb"));
     window->showPane(QStringLiteral("f2"));

@@ -108,7 +108,7 @@ TEST_F(RecentFilesTest, MatchesExactPathsOfShownEntriesOnly) {
 }
 
 TEST_F(RecentFilesTest, AHandEditedPointerOutsideTheRingReadsAsSlotZero) {
-    for (const char* first : {"7", "-1", "abc"}) {
+    for (const char* first : {"7", "-1", "abc", "1e999", "&H100000000"}) {
         SCOPED_TRACE(first);
         store(QStringLiteral("FIRSTFILE"), QString::fromLatin1(first));
         store(QStringLiteral("FILE0"), QStringLiteral("zero"));

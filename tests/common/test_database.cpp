@@ -88,6 +88,22 @@ TEST_F(DatabaseTest, TransactionRollsBackUnlessCommittedOrAskedToCommitOnExit) {
     EXPECT_EQ(db->count(QStringLiteral("cl")), 0);
 }
 
+TEST_F(DatabaseTest, AFailedCommitLeavesTheConnectionOutOfTheTransaction) {
+    // Another connection in the middle of a read keeps the file busy: the commit cannot happen.
+    auto reader = Database::open(db->path());
+    QSqlQuery reading = reader->exec(QStringLiteral("SELECT * FROM cl"));
+    ASSERT_TRUE(reading.next());
+    {
+        Transaction t(*db, Transaction::OnExit::Commit);
+        db->deleteAll(QStringLiteral("cl"));
+    }
+    reading.finish();
+    // The connection is usable again and its next writes are stored.
+    db->addRow(QStringLiteral("cl"), {{QStringLiteral("number"), QStringLiteral("9")}});
+    EXPECT_NO_THROW(Transaction(*db).commit());
+    EXPECT_EQ(reader->count(QStringLiteral("cl")), 4);
+}
+
 TEST(DatabaseOpen, RefusesMissingFilesAndFilesThatAreNotDatabases) {
     QTemporaryDir dir;
     const QString missing = dir.filePath(QStringLiteral("missing.mdb"));

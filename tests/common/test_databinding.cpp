@@ -136,6 +136,13 @@ TEST_F(DataBindingTest, TextThatIsNotANumberIsRefusedAndKept) {
     EXPECT_TRUE(stored(0, "price").isNull()) << "an emptied number is NULL, never text";
 }
 
+TEST_F(DataBindingTest, AWholeNumberBeyondItsFieldIsRefused) {
+    binding->refresh();
+    binding->setValue(QStringLiteral("qty"), QStringLiteral("1e20"));
+    EXPECT_THROW(binding->moveNext(), DbError);
+    EXPECT_EQ(stored(0, "qty").toInt(), 2);
+}
+
 TEST_F(DataBindingTest, AnAddedRowStaysLastUntilRefreshedAndDeletingMovesOn) {
     auto* name = new QLineEdit(window.get());
     binding->bind(name, QStringLiteral("mc"));

@@ -134,6 +134,20 @@ TEST_F(DataGridTest, DeleteAsksTheHookAndNeedsTheRight) {
     EXPECT_EQ(grid->model()->index(0, 1).data().toString(), QStringLiteral("土方开挖"));
 }
 
+TEST_F(DataGridTest, AFailingHookOrWriteIsReportedAndNeverEscapes) {
+    QStringList reported;
+    QObject::connect(binding, &DataBinding::writeFailed, [&](const QString& m) { reported << m; });
+    grid->setAllowDelete(true);
+    grid->beforeDelete = [](int) -> bool { throw DbError("database is locked"); };
+    grid->beforeColUpdate = [](DataGrid::UpdateRequest&) { throw DbError("hook failed"); };
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(1, 1));
+    QTest::keyClick(grid, Qt::Key_Delete);
+    EXPECT_EQ(db->count(QStringLiteral("jd")), 3);
+    EXPECT_FALSE(grid->commitCell(1, 1, QStringLiteral("x")));
+    EXPECT_EQ(reported.size(), 2);
+    EXPECT_EQ(grid->model()->index(1, 1).data().toString(), QStringLiteral("混凝土"));
+}
+
 TEST_F(DataGridTest, ValueListsRowStylesAndTips) {
     grid->setValueList(2, {QStringLiteral("m3"), QStringLiteral("t"), QStringLiteral("kg")});
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(2, 2));
