@@ -35,14 +35,7 @@ class PrintingPrompter : public zv::Prompter {
   public:
     Answer ask(const QString& title, const QString& text, Icon, Buttons buttons) override {
         write(stderr, title + QStringLiteral(": ") + text + u'\n');
-        switch (buttons) {
-            case Buttons::Ok:
-                return Answer::Ok;
-            case Buttons::YesNo:
-                return Answer::No;
-            default:
-                return Answer::Cancel;
-        }
+        return defaultAnswer(buttons);
     }
 };
 

@@ -16,6 +16,7 @@
 #include "common/appcontext.h"
 #include "common/databinding.h"
 #include "common/prompter.h"
+#include "common/widgets.h"
 
 namespace zv {
 
@@ -57,10 +58,8 @@ Formshuxing::Formshuxing(AppContext& ctx, QWidget* parent)
     }
     grid->setColumnStretch(1, 1);
 
-    Command1 = new QPushButton(QStringLiteral("确定"), this);
-    Command1->setObjectName(QStringLiteral("Command1"));
     // Enter in a box does not close the window; the button still answers a click or the space bar.
-    Command1->setAutoDefault(false);
+    Command1 = namedButton(QStringLiteral("确定"), QStringLiteral("Command1"), this);
     connect(Command1, &QPushButton::clicked, this, &QWidget::close);
     auto* buttonRow = new QHBoxLayout;
     buttonRow->addStretch();

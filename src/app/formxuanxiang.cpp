@@ -22,6 +22,7 @@
 #include "common/database.h"
 #include "common/prompter.h"
 #include "common/vbnum.h"
+#include "common/widgets.h"
 
 namespace zv {
 
@@ -107,10 +108,9 @@ Formxuanxiang::Formxuanxiang(AppContext& ctx, QWidget* parent)
     auto* buttonRow = new QHBoxLayout;
     buttonRow->addStretch();
     for (int i = 0; i < 2; ++i) {
-        Command1[i] = new QPushButton(QString::fromUtf8(buttonCaptions[i]), this);
-        Command1[i]->setObjectName(QStringLiteral("Command1_%1").arg(i));
         // Enter belongs to the base-price boxes; it must never save or close the window by accident.
-        Command1[i]->setAutoDefault(false);
+        Command1[i] =
+            namedButton(QString::fromUtf8(buttonCaptions[i]), QStringLiteral("Command1_%1").arg(i), this);
         buttonRow->addWidget(Command1[i]);
     }
     connect(Command1[0], &QPushButton::clicked, this, &Formxuanxiang::save);

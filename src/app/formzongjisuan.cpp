@@ -10,6 +10,7 @@
 
 #include "app/totalcalculation.h"
 #include "common/appcontext.h"
+#include "common/widgets.h"
 
 namespace zv {
 
@@ -35,9 +36,7 @@ Formzongjisuan::Formzongjisuan(AppContext& ctx, QWidget* parent)
     Label2 = new QLabel(this);
     Label2->setObjectName(QStringLiteral("Label2"));
 
-    Command1 = new QPushButton(QStringLiteral("退出"), this);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    Command1->setAutoDefault(false);
+    Command1 = namedButton(QStringLiteral("退出"), QStringLiteral("Command1"), this);
     connect(Command1, &QPushButton::clicked, this, &QDialog::close);
 
     auto* buttonRow = new QHBoxLayout;

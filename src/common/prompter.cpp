@@ -51,9 +51,7 @@ Prompter::Answer QtPrompter::ask(const QString& title, const QString& text, Icon
             return Answer::Ok;
         default:
             // Closed with Escape or the close box: the box's cancel answer.
-            return buttons == Buttons::YesNo ? Answer::No
-                   : buttons == Buttons::Ok  ? Answer::Ok
-                                             : Answer::Cancel;
+            return defaultAnswer(buttons);
     }
 }
 
@@ -65,14 +63,7 @@ Prompter::Answer ScriptedPrompter::ask(const QString& title, const QString& text
         answers_.pop_front();
         return answer;
     }
-    switch (buttons) {
-        case Buttons::Ok:
-            return Answer::Ok;
-        case Buttons::YesNo:
-            return Answer::No;
-        default:
-            return Answer::Cancel;
-    }
+    return defaultAnswer(buttons);
 }
 
 }  // namespace zv

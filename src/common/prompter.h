@@ -16,6 +16,10 @@ class Prompter {
     enum class Answer { Ok, Cancel, Yes, No };
 
     virtual ~Prompter() = default;
+    // The answer of a box closed without a choice: OK, No, or Cancel.
+    static Answer defaultAnswer(Buttons buttons) {
+        return buttons == Buttons::Ok ? Answer::Ok : buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
+    }
     virtual Answer ask(const QString& title, const QString& text, Icon icon, Buttons buttons) = 0;
 
     // Shorthands for the usual shapes.

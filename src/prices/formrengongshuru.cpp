@@ -108,15 +108,11 @@ formrengongshuru::formrengongshuru(AppContext& ctx, QWidget* parent)
     forcedRow->addWidget(Text2, 1);
 
     // Enter belongs to the boxes: it must never press a button.
-    Command1[1] = new QPushButton(QStringLiteral("确定"), this);
-    Command1[0] = new QPushButton(QStringLiteral("退出"), this);
+    Command1[1] = namedButton(QStringLiteral("确定"), QStringLiteral("Command1_1"), this);
+    Command1[0] = namedButton(QStringLiteral("退出"), QStringLiteral("Command1_0"), this);
     auto* buttonRow = new QHBoxLayout;
     buttonRow->addStretch();
-    for (int b : {1, 0}) {
-        Command1[b]->setObjectName(QStringLiteral("Command1_%1").arg(b));
-        Command1[b]->setAutoDefault(false);
-        buttonRow->addWidget(Command1[b]);
-    }
+    for (int b : {1, 0}) buttonRow->addWidget(Command1[b]);
     connect(Command1[1], &QPushButton::clicked, this, &formrengongshuru::confirm);
     connect(Command1[0], &QPushButton::clicked, this, &QWidget::close);
 

@@ -40,10 +40,7 @@ std::vector<OptionRowValue> sampleRows(int count) {
 
 class FormxuanxiangTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        f.ctx.ProjectDatabase = Database::open(f.folder.newProject(QStringLiteral("options.mdb")));
-        f.ctx.ProjectIsOpen = true;
-    }
+    void SetUp() override { f.openProject(QStringLiteral("options.mdb")); }
     void TearDown() override {
         delete window.data();
         f.ctx.ProjectDatabase.reset();

@@ -79,8 +79,7 @@ class QuotaDataTest : public ::testing::Test {
   protected:
     void SetUp() override {
         f.openSharedDatabases();
-        f.ctx.ProjectDatabase = Database::open(f.folder.newProject(QStringLiteral("quota.mdb")));
-        f.ctx.ProjectIsOpen = true;
+        f.openProject(QStringLiteral("quota.mdb"));
     }
     Database& project() { return *f.ctx.ProjectDatabase; }
     Database& shared() { return *f.ctx.SharedDatabase; }

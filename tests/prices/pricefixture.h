@@ -24,8 +24,7 @@ class PriceProjectTest : public ::testing::Test {
   protected:
     // Opens a new project in place of the one open, with no message shown yet.
     void openProject(const QString& name) {
-        f.ctx.ProjectDatabase = Database::open(f.folder.newProject(name));
-        f.ctx.ProjectIsOpen = true;
+        f.openProject(name);
         f.prompter.clear();
     }
 

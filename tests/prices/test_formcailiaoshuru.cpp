@@ -100,8 +100,7 @@ class MaterialWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
         f.openSharedDatabases();
-        f.ctx.ProjectDatabase = Database::open(f.folder.newProject(QStringLiteral("w.mdb")));
-        f.ctx.ProjectIsOpen = true;
+        f.openProject(QStringLiteral("w.mdb"));
         ensureWinwater(db());
     }
     void TearDown() override {

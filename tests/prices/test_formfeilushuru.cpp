@@ -50,10 +50,7 @@ QStringList texts(const std::vector<QLineEdit*>& boxes) {
 
 class FormfeilushuruTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        f.ctx.ProjectDatabase = Database::open(f.folder.newProject(QStringLiteral("fees.mdb")));
-        f.ctx.ProjectIsOpen = true;
-    }
+    void SetUp() override { f.openProject(QStringLiteral("fees.mdb")); }
     void TearDown() override {
         delete window.data();
         f.ctx.ProjectDatabase.reset();

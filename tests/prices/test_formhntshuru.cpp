@@ -33,8 +33,7 @@ class MixWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
         f.openSharedDatabases();
-        f.ctx.ProjectDatabase = Database::open(f.folder.newProject(QStringLiteral("mixwindow.mdb")));
-        f.ctx.ProjectIsOpen = true;
+        f.openProject(QStringLiteral("mixwindow.mdb"));
         // Standard mixes and coefficients of the tests' own, so that the figures are worked out here.
         Database& shared = *f.ctx.SharedDatabase;
         shared.deleteAll(QStringLiteral("bzHNT"));
@@ -351,7 +350,7 @@ TEST(MixWindowScreenshot, Screenshot) {
     setUpChineseAppearance(*qApp);
     test::ContextFixture f;
     f.openSharedDatabases();
-    f.ctx.ProjectDatabase = Database::open(f.folder.newProject(QStringLiteral("shot.mdb")));
+    f.openProject(QStringLiteral("shot.mdb"));
     Formhntshuru window(f.ctx);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));

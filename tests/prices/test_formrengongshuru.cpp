@@ -130,7 +130,7 @@ TEST_F(FormrengongshuruTest, JuniorIsTheLastRowWhateverTheirNumber) {
     };
     for (const Case c : {Case{1, 5}, Case{0, 4}, Case{-1, 3}}) {
         SCOPED_TRACE(c.extraRows);
-        f.ctx.ProjectDatabase = Database::open(f.folder.newProject(QStringLiteral("count.mdb")));
+        f.openProject(QStringLiteral("count.mdb"));
         if (c.extraRows > 0) db().addRow(kTable, {{QStringLiteral("s2"), QStringLiteral("5")}});
         if (c.extraRows < 0) db().deleteRow(kTable, rows().back().rowid);
         markFormulas();

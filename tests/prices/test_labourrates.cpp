@@ -27,10 +27,7 @@ QString j(int k) {
 
 class LabourRatesTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        f.ctx.ProjectDatabase = Database::open(f.folder.newProject(QStringLiteral("labour.mdb")));
-        f.ctx.ProjectIsOpen = true;
-    }
+    void SetUp() override { f.openProject(QStringLiteral("labour.mdb")); }
     Database& db() { return *f.ctx.ProjectDatabase; }
     std::vector<Row> rows() { return db().readAll(kTable); }
     Row row(int grade) { return rows().at(grade - 1); }

@@ -22,8 +22,7 @@ class MaterialsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         f.openSharedDatabases();
-        f.ctx.ProjectDatabase = Database::open(f.folder.newProject(QStringLiteral("m.mdb")));
-        f.ctx.ProjectIsOpen = true;
+        f.openProject(QStringLiteral("m.mdb"));
     }
     void TearDown() override { f.ctx.ProjectDatabase.reset(); }
 

@@ -26,7 +26,7 @@ struct Mix {
 class MixPriceTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        f.ctx.ProjectDatabase = Database::open(f.folder.newProject(QStringLiteral("mixes.mdb")));
+        f.openProject(QStringLiteral("mixes.mdb"));
         db().deleteAll(QStringLiteral("jcailiao1"));
         setBasePrices(70, 70);
     }
@@ -221,7 +221,7 @@ TEST_F(MixPriceTest, MissingBasePricesTablesOrProjectFailWithTheMessage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         f.ctx.ProjectDatabase.reset();
-        f.ctx.ProjectDatabase = Database::open(f.folder.newProject(QStringLiteral("spoilt.mdb")));
+        f.openProject(QStringLiteral("spoilt.mdb"));
         setExamplePrices();
         const qint64 mix = addExampleMix();
         c.spoil();

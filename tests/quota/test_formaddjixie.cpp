@@ -25,8 +25,7 @@ class FormaddjixieTest : public ::testing::Test {
   protected:
     void SetUp() override {
         f.openSharedDatabases();
-        f.ctx.ProjectDatabase = Database::open(f.folder.newProject(QStringLiteral("j.mdb")));
-        f.ctx.ProjectIsOpen = true;
+        f.openProject(QStringLiteral("j.mdb"));
     }
     void TearDown() override {
         delete window.data();

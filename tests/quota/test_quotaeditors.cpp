@@ -30,8 +30,7 @@ class QuotaEditorTest : public ::testing::Test {
   protected:
     void SetUp() override {
         f.openSharedDatabases();
-        f.ctx.ProjectDatabase = Database::open(f.folder.newProject(QStringLiteral("q.mdb")));
-        f.ctx.ProjectIsOpen = true;
+        f.openProject(QStringLiteral("q.mdb"));
     }
     void TearDown() override {
         delete window.data();

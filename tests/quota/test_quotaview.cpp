@@ -21,8 +21,7 @@ class QuotaViewTest : public ::testing::Test {
   protected:
     void SetUp() override {
         f.openSharedDatabases();
-        f.ctx.ProjectDatabase = Database::open(f.folder.newProject(QStringLiteral("p.mdb")));
-        f.ctx.ProjectIsOpen = true;
+        f.openProject(QStringLiteral("p.mdb"));
     }
     Database& project() { return *f.ctx.ProjectDatabase; }
     std::vector<Row> view() { return project().readAll(QStringLiteral("viewde"), QStringLiteral("id")); }

@@ -50,6 +50,13 @@ void ContextFixture::openSharedDatabases() {
     ctx.SharedDatabase = Database::open(folder.file(QStringLiteral("gongyong.mdb")));
 }
 
+Database& ContextFixture::openProject(const QString& name) {
+    ctx.ProjectPath = folder.newProject(name);
+    ctx.ProjectDatabase = Database::open(ctx.ProjectPath);
+    ctx.ProjectIsOpen = true;
+    return *ctx.ProjectDatabase;
+}
+
 void clearSettings() {
     QSettings store(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Zarnvale"),
                     QStringLiteral("Zarnvale"));

@@ -35,6 +35,8 @@ struct ContextFixture {
     AppContext ctx;
     // Opens the three shared databases as start-up does.
     void openSharedDatabases();
+    // A new project made from the template, opened as the open project.
+    Database& openProject(const QString& name);
 };
 
 // Empties the per-user settings store.

@@ -43,10 +43,7 @@ QString f(const char* base, int slot, const char* suffix = "") {
 
 class FlatteningTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        f_.ctx.ProjectDatabase = Database::open(f_.folder.newProject(QStringLiteral("flat.mdb")));
-        f_.ctx.ProjectIsOpen = true;
-    }
+    void SetUp() override { f_.openProject(QStringLiteral("flat.mdb")); }
     Database& db() { return *f_.ctx.ProjectDatabase; }
     const std::vector<ScriptedPrompter::Asked>& asked() { return f_.prompter.asked(); }
 

@@ -66,8 +66,7 @@ class TotalCalculationTest : public ::testing::Test {
   protected:
     void SetUp() override {
         f.openSharedDatabases();
-        f.ctx.ProjectDatabase = Database::open(f.folder.newProject(QStringLiteral("total.mdb")));
-        f.ctx.ProjectIsOpen = true;
+        f.openProject(QStringLiteral("total.mdb"));
         prepareProject(db());
     }
     Database& db() { return *f.ctx.ProjectDatabase; }

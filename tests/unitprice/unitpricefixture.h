@@ -67,8 +67,7 @@ class UnitPriceProject {
     UnitPriceProject(const QString& flatTable, const QString& resultTable, const QString& analysisTable)
         : flatTable_(flatTable), resultTable_(resultTable), analysisTable_(analysisTable) {
         f.openSharedDatabases();
-        f.ctx.ProjectDatabase = Database::open(f.folder.newProject(QStringLiteral("p.mdb")));
-        f.ctx.ProjectIsOpen = true;
+        f.openProject(QStringLiteral("p.mdb"));
 
         const double rates[4] = {10, 8, 6, 4};
         for (int g = 0; g < 4; ++g) setRow(QStringLiteral("man"), g, {{"price2", rates[g]}});
