@@ -41,7 +41,7 @@ INSERT INTO bzqita VALUES (1, '一', '建设管理费', NULL, NULL, NULL);
 INSERT INTO bzqita VALUES (2, NULL, '建设单位开办费', '元', '300000', NULL);
 INSERT INTO bzqita VALUES (3, NULL, '建设单位人员经常费', '元', 'D', NULL);
 INSERT INTO bzqita VALUES (4, NULL, '工程管理经常费', '元', 'A*0.012', NULL);
-INSERT INTO bzqita VALUES (5, '二', '工程建设监理费', '元', NULL, NULL);
+INSERT INTO bzqita VALUES (5, '二', '工程建设监理费', NULL, NULL, NULL);
 INSERT INTO bzqita VALUES (6, NULL, '工程建设监理费', '元', 'A*0.015', NULL);
 INSERT INTO bzqita VALUES (7, '三', '生产准备费', NULL, NULL, NULL);
 INSERT INTO bzqita VALUES (8, NULL, '生产及管理单位提前进厂费', '元', 'A*0.002', NULL);
