@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDate>
 #include <QDesktopServices>
@@ -39,6 +40,8 @@
 #include "app/totalcalculation.h"
 #include "common/appcontext.h"
 #include "common/prompter.h"
+#include "common/waitcursor.h"
+#include "items/formshuru.h"
 #include "prices/formcailiaoshuru.h"
 #include "prices/formfeilushuru.h"
 #include "prices/formhntshuru.h"
@@ -335,6 +338,19 @@ void MDIForm1::registerHandlers() {
         showPane(QStringLiteral("f1"));
         showPane(QStringLiteral("f2"));
     };
+    h[QStringLiteral("menushuru")] = [this] {
+        WaitCursor wait;
+        showChild(QStringLiteral("Formshuru"), [this] { return new Formshuru(ctx_); });
+    };
+    // Both act only on the part items editor, when it is the active child window.
+    h[QStringLiteral("menu_zhantie")] = [this] {
+        const QString text = QGuiApplication::clipboard()->text();
+        if (Formshuru* editor = activePartEditor()) editor->pasteClipboardText(text);
+    };
+    h[QStringLiteral("menu_zhuijia")] = [this] {
+        const QString text = QGuiApplication::clipboard()->text();
+        if (Formshuru* editor = activePartEditor()) editor->appendClipboardText(text);
+    };
     h[QStringLiteral("menujsadanjia")] = [this] {
         Formandanjiajisuan dialog(ctx_, this);
         dialog.exec();
@@ -404,6 +420,13 @@ void MDIForm1::runDropDownEntry(const QString& key) {
                 if (d.key == key) insertSpecialCharacter(d.text);
     } catch (...) {
     }
+}
+
+Formshuru* MDIForm1::activePartEditor() const {
+    QMdiSubWindow* active = mdiArea_->currentSubWindow();
+    if (!active || !active->widget() || active->widget()->objectName() != QLatin1String("Formshuru"))
+        return nullptr;
+    return qobject_cast<Formshuru*>(active->widget());
 }
 
 void MDIForm1::insertSpecialCharacter(const QString& text) {

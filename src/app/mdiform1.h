@@ -21,6 +21,7 @@ class QDockWidget;
 namespace zv {
 
 struct AppContext;
+class Formshuru;
 class PaneHost;
 class ProjectFiles;
 class RecentFiles;
@@ -93,6 +94,8 @@ class MDIForm1 : public QMainWindow, public Shell {
     void applyViewToggle(const QString& name);
     void toggleNavigator(int position);
     void insertSpecialCharacter(const QString& text);
+    // The part items editor when it is the active child window.
+    Formshuru* activePartEditor() const;
     void openHelpFile(const QString& fileName);
     void layoutResizeSteps();
 

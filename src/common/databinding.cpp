@@ -211,6 +211,7 @@ void DataBinding::refresh() {
         refreshFromQuery();
     }
     position_ = model_.rows_.empty() ? -1 : 0;
+    pastEnd_ = false;
     showCurrent();
     emit currentChanged(position_);
 }
@@ -261,9 +262,28 @@ void DataBinding::refreshFromQuery() {
 
 void DataBinding::moveTo(int position) {
     if (removing_) return;
+    if (pastEndAllowed_ && position == rowCount()) return movePastEnd();
     if (position < 0 || position >= rowCount() || position == position_) return;
     if (position_ >= 0) writeRow(position_);
     position_ = position;
+    pastEnd_ = false;
+    showCurrent();
+    emit currentChanged(position_);
+}
+
+void DataBinding::moveNext() {
+    if (!pastEnd_) moveTo(position_ + 1);
+}
+
+void DataBinding::movePrevious() {
+    moveTo(pastEnd_ ? rowCount() - 1 : position_ - 1);
+}
+
+void DataBinding::movePastEnd() {
+    if (!pastEndAllowed_ || pastEnd_ || removing_) return;
+    if (position_ >= 0) writeRow(position_);
+    position_ = -1;
+    pastEnd_ = true;
     showCurrent();
     emit currentChanged(position_);
 }
@@ -278,6 +298,17 @@ void DataBinding::setValue(const QString& field, const QVariant& value) {
     const int column = model_.fieldIndex(field);
     if (position_ < 0 || column < 0) return;
     if (model_.edit(position_, column, value)) showCurrent();
+}
+
+bool DataBinding::takes(const QString& field, const QVariant& value) const {
+    const int column = model_.fieldIndex(field);
+    if (column < 0) return false;
+    try {
+        storedForm(value, model_.kind(column), field);
+        return true;
+    } catch (const DbError&) {
+        return false;
+    }
 }
 
 qint64 DataBinding::currentRowid() const {
@@ -301,6 +332,7 @@ qint64 DataBinding::addNew(const FieldValues& values) {
     model_.rows_.push_back(std::move(entry));
     model_.endInsertRows();
     position_ = last;
+    pastEnd_ = false;
     showCurrent();
     emit currentChanged(position_);
     return rowid;
@@ -317,7 +349,9 @@ void DataBinding::deleteCurrent() {
     model_.rows_.erase(model_.rows_.begin() + removed);
     model_.endRemoveRows();
     removing_ = false;
-    position_ = std::min(removed, rowCount() - 1);
+    // The row after the deleted one becomes current; after the last row, the position past it.
+    pastEnd_ = pastEndAllowed_ && removed == rowCount();
+    position_ = pastEnd_ ? -1 : std::min(removed, rowCount() - 1);
     showCurrent();
     emit currentChanged(position_);
 }

@@ -97,12 +97,22 @@ class DataBinding : public QObject {
     // Moves write the current row's pending edits first. Positions outside the row set are ignored.
     void moveFirst() { moveTo(0); }
     void moveLast() { moveTo(rowCount() - 1); }
-    void moveNext() { moveTo(position_ + 1); }
-    void movePrevious() { moveTo(position_ - 1); }
+    void moveNext();
+    void movePrevious();
     void moveTo(int position);
+
+    // Opt-in: the position may stand past the last row, with no current row, as a loop of "write,
+    // move next" needs to end. Moving next from the last row, or deleting the last row, goes there;
+    // any move to a row, a refresh or an added row leaves it.
+    void setPastEndAllowed(bool allowed) { pastEndAllowed_ = allowed; }
+    bool pastEndAllowed() const { return pastEndAllowed_; }
+    bool isPastEnd() const { return pastEnd_; }
+    void movePastEnd();
 
     QVariant value(const QString& field) const;
     void setValue(const QString& field, const QVariant& value);
+    // Whether the field would store the value (a text that is no number is refused by a number).
+    bool takes(const QString& field, const QVariant& value) const;
     qint64 currentRowid() const;
 
     // Stores a new row at once (with the given values) and makes it current; it stays last.
@@ -159,6 +169,8 @@ class DataBinding : public QObject {
     std::vector<Bound> bound_;
     bool showing_ = false;
     bool removing_ = false;
+    bool pastEndAllowed_ = false;
+    bool pastEnd_ = false;
 };
 
 }  // namespace zv

@@ -74,6 +74,10 @@ class DataGrid::StyleModel : public QIdentityProxyModel {
 
     QVariant data(const QModelIndex& index, int role) const override {
         if (isNewRowLine(index)) return QVariant();
+        if ((role == Qt::DisplayRole || role == Qt::EditRole) && grid_->valueNames_.contains(index.column()))
+            return grid_->shownName(index.column(), QIdentityProxyModel::data(index, role).toString());
+        if (role == Qt::BackgroundRole && grid_->isRowSelected(index.row()))
+            return grid_->palette().color(QPalette::Highlight).lighter(160);
         if ((role == Qt::BackgroundRole || role == Qt::ForegroundRole || role == Qt::FontRole) &&
             grid_->fetchRowStyle) {
             const auto style = grid_->styles_.constFind(grid_->fetchRowStyle(index.row()));
@@ -120,6 +124,11 @@ class DataGrid::Delegate : public QStyledItemDelegate {
             auto* combo = new QComboBox(parent);
             combo->addItems(list->values);
             combo->setMaxVisibleItems(list->visibleItems);
+            if (list->editable) {
+                combo->setEditable(true);
+                combo->setInsertPolicy(QComboBox::NoInsert);
+                combo->setCompleter(nullptr);
+            }
             return combo;
         }
         return QStyledItemDelegate::createEditor(parent, option, index);
@@ -186,6 +195,11 @@ class DataGrid::Delegate : public QStyledItemDelegate {
         if (auto* combo = qobject_cast<QComboBox*>(editor)) {
             // A stored value the list lacks is offered as it stands, so confirming keeps it.
             const QString current = index.data(Qt::EditRole).toString();
+            if (combo->isEditable()) {
+                combo->setCurrentIndex(combo->findText(current));
+                combo->setEditText(current);
+                return;
+            }
             if (combo->findText(current) < 0) {
                 combo->insertItem(0, current);
                 // A list shown whole still is, with the value it lacked.
@@ -200,7 +214,7 @@ class DataGrid::Delegate : public QStyledItemDelegate {
     void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
         QVariant value;
         if (auto* combo = qobject_cast<QComboBox*>(editor))
-            value = combo->currentText();
+            value = grid_->storedOfName(index.column(), combo->currentText());
         else if (auto* line = qobject_cast<QLineEdit*>(editor))
             value = line->text();
         else
@@ -259,6 +273,7 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent) {
     tipTimer_.setSingleShot(true);
     tipTimer_.setInterval(100);
     connect(&tipTimer_, &QTimer::timeout, this, &DataGrid::showTip);
+    connect(verticalHeader(), &QHeaderView::sectionClicked, this, &DataGrid::toggleRowSelection);
 }
 
 DataGrid::~DataGrid() {
@@ -269,8 +284,18 @@ void DataGrid::setBinding(DataBinding* binding) {
     binding_ = binding;
     styleModel_->setSourceModel(binding->model());
     setModel(styleModel_);
+    // Picked rows are rows of the row set read: reading it again drops them.
+    connect(binding->model(), &QAbstractItemModel::modelReset, this, &DataGrid::clearSelectedRows);
+    connect(binding->model(), &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex&, int first, int last) {
+                for (int row = first; row <= last; ++row) selectedRows_.remove(binding_->model()->rowid(row));
+            });
     connect(binding, &DataBinding::currentChanged, this, [this](int position) {
-        if (syncing_ || position < 0) return;
+        if (syncing_) return;
+        if (position < 0) {
+            showPastEnd();
+            return;
+        }
         // A move made while an edit is being stored (a row added from the new-row line) is shown
         // once the editor has closed: moving the current cell now would close it under the view.
         if (state() == QAbstractItemView::EditingState) {
@@ -280,6 +305,16 @@ void DataGrid::setBinding(DataBinding* binding) {
         }
         showBindingRow();
     });
+}
+
+// Past the last row the grid stands on its new-row line, where there is one.
+void DataGrid::showPastEnd() {
+    if (!binding_ || !binding_->isPastEnd() || !allowAddNew_ || state() == QAbstractItemView::EditingState)
+        return;
+    syncing_ = true;
+    const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+    setCurrentIndex(model()->index(binding_->rowCount(), column));
+    syncing_ = false;
 }
 
 void DataGrid::showBindingRow() {
@@ -315,8 +350,63 @@ bool DataGrid::isNewRowLine(int row) const {
     return styleModel_->isNewRow(row);
 }
 
-void DataGrid::setValueList(int column, const QStringList& values, int visibleItems) {
-    valueLists_.insert(column, {values, visibleItems});
+void DataGrid::setValueList(int column, const QStringList& values, int visibleItems, bool editable) {
+    valueLists_.insert(column, {values, visibleItems, editable});
+}
+
+void DataGrid::setValueNames(int column, const std::vector<std::pair<QVariant, QString>>& names,
+                             int visibleItems) {
+    QStringList shown;
+    std::vector<std::pair<QString, QString>> pairs;
+    for (const auto& [stored, name] : names) {
+        shown << name;
+        pairs.emplace_back(stored.toString(), name);
+    }
+    valueNames_.insert(column, pairs);
+    setValueList(column, shown, visibleItems);
+}
+
+QString DataGrid::shownName(int column, const QString& stored) const {
+    for (const auto& [value, name] : valueNames_.value(column))
+        if (value == stored) return name;
+    return stored;
+}
+
+QString DataGrid::storedOfName(int column, const QString& shown) const {
+    for (const auto& [value, name] : valueNames_.value(column))
+        if (name == shown) return value;
+    return shown;
+}
+
+void DataGrid::setMultiRowSelect(bool on) {
+    multiRowSelect_ = on;
+    clearSelectedRows();
+}
+
+void DataGrid::toggleRowSelection(int row) {
+    if (!multiRowSelect_ || !binding_ || row < 0 || row >= binding_->rowCount()) return;
+    const qint64 rowid = binding_->model()->rowid(row);
+    if (!selectedRows_.remove(rowid)) selectedRows_.insert(rowid);
+    viewport()->update();
+}
+
+bool DataGrid::isRowSelected(int row) const {
+    if (selectedRows_.isEmpty() || !binding_ || row < 0 || row >= binding_->rowCount()) return false;
+    return selectedRows_.contains(binding_->model()->rowid(row));
+}
+
+QList<qint64> DataGrid::selectedRowIds() const {
+    QList<qint64> ids;
+    if (!binding_) return ids;
+    for (int row = 0; row < binding_->rowCount() && ids.size() < selectedRows_.size(); ++row)
+        if (selectedRows_.contains(binding_->model()->rowid(row))) ids << binding_->model()->rowid(row);
+    return ids;
+}
+
+void DataGrid::clearSelectedRows() {
+    if (selectedRows_.isEmpty()) return;
+    selectedRows_.clear();
+    viewport()->update();
 }
 
 void DataGrid::setDropDown(int column, const DropDown& dropDown) {
@@ -421,8 +511,11 @@ void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
     if (binding_ && !syncing_ && current.row() != binding_->position()) {
         syncing_ = true;
         try {
-            // The new-row line has no row of the binding: going there writes the row left.
-            if (isNewRowLine(current.row()))
+            // The new-row line has no row of the binding: going there writes the row left, and
+            // puts a binding that may stand past its last row there.
+            if (isNewRowLine(current.row()) && binding_->pastEndAllowed())
+                binding_->movePastEnd();
+            else if (isNewRowLine(current.row()))
                 binding_->submit();
             else
                 binding_->moveTo(current.row());

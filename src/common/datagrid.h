@@ -44,8 +44,13 @@ class DataGrid : public QTableView {
 
     void setColumnCaption(int column, const QString& caption);
     void setColumnWidthTwips(int column, int twips);
-    // A column edited by choosing from fixed values, so many of them visible at once.
-    void setValueList(int column, const QStringList& values, int visibleItems = 10);
+    // A column edited by choosing from fixed values, so many of them visible at once; an editable
+    // list also takes a value typed in.
+    void setValueList(int column, const QStringList& values, int visibleItems = 10, bool editable = false);
+    // A value list that shows a name for each stored value and stores the value of the name chosen;
+    // a stored value without a name shows as it is.
+    void setValueNames(int column, const std::vector<std::pair<QVariant, QString>>& names,
+                       int visibleItems = 10);
     // A column edited by typing or by choosing a row of another binding's rows, listed in several
     // columns (field and caption); the chosen row's valueField goes into the cell.
     struct DropDown {
@@ -100,6 +105,14 @@ class DataGrid : public QTableView {
     // Deletes the current row as the Delete key does (runs the delete hook).
     bool deleteCurrentRow();
 
+    // Opt-in: rows picked several at a time by their record selectors (the row headers), each click
+    // picking or dropping one row. Picks are kept by rowid and dropped when the rows are read again.
+    void setMultiRowSelect(bool on);
+    // The picked rows' rowids, in the order the grid shows them.
+    QList<qint64> selectedRowIds() const;
+    void clearSelectedRows();
+    bool isRowSelected(int row) const;
+
     static QString dragMimeType() { return QStringLiteral("application/x-zarnvale-grid-row"); }
     // The grid a running drag came from, known to any drop target.
     static DataGrid* dragSource();
@@ -132,6 +145,7 @@ class DataGrid : public QTableView {
     void startRowDrag(int row);
     bool commitNewRow(int column, const QVariant& value);
     void showBindingRow();
+    void showPastEnd();
 
     QPointer<DataBinding> binding_;
     StyleModel* styleModel_ = nullptr;
@@ -144,9 +158,17 @@ class DataGrid : public QTableView {
     struct ValueList {
         QStringList values;
         int visibleItems = 10;
+        bool editable = false;
     };
     QHash<int, ValueList> valueLists_;
     QHash<int, DropDown> dropDowns_;
+    // Per value-named column: stored value's text and its name.
+    QHash<int, std::vector<std::pair<QString, QString>>> valueNames_;
+    QString shownName(int column, const QString& stored) const;
+    QString storedOfName(int column, const QString& shown) const;
+    bool multiRowSelect_ = false;
+    QSet<qint64> selectedRows_;
+    void toggleRowSelection(int row);
     QSet<int> buttonColumns_;
     QHash<int, QString> captions_;
     QTimer tipTimer_;

@@ -1,9 +1,11 @@
 #include "common/widgets.h"
 
 #include <QFont>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "common/databinding.h"
@@ -60,6 +62,41 @@ void showGridColumns(DataGrid* grid, std::span<const GridColumn> columns, const 
     }
     const int stretched = stretch ? rows->fieldIndex(QString::fromLatin1(stretch)) : -1;
     if (stretched >= 0) header->setSectionResizeMode(stretched, QHeaderView::Stretch);
+}
+
+QWidget* dataControl(DataBinding* rows, const QString& caption, QWidget* parent) {
+    auto* bar = new QFrame(parent);
+    bar->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    auto* layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->setSpacing(0);
+    const auto arrow = [bar, layout](Qt::ArrowType type, const char* name, auto move) {
+        auto* button = new QToolButton(bar);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setArrowType(type);
+        button->setAutoRaise(true);
+        QObject::connect(button, &QToolButton::clicked, bar, move);
+        layout->addWidget(button);
+    };
+    // A move that cannot write the row left stays where it is; the binding reports the failure.
+    const auto guarded = [rows](void (DataBinding::*move)()) {
+        return [rows, move] {
+            try {
+                (rows->*move)();
+            } catch (const std::exception& e) {
+                emit rows->writeFailed(QString::fromUtf8(e.what()));
+            }
+        };
+    };
+    arrow(Qt::UpArrow, "First", guarded(&DataBinding::moveFirst));
+    arrow(Qt::LeftArrow, "Previous", guarded(&DataBinding::movePrevious));
+    auto* label = new QLabel(caption, bar);
+    label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(label, 1);
+    arrow(Qt::RightArrow, "Next", guarded(&DataBinding::moveNext));
+    arrow(Qt::DownArrow, "Last", guarded(&DataBinding::moveLast));
+    bar->setMinimumWidth(2000 / 15);
+    return bar;
 }
 
 }  // namespace zv

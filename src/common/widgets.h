@@ -12,7 +12,12 @@ class QWidget;
 
 namespace zv {
 
+class DataBinding;
 class DataGrid;
+
+// A data control's bar: its caption between buttons that move to the first, previous, next and last
+// row of the binding (about 2000 twips wide). The buttons are named First, Previous, Next and Last.
+QWidget* dataControl(DataBinding* rows, const QString& caption, QWidget* parent);
 
 // The raised caption bar above a grid.
 QLabel* gridCaption(const QString& text, QWidget* parent = nullptr);

@@ -1,0 +1,130 @@
+#include "items/partrecords.h"
+
+#include "common/database.h"
+#include "common/databinding.h"
+#include "common/vbnum.h"
+
+namespace zv {
+
+namespace {
+
+const QString kXu = QStringLiteral("xu");
+
+bool isNumberField(const DataBinding& rows, const QString& field) {
+    auto& model = *const_cast<DataBinding&>(rows).model();
+    const FieldKind kind = model.kind(model.fieldIndex(field));
+    return kind == FieldKind::Integer || kind == FieldKind::Real;
+}
+
+// The position of the row with that rowid, or -1.
+int positionOf(DataBinding& rows, qint64 rowid) {
+    for (int row = 0; row < rows.rowCount(); ++row)
+        if (rows.model()->rowid(row) == rowid) return row;
+    return -1;
+}
+
+}  // namespace
+
+void SortPartRows(DataBinding& rows) {
+    Database* db = rows.database();
+    if (!db) return;
+    rows.refresh();
+    Transaction transaction(*db, Transaction::OnExit::Commit);
+    qint64 counter = 1;
+    for (int row = 0; row < rows.rowCount(); ++row, ++counter) {
+        rows.moveTo(row);
+        rows.setValue(kXu, counter);
+        rows.submit();
+    }
+    rows.movePastEnd();
+}
+
+void DeletePartRows(DataBinding& rows, const QList<qint64>& picked) {
+    rows.submit();
+    if (picked.isEmpty()) {
+        rows.deleteCurrent();
+        return;
+    }
+    Database* db = rows.database();
+    if (!db) return;
+    Transaction transaction(*db, Transaction::OnExit::Commit);
+    for (qint64 rowid : picked) {
+        const int row = positionOf(rows, rowid);
+        if (row < 0) continue;
+        rows.moveTo(row);
+        rows.deleteCurrent();
+    }
+}
+
+void DeleteAllPartRows(DataBinding& rows) {
+    Database* db = rows.database();
+    if (!db) return;
+    rows.submit();
+    Transaction transaction(*db, Transaction::OnExit::Commit);
+    rows.moveFirst();
+    while (rows.rowCount() > 0) {
+        rows.moveFirst();
+        rows.deleteCurrent();
+    }
+}
+
+void InsertPartRow(DataBinding& rows) {
+    if (rows.position() < 0) return;
+    rows.submit();
+    const QVariant xu = rows.value(kXu);
+    // One below the current row's number: the new row stands after the older row of that number.
+    const QVariant number = xu.isNull() ? QVariant() : QVariant(vb::nz(xu) - 1);
+    rows.addNew({{kXu, number}});
+    rows.refresh();
+}
+
+void CopyPartRow(const DataBinding& rows, std::span<const char* const> fields, QVariantHash& buffer) {
+    if (rows.position() < 0) return;
+    for (const char* name : fields) {
+        const QString field = QString::fromLatin1(name);
+        const QVariant value = rows.value(field);
+        if (value.isNull() || !value.isValid())
+            buffer.insert(field, isNumberField(rows, field) ? QVariant(0.0) : QVariant(QString()));
+        else
+            buffer.insert(field, value);
+    }
+}
+
+void PastePartRow(DataBinding& rows, std::span<const char* const> fields, const QVariantHash& buffer) {
+    if (rows.position() < 0) return;
+    for (const char* name : fields) {
+        const QString field = QString::fromLatin1(name);
+        const QVariant empty = isNumberField(rows, field) ? QVariant(0.0) : QVariant(QString());
+        rows.setValue(field, buffer.value(field, empty));
+    }
+    rows.submit();
+}
+
+void ReplaceWithStandardItems(Database& project, Database& shared, StandardItems which) {
+    const bool temporary = which == StandardItems::TemporaryWorks;
+    const QString source = temporary ? QStringLiteral("bzlinshi") : QStringLiteral("bzqita");
+    const QString target = temporary ? QStringLiteral("linshi") : QStringLiteral("qita");
+    static const QStringList temporaryFields{"xu",  "bianhao",   "name", "unit",
+                                             "num", "unitprice", "hao",  "fuzhu"};
+    static const QStringList independentFields{"xu", "bianhao", "name", "unit", "gongshi", "fuzhu"};
+    const QStringList& fields = temporary ? temporaryFields : independentFields;
+
+    // The standard rows are at hand before a row of the page goes.
+    const std::vector<Row> standard = shared.readAll(source);
+    Transaction transaction(project);
+    project.deleteAll(target);
+    for (const Row& row : standard) {
+        FieldValues values;
+        for (const QString& field : fields) values.emplace_back(field, row.value(field));
+        project.addRow(target, values);
+    }
+    transaction.commit();
+}
+
+std::optional<QString> UnitPriceName(Database& project, const QString& unitPriceTable, const QString& hao) {
+    const std::optional<Row> row = project.seekFirst(unitPriceTable, QStringLiteral("nn"), vb::val(hao));
+    if (!row) return std::nullopt;
+    return row->value(QStringLiteral("name")).toString();
+}
+
+}  // namespace zv
