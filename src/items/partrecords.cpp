@@ -83,10 +83,16 @@ void CopyPartRow(const DataBinding& rows, std::span<const char* const> fields, Q
     for (const char* name : fields) {
         const QString field = QString::fromLatin1(name);
         const QVariant value = rows.value(field);
-        if (value.isNull() || !value.isValid())
-            buffer.insert(field, isNumberField(rows, field) ? QVariant(0.0) : QVariant(QString()));
+        if (!isNumberField(rows, field)) {
+            buffer.insert(field, value.isNull() ? QString() : value.toString());
+            continue;
+        }
+        // A number typed into the row and not yet written is still its text.
+        double number = 0;
+        if (value.typeId() == QMetaType::QString)
+            buffer.insert(field, vb::parseNumber(value.toString(), &number) ? number : 0.0);
         else
-            buffer.insert(field, value);
+            buffer.insert(field, value.isNull() || !value.isValid() ? QVariant(0.0) : value);
     }
 }
 

@@ -201,3 +201,57 @@ TEST_F(DataBindingTest, AFixedQueryIsAReadOnlyRowSetWithBoundValues) {
 }
 
 }  // namespace
+
+namespace {
+
+// A loop of "write, move next" ends past the last row only where the binding allows it; a delete of
+// the last row goes there too, and any move, refresh or added row leaves it.
+TEST_F(DataBindingTest, ThePositionPastTheLastRowIsOptIn) {
+    binding->refresh();
+    binding->moveLast();
+    binding->moveNext();
+    EXPECT_EQ(binding->position(), 2) << "without the opt-in the last row stays current";
+    EXPECT_FALSE(binding->isPastEnd());
+
+    binding->setPastEndAllowed(true);
+    binding->setValue(QStringLiteral("mc"), QStringLiteral("cement 42.5"));
+    std::vector<int> reported;
+    QObject::connect(binding, &DataBinding::currentChanged,
+                     [&](int position) { reported.push_back(position); });
+    binding->moveNext();
+    EXPECT_TRUE(binding->isPastEnd());
+    EXPECT_EQ(binding->position(), -1);
+    EXPECT_EQ(reported, std::vector<int>{-1});
+    EXPECT_EQ(stored(2, "mc"), QStringLiteral("cement 42.5")) << "the row left is written";
+    EXPECT_FALSE(binding->value(QStringLiteral("mc")).isValid());
+    binding->moveNext();
+    EXPECT_TRUE(binding->isPastEnd()) << "moving next past the end stays there";
+    binding->movePrevious();
+    EXPECT_EQ(binding->position(), 2);
+
+    binding->moveTo(3);  // the position just past the last row
+    EXPECT_TRUE(binding->isPastEnd());
+    binding->addNew();
+    EXPECT_FALSE(binding->isPastEnd());
+    EXPECT_EQ(binding->position(), 3);
+    binding->deleteCurrent();
+    EXPECT_TRUE(binding->isPastEnd()) << "deleting the last row leaves no row current";
+    binding->refresh();
+    EXPECT_FALSE(binding->isPastEnd());
+    EXPECT_EQ(binding->position(), 0);
+    binding->deleteCurrent();
+    EXPECT_EQ(binding->position(), 0) << "deleting another row makes the next one current";
+    EXPECT_EQ(binding->value(QStringLiteral("mc")), QStringLiteral("stone"));
+}
+
+TEST_F(DataBindingTest, TakesTellsWhetherAFieldWouldStoreAValue) {
+    binding->refresh();
+    EXPECT_TRUE(binding->takes(QStringLiteral("price"), QStringLiteral(" 12.5 ")));
+    EXPECT_TRUE(binding->takes(QStringLiteral("price"), QString()));
+    EXPECT_FALSE(binding->takes(QStringLiteral("price"), QStringLiteral("12a")));
+    EXPECT_FALSE(binding->takes(QStringLiteral("qty"), QStringLiteral("abc")));
+    EXPECT_TRUE(binding->takes(QStringLiteral("mc"), QStringLiteral("anything")));
+    EXPECT_FALSE(binding->takes(QStringLiteral("nosuch"), QStringLiteral("1")));
+}
+
+}  // namespace

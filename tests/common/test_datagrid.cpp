@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -353,6 +354,82 @@ TEST_F(DataGridTest, ADragsSourceCanBeNamedForDragsDeliveredByHand) {
     DataGrid::setDragSource(nullptr);
     drop();
     EXPECT_EQ(sources, (std::vector<DataGrid*>{&other, nullptr}));
+}
+
+}  // namespace
+
+namespace {
+
+// The stored number shows as its name; choosing a name stores its number; a number the names lack
+// shows as it is. An editable list also keeps what is typed.
+TEST_F(DataGridTest, AValueListShowsNamesForStoredValuesAndCanTakeTypedValues) {
+    db->execScript(
+        QStringLiteral("UPDATE jd SET price = 5 WHERE number = '1'; UPDATE jd SET price = 9 WHERE "
+                       "number = '2'"));
+    binding->refresh();
+    grid->setValueNames(3, {{1, QStringLiteral("土方开挖")}, {5, QStringLiteral("混凝土浇筑")}});
+    EXPECT_EQ(grid->model()->index(0, 3).data().toString(), QStringLiteral("混凝土浇筑"));
+    EXPECT_EQ(grid->model()->index(1, 3).data().toString(), QStringLiteral("9"));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(0, 3));
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(0, 3));
+    auto* combo = grid->viewport()->findChild<QComboBox*>();
+    ASSERT_TRUE(combo);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("混凝土浇筑"));
+    combo->setCurrentIndex(combo->findText(QStringLiteral("土方开挖")));
+    QTest::keyClick(combo, Qt::Key_Return);
+    QTest::qWait(0);
+    binding->moveTo(1);
+    EXPECT_EQ(db->readAll(QStringLiteral("jd")).at(0).value(QStringLiteral("price")).toDouble(), 1.0);
+
+    grid->setValueList(2, {QStringLiteral("m3"), QStringLiteral("t")}, 10, true);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(1, 2));
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(1, 2));
+    auto* editable = grid->viewport()->findChild<QComboBox*>();
+    ASSERT_TRUE(editable && editable->isEditable());
+    EXPECT_EQ(editable->currentText(), QStringLiteral("m3"));
+    editable->lineEdit()->selectAll();
+    QTest::keyClicks(editable->lineEdit(), QStringLiteral("km"));
+    QTest::keyClick(editable, Qt::Key_Return);
+    QTest::qWait(0);
+    EXPECT_EQ(grid->model()->index(1, 2).data().toString(), QStringLiteral("km"));
+}
+
+// Clicks on the record selectors pick and drop rows; the picks are reported as rowids in the order
+// shown, and go when the rows are read again.
+TEST_F(DataGridTest, RecordSelectorsPickSeveralRows) {
+    grid->setMultiRowSelect(true);
+    QHeaderView* selectors = grid->verticalHeader();
+    const auto clickSelector = [&](int row) {
+        const int y = selectors->sectionViewportPosition(row) + selectors->sectionSize(row) / 2;
+        QTest::mouseClick(selectors->viewport(), Qt::LeftButton, {}, QPoint(selectors->width() / 2, y));
+    };
+    const std::vector<Row> rows = db->readAll(QStringLiteral("jd"));
+    clickSelector(2);
+    clickSelector(0);
+    clickSelector(1);
+    clickSelector(1);
+    EXPECT_EQ(grid->selectedRowIds(), (QList<qint64>{rows[0].rowid, rows[2].rowid}));
+    EXPECT_TRUE(grid->isRowSelected(2));
+    EXPECT_TRUE(grid->model()->index(0, 1).data(Qt::BackgroundRole).isValid());
+    EXPECT_FALSE(grid->model()->index(1, 1).data(Qt::BackgroundRole).isValid());
+    binding->moveTo(0);
+    binding->deleteCurrent();
+    EXPECT_EQ(grid->selectedRowIds(), QList<qint64>{rows[2].rowid});
+    binding->refresh();
+    EXPECT_TRUE(grid->selectedRowIds().isEmpty());
+}
+
+// Past its last row the binding shows on the grid's new-row line; going to that line puts it there.
+TEST_F(DataGridTest, ThePositionPastTheLastRowIsTheNewRowLine) {
+    binding->setPastEndAllowed(true);
+    grid->setAllowAddNew(true);
+    binding->moveLast();
+    binding->moveNext();
+    EXPECT_TRUE(grid->isNewRowLine(grid->currentIndex().row()));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(1, 1));
+    EXPECT_EQ(binding->position(), 1);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(3, 1));
+    EXPECT_TRUE(binding->isPastEnd());
 }
 
 }  // namespace

@@ -1,0 +1,500 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+#include "app/appearance.h"
+#include "app/mainwindowfixture.h"
+#include "common/databinding.h"
+#include "common/datagrid.h"
+#include "items/formshuru.h"
+#include "items/partpages.h"
+#include "unitprice/formdanjiashuru.h"
+
+using namespace zv;
+
+namespace {
+
+class PartEditor : public test::MainWindowTest {
+  protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        openNewProject(QStringLiteral("parts.mdb"));
+        window->resize(1280, 800);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void open() {
+        trigger(QStringLiteral("menushuru"));
+        form = window->windows().find<Formshuru>();
+        ASSERT_TRUE(form);
+    }
+    Database& project() { return *f.ctx.ProjectDatabase; }
+    void seed(const QString& table, const std::vector<FieldValues>& rows) {
+        for (const FieldValues& row : rows) project().addRow(table, row);
+    }
+    QStringList stored(const QString& table, const char* field) {
+        QStringList values;
+        for (const Row& row : project().readAll(table, QStringLiteral("xu, rowid")))
+            values << row.value(QString::fromLatin1(field)).toString();
+        return values;
+    }
+
+    DataGrid* grid(int page) { return form->TDBGrid[page]; }
+    int column(int page, const char* field) {
+        return form->Data[page]->model()->fieldIndex(QString::fromLatin1(field));
+    }
+    QModelIndex index(int page, int row, const char* field) {
+        return grid(page)->model()->index(row, column(page, field));
+    }
+    QString cell(int page, int row, const char* field) { return index(page, row, field).data().toString(); }
+    void showPage(int page) {
+        QTabBar* bar = form->SSTab1->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(page).center());
+        ASSERT_EQ(form->currentPage(), page);
+    }
+    void clickCell(int page, int row, const char* field) {
+        const QModelIndex at = index(page, row, field);
+        grid(page)->scrollTo(at);
+        QTest::mouseClick(grid(page)->viewport(), Qt::LeftButton, {}, grid(page)->visualRect(at).center());
+    }
+    QWidget* openEditor(int page, int row, const char* field) {
+        clickCell(page, row, field);
+        QTest::mouseDClick(grid(page)->viewport(), Qt::LeftButton, {},
+                           grid(page)->visualRect(index(page, row, field)).center());
+        return grid(page)->isEditing() ? grid(page)->indexWidget(grid(page)->currentIndex()) : nullptr;
+    }
+    static void confirm(QWidget* editor) {
+        QPointer<QWidget> open = editor;
+        QTest::keyClick(editor, Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return open.isNull() || !open->isVisible(); }));
+        QApplication::processEvents();
+    }
+    bool typeInto(int page, int row, const char* field, const QString& text) {
+        QWidget* editor = openEditor(page, row, field);
+        auto* combo = qobject_cast<QComboBox*>(editor);
+        QLineEdit* line = combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(editor);
+        if (!line) return false;
+        line->selectAll();
+        QTest::keyClick(line, Qt::Key_Backspace);
+        if (text.toLatin1() == text.toUtf8()) {
+            QTest::keyClicks(line, text);
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(text);
+            QApplication::sendEvent(line, &commit);
+        }
+        confirm(editor);
+        return true;
+    }
+    void press(int page, PartCommand command) {
+        QPushButton* b = form->button(page, command);
+        ASSERT_TRUE(b);
+        ASSERT_TRUE(b->isEnabled()) << b->text().toStdString();
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    void clickSelector(int page, int row) {
+        QHeaderView* selectors = grid(page)->verticalHeader();
+        const int y = selectors->sectionViewportPosition(row) + selectors->sectionSize(row) / 2;
+        QTest::mouseClick(selectors->viewport(), Qt::LeftButton, {}, QPoint(selectors->width() / 2, y));
+    }
+    std::vector<FieldValues> numbered(int n) {
+        std::vector<FieldValues> rows;
+        for (int i = 1; i <= n; ++i) rows.push_back({{"xu", i}, {"name", QStringLiteral("r%1").arg(i)}});
+        return rows;
+    }
+
+    Formshuru* form = nullptr;
+};
+
+TEST_F(PartEditor, OpensOnceFromTheMenuTheToolbarAndItsDropDown) {
+    open();
+    EXPECT_EQ(window->statusPanel(4)->text(), QStringLiteral("第一至第五部分输入"));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("第一至第五部分工程输入"));
+    EXPECT_TRUE(qobject_cast<QMdiSubWindow*>(form->parentWidget())->isMaximized());
+    EXPECT_FALSE(QApplication::overrideCursor());
+    const char* const tabs[] = {"建筑工程", "机电工程", "金结工程", "临时工程", "独立费用"};
+    for (int page = 0; page < 5; ++page)
+        EXPECT_EQ(form->SSTab1->tabText(page), QString::fromUtf8(tabs[page]));
+    EXPECT_EQ(form->currentPage(), 0);
+
+    window->runToolbarButton(8);
+    window->runDropDownEntry(QStringLiteral("a"));
+    EXPECT_EQ(window->mdiArea()->subWindowList().size(), 1);
+    EXPECT_EQ(window->windows().find<Formshuru>(), form);
+}
+
+// Each page shows its columns in order with their lists; headings, freight rows and quantity types
+// look as they should.
+TEST_F(PartEditor, PagesShowTheirColumnsListsAndRowStyles) {
+    seed("jianzhu", {{{"xu", 1}, {"bianhao", "(三)"}, {"name", "挡水工程"}},
+                     {{"xu", 2}, {"bianhao", "   "}, {"name", "土方开挖"}, {"gcl", 1}},
+                     {{"xu", 3}, {"name", "钢筋"}, {"gcl", 6}}});
+    seed("jidian", {{{"xu", 1}, {"bianhao", "一"}, {"name", "发电设备"}, {"fuzhu", " 设备运杂费 "}},
+                    {{"xu", 2}, {"bianhao", "1"}, {"name", "水轮机"}}});
+    seed("linshi", {{{"xu", 1}, {"name", "办公生活建筑"}, {"fuzhu", "生活建筑"}}});
+    open();
+
+    const char* const building[] = {
+        "序号", "编号", "工程项目及名称", "单位", "数量", "建筑单价或单价号", "工程量类型", "附注"};
+    const char* const install[] = {"序号", "编号",     "工程项目及名称",   "单位",
+                                   "数量", "设备单价", "安装单价或单价号", "工程量类型",
+                                   "附注"};
+    const char* const independent[] = {"序号", "编号", "工程项目及名称", "单位", "计算公式", "附注"};
+    const std::span<const char* const> captions[] = {building, install, install, building, independent};
+    for (int page = 0; page < 5; ++page) {
+        SCOPED_TRACE(page);
+        showPage(page);
+        QHeaderView* header = grid(page)->horizontalHeader();
+        QStringList shown;
+        for (int visual = 0; visual < header->count(); ++visual) {
+            const int logical = header->logicalIndex(visual);
+            if (!header->isSectionHidden(logical))
+                shown << grid(page)->model()->headerData(logical, Qt::Horizontal).toString();
+        }
+        QStringList expected;
+        for (const char* c : captions[page]) expected << QString::fromUtf8(c);
+        EXPECT_EQ(shown, expected);
+        EXPECT_EQ(grid(page)->columnWidth(column(page, "name")), 200) << "3000 twips";
+    }
+
+    // Heading: bold, dark blue on beige; a label of blanks is an item; the quantity type by name.
+    const QModelIndex heading = index(0, 0, "name");
+    EXPECT_TRUE(heading.data(Qt::FontRole).value<QFont>().bold());
+    EXPECT_EQ(heading.data(Qt::BackgroundRole).value<QColor>(), QColor(252, 241, 220));
+    EXPECT_EQ(heading.data(Qt::ForegroundRole).value<QColor>(), QColor(0, 0, 180));
+    EXPECT_FALSE(index(0, 1, "name").data(Qt::BackgroundRole).isValid());
+    EXPECT_EQ(cell(0, 1, "gcl"), QStringLiteral("土方开挖"));
+    EXPECT_EQ(cell(0, 2, "gcl"), QStringLiteral("钢筋制安"));
+    // A freight row is green and not bold, heading or not; page 4's markers keep the normal look.
+    const QModelIndex freight = index(1, 0, "name");
+    EXPECT_EQ(freight.data(Qt::ForegroundRole).value<QColor>(), QColor(0, 100, 0));
+    EXPECT_FALSE(freight.data(Qt::FontRole).value<QFont>().bold());
+    EXPECT_TRUE(index(1, 1, "name").data(Qt::FontRole).value<QFont>().bold());
+    EXPECT_FALSE(index(3, 0, "name").data(Qt::ForegroundRole).isValid());
+
+    // The lists: fifty labels, the units of the page, the notes of page 4, the eight quantity types.
+    showPage(0);
+    auto* labels = qobject_cast<QComboBox*>(openEditor(0, 2, "bianhao"));
+    ASSERT_TRUE(labels);
+    EXPECT_EQ(labels->count(), 50);
+    EXPECT_EQ(labels->maxVisibleItems(), 16);
+    EXPECT_GE(labels->findText(QStringLiteral("(十)")), 0);
+    EXPECT_GE(labels->findText(QStringLiteral("10)")), 0);
+    QTest::keyClick(labels, Qt::Key_Escape);
+    auto* types = qobject_cast<QComboBox*>(openEditor(0, 2, "gcl"));
+    ASSERT_TRUE(types);
+    EXPECT_EQ(types->count(), 8);
+    types->setCurrentIndex(types->findText(QStringLiteral("灌浆工程")));
+    confirm(types);
+    clickCell(0, 0, "name");
+    EXPECT_EQ(stored("jianzhu", "gcl")[2], QStringLiteral("8"));
+    showPage(1);
+    auto* units = qobject_cast<QComboBox*>(openEditor(1, 1, "unit"));
+    ASSERT_TRUE(units);
+    EXPECT_GE(units->findText(QStringLiteral("双10m")), 0);
+    QTest::keyClick(units, Qt::Key_Escape);
+    showPage(3);
+    auto* notes = qobject_cast<QComboBox*>(openEditor(3, 0, "fuzhu"));
+    ASSERT_TRUE(notes);
+    EXPECT_GE(notes->findText(QStringLiteral("其他临时")), 0);
+    QTest::keyClick(notes, Qt::Key_Escape);
+}
+
+// An item without a name takes the name of the unit price its hao names; a name written stays.
+TEST_F(PartEditor, ItemNamesComeFromTheUnitPriceOfThePage) {
+    seed("jdanjia1",
+         {{{"nn", 12}, {"name", "坝体混凝土"}, {"price2", 410.5}}, {{"nn", 7}, {"name", "土方开挖"}}});
+    seed("adanjia1", {{{"nn", 12}, {"name", "水轮机安装"}}});
+    seed("jianzhu", {{{"xu", 1}}, {{"xu", 2}}, {{"xu", 3}}, {{"xu", 4}, {"name", "我的名称"}}});
+    seed("jidian", {{{"xu", 1}}});
+    open();
+    const struct {
+        int row;
+        const char* hao;
+        const char* name;
+    } cases[] = {
+        {0, "12", "坝体混凝土"}, {1, "12A", "坝体混凝土"}, {2, "={12}*1.1", ""}, {3, "12", "我的名称"}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(typeInto(0, c.row, "hao", QString::fromUtf8(c.hao)));
+        EXPECT_EQ(cell(0, c.row, "name"), QString::fromUtf8(c.name)) << c.hao;
+    }
+    clickCell(0, 0, "xu");
+    EXPECT_EQ(stored("jianzhu", "name"), (QStringList{"坝体混凝土", "坝体混凝土", "", "我的名称"}));
+
+    // The drop-down lists the calculated unit prices; choosing 7 puts 7 into the cell.
+    ASSERT_TRUE(typeInto(0, 2, "hao", QString()));
+    auto* list = qobject_cast<QComboBox*>(openEditor(0, 2, "hao"));
+    ASSERT_TRUE(list);
+    const int seven = list->findText(QStringLiteral("7"));
+    ASSERT_GE(seven, 0);
+    list->setCurrentIndex(seven);
+    confirm(list);
+    EXPECT_EQ(cell(0, 2, "hao"), QStringLiteral("7"));
+    EXPECT_EQ(cell(0, 2, "name"), QStringLiteral("土方开挖"));
+
+    // Page 2 names come from the installation unit prices; page 5 leaves the list where it was.
+    showPage(1);
+    ASSERT_TRUE(typeInto(1, 0, "hao", QStringLiteral("12")));
+    EXPECT_EQ(cell(1, 0, "name"), QStringLiteral("水轮机安装"));
+    showPage(4);
+    EXPECT_EQ(form->Data7->table(), QStringLiteral("adanjia1"));
+    showPage(3);
+    EXPECT_EQ(form->Data7->table(), QStringLiteral("jdanjia1"));
+
+    // A number field refuses a text that is no number.
+    showPage(0);
+    ASSERT_TRUE(typeInto(0, 0, "num", QStringLiteral("abc")));
+    EXPECT_EQ(lastText(), QStringLiteral("数据输入有误，请改正！"));
+    EXPECT_EQ(lastTitle(), QStringLiteral("建筑工程输入"));
+    EXPECT_EQ(cell(0, 0, "num"), QString());
+}
+
+TEST_F(PartEditor, RecordButtonsFollowThePosition) {
+    open();
+    const auto enabled = [&](int page) {
+        QStringList on;
+        for (PartCommand c : {PartCommand::Sort, PartCommand::Delete, PartCommand::DeleteAll,
+                              PartCommand::StandardItems, PartCommand::Parameters, PartCommand::Close,
+                              PartCommand::Insert, PartCommand::Copy, PartCommand::Paste})
+            if (QPushButton* b = form->button(page, c); b && b->isEnabled()) on << b->text().trimmed();
+        return on;
+    };
+    EXPECT_EQ(enabled(0), (QStringList{"排序", "关闭"}));
+    showPage(3);
+    EXPECT_EQ(enabled(3), (QStringList{"排序", "标准项目", "参数设置", "关闭"}));
+    EXPECT_EQ(form->Command[3][4]->text(), QStringLiteral("标准项目"));
+    EXPECT_EQ(form->Command[4][3]->toolTip(), QStringLiteral("生成标准独立费用项目"));
+    EXPECT_EQ(form->Command[1][0]->text(), QStringLiteral("排序 "));
+
+    // A first row typed into the new-row line enables them.
+    showPage(0);
+    ASSERT_TRUE(typeInto(0, 0, "name", QStringLiteral("土方开挖")));
+    const QStringList all{"排序", "删除", "全部删除", "关闭", "插入行", "复制数据", "粘贴数据"};
+    EXPECT_EQ(enabled(0), all);
+    EXPECT_EQ(stored("jianzhu", "name"), QStringList{"土方开挖"});
+    // 排序 ends past the last row: only 全部删除 of the four stays on until a row is clicked.
+    press(0, PartCommand::Sort);
+    EXPECT_EQ(enabled(0), (QStringList{"排序", "全部删除", "关闭"}));
+    EXPECT_TRUE(grid(0)->isNewRowLine(grid(0)->currentIndex().row()));
+    clickCell(0, 0, "name");
+    EXPECT_EQ(enabled(0), all);
+}
+
+// The worked examples, through the buttons and the record selectors.
+TEST_F(PartEditor, RecordCommandsOnThePages) {
+    seed("jianzhu", numbered(10));
+    seed("qita", {{{"xu", 1}, {"name", "建设管理费"}, {"gongshi", "A*0.01"}}});
+    open();
+    // Delete of a selection: rows 2, 5 and 9; the current row 4 survives.
+    clickCell(0, 3, "name");
+    for (int row : {1, 4, 8}) clickSelector(0, row);
+    clickCell(0, 3, "name");
+    press(0, PartCommand::Delete);
+    EXPECT_EQ(stored("jianzhu", "name"), (QStringList{"r1", "r3", "r4", "r6", "r7", "r8", "r10"}));
+    EXPECT_TRUE(grid(0)->selectedRowIds().isEmpty());
+
+    // Insert before the fourth row shown (xu 6), then sort.
+    press(0, PartCommand::Sort);
+    clickCell(0, 3, "name");
+    press(0, PartCommand::Insert);
+    EXPECT_EQ(form->Data[0]->position(), 0);
+    EXPECT_EQ(stored("jianzhu", "xu"), (QStringList{"1", "2", "3", "3", "4", "5", "6", "7"}));
+    EXPECT_EQ(stored("jianzhu", "name")[3], QString());
+    press(0, PartCommand::Sort);
+    EXPECT_EQ(stored("jianzhu", "xu"), (QStringList{"1", "2", "3", "4", "5", "6", "7", "8"}));
+
+    // Paste before any copy writes empty texts and zeros; a copy on page 1 pastes on page 5.
+    project().editRow("jianzhu", project().readAll("jianzhu", "xu, rowid")[0].rowid,
+                      {{"bianhao", "一"}, {"num", 0.1}, {"fuzhu", "附"}});
+    press(0, PartCommand::Sort);  // re-reads the page
+    showPage(4);
+    clickCell(4, 0, "name");
+    press(4, PartCommand::Paste);
+    EXPECT_EQ(stored("qita", "name"), QStringList{""});
+    EXPECT_EQ(stored("qita", "gongshi"), QStringList{""});
+    showPage(0);
+    clickCell(0, 0, "name");
+    press(0, PartCommand::Copy);
+    clickCell(0, 1, "name");
+    press(0, PartCommand::Paste);
+    EXPECT_EQ(project().readAll("jianzhu", "xu, rowid")[1].value("num").toDouble(), 0.1);
+    showPage(4);
+    press(4, PartCommand::Paste);
+    EXPECT_EQ(stored("qita", "name"), QStringList{"r1"});
+    EXPECT_EQ(stored("qita", "bianhao"), QStringList{"一"});
+    EXPECT_EQ(stored("qita", "fuzhu"), QStringList{"附"});
+
+    // 全部删除: No changes nothing, Yes empties the page.
+    showPage(0);
+    f.prompter.push(Prompter::Answer::No);
+    press(0, PartCommand::DeleteAll);
+    EXPECT_EQ(lastText(), QStringLiteral("请确认是否删除全部记录？"));
+    EXPECT_EQ(lastTitle(), QStringLiteral("建筑工程输入"));
+    EXPECT_EQ(project().count("jianzhu"), 8);
+    f.prompter.push(Prompter::Answer::Yes);
+    press(0, PartCommand::DeleteAll);
+    EXPECT_EQ(project().count("jianzhu"), 0);
+    EXPECT_FALSE(form->button(0, PartCommand::DeleteAll)->isEnabled());
+
+    // The buffer outlives the editor.
+    press(0, PartCommand::Close);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->windows().find<Formshuru>(); }));
+    EXPECT_EQ(f.ctx.RecordCopyBuffer.value("name").toString(), QStringLiteral("r1"));
+}
+
+TEST_F(PartEditor, StandardItemsAndParameterDialogsOnPagesFourAndFive) {
+    seed("linshi", numbered(20));
+    seed("qita", numbered(3));
+    std::vector<std::pair<int, QWidget*>> shown;
+    f.ctx.ShowPartParameters = [&](AppContext&, int part, QWidget* parent) {
+        shown.emplace_back(part, parent);
+    };
+    open();
+    showPage(3);
+    f.prompter.push(Prompter::Answer::No);
+    press(3, PartCommand::StandardItems);
+    EXPECT_EQ(lastText(), QStringLiteral("是否生成临时工程标准项目"));
+    EXPECT_EQ(lastTitle(), QStringLiteral("临时工程输入"));
+    EXPECT_EQ(project().count("linshi"), 20);
+
+    f.prompter.push(Prompter::Answer::Yes);
+    press(3, PartCommand::StandardItems);
+    EXPECT_EQ(project().count("linshi"), f.ctx.SharedDatabase->count("bzlinshi"));
+    EXPECT_EQ(form->Data[3]->position(), 0);
+    EXPECT_EQ(cell(3, 0, "name"), f.ctx.SharedDatabase->readAll("bzlinshi")[0].value("name").toString());
+    EXPECT_EQ(project().count("qita"), 3) << "page 5 is left alone";
+
+    clickCell(3, 2, "name");
+    press(3, PartCommand::Parameters);
+    showPage(4);
+    press(4, PartCommand::Parameters);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0], std::make_pair(4, static_cast<QWidget*>(form)));
+    EXPECT_EQ(shown[1].first, 5);
+    EXPECT_EQ(form->Data[3]->position(), 2) << "the page keeps its rows and its current row";
+
+    // An empty standard table empties the page; one that cannot be read leaves it and says why.
+    f.ctx.SharedDatabase->deleteAll("bzqita");
+    f.prompter.push(Prompter::Answer::Yes);
+    press(4, PartCommand::StandardItems);
+    EXPECT_EQ(project().count("qita"), 0);
+    f.ctx.SharedDatabase->exec("DROP TABLE bzlinshi");
+    showPage(3);
+    f.prompter.push(Prompter::Answer::Yes);
+    press(3, PartCommand::StandardItems);
+    EXPECT_TRUE(lastText().startsWith(QStringLiteral("生成标准项目出错! "))) << lastText().toStdString();
+    EXPECT_EQ(lastTitle(), QStringLiteral("临时工程输入"));
+    EXPECT_GT(project().count("linshi"), 0);
+}
+
+// The main window's paste and append act on the editor's page and column only when it is active.
+TEST_F(PartEditor, ClipboardCommandsActOnTheActiveEditor) {
+    seed("jianzhu", numbered(3));
+    open();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setText(QStringLiteral("1.5\r\nabc\r\n"));
+    clickCell(0, 0, "num");
+    ASSERT_EQ(form->currentField(0), QStringLiteral("num"))
+        << "the field under the cell, not the model column";
+    trigger(QStringLiteral("menu_zhantie"));
+    EXPECT_EQ(stored("jianzhu", "num"), (QStringList{"1.5", "", ""}));
+    EXPECT_EQ(form->Data[0]->position(), 2);
+
+    clipboard->setText(QStringLiteral("x\ny"));
+    clickCell(0, 1, "name");
+    trigger(QStringLiteral("menu_zhuijia"));
+    EXPECT_EQ(stored("jianzhu", "name"), (QStringList{"r1", "r2", "r3", "x", "y"}));
+    EXPECT_EQ(stored("jianzhu", "xu"), (QStringList{"1", "2", "3", "4", "5"}));
+
+    // A column without a field takes nothing.
+    clickCell(0, 0, "hao");
+    trigger(QStringLiteral("menu_zhantie"));
+    trigger(QStringLiteral("menu_zhuijia"));
+    EXPECT_EQ(project().count("jianzhu"), 5);
+    EXPECT_EQ(stored("jianzhu", "hao"), (QStringList{"", "", "", "", ""}));
+
+    // Another child window active: nothing happens.
+    trigger(QStringLiteral("menugongchengshuru"));
+    trigger(QStringLiteral("menu_zhuijia"));
+    EXPECT_EQ(project().count("jianzhu"), 5);
+}
+
+// A row being typed is written when the window closes, and when a project switch closes it.
+TEST_F(PartEditor, PendingEditsAreWrittenWhenTheWindowCloses) {
+    seed("jianzhu", numbered(2));
+    open();
+    ASSERT_TRUE(typeInto(0, 0, "unit", QStringLiteral("m3")));
+    EXPECT_EQ(stored("jianzhu", "unit")[0], QString()) << "still pending on its row";
+    EXPECT_TRUE(form->Data[0]->model()->isDirty(0));
+    ASSERT_TRUE(window->CloseChildForms());
+    EXPECT_EQ(stored("jianzhu", "unit")[0], QStringLiteral("m3"));
+
+    open();
+    ASSERT_TRUE(typeInto(0, 1, "num", QStringLiteral("42")));
+    openNewProject(QStringLiteral("other.mdb"));
+    EXPECT_FALSE(window->windows().find<Formshuru>());
+    auto first = Database::open(f.folder.file(QStringLiteral("parts.mdb")));
+    EXPECT_EQ(first->readAll("jianzhu", "xu, rowid")[1].value("num").toDouble(), 42.0);
+}
+
+// Renders the main window with page 1 of the editor on a part table of every kind of row when
+// ZV_SCREENSHOT_DIR names a folder.
+TEST_F(PartEditor, Screenshot) {
+    const QString folder = qEnvironmentVariable("ZV_SCREENSHOT_DIR");
+    if (folder.isEmpty()) GTEST_SKIP() << "ZV_SCREENSHOT_DIR not set";
+    setUpChineseAppearance(*qApp);
+    seed("jdanjia1", {{{"nn", 1}, {"name", "土方开挖"}, {"price2", 12.35}},
+                      {{"nn", 2}, {"name", "石方开挖"}, {"price2", 58.2}},
+                      {{"nn", 3}, {"name", "C20混凝土"}, {"price2", 410.6}}});
+    const struct {
+        const char* bianhao;
+        const char* name;
+        const char* unit;
+        double num;
+        const char* hao;
+        int gcl;
+        const char* fuzhu;
+    } rows[] = {{"一", "挡水工程", "", 0, "", 0, ""},
+                {"(一)", "混凝土重力坝", "", 0, "", 0, ""},
+                {"", "土方开挖", "m3", 125000, "1", 1, ""},
+                {"", "石方开挖", "m3", 86000, "2", 2, ""},
+                {"", "坝体C20混凝土", "m3", 243000, "3", 5, ""},
+                {"", "钢筋制作与安装", "t", 2150, "={3}*0.02", 6, ""},
+                {"(二)", "帷幕灌浆", "", 0, "", 0, ""},
+                {"", "帷幕灌浆", "m", 12400, "", 8, ""},
+                {"二", "泄洪工程", "", 0, "", 0, ""},
+                {"", "溢洪道土方开挖", "m3", 45000, "1", 1, ""},
+                {"", "溢洪道混凝土", "m3", 18000, "3", 5, ""},
+                {"三", "其他建筑工程", "", 0, "", 0, ""},
+                {"", "安全监测工程", "元", 1, "", 0, "0"}};
+    int xu = 0;
+    for (const auto& r : rows) {
+        FieldValues values{{"xu", ++xu}, {"name", QString::fromUtf8(r.name)}};
+        if (r.bianhao[0]) values.emplace_back("bianhao", QString::fromUtf8(r.bianhao));
+        if (r.unit[0]) values.emplace_back("unit", QString::fromUtf8(r.unit));
+        if (r.num) values.emplace_back("num", r.num);
+        if (r.hao[0]) values.emplace_back("hao", QString::fromUtf8(r.hao));
+        if (r.gcl) values.emplace_back("gcl", r.gcl);
+        if (r.fuzhu[0]) values.emplace_back("fuzhu", QString::fromUtf8(r.fuzhu));
+        project().addRow("jianzhu", values);
+    }
+    open();
+    clickCell(0, 4, "num");
+    QTest::qWait(100);
+    window->grab().save(folder + QStringLiteral("/shuru.png"));
+}
+
+}  // namespace
