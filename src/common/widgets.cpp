@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -70,10 +71,10 @@ QWidget* dataControl(DataBinding* rows, const QString& caption, QWidget* parent)
     auto* layout = new QHBoxLayout(bar);
     layout->setContentsMargins(1, 1, 1, 1);
     layout->setSpacing(0);
-    const auto arrow = [bar, layout](Qt::ArrowType type, const char* name, auto move) {
+    const auto arrow = [bar, layout](QStyle::StandardPixmap icon, const char* name, auto move) {
         auto* button = new QToolButton(bar);
         button->setObjectName(QString::fromLatin1(name));
-        button->setArrowType(type);
+        button->setIcon(bar->style()->standardIcon(icon));
         button->setAutoRaise(true);
         QObject::connect(button, &QToolButton::clicked, bar, move);
         layout->addWidget(button);
@@ -88,13 +89,13 @@ QWidget* dataControl(DataBinding* rows, const QString& caption, QWidget* parent)
             }
         };
     };
-    arrow(Qt::UpArrow, "First", guarded(&DataBinding::moveFirst));
-    arrow(Qt::LeftArrow, "Previous", guarded(&DataBinding::movePrevious));
+    arrow(QStyle::SP_MediaSkipBackward, "First", guarded(&DataBinding::moveFirst));
+    arrow(QStyle::SP_MediaSeekBackward, "Previous", guarded(&DataBinding::movePrevious));
     auto* label = new QLabel(caption, bar);
     label->setAlignment(Qt::AlignCenter);
     layout->addWidget(label, 1);
-    arrow(Qt::RightArrow, "Next", guarded(&DataBinding::moveNext));
-    arrow(Qt::DownArrow, "Last", guarded(&DataBinding::moveLast));
+    arrow(QStyle::SP_MediaSeekForward, "Next", guarded(&DataBinding::moveNext));
+    arrow(QStyle::SP_MediaSkipForward, "Last", guarded(&DataBinding::moveLast));
     bar->setMinimumWidth(2000 / 15);
     return bar;
 }

@@ -172,8 +172,8 @@ void Formshuru::setUpGrid(int page) {
     grid->setAllowDelete(true);
     grid->setAllowAddNew(true);
     grid->setMultiRowSelect(true);
-    showGridColumns(grid, info.columns, "name");
-    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    // The name keeps its width whenever the page is shown; the note takes the spare width.
+    showGridColumns(grid, info.columns, "fuzhu");
     // Column headings take two lines.
     grid->horizontalHeader()->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
     grid->horizontalHeader()->setMinimumHeight(2 * grid->fontMetrics().height() + 8);
