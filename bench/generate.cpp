@@ -1014,6 +1014,87 @@ void adjustFeeRates(Database& project) {
     project.exec(QStringLiteral("UPDATE feilu SET m9 = 1 WHERE id = 3"));
 }
 
+// The five part tables: headings on five levels (now and then a level skipped), items that name a
+// unit price of their page or a formula over unit prices, equipment freight rows on parts 2 and 3,
+// the two parameter rows of part 4, and formulas in A to D on part 5.
+void writePartTables(Rng& rng, Database& project) {
+    const std::vector<QString> levels[5] = {
+        {"一", "二", "三", "四", "五", "六", "七", "八", "九", "十"},
+        {"(一)", "(二)", "(三)", "(四)", "(五)", "(六)", "(七)", "(八)", "(九)", "(十)"},
+        {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"},
+        {"(1)", "(2)", "(3)", "(4)", "(5)", "(6)", "(7)", "(8)", "(9)", "(10)"},
+        {"1)", "2)", "3)", "4)", "5)", "6)", "7)", "8)", "9)", "10)"}};
+    const std::vector<QString> units = {"m3", "m2", "m", "t", "km", "个", "kg", "元"};
+    const struct {
+        const char* table;
+        int rows;
+        int unitPrices;  // 0: part 5, formulas only
+        bool equipment;
+    } parts[] = {{"jianzhu", 3000, kBuildingUnitPrices, false},
+                 {"jidian", 800, kInstallUnitPrices, true},
+                 {"jinjie", 300, kInstallUnitPrices, true},
+                 {"linshi", 400, kBuildingUnitPrices, false},
+                 {"qita", 60, 0, false}};
+    for (const auto& part : parts) {
+        const QString table = QString::fromLatin1(part.table);
+        const bool independent = part.unitPrices == 0;
+        QStringList fields{"xu", "bianhao", "name", "unit"};
+        fields << (independent ? QStringList{"gongshi", "fuzhu"}
+                               : QStringList{"num", "unitprice", "hao", "gcl", "fuzhu"});
+        Inserter rows(project, table, fields);
+        std::array<int, 5> counters{};
+        int depth = 0;  // the level of the last heading, 0 before the first
+        for (int xu = 1; xu <= part.rows; ++xu) {
+            const bool heading = xu == 1 || rng.chance(0.12);
+            if (heading) {
+                // Deeper by one (sometimes two), the same level, or back up.
+                int level = depth == 0 ? 1 : std::clamp(depth + rng.between(-2, 1), 1, 5);
+                if (level > depth && level < 5 && rng.chance(0.1)) ++level;
+                for (int k = level; k < 5; ++k) counters[static_cast<size_t>(k)] = 0;
+                const int n = counters[static_cast<size_t>(level - 1)]++ % 10;
+                depth = level;
+                const QString label = levels[level - 1][static_cast<size_t>(n)];
+                const QString name = QStringLiteral("第%1级项目 %2").arg(level).arg(xu);
+                if (independent)
+                    rows.add({xu, label, name, QVariant(), QVariant(), QVariant()});
+                else
+                    rows.add({xu, label, name, QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
+                              QVariant()});
+                continue;
+            }
+            const QString unit = rng.pick(units);
+            if (independent) {
+                const char* letters[] = {"A", "B", "C", "D"};
+                rows.add({xu, QVariant(), QStringLiteral("独立费用 %1").arg(xu), QStringLiteral("元"),
+                          QStringLiteral("%1*%2")
+                              .arg(QString::fromLatin1(letters[rng.between(0, 3)]))
+                              .arg(rng.amount(0.001, 0.05, 4)),
+                          QVariant()});
+                continue;
+            }
+            if (part.equipment && rng.chance(0.05)) {
+                rows.add({xu, QVariant(), QStringLiteral("设备运杂费"), QStringLiteral("%"), QVariant(),
+                          rng.amount(0.03, 0.08, 3), QVariant(), QVariant(), QStringLiteral("设备运杂费")});
+                continue;
+            }
+            const int nn = rng.between(1, part.unitPrices);
+            const QString hao = rng.chance(0.1)
+                                    ? QStringLiteral("={%1}*%2").arg(nn).arg(rng.amount(0.5, 1.5, 2))
+                                    : QString::number(nn);
+            rows.add({xu, QVariant(), QStringLiteral("项目 %1").arg(xu), unit, rng.amount(1, 50000, 2),
+                      part.equipment ? QVariant(rng.amount(100, 500000, 2)) : QVariant(), hao,
+                      rng.chance(0.6) ? QVariant(rng.between(1, 8)) : QVariant(), QVariant()});
+        }
+        if (table == QLatin1String("linshi")) {
+            rows.add({part.rows + 1, QVariant(), QStringLiteral("办公、生活及文化福利建筑"),
+                      QStringLiteral("m2"), QVariant(), QVariant(), QVariant(), QVariant(),
+                      QStringLiteral("生活建筑")});
+            rows.add({part.rows + 2, QVariant(), QStringLiteral("其他施工临时工程"), QStringLiteral("元"),
+                      QVariant(), QVariant(), QVariant(), QVariant(), QStringLiteral("其他临时")});
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------
 
 // A database's SQL: its main file, then the files of its parts in name order, as the build runs them.
@@ -1090,6 +1171,7 @@ void generate(const Options& options) {
         writeBuildingUnitPrices(rng, *project, books, ref, buildingSlots);
         writeInstallUnitPrices(rng, *project, books, ref);
         adjustFeeRates(*project);
+        writePartTables(rng, *project);
         projectTransaction.commit();
     }
     if (!QFile::rename(partPath, projectPath))

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The unit-price benchmark: builds calcrun and zvgenerate, generates the large project into
 # build/bench/ when it is missing (or older than the generator or the shipped SQL), times the
-# calculation steps on it and prints as its last line "unit prices: S seconds", the building and
-# installation unit prices together.
+# calculation steps on it, the opening of the part items editor ("items page: S seconds"), and prints
+# as its last line "unit prices: S seconds", the building and installation unit prices together.
 #
 #   bench/run.sh              SEED=N bench/run.sh (default seed 1; a new seed regenerates)
 set -euo pipefail
@@ -17,7 +17,7 @@ STEPS=(labour materials mixes building install)
 # The build's output is shown only when it fails.
 mkdir -p "$OUT"
 if ! { [ -f "$BUILD/CMakeCache.txt" ] || cmake -S . -B "$BUILD" -G Ninja; } >"$OUT/build.log" 2>&1 ||
-    ! cmake --build "$BUILD" --target calcrun zvgenerate >>"$OUT/build.log" 2>&1; then
+    ! cmake --build "$BUILD" --target calcrun zvgenerate itemspage >>"$OUT/build.log" 2>&1; then
     cat "$OUT/build.log"
     echo "bench/run.sh: the build failed" >&2
     exit 1
@@ -66,6 +66,9 @@ fi
 if [ "$status" -ne 0 ]; then
     echo "calcrun exited with status $status"
 fi
+
+# The part items editor opened offscreen on the project, its five pages loaded and page 1 shown.
+"$BUILD/bin/itemspage" --program-dir "$OUT/program" "$PROJECT" 2>>"$log" | sed 's/ (.*//' || true
 
 total=$(awk -v b="${seconds[building]:-}" -v i="${seconds[install]:-}" \
     'BEGIN { if (b == "" || i == "") print "unknown"; else printf "%.3f", b + i }')
