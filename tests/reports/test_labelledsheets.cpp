@@ -113,5 +113,47 @@ TEST_F(SheetTest, LabourSheetsGiveOnePagePerGradeAndAFixedRatePage) {
     EXPECT_EQ(frameOf(page(4)).y2, 9300) << "an empty fixed rate gives a formula sheet";
 }
 
+// ---- Owner's staff cost
+
+TEST_F(SheetTest, StaffCostSheetDrawsTwentyRowsOfTheFirstRowOnly) {
+    setRow("jingchangfeiyong", 1, {{"j19", -2729.5}, {"p19", QString(60, u'9')}, {"price2", 1}});
+    add("jingchangfeiyong", {{"j1", 5}, {"price2", 99}});
+    auto rc = context();
+    PrintOwnerStaffCostSheet(rc);
+    ASSERT_EQ(document().pageCount(), 1);
+    const auto& p = page(1);
+    const auto* title = findText(p, QStringLiteral("建设单位人员经常费用指标表"));
+    ASSERT_TRUE(title);
+    EXPECT_DOUBLE_EQ(title->x1, PW / 2 - 13 * 280 * 1.5 / 2);
+    const PageOp frame = frameOf(p);
+    EXPECT_EQ(frame.y1, 2500);
+    EXPECT_EQ(frame.y2, 10900);
+    EXPECT_EQ(test::horizontalLines(p, 1500, PW - 1500).size(), 21u);
+    for (double x : {2200, 4600, 9100}) EXPECT_EQ(test::verticalLineAt(p, x)->y2, 10900);
+    const auto* amount = findText(p, QStringLiteral("金额"));
+    EXPECT_DOUBLE_EQ(amount->x1, 9800 - 2 * 220 * 1.5 / 2);
+    EXPECT_TRUE(amount->font.bold);
+    EXPECT_EQ(textsAt(p, 3050), (QStringList{"1", "基本工资", "14400.00"}));
+    EXPECT_EQ(textsAt(p, 3450), (QStringList{"  工人", "550*12", "6600.00"}));
+    EXPECT_EQ(textsAt(p, 5850), (QStringList{"  节日加班津贴", "14400*3*10/251*0.35", "602.39"}));
+    EXPECT_EQ(textsAt(p, 9850), (QStringList{"4", "劳动保护费", "14400*0.12", "1728.00"}));
+    EXPECT_EQ(textsAt(p, 10250), (QStringList{"5", "其他费用", QString(60, u'9'), "-2729.50"}));
+    EXPECT_EQ(textsAt(p, 10650), (QStringList{"合计", "1.00"})) << "the total as stored";
+    const auto* negative = findText(p, QStringLiteral("-2729.50"));
+    EXPECT_DOUBLE_EQ(rightEnd(*negative), PW - 1600);
+    EXPECT_FALSE(negative->font.bold);
+    EXPECT_EQ(findText(p, QString(60, u'9'))->x1, 4700) << "drawn whole";
+}
+
+TEST_F(SheetTest, StaffCostSheetWithoutItsRowDrawsLabelsAndFrame) {
+    clearTable("jingchangfeiyong");
+    auto rc = context();
+    PrintOwnerStaffCostSheet(rc);
+    EXPECT_TRUE(f.prompter.asked().empty());
+    EXPECT_EQ(frameOf(page(1)).y2, 10900);
+    EXPECT_EQ(textsAt(page(1), 10650), QStringList{"合计"});
+    EXPECT_EQ(textsAt(page(1), 3450), QStringList{"  工人"});
+}
+
 }  // namespace
 }  // namespace zv
