@@ -21,6 +21,14 @@ void PrintUtilityPriceSheet(ReportContext& rc);
 void PrintLabourRateSheets(ReportContext& rc);
 void PrintOwnerStaffCostSheet(ReportContext& rc);
 
+// The reports by a name of their own, for the runner that draws them without the window.
+struct NamedReport {
+    const char* name;
+    void (*print)(ReportContext&);
+};
+const std::vector<NamedReport>& namedReports();
+const NamedReport* findNamedReport(const QString& name);
+
 // The tables' forms and layouts, which the export writes as well.
 enum class UnitPriceKind { Building, Install };
 TableForm unitPriceSummaryForm(UnitPriceKind kind, const std::vector<QSqlRecord>& rows);

@@ -175,4 +175,25 @@ void PrintConcreteMixTable(ReportContext& rc) {
                      QStringLiteral("打印混凝土配合比计算表"), concreteMixLayout(), concreteMixForm);
 }
 
+const std::vector<NamedReport>& namedReports() {
+    static const std::vector<NamedReport> reports = {
+        {"building-summary", PrintBuildingUnitPriceSummary},
+        {"install-summary", PrintInstallUnitPriceSummary},
+        {"materials", PrintMaterialPriceTable},
+        {"machines", PrintMachineHourCostTable},
+        {"groups", PrintMachineGroupCostTable},
+        {"mixes", PrintConcreteMixTable},
+        {"utilities", PrintUtilityPriceSheet},
+        {"labour", PrintLabourRateSheets},
+        {"staff", PrintOwnerStaffCostSheet},
+    };
+    return reports;
+}
+
+const NamedReport* findNamedReport(const QString& name) {
+    for (const NamedReport& r : namedReports())
+        if (name == QLatin1String(r.name)) return &r;
+    return nullptr;
+}
+
 }  // namespace zv

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include "app/appearance.h"
 #include "app/mainwindowfixture.h"
 #include "reportfixture.h"
 #include "reports/formprint.h"
@@ -166,6 +167,31 @@ TEST_F(FormprintTest, AFailingReportLeavesThePreviousDocumentAndPrintingWritesEv
     EXPECT_GT(QFileInfo(pdf).size(), 0);
     EXPECT_EQ(f.ctx.printer()->pageLayout().orientation(), QPageLayout::Landscape)
         << "the user's set-up comes back";
+}
+
+// ZV_SCREENSHOT_DIR names a folder.
+TEST_F(FormprintTest, Screenshot) {
+    const QString folder = qEnvironmentVariable("ZV_SCREENSHOT_DIR");
+    if (folder.isEmpty()) GTEST_SKIP() << "ZV_SCREENSHOT_DIR not set";
+    setUpChineseAppearance(*qApp);
+    const char* names[] = {"土方开挖", "石方开挖", "坝体混凝土", "钢筋制作安装", "帷幕灌浆", "砌石护坡"};
+    for (int i = 0; i < 24; ++i)
+        add("jdanjia1", {{"nn", i + 1},
+                         {"name", QString::fromUtf8(names[i % 6])},
+                         {"unit", 100},
+                         {"price2", 12.345 * (i + 3)},
+                         {"pricerengong", 310.5 * (i + 1)},
+                         {"pricecailiao", 820.25 + i},
+                         {"pricejixie", 99.9 * i},
+                         {"priceshuijin", 40.1}});
+    press(5);
+    doubleClick("l1");
+    const int zoom = window->Combo1->findText(QStringLiteral("60"));
+    emit window->Combo1->activated(zoom);
+    window->node("p")->setExpanded(true);
+    window->node("p1")->setExpanded(true);
+    QApplication::processEvents();
+    window->grab().save(folder + QStringLiteral("/formprint.png"));
 }
 
 class PrintCommandTest : public test::MainWindowTest {};
