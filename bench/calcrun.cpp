@@ -22,28 +22,13 @@
 #include "common/database.h"
 #include "common/filechooser.h"
 #include "common/prompter.h"
+#include "runnersupport.h"
 
 namespace {
 
-void write(std::FILE* stream, const QString& text) {
-    std::fputs(text.toUtf8().constData(), stream);
-    std::fflush(stream);
-}
-
-// Messages are printed and answered as a box closed without a choice would be.
-class PrintingPrompter : public zv::Prompter {
-  public:
-    Answer ask(const QString& title, const QString& text, Icon, Buttons buttons) override {
-        write(stderr, title + QStringLiteral(": ") + text + u'\n');
-        return defaultAnswer(buttons);
-    }
-};
-
-// No calculation asks for a file; should one, it is cancelled.
-class NoFileChooser : public zv::FileChooser {
-  public:
-    QString choose(const Request&) override { return {}; }
-};
+using zv::bench::NoFileChooser;
+using zv::bench::PrintingPrompter;
+using zv::bench::write;
 
 const QString kTotal = QStringLiteral("total");
 

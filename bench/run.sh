@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The unit-price benchmark: builds calcrun and zvgenerate, generates the large project into
+# The benchmark: builds calcrun, reportrun and zvgenerate, generates the large project into
 # build/bench/ when it is missing (or older than the generator or the shipped SQL), times the
-# calculation steps on it, the opening of the part items editor ("items page: S seconds"), and prints
-# as its last line "unit prices: S seconds", the building and installation unit prices together.
+# calculation steps on it, the opening of the part items editor ("items page: S seconds"), then
+# draws every price and unit-price report of it into build/bench/reports/ and prints
+# "reports: S seconds"; the unit prices print "unit prices: S seconds".
 #
 #   bench/run.sh              SEED=N bench/run.sh (default seed 1; a new seed regenerates)
 set -euo pipefail
@@ -17,7 +18,7 @@ STEPS=(labour materials mixes building install)
 # The build's output is shown only when it fails.
 mkdir -p "$OUT"
 if ! { [ -f "$BUILD/CMakeCache.txt" ] || cmake -S . -B "$BUILD" -G Ninja; } >"$OUT/build.log" 2>&1 ||
-    ! cmake --build "$BUILD" --target calcrun zvgenerate itemspage >>"$OUT/build.log" 2>&1; then
+    ! cmake --build "$BUILD" --target calcrun reportrun zvgenerate itemspage >>"$OUT/build.log" 2>&1; then
     cat "$OUT/build.log"
     echo "bench/run.sh: the build failed" >&2
     exit 1
@@ -73,4 +74,20 @@ fi
 total=$(awk -v b="${seconds[building]:-}" -v i="${seconds[install]:-}" \
     'BEGIN { if (b == "" || i == "") print "unknown"; else printf "%.3f", b + i }')
 echo "unit prices: $total seconds"
-[ "$total" != unknown ] && [ "$status" -eq 0 ]
+
+# The reports of the calculated project, each into a PDF file; the time is the drawing's, from
+# reading the tables to the last page recorded.
+REPORTS=(building-summary install-summary materials machines groups mixes utilities labour staff)
+report_times="$OUT/report-times.txt"
+report_status=0
+"$BUILD/bin/reportrun" "$PROJECT" "$OUT/reports" "${REPORTS[@]}" >"$report_times" 2>>"$log" || report_status=$?
+while read -r name pages drawing pdf; do
+    printf '%-17s %4s pages  %s seconds (PDF %s)\n' "$name" "$pages" "$drawing" "$pdf"
+done <"$report_times"
+if [ "$report_status" -ne 0 ]; then
+    echo "reportrun exited with status $report_status"
+fi
+reports=$(awk -v n="${#REPORTS[@]}" '{ s += $3; c++ } END { if (c != n) print "unknown"; else printf "%.3f", s }' \
+    "$report_times")
+echo "reports: $reports seconds"
+[ "$total" != unknown ] && [ "$status" -eq 0 ] && [ "$reports" != unknown ] && [ "$report_status" -eq 0 ]

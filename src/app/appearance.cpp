@@ -44,13 +44,20 @@ void setUpChineseAppearance(QApplication& app) {
     QApplication::setWindowIcon(programIcon());
     const QString serif = QStringLiteral("Noto Serif CJK SC");
     const QString sans = QStringLiteral("Noto Sans CJK SC");
+    // The printed forms' face: the GB Kai face of fonts-arphic-gkai00mp, another Kai face when
+    // that one is missing, else the serif.
     QString kai = serif;
-    for (const QString& family : QFontDatabase::families())
-        if (family.contains(QLatin1String("Kai"), Qt::CaseInsensitive) ||
-            family.contains(QStringLiteral("楷"))) {
-            kai = family;
-            break;
-        }
+    const QStringList families = QFontDatabase::families();
+    if (families.contains(QStringLiteral("AR PL KaitiM GB"))) {
+        kai = QStringLiteral("AR PL KaitiM GB");
+    } else {
+        for (const QString& family : families)
+            if (family.contains(QLatin1String("Kai"), Qt::CaseInsensitive) ||
+                family.contains(QStringLiteral("楷"))) {
+                kai = family;
+                break;
+            }
+    }
     QFont::insertSubstitutions(QStringLiteral("宋体"), {serif, sans});
     QFont::insertSubstitutions(QStringLiteral("SimSun"), {serif, sans});
     QFont::insertSubstitutions(QStringLiteral("黑体"), {sans});

@@ -52,6 +52,7 @@
 #include "quota/formchaxun.h"
 #include "quota/formdaohang1.h"
 #include "quota/formdaohang2.h"
+#include "reports/formprint.h"
 #include "unitprice/flattening.h"
 #include "unitprice/formandanjiajisuan.h"
 #include "unitprice/formdanjiashuru.h"
@@ -378,6 +379,9 @@ void MDIForm1::registerHandlers() {
     h[QStringLiteral("MENUADDANZHUANGDINGER")] = [this] {
         showModeless(QStringLiteral("Formaddanzhuangdinger"),
                      [this] { return new Formaddanzhuangdinger(ctx_); });
+    };
+    h[QStringLiteral("menuprint")] = [this] {
+        showChild(QStringLiteral("Formprint"), [this] { return new Formprint(ctx_); });
     };
     h[QStringLiteral("menuabout")] = [this] {
         formAbout box(ctx_, this);

@@ -45,11 +45,13 @@ std::vector<Row> meaningfulRows(Database& db) {
 int EstimateOptions::decimals() const {
     const QChar first = decimalsText.isEmpty() ? QChar() : decimalsText.front();
     if (first >= u'0' && first <= u'4') return first.unicode() - u'0';
+    if (first >= u'5' && first <= u'9') return -1;
     return 2;
 }
 
 QString EstimateOptions::amountFormat() const {
     const int n = decimals();
+    if (n < 0) return {};
     return n == 0 ? QStringLiteral("0") : QStringLiteral("0.") + QString(n, u'0');
 }
 

@@ -37,10 +37,11 @@ struct EstimateOptions {
     // The estimate tables show yuan only when row 1 says "元"; any other text means 10,000 yuan.
     bool amountsInTenThousands() const { return moneyUnit != QStringLiteral("元"); }
     double amountDivisor() const { return amountsInTenThousands() ? 10000.0 : 1.0; }
-    // The first character of row 2, 0 to 4; a text that starts with none of them gives 2, the
-    // template's own choice, so a damaged row never makes the tables unprintable.
+    // The first character of row 2: 0 to 4 decimals; 5 to 9 give -1, the general form that prints
+    // a number with as many decimals as it has; any other text gives 2, the template's own choice,
+    // so a damaged row never makes the tables unprintable.
     int decimals() const;
-    // The vb::format pattern of the amounts: "0", "0.0" … "0.0000".
+    // The vb::format pattern of the amounts: "0", "0.0" … "0.0000", or "" for the general form.
     QString amountFormat() const;
     // A step runs when its flag is non-zero; step counts from 0 (计算人工单价) to 11 (计算资源).
     bool stepChosen(int step) const;

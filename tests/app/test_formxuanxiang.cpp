@@ -129,7 +129,9 @@ TEST_F(FormxuanxiangTest, ReaderReadsTheUnitAndDecimalsTheEstimateTablesUse) {
         {QStringLiteral("元"), QStringLiteral("0 位"), 1, QStringLiteral("0")},
         {QStringLiteral("万元"), QStringLiteral("4 位"), 10000, QStringLiteral("0.0000")},
         {QStringLiteral("元 "), QStringLiteral("1"), 10000, QStringLiteral("0.0")},
-        {kNoText, QStringLiteral("5 位"), 10000, QStringLiteral("0.00")},
+        {kNoText, QStringLiteral("5 位"), 10000, QString()},
+        {QStringLiteral("元"), QStringLiteral("9"), 1, QString()},
+        {QStringLiteral("元"), QStringLiteral("x"), 1, QStringLiteral("0.00")},
         {QStringLiteral("元"), kNoText, 1, QStringLiteral("0.00")},
     };
     for (const Case& c : cases) {

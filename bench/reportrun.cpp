@@ -1,0 +1,78 @@
+// The headless report runner: draws named reports of a project with the very procedures the
+// report window calls, and writes each into a PDF file.
+//
+//   reportrun PROJECT.mdb OUTDIR REPORT...
+//
+// Each report writes "REPORT PAGES DRAW_SECONDS PDF_SECONDS" to standard output and OUTDIR/REPORT.pdf;
+// messages go to standard error as "title: text". Exit status: 0 when every report drew, 1 when the
+// project will not open or a file cannot be written, 2 on a bad argument.
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QStringList>
+
+#include "app/appearance.h"
+#include "common/appcontext.h"
+#include "common/database.h"
+#include "reports/pricereports.h"
+#include "runnersupport.h"
+
+using zv::bench::write;
+
+namespace {
+
+int usage(const QString& problem) {
+    QStringList names;
+    for (const zv::NamedReport& r : zv::namedReports()) names << QString::fromLatin1(r.name);
+    write(stderr,
+          QStringLiteral("reportrun: %1\nusage: reportrun PROJECT.mdb OUTDIR REPORT...\nreports: %2\n")
+              .arg(problem, names.join(QStringLiteral(", "))));
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    zv::setUpChineseAppearance(app);
+
+    QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.size() < 3)
+        return usage(QStringLiteral("a project, a folder and at least one report are needed"));
+    const QString projectPath = args.takeFirst();
+    const QString outFolder = args.takeFirst();
+    for (const QString& name : args)
+        if (!zv::findNamedReport(name)) return usage(QStringLiteral("unknown report: %1").arg(name));
+    QDir().mkpath(outFolder);
+
+    zv::bench::PrintingPrompter prompter;
+    std::unique_ptr<zv::Database> db;
+    try {
+        db = zv::Database::open(projectPath);
+    } catch (const std::exception& e) {
+        write(stderr, QStringLiteral("reportrun: %1\n").arg(QString::fromUtf8(e.what())));
+        return 1;
+    }
+    zv::PageSurface surface;
+    for (const QString& name : args) {
+        zv::ReportContext rc{*db, prompter, surface, zv::readReportOptions(*db)};
+        QElapsedTimer timer;
+        timer.start();
+        zv::findNamedReport(name)->print(rc);
+        const double drawing = timer.nsecsElapsed() / 1e9;
+        timer.restart();
+        const QString pdf = QDir(outFolder).filePath(name + QStringLiteral(".pdf"));
+        if (!zv::writePdf(pdf, *surface.document())) {
+            write(stderr, QStringLiteral("reportrun: cannot write %1\n").arg(pdf));
+            return 1;
+        }
+        write(stdout, QStringLiteral("%1 %2 %3 %4\n")
+                          .arg(name)
+                          .arg(surface.document()->pageCount())
+                          .arg(drawing, 0, 'f', 3)
+                          .arg(timer.nsecsElapsed() / 1e9, 0, 'f', 3));
+    }
+    return 0;
+}

@@ -1,0 +1,169 @@
+#include "reports/pagesurface.h"
+
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <algorithm>
+
+namespace zv {
+
+namespace {
+
+constexpr double kTwipsPerPoint = 20;
+
+QPageLayout::Orientation pageOrientation(Orientation o) {
+    return o == Orientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+}
+
+void renderPages(QPainter& painter, QPagedPaintDevice& device, const PageDocument& document,
+                 double pixelsPerTwip) {
+    for (int page = 0; page < document.pageCount(); ++page) {
+        if (page > 0) device.newPage();
+        renderPage(painter, document, page, pixelsPerTwip);
+    }
+}
+
+}  // namespace
+
+double PageDocument::pageWidth() const {
+    return orientation == Orientation::Landscape ? Paper::LongSide : Paper::ShortSide;
+}
+
+double PageDocument::pageHeight() const {
+    return orientation == Orientation::Landscape ? Paper::ShortSide : Paper::LongSide;
+}
+
+QFont reportQFont(const ReportFont& font) {
+    QFont f(QStringLiteral("楷体_GB2312"));
+    f.setPixelSize(static_cast<int>(font.size * kTwipsPerPoint));
+    f.setBold(font.bold);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setKerning(false);
+    return f;
+}
+
+TextMeasurer fontTextMeasurer() {
+    return [](const QString& text, const ReportFont& font) {
+        return QFontMetricsF(reportQFont(font)).horizontalAdvance(text);
+    };
+}
+
+PageSurface::PageSurface(TextMeasurer measurer) : measurer_(std::move(measurer)) {
+    shown_ = std::make_shared<PageDocument>();
+}
+
+void PageSurface::startDoc(Orientation orientation) {
+    draft_ = std::make_unique<PageDocument>();
+    draft_->orientation = orientation;
+    draft_->pages.emplace_back();
+}
+
+void PageSurface::newPage() {
+    if (draft_) draft_->pages.emplace_back();
+}
+
+void PageSurface::endDoc() {
+    if (draft_) shown_ = std::shared_ptr<const PageDocument>(draft_.release());
+}
+
+void PageSurface::abandonDoc() {
+    draft_.reset();
+}
+
+double PageSurface::pageWidth() const {
+    return draft_ ? draft_->pageWidth() : shown_->pageWidth();
+}
+
+void PageSurface::add(PageOp op) {
+    if (!draft_) return;
+    op.font = font_;
+    op.penWidth = penWidth_;
+    draft_->pages.back().push_back(std::move(op));
+}
+
+void PageSurface::text(double x, double y, const QString& text) {
+    if (text.isEmpty()) return;
+    PageOp op;
+    op.kind = PageOp::Kind::Text;
+    op.x1 = x;
+    op.y1 = y;
+    op.text = text;
+    add(std::move(op));
+}
+
+void PageSurface::drawLine(double x1, double y1, double x2, double y2) {
+    add({PageOp::Kind::Line, x1, y1, x2, y2, {}, {}, 0});
+}
+
+void PageSurface::drawRectangle(double x1, double y1, double x2, double y2) {
+    add({PageOp::Kind::Rectangle, x1, y1, x2, y2, {}, {}, 0});
+}
+
+void renderPage(QPainter& painter, const PageDocument& document, int page, double pixelsPerTwip) {
+    if (page < 0 || page >= document.pageCount()) return;
+    painter.save();
+    painter.scale(pixelsPerTwip, pixelsPerTwip);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setBrush(Qt::NoBrush);
+    // A line never thinner than one device pixel, so the thin rules stay visible on every device.
+    const double onePixel = 1.0 / pixelsPerTwip;
+    ReportFont current{-1, false};
+    QFont qfont;
+    double ascent = 0;
+    for (const PageOp& op : document.pages[static_cast<size_t>(page)]) {
+        if (op.kind == PageOp::Kind::Text) {
+            if (!(op.font == current)) {
+                current = op.font;
+                qfont = reportQFont(current);
+                ascent = QFontMetricsF(qfont).ascent();
+                painter.setFont(qfont);
+            }
+            painter.setPen(Qt::black);
+            painter.drawText(QPointF(op.x1, op.y1 + ascent), op.text);
+            continue;
+        }
+        QPen pen(Qt::black, std::max(op.penWidth, onePixel));
+        pen.setCapStyle(Qt::SquareCap);
+        pen.setJoinStyle(Qt::MiterJoin);
+        painter.setPen(pen);
+        if (op.kind == PageOp::Kind::Line)
+            painter.drawLine(QPointF(op.x1, op.y1), QPointF(op.x2, op.y2));
+        else
+            painter.drawRect(QRectF(QPointF(op.x1, op.y1), QPointF(op.x2, op.y2)).normalized());
+    }
+    painter.restore();
+}
+
+bool printDocument(QPrinter& printer, const PageDocument& document) {
+    const QPageLayout userLayout = printer.pageLayout();
+    const bool userFullPage = printer.fullPage();
+    printer.setFullPage(true);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(pageOrientation(document.orientation));
+    bool started = false;
+    {
+        QPainter painter;
+        started = painter.begin(&printer);
+        if (started) renderPages(painter, printer, document, printer.resolution() / Paper::TwipsPerInch);
+    }
+    printer.setFullPage(userFullPage);
+    printer.setPageLayout(userLayout);
+    return started;
+}
+
+bool writePdf(const QString& path, const PageDocument& document) {
+    QPdfWriter writer(path);
+    writer.setResolution(static_cast<int>(Paper::TwipsPerInch));
+    writer.setPageLayout(
+        QPageLayout(QPageSize(QPageSize::A4), pageOrientation(document.orientation), QMarginsF(0, 0, 0, 0)));
+    QPainter painter;
+    if (!painter.begin(&writer)) return false;
+    renderPages(painter, writer, document, 1.0);
+    return painter.end();
+}
+
+}  // namespace zv

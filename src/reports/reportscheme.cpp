@@ -1,0 +1,148 @@
+#include "reports/reportscheme.h"
+
+#include <QSqlQuery>
+
+#include "common/database.h"
+#include "common/estimateoptions.h"
+#include "common/prompter.h"
+#include "common/vbnum.h"
+
+namespace zv {
+
+ReportOptions reportOptionsOf(const EstimateOptions& options) {
+    return {static_cast<qint16>(options.amountsInTenThousands() ? 2 : 1), options.amountFormat()};
+}
+
+ReportOptions readReportOptions(Database& db) {
+    return reportOptionsOf(readEstimateOptions(db));
+}
+
+QString formatNumber(double value, const QString& format) {
+    return format.isEmpty() ? vb::cstr(value) : vb::format(value, format);
+}
+
+QString formatSingleNumber(double value, const QString& format) {
+    const float single = vb::toSingle(value);
+    return format.isEmpty() ? vb::cstrSingle(single) : vb::formatSingle(single, format);
+}
+
+QString formatReportAmount(const QVariant& value, const ReportOptions& options) {
+    const vb::Num amount = vb::Num::fromVariant(value);
+    if (amount.isEmpty()) return {};
+    const double shown = options.unitFlag == 1 ? amount.value() : amount.value() / 10000.0;
+    return formatNumber(shown, options.numberFormat);
+}
+
+QString cellText(const QVariant& value, int length) {
+    const QString text = vb::trim(vb::nzText(value));
+    return length < 0 ? text : text.left(length);
+}
+
+QString readStageWord(Database& db) {
+    const std::vector<Row> rows = db.readAll(QStringLiteral("shuxing"));
+    if (rows.empty()) return {};
+    return vb::nzText(rows.front().value(QStringLiteral("jieduan")));
+}
+
+std::optional<std::vector<QSqlRecord>> openReportRecords(ReportContext& rc, const QString& sql,
+                                                         const QString& emptyMessage,
+                                                         const QString& boxTitle) {
+    QSqlQuery query = rc.db.exec(sql);
+    std::vector<QSqlRecord> rows;
+    while (query.next()) rows.push_back(query.record());
+    if (rows.empty()) {
+        rc.prompter.warning(boxTitle, emptyMessage);
+        return std::nullopt;
+    }
+    return rows;
+}
+
+void drawReportTitle(PageSurface& surface, const QString& text, double y) {
+    surface.setFontSize(14);
+    surface.setFontBold(true);
+    surface.text(surface.pageWidth() * 0.5 - surface.textWidth(text) * 0.5, y, text);
+}
+
+void drawCentredText(PageSurface& surface, const QString& text, double centre, double y) {
+    surface.text(centre - surface.textWidth(text) / 2, y, text);
+}
+
+void drawRightAlignedText(PageSurface& surface, const QString& text, double right, double y, double inset) {
+    surface.text(right - surface.textWidth(text) - inset, y, text);
+}
+
+TableCell TableCell::ofNumber(std::optional<double> value, const QString& format, bool single) {
+    if (!value) return {};
+    return {single ? formatSingleNumber(*value, format) : formatNumber(*value, format), value, format};
+}
+
+double TableLayout::right() const {
+    return (orientation == Orientation::Landscape ? Paper::LongSide : Paper::ShortSide) - left;
+}
+
+double equalColumnX(double x0, double right, int n, double k) {
+    return x0 + k * (right - x0) / n;
+}
+
+void drawTableReport(PageSurface& surface, const TableLayout& layout, const TableForm& form) {
+    const double L = layout.left;
+    const double R = layout.right();
+    const double T = layout.top;
+    const double P = layout.pitch;
+    const int H = layout.headingRows;
+    surface.startDoc(layout.orientation);
+    size_t next = 0;
+    size_t remaining = form.rows.size();
+    while (remaining > 0) {
+        drawReportTitle(surface, form.title, layout.titleY);
+        surface.setFontSize(layout.bodySize);
+        surface.setFontBold(false);
+        if (!form.unitLabel.isEmpty()) {
+            const double x =
+                layout.unitRightAligned ? layout.unitX - surface.textWidth(form.unitLabel) : layout.unitX;
+            surface.text(x, layout.unitY, form.unitLabel);
+        }
+        const size_t rows = std::min(remaining, static_cast<size_t>(layout.rowsPerPage));
+        const int frameRows = layout.frameRows > 0 ? layout.frameRows : static_cast<int>(rows);
+        const double B = T + P * (frameRows + H);
+        surface.setPenWidth(12);
+        surface.drawRectangle(L, T, R, B);
+        surface.setPenWidth(1);
+        for (int k = H; k <= frameRows + H - 1; ++k) surface.drawLine(L, T + P * k, R, T + P * k);
+        for (const auto& line : layout.headingLines) surface.drawLine(line.x1, line.y, line.x2, line.y);
+        for (const auto& line : layout.columnLines) surface.drawLine(line.x, line.fromY, line.x, B);
+        for (const TableHeading& h : form.headings) drawCentredText(surface, h.text, h.centre, h.y);
+        for (size_t i = 1; i <= rows; ++i, ++next) {
+            const double y = T + layout.textOffset + P * (H + static_cast<double>(i) - 1);
+            const std::vector<TableCell>& cells = form.rows[next];
+            for (size_t c = 0; c < cells.size() && c < layout.columns.size(); ++c) {
+                const ColumnPlacement& place = layout.columns[c];
+                const QString& text = cells[c].text;
+                if (text.isEmpty()) continue;
+                switch (place.align) {
+                    case ColumnPlacement::Align::Left:
+                        surface.text(place.x, y, text);
+                        break;
+                    case ColumnPlacement::Align::Centre:
+                        drawCentredText(surface, text, place.x, y);
+                        break;
+                    case ColumnPlacement::Align::Right:
+                        drawRightAlignedText(surface, text, place.x, y, place.inset);
+                        break;
+                }
+            }
+        }
+        remaining -= rows;
+        if (remaining != 0) surface.newPage();
+    }
+    surface.endDoc();
+}
+
+void reportFailed(ReportContext& rc, const QString& boxTitle, const QString& reason) {
+    rc.surface.abandonDoc();
+    QString text = boxTitle + QStringLiteral("出错! ");
+    if (!reason.isEmpty()) text += reason;
+    rc.prompter.critical(boxTitle, text);
+}
+
+}  // namespace zv

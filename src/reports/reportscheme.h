@@ -1,0 +1,163 @@
+#pragma once
+
+#include <QSqlRecord>
+#include <QString>
+#include <QVariant>
+#include <exception>
+#include <optional>
+#include <vector>
+
+#include "reports/pagesurface.h"
+
+namespace zv {
+
+class Database;
+class Prompter;
+struct EstimateOptions;
+
+// The money unit and number format of the estimate tables, read afresh before every drawing.
+struct ReportOptions {
+    qint16 unitFlag = 1;   // 1: yuan, 2: ten thousand yuan
+    QString numberFormat;  // "0" … "0.0000", or "" for the general form
+};
+
+// What every report needs: the open project, the message boxes, the page surface and the options
+// (which only the estimate tables follow).
+struct ReportContext {
+    Database& db;
+    Prompter& prompter;
+    PageSurface& surface;
+    ReportOptions options = {};
+};
+ReportOptions reportOptionsOf(const EstimateOptions& options);
+// Reads them from the project. Throws DbError.
+ReportOptions readReportOptions(Database& db);
+
+// An amount in the options' unit and format; an empty value gives the empty text.
+QString formatReportAmount(const QVariant& value, const ReportOptions& options);
+// A number in a fixed report format, halves away from zero; "" gives the general form.
+QString formatNumber(double value, const QString& format);
+// The same for a value the calculations keep in single precision.
+QString formatSingleNumber(double value, const QString& format);
+// A text field as the tables show it: empty for Null, blanks around removed, cut to its first
+// `length` characters (every character counts one) when a length is given.
+QString cellText(const QVariant& value, int length = -1);
+
+// The design stage word of the project properties ("" when empty or missing).
+QString readStageWord(Database& db);
+
+// The rows of a report's source, read at once. When there are none the warning box with the
+// report's message and title has been shown, and the report draws nothing.
+std::optional<std::vector<QSqlRecord>> openReportRecords(ReportContext& rc, const QString& sql,
+                                                         const QString& emptyMessage,
+                                                         const QString& boxTitle);
+
+// A title in 14-point bold, centred on the page; the font is left so for the caller to change.
+void drawReportTitle(PageSurface& surface, const QString& text, double y);
+void drawCentredText(PageSurface& surface, const QString& text, double centre, double y);
+void drawRightAlignedText(PageSurface& surface, const QString& text, double right, double y, double inset);
+
+// A tabular report's content: what the page drawing and the worksheet export both take, so the
+// printed and the exported figures never disagree.
+struct TableCell {
+    QString text;                  // as the page shows it
+    std::optional<double> number;  // the value behind a number cell
+    QString format;                // the number format of that value
+    static TableCell ofText(const QString& text) { return {text, std::nullopt, {}}; }
+    // A number shown in a fixed format; an empty value gives an empty cell.
+    static TableCell ofNumber(std::optional<double> value, const QString& format, bool single = false);
+};
+
+struct TableHeading {
+    QString text;
+    double centre = 0;  // the x on which it is centred
+    double y = 0;
+};
+
+struct TableForm {
+    QString title;
+    QString unitLabel;
+    std::vector<TableHeading> headings;
+    std::vector<std::vector<TableCell>> rows;
+};
+
+// Where a column's text stands within its row.
+struct ColumnPlacement {
+    enum class Align { Left, Centre, Right };
+    Align align = Align::Left;
+    double x = 0;  // left edge, centre or right edge
+    double inset = 0;
+};
+
+// The fixed geometry of a tabular report, in twips from the paper's edge.
+struct TableLayout {
+    Orientation orientation = Orientation::Portrait;
+    double left = 1500;  // the right line mirrors it: pageWidth − left
+    double top = 0;
+    double pitch = 400;
+    int headingRows = 1;
+    int rowsPerPage = 0;
+    // Rows of every page's frame when a report keeps one frame height on all its pages; 0: as many
+    // as the page holds.
+    int frameRows = 0;
+    double titleY = 1800;
+    int bodySize = 11;
+    double textOffset = 100;  // from a row's top line down to its texts
+    // The unit label: at x, or ending at x when rightAligned.
+    double unitX = 0, unitY = 0;
+    bool unitRightAligned = false;
+    struct VerticalLine {
+        double x;
+        double fromY;  // the frame's top, or the heading row it starts below
+    };
+    std::vector<VerticalLine> columnLines;
+    struct HorizontalLine {
+        double x1, x2, y;
+    };
+    std::vector<HorizontalLine> headingLines;  // inside the heading block
+    std::vector<ColumnPlacement> columns;
+
+    double right() const;
+};
+
+// x of the k-th inner line of n equal columns from x0 to right.
+double equalColumnX(double x0, double right, int n, double k);
+
+// The page loop: one page per rowsPerPage rows with title, unit label, frame, rules and headings
+// again on every page, and no page after the last row. Draws a whole document on the surface.
+void drawTableReport(PageSurface& surface, const TableLayout& layout, const TableForm& form);
+
+// Runs one report: on any failure the document begun is dropped, so the preview keeps what it
+// showed, and a critical message titled with the report's box title gives the reason.
+template <typename Work>
+void runReport(ReportContext& rc, const QString& boxTitle, Work&& work);
+
+void reportFailed(ReportContext& rc, const QString& boxTitle, const QString& reason);
+
+template <typename Work>
+void runReport(ReportContext& rc, const QString& boxTitle, Work&& work) {
+    QString reason;
+    bool failed = false;
+    try {
+        work();
+    } catch (const std::exception& e) {
+        failed = true;
+        reason = QString::fromStdString(e.what());
+    } catch (...) {
+        failed = true;
+    }
+    if (failed) reportFailed(rc, boxTitle, reason);
+}
+
+// A tabular report from start to end: reads its source, shows the warning when it has no row, else
+// forms the table of the rows and draws it; failures are trapped as runReport traps them.
+template <typename MakeForm>
+void printTableReport(ReportContext& rc, const QString& sql, const QString& emptyMessage,
+                      const QString& boxTitle, const TableLayout& layout, MakeForm makeForm) {
+    runReport(rc, boxTitle, [&] {
+        const auto rows = openReportRecords(rc, sql, emptyMessage, boxTitle);
+        if (rows) drawTableReport(rc.surface, layout, makeForm(*rows));
+    });
+}
+
+}  // namespace zv

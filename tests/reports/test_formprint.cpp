@@ -1,0 +1,211 @@
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "app/appearance.h"
+#include "app/mainwindowfixture.h"
+#include "reportfixture.h"
+#include "reports/formprint.h"
+#include "reports/pagepreview.h"
+
+namespace zv {
+namespace {
+
+class FormprintTest : public test::ReportTest {
+  protected:
+    void SetUp() override {
+        ReportTest::SetUp();
+        window = std::make_unique<Formprint>(f.ctx);
+        window->resize(1200, 800);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    // Double-clicks a node as the user does, opening its parents first.
+    void doubleClick(const QString& key) {
+        QTreeWidgetItem* item = window->node(key);
+        ASSERT_TRUE(item) << key.toStdString();
+        for (QTreeWidgetItem* p = item->parent(); p; p = p->parent()) p->setExpanded(true);
+        window->TreeView1->scrollToItem(item);
+        const QPoint at = window->TreeView1->visualItemRect(item).center();
+        QWidget* viewport = window->TreeView1->viewport();
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
+    }
+    void press(int index) { QTest::mouseClick(window->Command1[index], Qt::LeftButton); }
+    PagePreview& preview() { return *window->VSPrinter1; }
+    QStringList childKeys(const QString& key) {
+        QStringList keys;
+        QTreeWidgetItem* n = window->node(key);
+        for (int i = 0; i < n->childCount(); ++i) keys << n->child(i)->data(0, Formprint::KeyRole).toString();
+        return keys;
+    }
+    void addMaterials(int count) {
+        clearTable("jcailiao1");
+        for (int n = 1; n <= count; ++n) add("jcailiao1", {{"nn", n}});
+    }
+
+    std::unique_ptr<Formprint> window;
+};
+
+TEST_F(FormprintTest, ListsEveryTableAndTheCalculatedUnitPricesAfterRefresh) {
+    EXPECT_EQ(window->TreeView1->topLevelItemCount(), 2);
+    EXPECT_EQ(childKeys("root1"),
+              (QStringList{"a", "b", "c", "d", "e", "f", "w", "z", "g", "h", "r", "i", "j", "k", "l"}));
+    EXPECT_EQ(childKeys("root2"), (QStringList{"m", "n", "o", "q", "s", "p"}));
+    EXPECT_EQ(childKeys("l"), (QStringList{"l1", "l2"}));
+    EXPECT_TRUE(window->node("root1")->isExpanded());
+    EXPECT_TRUE(window->node("root2")->isExpanded());
+    EXPECT_FALSE(window->node("l")->isExpanded());
+    EXPECT_FALSE(window->node("p")->isExpanded());
+    EXPECT_TRUE(childKeys("p1").isEmpty());
+    EXPECT_EQ(window->Combo1->currentText(), QStringLiteral("50"));
+
+    add("jdanjia1", {{"nn", 12}, {"name", QStringLiteral("土方开挖")}});
+    add("jdanjia1", {{"nn", 3}, {"name", QStringLiteral("123混凝土")}});
+    add("adanjia1", {{"nn", 1}});
+    press(5);
+    EXPECT_EQ(childKeys("p1"), (QStringList{"x0", "x1"}));
+    EXPECT_EQ(window->node("x0")->text(0), QStringLiteral(" 3   123混凝土"));
+    EXPECT_EQ(window->node("x1")->text(0), QStringLiteral(" 12   土方开挖"));
+    EXPECT_EQ(window->node("x1")->data(0, Formprint::NumberRole).toInt(), 12);
+    EXPECT_EQ(window->node("y0")->text(0), QStringLiteral(" 1   "));
+    EXPECT_EQ(window->node("y0")->data(0, Formprint::TagRole).toString(), QStringLiteral("last"));
+}
+
+TEST_F(FormprintTest, AGroupNodeDrawsNothingButEnablesThePageButtons) {
+    addMaterials(1);
+    doubleClick("j");
+    ASSERT_EQ(preview().pageCount(), 1);
+    press(1);  // one page: 下一页 stays on it, then gives way to 上一页
+    EXPECT_EQ(preview().previewPage(), 1);
+    EXPECT_FALSE(window->Command1[1]->isEnabled());
+    EXPECT_TRUE(window->Command1[0]->isEnabled());
+    const PageDocument* shown = preview().document();
+    for (const char* key : {"root1", "l", "p", "p1"}) {
+        doubleClick(key);
+        EXPECT_EQ(preview().document(), shown) << key;
+        EXPECT_TRUE(window->Command1[0]->isEnabled());
+        EXPECT_TRUE(window->Command1[1]->isEnabled()) << key;
+    }
+    doubleClick("l1");  // no unit prices: its box, the document stays
+    EXPECT_EQ(f.prompter.asked().back().text, QStringLiteral("建筑工程单价汇总库无记录!"));
+    EXPECT_EQ(preview().document(), shown);
+}
+
+TEST_F(FormprintTest, PagesThroughFivePagesAsThePageButtonsSay) {
+    addMaterials(150);
+    doubleClick("j");
+    ASSERT_EQ(preview().pageCount(), 5);
+    press(0);
+    EXPECT_EQ(preview().previewPage(), 1);
+    EXPECT_FALSE(window->Command1[0]->isEnabled());
+    for (int page = 2; page <= 4; ++page) {
+        press(1);
+        EXPECT_EQ(preview().previewPage(), page);
+        EXPECT_FALSE(window->Command1[0]->isEnabled()) << "上一页 waits for the last page";
+    }
+    press(1);
+    EXPECT_EQ(preview().previewPage(), 5);
+    EXPECT_TRUE(window->Command1[0]->isEnabled());
+    EXPECT_FALSE(window->Command1[1]->isEnabled());
+    press(0);
+    EXPECT_EQ(preview().previewPage(), 4);
+    EXPECT_FALSE(window->Command1[1]->isEnabled()) << "下一页 waits for page 1";
+}
+
+TEST_F(FormprintTest, ZoomsByTheListAndShowsSeveralPages) {
+    addMaterials(150);
+    doubleClick("j");
+    const int hundred = window->Combo1->findText(QStringLiteral("100"));
+    window->Combo1->setCurrentIndex(hundred);
+    emit window->Combo1->activated(hundred);
+    EXPECT_EQ(preview().zoom(), 100);
+    EXPECT_EQ(preview().zoomMode(), 0);
+    EXPECT_GE(preview().minimumWidth(), 11906 * preview().logicalDpiX() / 1440);
+
+    window->Combo1->setEditText(QStringLiteral("77"));  // typing changes nothing
+    EXPECT_EQ(preview().zoom(), 100);
+
+    press(1);
+    press(2);
+    EXPECT_EQ(preview().previewPage(), 1);
+    EXPECT_EQ(preview().zoomMode(), 1);
+    EXPECT_LT(preview().zoom(), 100);
+    EXPECT_EQ(window->Combo1->currentText(), QString::number(preview().zoom()));
+
+    press(5);  // 刷新: the zoom back to 50, the document stays
+    EXPECT_EQ(preview().zoom(), 50);
+    EXPECT_EQ(preview().pageCount(), 5);
+}
+
+TEST_F(FormprintTest, AFailingReportLeavesThePreviousDocumentAndPrintingWritesEveryPage) {
+    addMaterials(31);
+    doubleClick("j");
+    ASSERT_EQ(preview().pageCount(), 2);
+    db().exec(QStringLiteral("drop table hnt"));
+    doubleClick("n");
+    ASSERT_FALSE(f.prompter.asked().empty());
+    EXPECT_EQ(f.prompter.asked().back().title, QStringLiteral("打印混凝土配合比计算表"));
+    EXPECT_EQ(f.prompter.asked().back().icon, Prompter::Icon::Critical);
+    EXPECT_EQ(preview().pageCount(), 2);
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("print.pdf"));
+    window->choosePrinter = [&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    };
+    f.ctx.printer()->setPageOrientation(QPageLayout::Landscape);
+    press(3);
+    EXPECT_GT(QFileInfo(pdf).size(), 0);
+    EXPECT_EQ(f.ctx.printer()->pageLayout().orientation(), QPageLayout::Landscape)
+        << "the user's set-up comes back";
+}
+
+// ZV_SCREENSHOT_DIR names a folder.
+TEST_F(FormprintTest, Screenshot) {
+    const QString folder = qEnvironmentVariable("ZV_SCREENSHOT_DIR");
+    if (folder.isEmpty()) GTEST_SKIP() << "ZV_SCREENSHOT_DIR not set";
+    setUpChineseAppearance(*qApp);
+    const char* names[] = {"土方开挖", "石方开挖", "坝体混凝土", "钢筋制作安装", "帷幕灌浆", "砌石护坡"};
+    for (int i = 0; i < 24; ++i)
+        add("jdanjia1", {{"nn", i + 1},
+                         {"name", QString::fromUtf8(names[i % 6])},
+                         {"unit", 100},
+                         {"price2", 12.345 * (i + 3)},
+                         {"pricerengong", 310.5 * (i + 1)},
+                         {"pricecailiao", 820.25 + i},
+                         {"pricejixie", 99.9 * i},
+                         {"priceshuijin", 40.1}});
+    press(5);
+    doubleClick("l1");
+    const int zoom = window->Combo1->findText(QStringLiteral("60"));
+    emit window->Combo1->activated(zoom);
+    window->node("p")->setExpanded(true);
+    window->node("p1")->setExpanded(true);
+    QApplication::processEvents();
+    window->grab().save(folder + QStringLiteral("/formprint.png"));
+}
+
+class PrintCommandTest : public test::MainWindowTest {};
+
+TEST_F(PrintCommandTest, ShowAndPrintOpensTheReportWindowOnce) {
+    openNewProject(QStringLiteral("p.mdb"));
+    trigger(QStringLiteral("menuprint"));
+    auto* form = window->windows().find<Formprint>();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(window->statusPanel(4)->text(), QStringLiteral("打印工程"));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("打印工程"));
+    trigger(QStringLiteral("menuprint"));
+    EXPECT_EQ(window->windows().find<Formprint>(), form);
+}
+
+}  // namespace
+}  // namespace zv

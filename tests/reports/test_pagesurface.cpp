@@ -1,0 +1,133 @@
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include "reportfixture.h"
+
+namespace zv {
+namespace {
+
+using test::fixedTextWidth;
+
+TEST(PageSurface, RecordsWhatIsDrawnAndShowsItOnlyWhenTheDocumentEnds) {
+    PageSurface s(fixedTextWidth);
+    s.startDoc(Orientation::Landscape);
+    EXPECT_EQ(s.pageWidth(), 16838);
+    s.setFontSize(14);
+    s.setFontBold(true);
+    EXPECT_EQ(s.textWidth(QStringLiteral("表A")), (280 + 140) * 1.5);
+    s.text(100.5, 200, QStringLiteral("表A"));
+    s.text(0, 0, QString());  // nothing
+    s.setPenWidth(12);
+    s.drawRectangle(1, 2, 3, 4);
+    s.newPage();
+    s.setPenWidth(1);
+    s.drawLine(5, 6, 7, 8);
+    EXPECT_EQ(s.document()->pageCount(), 0) << "the previous document stays until this one ends";
+    s.endDoc();
+
+    const PageDocument& d = *s.document();
+    ASSERT_EQ(d.pageCount(), 2);
+    EXPECT_EQ(d.orientation, Orientation::Landscape);
+    ASSERT_EQ(d.pages[0].size(), 2u);
+    const PageOp& text = d.pages[0][0];
+    EXPECT_EQ(text.text, QStringLiteral("表A"));
+    EXPECT_EQ(text.x1, 100.5);
+    EXPECT_EQ(text.font, (ReportFont{14, true}));
+    EXPECT_EQ(d.pages[0][1].kind, PageOp::Kind::Rectangle);
+    EXPECT_EQ(d.pages[0][1].penWidth, 12);
+    EXPECT_EQ(d.pages[1][0].kind, PageOp::Kind::Line);
+    EXPECT_EQ(d.pages[1][0].penWidth, 1);
+
+    // A document abandoned half-way leaves the last one shown.
+    s.startDoc(Orientation::Portrait);
+    s.text(0, 0, QStringLiteral("x"));
+    s.abandonDoc();
+    EXPECT_EQ(s.document()->pageCount(), 2);
+}
+
+TEST(PageSurface, ReplaysLinesAndTextAtTheirPlaceOnAnyDevice) {
+    PageDocument d;
+    d.pages.emplace_back();
+    d.pages[0].push_back({PageOp::Kind::Line, 1440, 1440, 2880, 1440, {}, {}, 12});
+    d.pages[0].push_back({PageOp::Kind::Text, 1440, 2880, 0, 0, QStringLiteral("工程"), {14, true}, 1});
+    // 1 inch = 50 pixels: the line runs at y 50 from x 50 to 100; the text starts right of x 50,
+    // below y 100.
+    QImage image(600, 900, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter p(&image);
+        renderPage(p, d, 0, 50.0 / 1440);
+    }
+    EXPECT_EQ(image.pixelColor(75, 50), QColor(Qt::black));
+    EXPECT_EQ(image.pixelColor(75, 60), QColor(Qt::white));
+    bool inked = false;
+    for (int y = 100; y < 125; ++y)
+        for (int x = 50; x < 80; ++x) inked = inked || image.pixelColor(x, y) != QColor(Qt::white);
+    EXPECT_TRUE(inked) << "the text's top-left corner stands at (50, 100)";
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("t.pdf"));
+    ASSERT_TRUE(writePdf(pdf, d));
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(4) == "%PDF");
+}
+
+TEST(ReportScheme, FormatsAmountsInTheOptionsUnitAndFormat) {
+    struct Case {
+        qint16 unit;
+        QString format;
+        QVariant value;
+        QString expected;
+    };
+    const Case cases[] = {
+        {2, "0.00", 987.6, "0.10"},  {2, "0.00", 12345, "1.23"},
+        {1, "0.0", 234.56, "234.6"}, {1, "0", 234.4, "234"},
+        {1, "", 234.5, "234.5"},     {1, "", 200, "200"},
+        {1, "0.00", 0, "0.00"},      {1, "0.00", QVariant(), ""},
+        {2, "0.00", QVariant(), ""}, {1, "0.00", 0.125, "0.13"},  // halves away from zero
+        {1, "0", -2.5, "-3"},        {1, "0.0000", -1234.5, "-1234.5000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.format + u'/' + c.value.toString()).toStdString());
+        EXPECT_EQ(formatReportAmount(c.value, {c.unit, c.format}), c.expected);
+    }
+    EXPECT_EQ(formatSingleNumber(vb::widenSingle(2.6745f), QStringLiteral("0.000")), QStringLiteral("2.675"));
+    EXPECT_EQ(formatNumber(vb::widenSingle(2.6745f), QStringLiteral("0.000")), QStringLiteral("2.674"));
+}
+
+TEST(ReportScheme, ReadsTheOptionsAndTheStageWordOfTheProject) {
+    test::ContextFixture f;
+    Database& db = f.openProject(QStringLiteral("o.mdb"));
+    const auto rows = db.readAll(QStringLiteral("xuanxiang"));
+    struct Case {
+        QString unit, decimals;
+        qint16 flag;
+        QString format;
+    };
+    const Case cases[] = {
+        {"元", "3 位", 1, "0.000"}, {"万元", "0", 2, "0"}, {"元 ", "7", 2, ""}, {"元", "?", 1, "0.00"}};
+    for (const Case& c : cases) {
+        db.editRow(QStringLiteral("xuanxiang"), rows[0].rowid, {{QStringLiteral("y1"), c.unit}});
+        db.editRow(QStringLiteral("xuanxiang"), rows[1].rowid, {{QStringLiteral("y1"), c.decimals}});
+        const ReportOptions o = readReportOptions(db);
+        EXPECT_EQ(o.unitFlag, c.flag) << c.unit.toStdString();
+        EXPECT_EQ(o.numberFormat, c.format) << c.decimals.toStdString();
+    }
+    db.exec(QStringLiteral("update shuxing set jieduan = null"));
+    EXPECT_EQ(readStageWord(db), QString());
+    db.exec(QStringLiteral("update shuxing set jieduan = ?"), {QStringLiteral("概算")});
+    EXPECT_EQ(readStageWord(db), QStringLiteral("概算"));
+}
+
+TEST(ReportScheme, CutsTextsByCharactersAfterTrimmingBlanks) {
+    EXPECT_EQ(cellText(QStringLiteral("  混凝土浇筑工程ABC  "), 9), QStringLiteral("混凝土浇筑工程AB"));
+    EXPECT_EQ(cellText(QStringLiteral(" abcdefghijk "), 9), QStringLiteral("abcdefghi"));
+    EXPECT_EQ(cellText(QVariant(), 4), QString());
+    EXPECT_EQ(cellText(QStringLiteral(" 吨 ")), QStringLiteral("吨"));
+}
+
+}  // namespace
+}  // namespace zv
