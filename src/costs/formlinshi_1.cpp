@@ -62,27 +62,10 @@ void keepPlace(QWidget* widget) {
 }  // namespace
 
 Formlinshi_1::Formlinshi_1(AppContext& ctx, QWidget* parent)
-    : InputDialog(ctx, QStringLiteral("临时工程参数设置"), parent) {
-    setObjectName(QStringLiteral("Formlinshi_1"));
-
-    SSTab1 = new QTabWidget(this);
-    SSTab1->setObjectName(QStringLiteral("SSTab1"));
-    SSTab1->addTab(buildFormulaPage(), QStringLiteral("施工及设计用房"));
-    SSTab1->addTab(buildOtherWorksPage(), QStringLiteral("其他临时工程"));
-    SSTab1->setCurrentIndex(0);
-    SSTab1->setMinimumSize(4815 / 15, 5055 / 15);
-
-    Command1 = namedButton(QStringLiteral("确定"), QStringLiteral("Command1"), this);
-    Command1->setMinimumWidth(1095 / 15);
-    connect(Command1, &QPushButton::clicked, this, &QWidget::close);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Command1);
-    auto* layout = new QVBoxLayout(this);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    layout->addWidget(SSTab1);
-    layout->addLayout(buttons);
+    : ParameterDialog(ctx, QStringLiteral("临时工程参数设置"), QStringLiteral("Formlinshi_1"), parent) {
+    setPages({{buildFormulaPage(), QStringLiteral("施工及设计用房")},
+              {buildOtherWorksPage(), QStringLiteral("其他临时工程")}},
+             {4815, 5055}, 1095);
 
     addBoxGroup({Text1[0], Text1[1], Text1[2], Text1[3], Text1[4], Text1[5], Combo1}, true, true);
 
@@ -96,13 +79,7 @@ Formlinshi_1::Formlinshi_1(AppContext& ctx, QWidget* parent)
         previous = next;
     }
 
-    Data1 = new DataBinding(this);
-    Data1->setObjectName(QStringLiteral("Data1"));
-    Data1->setDatabase(ctx_.ProjectDatabase.get());
-    Data1->setRecordSource(kTable);
-    Data1->refresh();
-    // The program never adds the row the template brings: without it there is nothing to edit.
-    if (Data1->isEmpty()) throw DbError("linshixs 缺少记录");
+    openRow(kTable);
     for (int k = 0; k < 6; ++k) Data1->bind(Text1[k], QString::fromLatin1(kCoefficients[k].field));
     Data1->bind(Combo1, QString::fromLatin1(kCoefficients[6].field));
     Data1->bind(Text3, QStringLiteral("lsxshdxs"));
@@ -150,18 +127,9 @@ QWidget* Formlinshi_1::buildFormulaPage() {
                        1);
     formula->setColumnStretch(3, 1);
 
-    Frame2 = new QGroupBox(page);
-    Frame2->setObjectName(QStringLiteral("Frame2"));
-    auto* river = new QHBoxLayout(Frame2);
-    auto* riverLabel = new QLabel(QStringLiteral("占第一至第四部分建安量之和的百分率(%)"), Frame2);
-    riverLabel->setObjectName(QStringLiteral("Label7"));
-    riverLabel->setWordWrap(true);
-    riverLabel->setMinimumWidth(1815 / 15);
-    Text3 = newBox(Frame2, QStringLiteral("Text3"));
-    Text3->setFixedWidth(kBoxWidth);
-    riverLabel->setBuddy(Text3);
-    river->addWidget(riverLabel, 1);
-    river->addWidget(Text3, 0, Qt::AlignVCenter);
+    Frame2 = percentageFrame(page, QStringLiteral("Frame2"),
+                             QStringLiteral("占第一至第四部分建安量之和的百分率(%)"), 1815,
+                             QStringLiteral("Label7"), Text3, QStringLiteral("Text3"));
 
     auto* grid = new QGridLayout(page);
     grid->addLayout(optionRow, 0, 0, 1, 2);
@@ -197,25 +165,34 @@ QWidget* Formlinshi_1::buildFormulaPage() {
 
 QWidget* Formlinshi_1::buildOtherWorksPage() {
     auto* page = new QWidget;
-    Frame3 = new QGroupBox(page);
-    Frame3->setObjectName(QStringLiteral("Frame3"));
-    auto* frame = new QHBoxLayout(Frame3);
-    auto* label = new QLabel(
-        QStringLiteral("其他临时工程占第一至第四部分建安量(不包括其他临时工程)之和的百分率(%)"), Frame3);
-    label->setObjectName(QStringLiteral("Label6"));
-    label->setWordWrap(true);
-    label->setMinimumWidth(2655 / 15);
-    Text2 = newBox(Frame3, QStringLiteral("Text2"));
-    Text2->setFixedWidth(kBoxWidth);
-    label->setBuddy(Text2);
-    frame->addWidget(label, 1);
-    frame->addWidget(Text2, 0, Qt::AlignVCenter);
+    Frame3 = percentageFrame(
+        page, QStringLiteral("Frame3"),
+        QStringLiteral("其他临时工程占第一至第四部分建安量(不包括其他临时工程)之和的百分率(%)"), 2655,
+        QStringLiteral("Label6"), Text2, QStringLiteral("Text2"));
 
     auto* layout = new QVBoxLayout(page);
     layout->addSpacing(1080 / 15 - 24);
     layout->addWidget(Frame3);
     layout->addStretch();
     return page;
+}
+
+QGroupBox* Formlinshi_1::percentageFrame(QWidget* page, const QString& name, const QString& caption,
+                                         int captionTwips, const QString& labelName, QLineEdit*& box,
+                                         const QString& boxName) {
+    auto* frame = new QGroupBox(page);
+    frame->setObjectName(name);
+    auto* layout = new QHBoxLayout(frame);
+    auto* label = new QLabel(caption, frame);
+    label->setObjectName(labelName);
+    label->setWordWrap(true);
+    label->setMinimumWidth(captionTwips / 15);
+    box = newBox(frame, boxName);
+    box->setFixedWidth(kBoxWidth);
+    label->setBuddy(box);
+    layout->addWidget(label, 1);
+    layout->addWidget(box, 0, Qt::AlignVCenter);
+    return frame;
 }
 
 void Formlinshi_1::optionClicked() {

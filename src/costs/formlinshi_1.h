@@ -2,30 +2,25 @@
 
 #include <array>
 
-#include "common/inputdialog.h"
+#include "costs/parameterdialog.h"
 
 class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QRadioButton;
-class QTabWidget;
 
 namespace zv {
 
 // 临时工程参数设置: the one row of linshixs, the parameters from which the temporary-works cost
 // derives its living-buildings and other-temporary rows. The kind of project is stored the moment
 // it is chosen; the boxes are stored as the window closes (确定 or the close box; there is no cancel).
-class Formlinshi_1 : public InputDialog {
+class Formlinshi_1 : public ParameterDialog {
     Q_OBJECT
   public:
     // Throws DbError when no project is open or linshixs has no row.
     explicit Formlinshi_1(AppContext& ctx, QWidget* parent = nullptr);
 
-    QTabWidget* SSTab1 = nullptr;
-    QPushButton* Command1 = nullptr;  // 确定
-    DataBinding* Data1 = nullptr;
     // Option1(0) 枢纽和大型引水工程 (hub works), Option1(1) 河道治理工程 (river works).
     std::array<QRadioButton*, 2> Option1{};
     QGroupBox* Frame1 = nullptr;        // the living-buildings formula, hub works
@@ -40,6 +35,9 @@ class Formlinshi_1 : public InputDialog {
   private:
     QWidget* buildFormulaPage();
     QWidget* buildOtherWorksPage();
+    // A frame without caption holding a percentage: its wrapped caption and its box.
+    QGroupBox* percentageFrame(QWidget* page, const QString& name, const QString& caption, int captionTwips,
+                               const QString& labelName, QLineEdit*& box, const QString& boxName);
     // A click on either option: the choice is stored at once and the page shows its rows.
     void optionClicked();
     void storeKind(bool hub);

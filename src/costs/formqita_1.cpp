@@ -56,27 +56,10 @@ QLabel* headingLabel(const QString& text, QWidget* parent) {
 }  // namespace
 
 Formqita_1::Formqita_1(AppContext& ctx, QWidget* parent)
-    : InputDialog(ctx, QStringLiteral("独立费用参数设置"), parent) {
-    setObjectName(QStringLiteral("Formqita_1"));
-
-    SSTab1 = new QTabWidget(this);
-    SSTab1->setObjectName(QStringLiteral("SSTab1"));
-    SSTab1->addTab(buildLettersPage(), QStringLiteral("参数设置"));
-    SSTab1->addTab(buildFormulaPage(), QStringLiteral("建设单位人员经常费用"));
-    SSTab1->setCurrentIndex(0);
-    SSTab1->setMinimumSize(5415 / 15, 7260 / 15);
-
-    Command1 = namedButton(QStringLiteral("确定"), QStringLiteral("Command1"), this);
-    Command1->setMinimumWidth(915 / 15);
-    connect(Command1, &QPushButton::clicked, this, &QWidget::close);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Command1);
-    auto* layout = new QVBoxLayout(this);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    layout->addWidget(SSTab1);
-    layout->addLayout(buttons);
+    : ParameterDialog(ctx, QStringLiteral("独立费用参数设置"), QStringLiteral("Formqita_1"), parent) {
+    setPages({{buildLettersPage(), QStringLiteral("参数设置")},
+              {buildFormulaPage(), QStringLiteral("建设单位人员经常费用")}},
+             {5415, 7260}, 915);
 
     // Enter walks the boxes in the order of the items and wraps; none of them is checked here.
     addBoxGroup({Text1.begin(), Text1.end()}, true, false);
@@ -87,13 +70,7 @@ Formqita_1::Formqita_1(AppContext& ctx, QWidget* parent)
     }
     QWidget::setTabOrder(previous, Command1);
 
-    Data1 = new DataBinding(this);
-    Data1->setObjectName(QStringLiteral("Data1"));
-    Data1->setDatabase(ctx_.ProjectDatabase.get());
-    Data1->setRecordSource(QStringLiteral("jingchangfeiyong"));
-    Data1->refresh();
-    // The program never adds the row the template brings: without it there is nothing to edit.
-    if (Data1->isEmpty()) throw DbError("jingchangfeiyong 缺少记录");
+    openRow(QStringLiteral("jingchangfeiyong"));
     for (int k = 0; k < BoxCount; ++k) Data1->bind(Text1[k], QString::fromLatin1(kItems[k].field));
     watchBindings({Data1});
 

@@ -2,19 +2,17 @@
 
 #include <array>
 
-#include "common/inputdialog.h"
+#include "costs/parameterdialog.h"
 
 class QLabel;
 class QLineEdit;
-class QPushButton;
-class QTabWidget;
 
 namespace zv {
 
 // 独立费用参数设置: the sixteen formulas of the owner's staff regular cost, one box each, stored as
 // typed when the window closes (确定 or the close box; there is no cancel). Its first page explains
 // the letters of the independent-cost formulas.
-class Formqita_1 : public InputDialog {
+class Formqita_1 : public ParameterDialog {
     Q_OBJECT
   public:
     static constexpr int BoxCount = 16;
@@ -22,9 +20,6 @@ class Formqita_1 : public InputDialog {
     // Throws DbError when no project is open or jingchangfeiyong has no row.
     explicit Formqita_1(AppContext& ctx, QWidget* parent = nullptr);
 
-    QTabWidget* SSTab1 = nullptr;
-    QPushButton* Command1 = nullptr;  // 确定
-    DataBinding* Data1 = nullptr;
     // Text1(k): the formula of item k, in the order of the items (s2, s3, s5 … s8, s10 … s19).
     std::array<QLineEdit*, BoxCount> Text1{};
     std::array<QLabel*, BoxCount> captions{};  // the label beside each box

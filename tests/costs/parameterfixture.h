@@ -7,6 +7,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QTest>
 #include <QVariant>
 
 #include "prices/pricefixture.h"
@@ -32,6 +33,14 @@ class ParameterDialogTest : public PriceProjectTest {
     // The parameter row as stored.
     QVariant row(const char* field) { return stored(table(), 1, field); }
     virtual QString table() const = 0;
+
+    // Enter in a box moves the focus to the expected one.
+    void pressEnterIn(QWidget* box, QWidget* expected) {
+        box->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return expected->hasFocus(); }))
+            << box->objectName().toStdString() << " -> " << expected->objectName().toStdString();
+    }
 
     QPointer<Dialog> dialog;
 };

@@ -52,12 +52,6 @@ class Formlinshi_1Test : public test::ParameterDialogTest<Formlinshi_1> {
         EXPECT_TRUE(box->hasFocus());
         f.prompter.clear();
     }
-    void pressEnterIn(QWidget* box, QWidget* expected) {
-        box->setFocus(Qt::OtherFocusReason);
-        QTest::keyClick(box, Qt::Key_Return);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return expected->hasFocus(); }))
-            << box->objectName().toStdString() << " -> " << expected->objectName().toStdString();
-    }
 };
 
 TEST_F(Formlinshi_1Test, OpensOnTheTemplatesRowInHubMode) {

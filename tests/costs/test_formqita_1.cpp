@@ -31,12 +31,6 @@ class Formqita_1Test : public test::ParameterDialogTest<Formqita_1> {
         d->SSTab1->setCurrentIndex(1);
         return d;
     }
-    void pressEnterIn(QLineEdit* box, QLineEdit* expected) {
-        box->setFocus(Qt::OtherFocusReason);
-        QTest::keyClick(box, Qt::Key_Return);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return expected->hasFocus(); }))
-            << box->objectName().toStdString() << " -> " << expected->objectName().toStdString();
-    }
 };
 
 TEST_F(Formqita_1Test, ShowsTheLettersAndTheSixteenFormulas) {
