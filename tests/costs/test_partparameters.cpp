@@ -53,6 +53,8 @@ TEST_F(PartParametersHook, OpensThePartsOwnDialogModally) {
     const Seen independent = showParameters(5);
     EXPECT_EQ(independent.className, QStringLiteral("zv::Formqita_1"));
     EXPECT_TRUE(independent.modal);
+    // The other parts have no parameters: nothing opens.
+    for (int part : {1, 2, 3}) EXPECT_TRUE(showParameters(part).className.isEmpty()) << part;
     EXPECT_TRUE(f.prompter.asked().empty());
 }
 
