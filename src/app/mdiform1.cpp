@@ -41,6 +41,7 @@
 #include "common/appcontext.h"
 #include "common/prompter.h"
 #include "common/waitcursor.h"
+#include "costs/partparameters.h"
 #include "items/formshuru.h"
 #include "prices/formcailiaoshuru.h"
 #include "prices/formfeilushuru.h"
@@ -121,6 +122,7 @@ MDIForm1::MDIForm1(AppContext& ctx) : ctx_(ctx) {
         FlattenBuildingUnitPriceInput(ctx);
         FlattenInstallUnitPriceInput(ctx);
     };
+    ctx_.ShowPartParameters = ShowPartParameters;
     registerHandlers();
     // F1 opens the system help, as the help file of the application always did.
     connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this,
