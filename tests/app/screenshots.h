@@ -25,8 +25,8 @@ inline QString screenshotFolder() {
     return folder;
 }
 
-// Saves what the screen shows of a top-level window, with the windows open over it (dialogs, then
-// open lists) drawn where they stand, as "<name>_<width>x<height>.png" in the folder.
+// Saves what the screen shows of a top-level window, with its own windows open over it (dialogs,
+// then open lists) drawn where they stand, as "<name>_<width>x<height>.png" in the folder.
 inline void saveScreenshot(QWidget* window, const QString& folder, const QString& name) {
     QApplication::processEvents();
     QPixmap shot = window->grab();
@@ -36,6 +36,10 @@ inline void saveScreenshot(QWidget* window, const QString& folder, const QString
         for (QWidget* other : QApplication::topLevelWidgets()) {
             if (other == window || !other->isVisible() || (other->windowType() == Qt::Popup) != popups)
                 continue;
+            // Only the window's own dialogs and lists stand over it.
+            QWidget* owner = other->parentWidget();
+            while (owner && owner != window) owner = owner->parentWidget();
+            if (!owner) continue;
             painter.drawPixmap(other->mapToGlobal(QPoint(0, 0)) - origin, other->grab());
         }
     }
