@@ -27,6 +27,13 @@ int twipsToPixels(int twips) {
     return (twips + 7) / 15;
 }
 
+void setMember(QSet<int>& columns, int column, bool on) {
+    if (on)
+        columns.insert(column);
+    else
+        columns.remove(column);
+}
+
 bool holdsFigures(FieldKind kind) {
     return kind == FieldKind::Integer || kind == FieldKind::Real;
 }
@@ -319,10 +326,7 @@ void DataGrid::showBindingRow() {
 }
 
 void DataGrid::setColumnLocked(int column, bool locked) {
-    if (locked)
-        locked_.insert(column);
-    else
-        locked_.remove(column);
+    setMember(locked_, column, locked);
 }
 
 void DataGrid::setColumnCaption(int column, const QString& caption) {
@@ -331,10 +335,7 @@ void DataGrid::setColumnCaption(int column, const QString& caption) {
 }
 
 void DataGrid::setFiguresColumn(int column, bool on) {
-    if (on)
-        figures_.insert(column);
-    else
-        figures_.remove(column);
+    setMember(figures_, column, on);
     viewport()->update();
 }
 
@@ -365,10 +366,7 @@ void DataGrid::setDropDown(int column, const DropDown& dropDown) {
 }
 
 void DataGrid::setButtonColumn(int column, bool on) {
-    if (on)
-        buttonColumns_.insert(column);
-    else
-        buttonColumns_.remove(column);
+    setMember(buttonColumns_, column, on);
     viewport()->update();
 }
 
