@@ -76,6 +76,8 @@ formAbout::formAbout(AppContext& /*ctx*/, QWidget* parent)
 
     auto* layout = new QGridLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    // The mail line is the widest text: a wide margin keeps it off the box's edge.
+    layout->setContentsMargins(20, 20, 20, 16);
     layout->setHorizontalSpacing(16);
     layout->addWidget(Image1, 0, 0, 3, 1, Qt::AlignTop | Qt::AlignLeft);
     layout->addWidget(lblTitle, 0, 1);

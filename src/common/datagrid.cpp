@@ -26,6 +26,17 @@ constexpr int kButtonWidth = 16;
 int twipsToPixels(int twips) {
     return (twips + 7) / 15;
 }
+
+void setMember(QSet<int>& columns, int column, bool on) {
+    if (on)
+        columns.insert(column);
+    else
+        columns.remove(column);
+}
+
+bool holdsFigures(FieldKind kind) {
+    return kind == FieldKind::Integer || kind == FieldKind::Real;
+}
 }  // namespace
 
 // Adds the row styles, the grid's own column captions and the new-row line to the binding's rows.
@@ -78,6 +89,9 @@ class DataGrid::StyleModel : public QIdentityProxyModel {
             return grid_->shownName(index.column(), QIdentityProxyModel::data(index, role).toString());
         if (role == Qt::BackgroundRole && grid_->isRowSelected(index.row()))
             return grid_->palette().color(QPalette::Highlight).lighter(160);
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(
+                Qt::AlignVCenter | (grid_->showsFigures(index.column()) ? Qt::AlignRight : Qt::AlignLeft));
         if ((role == Qt::BackgroundRole || role == Qt::ForegroundRole || role == Qt::FontRole) &&
             grid_->fetchRowStyle) {
             const auto style = grid_->styles_.constFind(grid_->fetchRowStyle(index.row()));
@@ -131,7 +145,11 @@ class DataGrid::Delegate : public QStyledItemDelegate {
             }
             return combo;
         }
-        return QStyledItemDelegate::createEditor(parent, option, index);
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        // A figure is typed where it is shown.
+        if (auto* line = qobject_cast<QLineEdit*>(editor))
+            line->setAlignment(grid_->showsFigures(index.column()) ? Qt::AlignRight : Qt::AlignLeft);
+        return editor;
     }
 
     // An editable box whose list shows the drop-down's rows in its columns; what is typed stays as
@@ -163,9 +181,13 @@ class DataGrid::Delegate : public QStyledItemDelegate {
             for (const QString& field : std::as_const(fields)) sources << rows->fieldIndex(field);
             for (int r = 0; r < rows->rowCount(); ++r) {
                 QList<QStandardItem*> items;
-                for (int source : std::as_const(sources))
-                    items << new QStandardItem(source < 0 ? QString()
-                                                          : rows->index(r, source).data().toString());
+                for (int source : std::as_const(sources)) {
+                    auto* item =
+                        new QStandardItem(source < 0 ? QString() : rows->index(r, source).data().toString());
+                    if (source >= 0 && holdsFigures(rows->kind(source)))
+                        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                    items << item;
+                }
                 list->appendRow(items);
             }
         }
@@ -174,14 +196,21 @@ class DataGrid::Delegate : public QStyledItemDelegate {
         combo->setModel(list);
         combo->setModelColumn(valueColumn);
         view->verticalHeader()->hide();
+        view->verticalHeader()->setDefaultSectionSize(parent->fontMetrics().height() + 6);
         view->setSelectionBehavior(QAbstractItemView::SelectRows);
         view->setEditTriggers(QAbstractItemView::NoEditTriggers);
         view->setColumnHidden(valueColumn, !valueShown);
         view->resizeColumnsToContents();
-        view->horizontalHeader()->setStretchLastSection(true);
+        // Each column as wide as its contents; what the list is wider than that goes to the widest
+        // column (the name), so a short column such as the unit stays narrow.
         int width = 2 * view->frameWidth() + view->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-        for (int c = 0; c < fields.size(); ++c)
-            if (!view->isColumnHidden(c)) width += view->columnWidth(c);
+        int widest = -1;
+        for (int c = 0; c < fields.size(); ++c) {
+            if (view->isColumnHidden(c)) continue;
+            width += view->columnWidth(c);
+            if (widest < 0 || view->columnWidth(c) > view->columnWidth(widest)) widest = c;
+        }
+        if (widest >= 0) view->horizontalHeader()->setSectionResizeMode(widest, QHeaderView::Stretch);
         view->setMinimumWidth(width);
         combo->setMaxVisibleItems(12);
         return combo;
@@ -224,8 +253,14 @@ class DataGrid::Delegate : public QStyledItemDelegate {
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
-        QStyledItemDelegate::paint(painter, option, index);
-        if (!grid_->buttonColumns_.contains(index.column()) || grid_->isNewRowLine(index.row())) return;
+        if (!grid_->buttonColumns_.contains(index.column()) || grid_->isNewRowLine(index.row())) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        // The text keeps clear of the button, also when it sits at the right.
+        QStyleOptionViewItem text = option;
+        text.rect.setRight(option.rect.right() - kButtonWidth);
+        QStyledItemDelegate::paint(painter, text, index);
         QStyleOptionButton button;
         button.rect = buttonRect(option.rect);
         button.text = QStringLiteral("…");
@@ -326,15 +361,24 @@ void DataGrid::showBindingRow() {
 }
 
 void DataGrid::setColumnLocked(int column, bool locked) {
-    if (locked)
-        locked_.insert(column);
-    else
-        locked_.remove(column);
+    setMember(locked_, column, locked);
 }
 
 void DataGrid::setColumnCaption(int column, const QString& caption) {
     captions_.insert(column, caption);
     if (model()) emit model()->headerDataChanged(Qt::Horizontal, column, column);
+}
+
+void DataGrid::setFiguresColumn(int column, bool on) {
+    setMember(figures_, column, on);
+    viewport()->update();
+}
+
+bool DataGrid::showsFigures(int column) const {
+    if (figures_.contains(column)) return true;
+    // A number shown through its name (the quantity types) reads as text.
+    if (valueNames_.contains(column)) return false;
+    return binding_ && holdsFigures(binding_->model()->kind(column));
 }
 
 void DataGrid::setColumnWidthTwips(int column, int twips) {
@@ -414,10 +458,7 @@ void DataGrid::setDropDown(int column, const DropDown& dropDown) {
 }
 
 void DataGrid::setButtonColumn(int column, bool on) {
-    if (on)
-        buttonColumns_.insert(column);
-    else
-        buttonColumns_.remove(column);
+    setMember(buttonColumns_, column, on);
     viewport()->update();
 }
 

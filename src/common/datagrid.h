@@ -43,6 +43,11 @@ class DataGrid : public QTableView {
     void setColumnLocked(int column, bool locked);
 
     void setColumnCaption(int column, const QString& caption);
+    // Figures sit at the right of their cells, as estimators read them, and text at the left. A
+    // number field's column holds figures; so does a text column named here (coefficients kept as
+    // expression text).
+    void setFiguresColumn(int column, bool on = true);
+    bool showsFigures(int column) const;
     void setColumnWidthTwips(int column, int twips);
     // A column edited by choosing from fixed values, so many of them visible at once; an editable
     // list also takes a value typed in.
@@ -171,6 +176,7 @@ class DataGrid : public QTableView {
     void toggleRowSelection(int row);
     QSet<int> buttonColumns_;
     QHash<int, QString> captions_;
+    QSet<int> figures_;
     QTimer tipTimer_;
     QPoint tipPos_;
     bool syncing_ = false;

@@ -3,11 +3,13 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QSplitter>
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 
 #include "common/appcontext.h"
@@ -258,8 +260,14 @@ void Formchaxun::setColumnLayout() {
     // syfw, title, gznr and tip are read in the labels under the grid, not in it.
     for (int column = 2; column <= 5; ++column) TDBGrid1->setColumnHidden(column, true);
     const int columns = TDBGrid1->model() ? TDBGrid1->model()->columnCount() : 0;
-    for (int column = 0; column < columns; ++column)
+    QHeaderView* header = TDBGrid1->horizontalHeader();
+    for (int column = 0; column < columns; ++column) {
         TDBGrid1->setColumnWidthTwips(column, column == 1 ? 2000 : 900);
+        // A caption longer than the column (机械材料个数) widens it: it is read whole.
+        if (!TDBGrid1->isColumnHidden(column))
+            TDBGrid1->setColumnWidth(
+                column, std::max(TDBGrid1->columnWidth(column), header->sectionSizeHint(column)));
+    }
 }
 
 QString Formchaxun::codeTip(int column, const QString& proposed) const {

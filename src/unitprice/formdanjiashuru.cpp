@@ -398,9 +398,13 @@ void Formdanjiashuru::showColumns(const Tab& tab) {
                                    {{QStringLiteral("xu"), QStringLiteral("序号")},
                                     {QStringLiteral("name"), QStringLiteral("名称")},
                                     {QStringLiteral("unit"), QStringLiteral("单位")}}};
+    // A coefficient is kept as expression text, and read as a figure.
+    for (DataGrid* grid : {TDBGrid2, TDBGrid3})
+        if (const int xs = fieldOf(grid->binding(), "xs"); xs >= 0) grid->setFiguresColumn(xs);
     if (tab.building) {
         showGridColumns(TDBGrid1, kBuildingMaster, "name");
-        showGridColumns(TDBGrid2, kBuildingLines);
+        // The coefficient takes the spare width: it may be a long expression.
+        showGridColumns(TDBGrid2, kBuildingLines, "xs");
         if (const int name = fieldOf(Data1, "name"); name >= 0) TDBGrid1->setDropDown(name, names);
         if (const int fei = fieldOf(Data1, "fei"); fei >= 0)
             TDBGrid1->setValueList(fei, kFeeCategories, kFeeCategories.size());

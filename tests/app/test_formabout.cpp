@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QDesktopServices>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QUrl>
 
 #include "app/formabout.h"
+#include "app/screenshots.h"
 #include "support/fixtures.h"
 
 namespace zv {
@@ -99,6 +101,19 @@ TEST_F(FormAboutTest, ClickingTheLinkMailsTheSupportAddressAndTheBoxStaysOpen) {
     EXPECT_TRUE(prompter.asked().empty());
 }
 
+TEST_F(FormAboutTest, TheMailLineIsShownWholeAndKeepsOffTheEdge) {
+    // The rightmost pixel column of the box in which the mail line's text is drawn.
+    const QImage image = box.grab().toImage();
+    const QRect line = link->geometry();
+    int last = -1;
+    for (int x = line.left(); x < image.width(); ++x)
+        for (int y = line.top(); y <= line.bottom(); ++y)
+            if (qGray(image.pixel(x, y)) < 100) last = x;
+    ASSERT_GE(last, line.left()) << "the line is drawn";
+    EXPECT_GE(box.width() - 1 - last, 16) << "a margin between the line and the edge";
+    EXPECT_GE(line.width(), link->fontMetrics().horizontalAdvance(link->text())) << "nothing is cut off";
+}
+
 TEST(FormAbout, OkEnterAndEscapeCloseTheBox) {
     ScriptedPrompter prompter;
     ScriptedFileChooser chooser;
@@ -117,6 +132,14 @@ TEST(FormAbout, OkEnterAndEscapeCloseTheBox) {
                                                                                         : Qt::Key_Escape);
         EXPECT_FALSE(box.isVisible());
     }
+}
+
+// Renders the box when ZV_SCREENSHOT_DIR names a folder.
+TEST_F(FormAboutTest, Screenshot) {
+    const QString folder = test::screenshotFolder();
+    if (folder.isEmpty()) GTEST_SKIP() << "ZV_SCREENSHOT_DIR not set";
+    box.adjustSize();
+    test::saveScreenshot(&box, folder, QStringLiteral("about"));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -182,6 +183,77 @@ TEST_F(DataGridTest, ValueListsRowStylesAndTips) {
         return column == 3 ? proposed + QStringLiteral(" 元") : proposed;
     };
     EXPECT_EQ(grid->cellTipText(1, 3), QStringLiteral("410 元"));
+}
+
+// The first and last pixel columns of a cell (less what is cut off at its right) in which its text is
+// drawn: where the text sits in the cell.
+std::pair<int, int> inkColumns(DataGrid* grid, int row, int column, int cutOff = 0) {
+    const QRect cell = grid->visualRect(grid->model()->index(row, column)).adjusted(0, 0, -cutOff, 0);
+    const QImage image = grid->viewport()->grab(cell).toImage();
+    int first = image.width(), last = -1;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (qGray(image.pixel(x, y)) < 100) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    return {first, last};
+}
+
+TEST_F(DataGridTest, FiguresSitAtTheRightOfTheirCellsAndTextAtTheLeft) {
+    const auto alignment = [](DataGrid* g, int row, int column) {
+        return g->model()->index(row, column).data(Qt::TextAlignmentRole).value<Qt::Alignment>() &
+               Qt::AlignHorizontal_Mask;
+    };
+    // By the field's type, not by what a text happens to hold: "1" in the text column stays left.
+    const Qt::Alignment expected[] = {Qt::AlignLeft, Qt::AlignLeft, Qt::AlignLeft, Qt::AlignRight};
+    for (int column = 0; column < 4; ++column) {
+        SCOPED_TRACE(column);
+        EXPECT_EQ(alignment(grid, 0, column), expected[column]);
+    }
+    // A query's columns take the types of what it reads, whole numbers and computed figures too.
+    DataBinding query(window.get());
+    query.setDatabase(db.get());
+    query.setQuery(QStringLiteral("SELECT mc, CAST(price AS INTEGER) AS whole, price * 2 AS twice FROM jd"));
+    query.refresh();
+    DataGrid queried(window.get());
+    queried.setBinding(&query);
+    EXPECT_EQ(alignment(&queried, 0, 0), Qt::AlignLeft);
+    EXPECT_EQ(alignment(&queried, 0, 1), Qt::AlignRight);
+    EXPECT_EQ(alignment(&queried, 0, 2), Qt::AlignRight);
+
+    // A text column the window names as holding figures, and a figure typed where it is shown.
+    grid->setFiguresColumn(0);
+    EXPECT_EQ(alignment(grid, 0, 0), Qt::AlignRight);
+    for (int column : {0, 1}) {
+        SCOPED_TRACE(column);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(1, column));
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(1, column));
+        auto* editor = grid->viewport()->findChild<QLineEdit*>();
+        ASSERT_TRUE(editor);
+        EXPECT_EQ(editor->alignment() & Qt::AlignHorizontal_Mask,
+                  column == 0 ? Qt::AlignRight : Qt::AlignLeft);
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QTest::qWait(0);
+    }
+    grid->setFiguresColumn(0, false);
+    EXPECT_EQ(alignment(grid, 0, 0), Qt::AlignLeft);
+
+    // Drawn so: the figure ends at the cell's right, clear of a cell button when there is one.
+    grid->clearSelection();
+    grid->setColumnWidth(3, 120);
+    grid->setColumnWidth(1, 120);
+    const QRect cell = grid->visualRect(grid->model()->index(0, 3));
+    const auto [figureFrom, figureTo] = inkColumns(grid, 0, 3);
+    EXPECT_GT(figureFrom, cell.width() / 2) << "12.5 is drawn at the right";
+    const auto [textFrom, textTo] = inkColumns(grid, 0, 1);
+    EXPECT_LT(textTo, cell.width() / 2) << "土方开挖 is drawn at the left";
+    grid->setButtonColumn(3);
+    // Less the button, the figure still ends short of the edge: it is not drawn on under the button.
+    const int button = 16;
+    const auto [buttonedFrom, buttonedTo] = inkColumns(grid, 1, 3, button);
+    EXPECT_GT(buttonedFrom, cell.width() / 2);
+    EXPECT_LT(buttonedTo, cell.width() - button - 2) << "410 ends before the button";
 }
 
 TEST_F(DataGridTest, ADropHandsTheCarriedTextAndTargetCellToTheHandler) {

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "app/mainwindowfixture.h"
+#include "app/screenshots.h"
 #include "common/databinding.h"
 #include "common/datagrid.h"
 #include "common/windowregistry.h"
@@ -309,10 +310,16 @@ TEST_F(MaterialWindowTest, RebuildAsksWhetherTheEnteredPricesStay) {
     EXPECT_EQ(m.textColour(15), kRed);
 }
 
-// Renders the window with a sample list when ZV_SCREENSHOT_DIR names a folder.
-TEST_F(MaterialWindowTest, Screenshot) {
-    const QString folder = qEnvironmentVariable("ZV_SCREENSHOT_DIR");
+class MaterialWindowShellTest : public test::MainWindowTest {};
+
+// Renders the window with a sample list over the main window on a large and a small screen, and its
+// other two pages, when ZV_SCREENSHOT_DIR names a folder.
+TEST_F(MaterialWindowShellTest, Screenshot) {
+    const QString folder = test::screenshotFolder();
     if (folder.isEmpty()) GTEST_SKIP() << "ZV_SCREENSHOT_DIR not set";
+    openNewProject(QStringLiteral("w.mdb"));
+    Database& db = *f.ctx.ProjectDatabase;
+    ensureWinwater(db);
     struct Sample {
         int code;
         double yuanjia, yju, yja, cgf;
@@ -324,25 +331,36 @@ TEST_F(MaterialWindowTest, Screenshot) {
     for (const Sample& sample : samples) {
         const auto named =
             f.ctx.SharedDatabase->seekFirst(QStringLiteral("matname"), QStringLiteral("nn"), sample.code);
-        db().addRow(QStringLiteral("jcailiao1"), {{QStringLiteral("nn"), sample.code},
-                                                  {QStringLiteral("name"), named->value("name")},
-                                                  {QStringLiteral("unit"), named->value("unit")},
-                                                  {QStringLiteral("yuanjia"), sample.yuanjia},
-                                                  {QStringLiteral("yju"), sample.yju},
-                                                  {QStringLiteral("yja"), sample.yja},
-                                                  {QStringLiteral("cgf"), sample.cgf}});
+        db.addRow(QStringLiteral("jcailiao1"), {{QStringLiteral("nn"), sample.code},
+                                                {QStringLiteral("name"), named->value("name")},
+                                                {QStringLiteral("unit"), named->value("unit")},
+                                                {QStringLiteral("yuanjia"), sample.yuanjia},
+                                                {QStringLiteral("yju"), sample.yju},
+                                                {QStringLiteral("yja"), sample.yja},
+                                                {QStringLiteral("cgf"), sample.cgf}});
     }
-    setSwitches(db(), 0, 1, 1);
-    const MaterialWindow m = open();
-    m.clickCell(2, "yuanjia");
-    window->grab().save(folder + QStringLiteral("/materials.png"));
-    window->SSTab1->setCurrentIndex(1);
-    window->grab().save(folder + QStringLiteral("/materials_switches.png"));
-    window->SSTab1->setCurrentIndex(2);
-    window->grab().save(folder + QStringLiteral("/materials_catalogue.png"));
+    setSwitches(db, 0, 1, 1);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    trigger(QStringLiteral("MENUCAILIAO1"));
+    auto* materials =
+        qobject_cast<formcailiaoshuru*>(window->windows().find(QStringLiteral("formcailiaoshuru")));
+    ASSERT_TRUE(materials);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(materials));
+    const MaterialWindow m(materials);
+    for (const test::ScreenSize size : test::kScreenSizes) {
+        window->resize(size.width, size.height);
+        // Opened centred over the main window, as on a screen of that size.
+        materials->move(window->mapToGlobal(window->rect().center()) - materials->rect().center());
+        m.clickCell(2, "yuanjia");
+        QTest::qWait(100);
+        test::saveScreenshot(window.get(), folder, QStringLiteral("materials"));
+    }
+    materials->SSTab1->setCurrentIndex(1);
+    test::saveScreenshot(materials, folder, QStringLiteral("materials_switches"));
+    materials->SSTab1->setCurrentIndex(2);
+    test::saveScreenshot(materials, folder, QStringLiteral("materials_catalogue"));
 }
-
-class MaterialWindowShellTest : public test::MainWindowTest {};
 
 TEST_F(MaterialWindowShellTest, TheArrowButtonsShowEachUtilityWindowOnce) {
     openNewProject(QStringLiteral("u.mdb"));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -7,6 +8,7 @@
 #include <QTreeWidget>
 
 #include "app/mainwindowfixture.h"
+#include "app/screenshots.h"
 #include "common/databinding.h"
 #include "common/datagrid.h"
 #include "common/shell.h"
@@ -18,6 +20,17 @@ using namespace zv;
 
 namespace {
 
+// A double-click on a node as the user makes it: the node must be in view.
+void doubleClickNode(Formchaxun* w, const QString& key) {
+    QTreeWidgetItem* item = w->node(key);
+    ASSERT_TRUE(item) << key.toStdString();
+    if (item->parent()) item->parent()->setExpanded(true);
+    w->TreeView1->scrollToItem(item);
+    const QPoint at = w->TreeView1->visualItemRect(item).center();
+    QTest::mouseClick(w->TreeView1->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(w->TreeView1->viewport(), Qt::LeftButton, {}, at);
+}
+
 class FormchaxunTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -28,16 +41,7 @@ class FormchaxunTest : public ::testing::Test {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
     }
 
-    // A double-click on a node as the user makes it: the node must be in view.
-    void doubleClick(const QString& key) {
-        QTreeWidgetItem* item = w->node(key);
-        ASSERT_TRUE(item) << key.toStdString();
-        if (item->parent()) item->parent()->setExpanded(true);
-        w->TreeView1->scrollToItem(item);
-        const QPoint at = w->TreeView1->visualItemRect(item).center();
-        QTest::mouseClick(w->TreeView1->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(w->TreeView1->viewport(), Qt::LeftButton, {}, at);
-    }
+    void doubleClick(const QString& key) { doubleClickNode(w.get(), key); }
     int rows() const { return w->TDBGrid1->model()->rowCount(); }
     QString cell(int row, int column) const {
         return w->TDBGrid1->model()->index(row, column).data().toString();
@@ -188,12 +192,18 @@ TEST_F(FormchaxunTest, TheGridShowsSixtyFiveColumnsWithTheirCaptionsAndWidthsAnd
         EXPECT_EQ(model->headerData(12 + 2 * k, Qt::Horizontal).toString(),
                   QStringLiteral("机材量%1").arg(k));
     }
+    // Each column as wide as its twips, or as its caption where that is longer: no caption is cut off.
+    QHeaderView* header = w->TDBGrid1->horizontalHeader();
     for (int column = 0; column < 65; ++column) {
         SCOPED_TRACE(column);
         EXPECT_EQ(w->TDBGrid1->isColumnHidden(column), column >= 2 && column <= 5);
-        if (!w->TDBGrid1->isColumnHidden(column))
-            EXPECT_EQ(w->TDBGrid1->columnWidth(column), column == 1 ? 2000 / 15 : 900 / 15);
+        if (w->TDBGrid1->isColumnHidden(column)) continue;
+        const QString caption = model->headerData(column, Qt::Horizontal).toString();
+        const int twips = column == 1 ? 2000 : 900;
+        EXPECT_EQ(w->TDBGrid1->columnWidth(column), std::max(twips / 15, header->sectionSizeHint(column)));
+        EXPECT_GT(w->TDBGrid1->columnWidth(column), header->fontMetrics().horizontalAdvance(caption));
     }
+    EXPECT_GT(w->TDBGrid1->columnWidth(8), 900 / 15) << "机械材料个数 needs more than 900 twips";
     EXPECT_EQ(w->TDBGrid1->palette().color(QPalette::Base), QColor(252, 241, 220));
 
     // A double-click on a cell opens no editor and Delete removes nothing.
@@ -352,6 +362,28 @@ TEST_F(FormchaxunMainWindow, TheCommandShowsOneMaximisedWindowAndRaisesItAgain) 
     QTest::mouseDClick(query->TreeView1->viewport(), Qt::LeftButton, {},
                        query->TreeView1->visualItemRect(chapter).center());
     EXPECT_GT(query->TDBGrid1->model()->rowCount(), 0);
+}
+
+// Renders the main window with the query showing a chapter on a large and a small screen when
+// ZV_SCREENSHOT_DIR names a folder.
+TEST_F(FormchaxunMainWindow, Screenshot) {
+    const QString folder = test::screenshotFolder();
+    if (folder.isEmpty()) GTEST_SKIP() << "ZV_SCREENSHOT_DIR not set";
+    window->show();
+    window->runCommand(QStringLiteral("menuchaxun"));
+    auto* query = qobject_cast<Formchaxun*>(f.ctx.shell->windows().find(QStringLiteral("Formchaxun")));
+    ASSERT_TRUE(query);
+    for (const test::ScreenSize size : test::kScreenSizes) {
+        window->resize(size.width, size.height);
+        QApplication::processEvents();
+        doubleClickNode(query, QStringLiteral("b4"));
+        ASSERT_GT(query->TDBGrid1->model()->rowCount(), 1);
+        const QModelIndex second = query->TDBGrid1->model()->index(1, 1);
+        QTest::mouseClick(query->TDBGrid1->viewport(), Qt::LeftButton, {},
+                          query->TDBGrid1->visualRect(second).center());
+        QTest::qWait(100);
+        test::saveScreenshot(window.get(), folder, QStringLiteral("chaxun"));
+    }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "app/appearance.h"
 #include "app/mainwindowfixture.h"
 #include "app/panehost.h"
+#include "app/screenshots.h"
 #include "common/databinding.h"
 #include "common/datagrid.h"
 #include "quota/formdaohang1.h"
@@ -228,6 +229,68 @@ TEST_F(UnitPriceWindow, OpensMaximisedBesideBothNavigatorsWithTheDescribedGrids)
     EXPECT_EQ(buttons,
               (QStringList{"Command1_0:删除", "Command1_1:刷新", "Command1_2:计算", "Command1_3:退出"}));
     EXPECT_EQ(form->Command2[3]->objectName(), QStringLiteral("Command2_3"));
+}
+
+TEST_F(UnitPriceWindow, EveryGridFillsItsWidthAndFiguresSitAtTheRight) {
+    addUnitPrice(form->TDBGrid1, QStringLiteral("1"));
+    showInstallationTab();
+    addUnitPrice(form->TDBGrid3, QStringLiteral("21"));
+    struct Case {
+        DataGrid* grid;
+        const char* figures;  // the shown fields drawn at the right, the others at the left
+    };
+    const Case cases[] = {{form->TDBGrid1, "nn"},
+                          {form->TDBGrid2, "xs"},
+                          {form->TDBGrid3, "nn xs"},
+                          {form->TDBGrid4, "cnn cnum cprice"}};
+    for (const test::ScreenSize size : test::kScreenSizes) {
+        window->resize(size.width, size.height);
+        for (int tab : {0, 1}) {
+            form->SSTab1->setCurrentIndex(tab);
+            QApplication::processEvents();
+            for (const Case& c : cases) {
+                if (!c.grid->isVisible()) continue;
+                SCOPED_TRACE(c.grid->objectName().toStdString() + " at " + std::to_string(size.width));
+                int used = 0;
+                for (int column = 0; column < c.grid->model()->columnCount(); ++column)
+                    if (!c.grid->isColumnHidden(column)) used += c.grid->columnWidth(column);
+                EXPECT_NEAR(used, c.grid->viewport()->width(), 1);
+            }
+        }
+    }
+    const QStringList figures = {"nn", "xs", "cnn", "cnum", "cprice"};
+    for (const Case& c : cases) {
+        const QStringList expected = QString::fromLatin1(c.figures).split(u' ');
+        for (int column = 0; column < c.grid->model()->columnCount(); ++column) {
+            if (c.grid->isColumnHidden(column)) continue;
+            const QString field = c.grid->binding()->model()->fields().at(column);
+            SCOPED_TRACE(field.toStdString());
+            EXPECT_EQ(c.grid->showsFigures(column), expected.contains(field));
+            EXPECT_EQ(c.grid->model()->index(0, column).data(Qt::TextAlignmentRole).value<Qt::Alignment>() &
+                          Qt::AlignRight,
+                      expected.contains(field) ? Qt::AlignRight : Qt::Alignment());
+        }
+    }
+}
+
+TEST_F(UnitPriceWindow, TheNameListShowsWholeNamesAndANarrowUnit) {
+    addUnitPrice(form->TDBGrid1, QStringLiteral("1"));
+    QComboBox* names = openList(form->TDBGrid1, 0, "name");
+    ASSERT_TRUE(names);
+    names->showPopup();
+    auto* view = qobject_cast<QTableView*>(names->view());
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+    const int longest = view->fontMetrics().horizontalAdvance(QStringLiteral("钢筋制作与安装"));
+    EXPECT_GE(view->columnWidth(1), longest) << "名称";
+    EXPECT_LE(view->columnWidth(2), view->fontMetrics().horizontalAdvance(QStringLiteral("单位")) + 24)
+        << "单位 is as narrow as its caption";
+    EXPECT_LE(view->columnWidth(0), view->fontMetrics().horizontalAdvance(QStringLiteral("序号")) + 24);
+    EXPECT_EQ(view->model()->index(0, 0).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight,
+              Qt::AlignRight)
+        << "序号 is a figure";
+    names->hidePopup();
+    QTest::keyClick(names, Qt::Key_Escape);
 }
 
 TEST_F(UnitPriceWindow, AUnitPriceTypedIntoTheNewRowLineGetsItsBlankLines) {
@@ -685,13 +748,11 @@ TEST_F(UnitPriceWindow, RefreshPopupAndQuit) {
     EXPECT_TRUE(window->panes().isShown(1));
 }
 
-// Renders the main window with this window maximised beside both navigators when
-// ZV_SCREENSHOT_DIR names a folder.
+// Renders the main window with this window maximised beside both navigators on a large and a small
+// screen, and its name list open, when ZV_SCREENSHOT_DIR names a folder.
 TEST_F(UnitPriceWindow, Screenshot) {
-    const QString folder = qEnvironmentVariable("ZV_SCREENSHOT_DIR");
+    const QString folder = test::screenshotFolder();
     if (folder.isEmpty()) GTEST_SKIP() << "ZV_SCREENSHOT_DIR not set";
-    setUpChineseAppearance(*qApp);
-    window->resize(1280, 800);
     const struct {
         int nn;
         const char* name;
@@ -711,7 +772,8 @@ TEST_F(UnitPriceWindow, Screenshot) {
                         {QStringLiteral("xs"), QStringLiteral("1.03")}};
             lines[2] = {{QStringLiteral("de"), QStringLiteral("g40070")},
                         {QStringLiteral("xs"), QStringLiteral("0.5")}};
-            lines[3] = {{QStringLiteral("de"), QStringLiteral("g40310")}};
+            lines[3] = {{QStringLiteral("de"), QStringLiteral("g40310")},
+                        {QStringLiteral("xs"), QStringLiteral("1.05*0.98")}};
         }
         seedBuilding(p.nn, p.fei[0] ? QVariant(QString::fromUtf8(p.fei)) : QVariant(), lines,
                      QString::fromUtf8(p.name));
@@ -719,9 +781,32 @@ TEST_F(UnitPriceWindow, Screenshot) {
     QTest::mouseClick(form->Command1[1], Qt::LeftButton);
     chooseNavigatorList(QStringLiteral("建筑概算第四章"));
     clickCellButton(form->TDBGrid2, 2);
-    clickCell(form->TDBGrid2, 2, "xs");
-    QTest::qWait(100);
-    window->grab().save(folder + QStringLiteral("/danjia.png"));
+    for (const test::ScreenSize size : test::kScreenSizes) {
+        window->resize(size.width, size.height);
+        clickCell(form->TDBGrid2, 2, "xs");
+        QTest::qWait(100);
+        test::saveScreenshot(window.get(), folder, QStringLiteral("danjia"));
+    }
+    QComboBox* names = openList(form->TDBGrid1, 0, "name");
+    ASSERT_TRUE(names);
+    names->showPopup();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(names->view()->window()));
+    test::saveScreenshot(window.get(), folder, QStringLiteral("danjia_names"));
+    names->hidePopup();
+
+    showInstallationTab();
+    addUnitPrice(form->TDBGrid3, QStringLiteral("21"));
+    ASSERT_TRUE(typeInto(form->TDBGrid3, 0, "name", QStringLiteral("水轮机安装")));
+    ASSERT_TRUE(typeInto(form->TDBGrid3, 0, "de", QStringLiteral("g01001")));
+    ASSERT_TRUE(typeInto(form->TDBGrid4, 0, "cnn", QStringLiteral("44")));
+    ASSERT_TRUE(typeInto(form->TDBGrid4, 0, "ctype", QStringLiteral("钢筋")));
+    ASSERT_TRUE(typeInto(form->TDBGrid4, 0, "cnum", QStringLiteral("1.05")));
+    ASSERT_TRUE(typeInto(form->TDBGrid4, 0, "cprice", QStringLiteral("3400")));
+    for (const test::ScreenSize size : test::kScreenSizes) {
+        window->resize(size.width, size.height);
+        QTest::qWait(100);
+        test::saveScreenshot(window.get(), folder, QStringLiteral("danjia_install"));
+    }
 }
 
 }  // namespace
