@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QString>
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 
@@ -85,7 +86,7 @@ void compressFile(const QString& source, const QString& destination) {
     files.commit();
 }
 
-void expandFile(const QString& source, const QString& destination) {
+void expandFile(const QString& source, const QString& destination, qint64 maxSize) {
     const auto broken = [&] { fail(QStringLiteral("不是完整的压缩工程文件:"), source); };
     if (sameFile(source, destination)) fail(QStringLiteral("不能把文件解压到它自身:"), destination);
     Streams files(source, destination);
@@ -100,6 +101,10 @@ void expandFile(const QString& source, const QString& destination) {
         z_stream& zs;
         ~End() { inflateEnd(&zs); }
     } end{zs};
+    // Every SQLite database begins with these 16 bytes; the stream stops at the first that differs.
+    const QByteArray sqliteHeader("SQLite format 3\0", 16);
+    QByteArray head;
+    qint64 total = 0;
     QByteArray input(kChunk, Qt::Uninitialized), output(kChunk, Qt::Uninitialized);
     int status = Z_OK;
     while (status != Z_STREAM_END) {
@@ -112,12 +117,18 @@ void expandFile(const QString& source, const QString& destination) {
             zs.avail_out = static_cast<uInt>(output.size());
             status = inflate(&zs, Z_NO_FLUSH);
             if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) broken();
-            files.write(output.constData(), output.size() - zs.avail_out);
+            const qint64 produced = output.size() - zs.avail_out;
+            head += output.left(std::min(produced, qint64(sqliteHeader.size() - head.size())));
+            if (!sqliteHeader.startsWith(head)) fail(QStringLiteral("压缩文件中不是工程数据库:"), source);
+            total += produced;
+            if (total > maxSize) fail(QStringLiteral("压缩文件展开后太大:"), source);
+            files.write(output.constData(), produced);
         } while (status != Z_STREAM_END && zs.avail_out == 0);
     }
     // One project per file: anything after the stream means the file is not what was written.
     if (zs.avail_in != 0 || !files.in.atEnd()) broken();
-    files.commit();
+    if (head != sqliteHeader) fail(QStringLiteral("压缩文件中不是工程数据库:"), source);
+    replaceWithJournals(destination, [&] { return files.out.commit(); });
 }
 
 void CompressProject(AppContext& ctx, ProjectFiles& projectFiles) {
@@ -170,8 +181,8 @@ void OpenCompressedProject(AppContext& ctx, ProjectFiles& projectFiles) {
         if (expanded.isEmpty()) fail(QStringLiteral("文件名太短:"), source);
         expandFile(source, expanded);
         projectFiles.OpenProjectFile(expanded);
-    } catch (const std::exception&) {
-        ctx.prompter.critical(title, QStringLiteral("您的文件有问题，请改正!"));
+    } catch (const std::exception& e) {
+        ctx.prompter.critical(title, ProjectFiles::failureText(e, QStringLiteral("您的文件有问题，请改正!")));
         if (projectClosed) projectFiles.enterNoProjectState();
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 class QString;
 
 namespace zv {
@@ -12,11 +14,15 @@ void OpenCompressedProject(AppContext& ctx, ProjectFiles& projectFiles);
 // 压缩工程文件: writes the open project into a chosen .zrv and reopens the project.
 void CompressProject(AppContext& ctx, ProjectFiles& projectFiles);
 
+// Far beyond any real project; a few megabytes of gzip can expand to gigabytes.
+constexpr qint64 kMaxExpandedSize = qint64(1) << 30;
+
 // A compressed project file is a gzip stream of the project file's bytes. Both write into a file
 // beside the destination and put it in place only when it is complete, so a failure leaves the
-// destination as it was. Both throw std::runtime_error; expandFile refuses anything but one whole,
-// intact gzip stream.
+// destination as it was. Both throw std::runtime_error. expandFile refuses anything but one whole,
+// intact gzip stream of an SQLite database no larger than maxSize, and takes the destination's
+// journal files away with the file it replaces.
 void compressFile(const QString& source, const QString& destination);
-void expandFile(const QString& source, const QString& destination);
+void expandFile(const QString& source, const QString& destination, qint64 maxSize = kMaxExpandedSize);
 
 }  // namespace zv

@@ -1,9 +1,9 @@
 #include "app/databasemaintenance.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <QTemporaryFile>
 #include <exception>
 #include <stdexcept>
 
@@ -36,43 +36,28 @@ const Texts kRepair{QStringLiteral("修复数据库"), QStringLiteral("修复工
     throw std::runtime_error(QStringLiteral("%1 %2").arg(what, QDir::toNativeSeparators(path)).toStdString());
 }
 
-bool intact(Database& db) {
-    QSqlQuery check = db.exec(QStringLiteral("PRAGMA integrity_check"));
-    return check.next() && check.value(0).toString() == QLatin1String("ok") && !check.next();
-}
-
-bool isOpenDatabaseFile(const AppContext& ctx, const QString& path) {
-    return (ctx.ProjectDatabase && sameFile(path, ctx.ProjectDatabase->path())) ||
-           isSharedDatabaseFile(ctx, path);
-}
-
-// The work copy is the chosen file's name in the work folder. A project expanded from a compressed
-// file lives there already, so that name may be the chosen file itself or the open project: the
-// copy then takes a name of its own rather than deleting either.
-QString workCopyFor(const AppContext& ctx, const QString& path) {
-    const QString name = ctx.TempFolder + QFileInfo(path).fileName();
-    for (const QString& candidate : {name, name + QStringLiteral(".work")})
-        if (!sameFile(candidate, path) && !isOpenDatabaseFile(ctx, candidate)) return candidate;
-    fail(QStringLiteral("无法建立工作副本"), name);
-}
-
-// Compacts the file into the work copy (with repair: checks it first and rebuilds what the check
-// found wrong in the copy) and puts the copy in place only when it is whole.
-void rebuild(const QString& path, const QString& work, bool repair) {
-    if (QFile::exists(work) && !QFile::remove(work)) fail(QStringLiteral("无法删除文件"), work);
+// Compacts the file into a work copy in the work folder (with repair: checks it first and rebuilds
+// what the check found wrong in the copy) and puts the copy in place only when it is whole. The
+// work copy has a name no other file has, so it can never be a project kept in the work folder; it
+// is removed when the operation ends.
+void rebuild(const QString& path, const QString& workFolder, bool repair) {
+    QTemporaryFile work(workFolder + QStringLiteral("zvwork-XXXXXX.mdb"));
+    // VACUUM INTO writes into a new or empty file only.
+    if (!work.open()) fail(QStringLiteral("无法建立工作副本"), workFolder);
+    work.close();
     bool damaged = false;
     {
         std::unique_ptr<Database> db = Database::open(path);
-        damaged = repair && !intact(*db);
-        db->exec(QStringLiteral("VACUUM INTO ?"), {work});
+        damaged = repair && !db->isIntact(Database::Check::Full);
+        db->exec(QStringLiteral("VACUUM INTO ?"), {work.fileName()});
     }
     if (repair) {
         // VACUUM copies indexes page by page; only REINDEX builds them again from the rows.
-        std::unique_ptr<Database> copy = Database::open(work);
+        std::unique_ptr<Database> copy = Database::open(work.fileName());
         if (damaged) copy->exec(QStringLiteral("REINDEX"));
-        if (!intact(*copy)) fail(QStringLiteral("数据库已损坏,无法修复:"), path);
+        if (!copy->isIntact(Database::Check::Full)) fail(QStringLiteral("数据库已损坏,无法修复:"), path);
     }
-    copyFileReplacing(work, path);
+    copyFileReplacing(work.fileName(), path);
 }
 
 void maintain(AppContext& ctx, ProjectFiles& projectFiles, const Texts& texts, bool repair) {
@@ -92,10 +77,9 @@ void maintain(AppContext& ctx, ProjectFiles& projectFiles, const Texts& texts, b
         // The shared databases stay open for the whole run; nothing else would stop the copy.
         if (isSharedDatabaseFile(ctx, path)) fail(QStringLiteral("该数据库正在使用:"), path);
         if (QFileInfo::exists(path) && !QFileInfo(path).isWritable()) fail(QStringLiteral("文件只读:"), path);
-        const QString work = workCopyFor(ctx, path);
         {
             WaitCursor wait;
-            rebuild(path, work, repair);
+            rebuild(path, ctx.TempFolder, repair);
         }
         ctx.prompter.warning(texts.word, texts.done);
     } catch (const std::exception& e) {

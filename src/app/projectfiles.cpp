@@ -1,8 +1,11 @@
 #include "app/projectfiles.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <exception>
+#include <memory>
 #include <stdexcept>
+#include <utility>
 
 #include "app/recentfiles.h"
 #include "common/appcontext.h"
@@ -46,10 +49,19 @@ void ProjectFiles::enterNoProjectState() {
     ctx_.shell->setProjectTitle(QString());
 }
 
+QString ProjectFiles::failureText(const std::exception& error, const QString& commandText) {
+    if (const auto* damaged = dynamic_cast<const DamagedDatabaseError*>(&error))
+        return QStringLiteral("工程文件 %1 已损坏,不能打开。\n用 工具 菜单的 修复工程数据库 也许能够恢复它。")
+            .arg(QDir::toNativeSeparators(damaged->path()));
+    return commandText;
+}
+
 void ProjectFiles::OpenProjectFile(const QString& path, int recentIndex) {
     // Navigator 2 never stores one project's view into another project's table.
     ctx_.SuppQuotaTarget.clear();
-    ctx_.ProjectDatabase = Database::open(path);
+    std::unique_ptr<Database> db = Database::open(path);
+    if (!db->isIntact(Database::Check::Quick)) throw DamagedDatabaseError(path);
+    ctx_.ProjectDatabase = std::move(db);
     ctx_.shell->setProjectTitle(path);
     ctx_.ProjectIsOpen = true;
     ctx_.ProjectPath = path;
@@ -86,8 +98,8 @@ void ProjectFiles::newProject() {
             }
         }
         OpenProjectFile(path);
-    } catch (const std::exception&) {
-        ctx_.prompter.critical(QStringLiteral("新建工程"), kOperationError);
+    } catch (const std::exception& e) {
+        ctx_.prompter.critical(QStringLiteral("新建工程"), failureText(e, kOperationError));
         if (projectClosed) enterNoProjectState();
     }
 }
@@ -104,8 +116,9 @@ void ProjectFiles::openProject() {
             projectClosed = true;
         }
         OpenProjectFile(path);
-    } catch (const std::exception&) {
-        ctx_.prompter.critical(QStringLiteral("打开文件"), QStringLiteral("文件有错误，请改正！"));
+    } catch (const std::exception& e) {
+        ctx_.prompter.critical(QStringLiteral("打开文件"),
+                               failureText(e, QStringLiteral("文件有错误，请改正！")));
         if (projectClosed) enterNoProjectState();
     }
 }
@@ -120,8 +133,9 @@ void ProjectFiles::reopen(int index) {
         if (ctx_.ProjectIsOpen && !ctx_.prompter.yesNo(kOpenQuestionTitle, kOpenQuestion)) return;
         if (!closeProject(true)) return;
         OpenProjectFile(path, index);
-    } catch (const std::exception&) {
-        ctx_.prompter.critical(QStringLiteral("打开历史文件"), QStringLiteral("您的文件有问题，请改正!"));
+    } catch (const std::exception& e) {
+        ctx_.prompter.critical(QStringLiteral("打开历史文件"),
+                               failureText(e, QStringLiteral("您的文件有问题，请改正!")));
         enterNoProjectState();
     }
 }
@@ -142,8 +156,8 @@ void ProjectFiles::saveAs() {
         // Saving onto the open file itself reopens it unchanged.
         if (!ontoItself) copyFileReplacing(source, path);
         OpenProjectFile(path);
-    } catch (const std::exception&) {
-        ctx_.prompter.critical(QStringLiteral("另存为"), kOperationError);
+    } catch (const std::exception& e) {
+        ctx_.prompter.critical(QStringLiteral("另存为"), failureText(e, kOperationError));
         if (projectClosed) enterNoProjectState();
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <exception>
 
 namespace zv {
 
@@ -19,7 +20,9 @@ class ProjectFiles {
     void reopen(int index);
     void saveAs();
 
-    // Makes the file the open project. recentIndex is the recent entry it came from, if any.
+    // Makes the file the open project. recentIndex is the recent entry it came from, if any. A file
+    // that fails SQLite's quick check is refused with DamagedDatabaseError: calculations on a
+    // damaged file give results no one can explain.
     void OpenProjectFile(const QString& path, int recentIndex = -1);
 
     // Ends the work on the open project: child windows, panes (when hidePanes), the database.
@@ -29,6 +32,10 @@ class ProjectFiles {
     void enterNoProjectState();
 
     static QString projectFilter() { return QStringLiteral("造价文件(*.mdb)|*.mdb"); }
+
+    // The message of a command that could not open a project: a damaged file is named and the repair
+    // command pointed out; any other failure keeps the command's own text.
+    static QString failureText(const std::exception& error, const QString& commandText);
 
   private:
     void refuseSharedDatabase(const QString& path) const;

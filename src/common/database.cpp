@@ -1,12 +1,20 @@
 #include "common/database.h"
 
+#include <sqlite3.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QStringList>
 #include <atomic>
+
+// Turning views off needs SQLite 3.35 (Debian 12 ships 3.40); without it a file's view could run.
+#if SQLITE_VERSION_NUMBER < 3035000
+#error "SQLite 3.35 or later is needed to switch views off"
+#endif
 
 namespace zv {
 
@@ -39,7 +47,36 @@ Row takeRow(const QSqlQuery& query) {
     return row;
 }
 
+// Damage found while reading: SQLite's primary result code, whatever the extended one.
+bool isDamage(const QSqlError& error) {
+    return (error.nativeErrorCode().toInt() & 0xff) == SQLITE_CORRUPT;
+}
+
+// A project file can carry a view or trigger that runs an endless query inside a calculation. The
+// program creates neither, so they are switched off, and defensive mode keeps statements from
+// writing the schema or the file's pages directly. Qt's driver hands out the sqlite3 connection of
+// the system library this program links against.
+void hardenConnection(const QSqlDatabase& handle, const QString& path) {
+    const DbError failure(
+        QStringLiteral("无法设置数据库 %1").arg(QDir::toNativeSeparators(path)).toStdString());
+    const QVariant native = handle.driver()->handle();
+    if (!native.isValid() || qstrcmp(native.typeName(), "sqlite3*") != 0) throw failure;
+    sqlite3* connection = *static_cast<sqlite3* const*>(native.constData());
+    if (!connection) throw failure;
+    const std::pair<int, int> settings[] = {{SQLITE_DBCONFIG_ENABLE_TRIGGER, 0},
+                                            {SQLITE_DBCONFIG_ENABLE_VIEW, 0},
+                                            {SQLITE_DBCONFIG_DEFENSIVE, 1}};
+    for (const auto& [option, value] : settings) {
+        int now = -1;
+        if (sqlite3_db_config(connection, option, value, &now) != SQLITE_OK || now != value) throw failure;
+    }
+}
+
 }  // namespace
+
+DamagedDatabaseError::DamagedDatabaseError(const QString& path)
+    : DbError(QStringLiteral("数据库已损坏: %1").arg(QDir::toNativeSeparators(path)).toStdString()),
+      path_(path) {}
 
 Database::Database(QString path, QString connection)
     : path_(std::move(path)), connection_(std::move(connection)) {}
@@ -69,11 +106,14 @@ std::unique_ptr<Database> Database::open(const QString& path) {
         handle.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
         if (!handle.open())
             fail(QStringLiteral("无法打开数据库 %1").arg(QDir::toNativeSeparators(path)), handle.lastError());
+        hardenConnection(handle, path);
     }
     // SQLite opens any file lazily; reading the schema is what tells a database from other files.
     QSqlQuery probe(db->handle());
-    if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+    if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+        if (isDamage(probe.lastError())) throw DamagedDatabaseError(path);
         fail(QStringLiteral("无法打开数据库 %1").arg(QDir::toNativeSeparators(path)), probe.lastError());
+    }
     return db;
 }
 
@@ -224,6 +264,19 @@ bool Database::hasTable(const QString& table) {
         exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
              {table});
     return query.next();
+}
+
+bool Database::isIntact(Check check) {
+    QSqlQuery query(handle());
+    query.setForwardOnly(true);
+    const QString sql = check == Check::Quick ? QStringLiteral("PRAGMA quick_check")
+                                              : QStringLiteral("PRAGMA integrity_check");
+    if (!query.exec(sql)) {
+        // Damage can stop the check itself; a busy or locked file is another failure.
+        if (isDamage(query.lastError())) return false;
+        fail(sql, query.lastError());
+    }
+    return query.next() && query.value(0).toString() == QLatin1String("ok") && !query.next();
 }
 
 void Database::begin() {

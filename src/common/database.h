@@ -21,6 +21,17 @@ class DbError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A file that is a database but fails SQLite's structural checks: damaged, perhaps recoverable by
+// rebuilding it.
+class DamagedDatabaseError : public DbError {
+  public:
+    explicit DamagedDatabaseError(const QString& path);
+    const QString& path() const { return path_; }
+
+  private:
+    QString path_;
+};
+
 // A row read from a table together with its rowid, which is how a row is edited or deleted later.
 struct Row {
     qint64 rowid = 0;
@@ -37,7 +48,10 @@ using FieldValues = std::vector<std::pair<QString, QVariant>>;
 class Database {
   public:
     // Opens an existing SQLite file for reading and writing. A missing file, or one that is not an
-    // SQLite database, throws DbError: SQLite would otherwise create an empty database in its place.
+    // SQLite database, throws DbError: SQLite would otherwise create an empty database in its place;
+    // one whose schema cannot be read for damage throws DamagedDatabaseError.
+    // Files come from other people, so a file's schema never runs code of its own: triggers and views
+    // are off and SQLite's defensive mode is on for every connection.
     static std::unique_ptr<Database> open(const QString& path);
     // Creates (or truncates) a database file and runs an SQL script in it; used by the build and tests.
     static std::unique_ptr<Database> create(const QString& path);
@@ -72,6 +86,12 @@ class Database {
     void deleteAll(const QString& table);
 
     bool hasTable(const QString& table);
+
+    // SQLite's consistency check of the whole file. Quick checks the structure of every page but not
+    // that each index agrees with its table; it takes milliseconds where the full check takes seconds.
+    // A file too damaged for the check to run is not intact either.
+    enum class Check { Quick, Full };
+    bool isIntact(Check check);
 
     void begin();
     void commit();

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <cstdio>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "common/appcontext.h"
 
@@ -15,22 +17,55 @@ bool sameFile(const QString& a, const QString& b) {
     return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
 }
 
+namespace {
+
+std::runtime_error failure(const QString& what, const QString& path) {
+    return std::runtime_error(
+        QStringLiteral("%1 %2").arg(what, QDir::toNativeSeparators(path)).toStdString());
+}
+
+bool renameOver(const QString& from, const QString& to) {
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+}  // namespace
+
 void copyFileReplacing(const QString& source, const QString& destination) {
-    const auto failure = [&](const QString& what) {
-        return std::runtime_error(
-            QStringLiteral("%1 %2").arg(what, QDir::toNativeSeparators(destination)).toStdString());
-    };
-    if (sameFile(source, destination)) throw failure(QStringLiteral("不能把文件复制到它自身:"));
+    if (sameFile(source, destination)) throw failure(QStringLiteral("不能把文件复制到它自身:"), destination);
     const QString partial = destination + QStringLiteral(".zvpart");
     QFile::remove(partial);
-    if (!QFile::copy(source, partial)) throw failure(QStringLiteral("无法复制文件到"));
+    if (!QFile::copy(source, partial)) throw failure(QStringLiteral("无法复制文件到"), destination);
     QFile::setPermissions(partial, QFile::permissions(partial) | QFile::ReadOwner | QFile::WriteOwner);
-    // rename() puts the copy in place in one step: at no moment is there no file at the destination.
-    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(destination).constData()) !=
-        0) {
+    try {
+        // rename() puts the copy in place in one step: at no moment is there no file at the destination.
+        replaceWithJournals(destination, [&] { return renameOver(partial, destination); });
+    } catch (...) {
         QFile::remove(partial);
-        throw failure(QStringLiteral("无法替换文件"));
+        throw;
     }
+}
+
+void replaceWithJournals(const QString& destination, const std::function<bool()>& putInPlace) {
+    std::vector<std::pair<QString, QString>> aside;  // journal, its name while set aside
+    const auto putBack = [&] {
+        for (const auto& [journal, moved] : aside) renameOver(moved, journal);
+    };
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        const QString journal = destination + QLatin1String(suffix);
+        if (!QFileInfo(journal).exists() && !QFileInfo(journal).isSymLink()) continue;
+        const QString moved = journal + QStringLiteral(".zvold");
+        QFile::remove(moved);
+        if (!renameOver(journal, moved)) {
+            putBack();
+            throw failure(QStringLiteral("无法删除日志文件"), journal);
+        }
+        aside.emplace_back(journal, moved);
+    }
+    if (!putInPlace()) {
+        putBack();
+        throw failure(QStringLiteral("无法替换文件"), destination);
+    }
+    for (const auto& entry : aside) QFile::remove(entry.second);
 }
 
 bool isSharedDatabaseFile(const AppContext& ctx, const QString& path) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 namespace zv {
 
@@ -13,8 +14,16 @@ bool sameFile(const QString& a, const QString& b);
 // Copies source to destination, replacing a file there. The copy is written beside the destination
 // first and then put in its place, so a failed copy leaves the destination as it was. The copy is
 // readable and writable by its owner, whatever the source's permissions (the template may be
-// installed read-only). Throws std::runtime_error with a message naming the file on failure.
+// installed read-only). The destination's journal files go with it (see replaceWithJournals).
+// Throws std::runtime_error with a message naming the file on failure.
 void copyFileReplacing(const QString& source, const QString& destination);
+
+// Puts a complete new file in place of destination through putInPlace (one rename, true when it
+// worked). A journal (-journal, -wal, -shm) left beside the new file would be rolled into it by
+// SQLite on the next open, so the destination's journals leave with the file they belong to; if
+// putInPlace fails they are put back for the old file. The destination must not be open as a
+// database. Throws std::runtime_error naming the destination on failure.
+void replaceWithJournals(const QString& destination, const std::function<bool()>& putInPlace);
 
 // True when the file is one of the three shared databases, which stay open for the whole run.
 bool isSharedDatabaseFile(const AppContext& ctx, const QString& path);

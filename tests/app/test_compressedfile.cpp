@@ -10,25 +10,17 @@
 #include "app/panehost.h"
 #include "app/recentfiles.h"
 #include "mainwindowfixture.h"
+#include "projectfilesamples.h"
 
 using namespace zv;
+using zv::test::contents;
+using zv::test::writeFile;
 using Answer = Prompter::Answer;
 
 namespace {
 
 const QString kOpenError = QStringLiteral("您的文件有问题，请改正!");
 const QString kCompressError = QStringLiteral("您的操作或其他原因出现错误，请改正后再执行");
-
-QByteArray contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& data) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(data);
-}
 
 // A gzip stream made by zlib on its own, to check the format against a second writer.
 QByteArray gzip(const QByteArray& data) {
@@ -224,7 +216,8 @@ TEST_F(CompressedFileTest, ABrokenCompressedFileGivesTheMessageAndNoProject) {
         {"truncated.zrv", stream.left(stream.size() / 2), "truncated.mdb"},
         {"badcrc.zrv", badCrc, "badcrc.mdb"},
         {"trailing.zrv", stream + "junk", "trailing.mdb"},
-        {"notadb.zrv", gzip("this is no database"), nullptr},
+        {"notadb.zrv", gzip("this is no database"), "notadb.mdb"},
+        {"header.zrv", gzip(QByteArray("SQLite format 3", 15)), "header.mdb"},  // the header cut short
         {"zr", stream, nullptr},  // a name too short to take the extension off
     };
     QStringList left;
@@ -246,10 +239,33 @@ TEST_F(CompressedFileTest, ABrokenCompressedFileGivesTheMessageAndNoProject) {
             left << QString::fromLatin1(c.earlierCopy);
         }
     }
-    left << QStringLiteral("notadb.mdb");
     left.sort();
     EXPECT_EQ(QDir(f.ctx.TempFolder).entryList(QDir::Files | QDir::Hidden, QDir::Name), left)
         << "no half-written file left behind";
+}
+
+TEST(ExpandFile, StopsAtTheSizeLimitAndReplacesNothing) {
+    test::ProgramFolder folder;
+    const QString project = folder.newProject(QStringLiteral("source.mdb"));
+    const QString zrv = folder.file(QStringLiteral("source.zrv"));
+    compressFile(project, zrv);
+    const qint64 size = contents(project).size();
+    const QString expanded = folder.file(QStringLiteral("expanded.mdb"));
+    writeFile(expanded, "earlier copy");
+    EXPECT_THROW(expandFile(zrv, expanded, size - 1), std::runtime_error);
+    EXPECT_EQ(contents(expanded), QByteArray("earlier copy"));
+    expandFile(zrv, expanded, size);
+    EXPECT_EQ(contents(expanded), contents(project));
+
+    // A few kilobytes that would expand to 64 MB stop at the limit, well before the end.
+    QByteArray bomb("SQLite format 3\0", 16);
+    bomb += QByteArray(64 << 20, '\0');
+    writeFile(zrv, gzip(bomb));
+    writeFile(expanded, "earlier copy");
+    EXPECT_THROW(expandFile(zrv, expanded, 1 << 20), std::runtime_error);
+    EXPECT_EQ(contents(expanded), QByteArray("earlier copy"));
+    EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("expanded*")}, QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("expanded.mdb")});
 }
 
 }  // namespace

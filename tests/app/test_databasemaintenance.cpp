@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -8,56 +9,13 @@
 #include "app/panehost.h"
 #include "app/recentfiles.h"
 #include "mainwindowfixture.h"
+#include "projectfilesamples.h"
 
 using namespace zv;
+using namespace zv::test;
 using Answer = Prompter::Answer;
 
 namespace {
-
-QByteArray contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Every row of every table, each with its rowid, tables by name and rows in stored order.
-QStringList dump(const QString& path) {
-    auto db = Database::open(path);
-    QStringList lines;
-    QSqlQuery tables =
-        db->exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
-    while (tables.next()) {
-        const QString table = tables.value(0).toString();
-        for (const Row& row : db->readAll(table)) {
-            QStringList values{table, QString::number(row.rowid)};
-            for (int i = 0; i < row.record.count(); ++i) values << row.record.value(i).toString();
-            lines << values.join(u'|');
-        }
-    }
-    return lines;
-}
-
-QString integrity(const QString& path) {
-    auto db = Database::open(path);
-    QSqlQuery check = db->exec(QStringLiteral("PRAGMA integrity_check"));
-    QStringList lines;
-    while (check.next()) lines << check.value(0).toString();
-    return lines.join(u'\n');
-}
-
-// A table with an index, filled and then thinned out, so that compaction has room to take back and
-// the rowids left have gaps.
-void addThinnedTable(const QString& path) {
-    auto db = Database::open(path);
-    db->exec(QStringLiteral("CREATE TABLE gongcheng (mc TEXT, sl REAL)"));
-    db->exec(QStringLiteral("CREATE INDEX gongcheng_mc ON gongcheng (mc)"));
-    Transaction transaction(*db);
-    for (int i = 1; i <= 1500; ++i)
-        db->addRow(QStringLiteral("gongcheng"),
-                   {{QStringLiteral("mc"), QStringLiteral("项目%1").arg(i).repeated(8)},
-                    {QStringLiteral("sl"), i * 0.25}});
-    db->exec(QStringLiteral("DELETE FROM gongcheng WHERE rowid % 3 <> 0"));
-    transaction.commit();
-}
 
 class DatabaseMaintenanceTest : public test::MainWindowTest {
   protected:
@@ -110,7 +68,8 @@ TEST_F(DatabaseMaintenanceTest, CompactingAnotherFileKeepsItsRowsAndTheOpenProje
                   Prompter::Icon::Exclamation);
     EXPECT_LT(QFileInfo(other).size(), sizeBefore);
     EXPECT_EQ(dump(other), rows) << "row for row, rowids and stored order kept";
-    EXPECT_TRUE(QFileInfo::exists(f.ctx.TempFolder + QStringLiteral("other.mdb"))) << "the work copy stays";
+    EXPECT_TRUE(QDir(f.ctx.TempFolder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+        << "the work copy is removed";
     expectOpen(open);
 }
 
@@ -152,32 +111,46 @@ TEST_F(DatabaseMaintenanceTest, CompactingTheOpenProjectAsksAndThenLeavesItClose
     expectOpen(open);
 }
 
-TEST_F(DatabaseMaintenanceTest, TheWorkCopyNeverReplacesTheFileItself) {
-    // A project expanded from a compressed file lives in the work folder under the work copy's name.
-    const QString inWork = f.ctx.TempFolder + QStringLiteral("dam.mdb");
-    QFile::copy(f.folder.file(QStringLiteral("newsg.mdb")), inWork);
-    QFile::setPermissions(inWork, QFile::ReadOwner | QFile::WriteOwner);
-    addThinnedTable(inWork);
-    f.chooser.push(inWork);
+TEST_F(DatabaseMaintenanceTest, TheWorkCopyNeverTakesTheNameOfAProjectInTheWorkFolder) {
+    // Projects expanded from compressed files live in the work folder: one closed, one open.
+    const auto expandedProject = [&](const QString& name) {
+        const QString path = f.ctx.TempFolder + name;
+        QFile::copy(f.folder.file(QStringLiteral("newsg.mdb")), path);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        addThinnedTable(path);
+        return path;
+    };
+    const QString closed = expandedProject(QStringLiteral("dam.mdb"));
+    const QString open = expandedProject(QStringLiteral("weir.mdb"));
+    f.chooser.push(open);
     trigger(QStringLiteral("menudakai"));
-    expectOpen(inWork);
-    const QStringList rows = dump(inWork);
+    expectOpen(open);
+    const QStringList closedRows = dump(closed), openRows = dump(open);
 
-    // A file of the same name elsewhere: the open project in the work folder is not touched.
-    const QString elsewhere = f.folder.newProject(QStringLiteral("dam.mdb"));
-    f.prompter.clear();
-    run(QStringLiteral("menuyasuogongcheng"), elsewhere);
+    // Files of the same names elsewhere: neither project in the work folder is touched.
+    for (const QString& name : {QStringLiteral("dam.mdb"), QStringLiteral("weir.mdb")}) {
+        SCOPED_TRACE(name.toStdString());
+        f.prompter.clear();
+        run(QStringLiteral("menuyasuogongcheng"), f.folder.newProject(name));
+        expectMessage(QStringLiteral("压缩数据库"), QStringLiteral("数据库已经顺利压缩完毕!"),
+                      Prompter::Icon::Exclamation);
+        expectOpen(open);
+        EXPECT_EQ(dump(closed), closedRows);
+        EXPECT_EQ(dump(open), openRows);
+    }
+
+    // The projects in the work folder themselves.
+    run(QStringLiteral("menuyasuogongcheng"), closed);
     expectMessage(QStringLiteral("压缩数据库"), QStringLiteral("数据库已经顺利压缩完毕!"),
                   Prompter::Icon::Exclamation);
-    expectOpen(inWork);
-    EXPECT_EQ(dump(inWork), rows);
-
-    // The open project itself.
+    EXPECT_EQ(dump(closed), closedRows);
     f.prompter.push(Answer::Yes);
-    run(QStringLiteral("menuxiufugongcheng"), inWork);
+    run(QStringLiteral("menuxiufugongcheng"), open);
     expectMessage(QStringLiteral("修复数据库"), QStringLiteral("数据库已经顺利修复完毕!"),
                   Prompter::Icon::Exclamation);
-    EXPECT_EQ(dump(inWork), rows);
+    EXPECT_EQ(dump(open), openRows);
+    EXPECT_EQ(QDir(f.ctx.TempFolder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{QStringLiteral("dam.mdb"), QStringLiteral("weir.mdb")}));
 }
 
 TEST_F(DatabaseMaintenanceTest, ASharedDatabaseIsRefused) {
@@ -195,46 +168,6 @@ TEST_F(DatabaseMaintenanceTest, ASharedDatabaseIsRefused) {
             EXPECT_EQ(contents(path), before);
         }
     EXPECT_NO_THROW(f.ctx.EstimateQuotaDatabase->exec(QStringLiteral("SELECT count(*) FROM sqlite_master")));
-}
-
-// The kinds of damage a file can have, and what each command makes of them.
-enum class Damage { StaleIndex, JunkAfterLastPage, GarbageInTablePage, NotADatabase };
-
-void damage(const QString& path, Damage kind) {
-    if (kind == Damage::NotADatabase) {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(QByteArray(8192, 'x'));
-        return;
-    }
-    qint64 rootPage = 0, pageSize = 0;
-    {
-        auto db = Database::open(path);
-        QSqlQuery q = db->exec(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'gongcheng'"));
-        ASSERT_TRUE(q.next());
-        rootPage = q.value(0).toLongLong();
-        QSqlQuery size = db->exec(QStringLiteral("PRAGMA page_size"));
-        ASSERT_TRUE(size.next());
-        pageSize = size.value(0).toLongLong();
-        if (kind == Damage::StaleIndex) {
-            // The index is declared on another column than its entries were built from.
-            db->exec(QStringLiteral("PRAGMA writable_schema = ON"));
-            db->exec(
-                QStringLiteral("UPDATE sqlite_master SET sql = 'CREATE INDEX gongcheng_mc ON gongcheng (sl)' "
-                               "WHERE name = 'gongcheng_mc'"));
-            db->exec(QStringLiteral("PRAGMA writable_schema = OFF"));
-        }
-    }
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    if (kind == Damage::JunkAfterLastPage) {
-        file.seek(file.size());
-        file.write(QByteArray(3000, 'j'));
-    } else if (kind == Damage::GarbageInTablePage) {
-        // The end of the table's root page, where the cells pointing at its other pages are.
-        file.seek(rootPage * pageSize - 300);
-        file.write(QByteArray(300, 'Z'));
-    }
 }
 
 TEST_F(DatabaseMaintenanceTest, RepairRebuildsWhatCanBeRebuiltAndLeavesTheRestUnchanged) {

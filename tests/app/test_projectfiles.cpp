@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QDockWidget>
 #include <QFile>
+#include <functional>
 
+#include "app/compressedfile.h"
 #include "app/panehost.h"
 #include "app/projectfiles.h"
 #include "app/recentfiles.h"
 #include "mainwindowfixture.h"
+#include "projectfilesamples.h"
 
 using namespace zv;
 using Answer = Prompter::Answer;
@@ -235,6 +239,51 @@ TEST_F(ProjectFilesTest, ReopeningADamagedFileEndsWithNoProjectOpen) {
     EXPECT_EQ(lastTitle(), QStringLiteral("打开历史文件"));
     EXPECT_EQ(lastText(), QStringLiteral("您的文件有问题，请改正!"));
     expectNoProject();
+}
+
+TEST_F(ProjectFilesTest, ADamagedProjectIsRefusedWithAMessageThatNamesItAndPointsAtRepair) {
+    const QString path = openNewProject(QStringLiteral("damaged.mdb"));
+    openNewProject(QStringLiteral("other.mdb"));  // the damaged file is recent entry 1
+    test::addThinnedTable(path);
+    test::damage(path, test::Damage::FlippedBit);
+    ASSERT_NE(test::integrity(path), QStringLiteral("ok"));
+    const QString zrv = f.folder.file(QStringLiteral("damaged.zrv"));
+    compressFile(path, zrv);
+
+    struct Case {
+        const char* title;
+        std::function<void()> run;
+        QString shownPath;
+    };
+    const Case cases[] = {
+        {"打开文件",
+         [&] {
+             f.prompter.push(Answer::Yes);  // leave the open project
+             f.chooser.push(path);
+             trigger(QStringLiteral("menudakai"));
+         },
+         path},
+        {"打开历史文件", [&] { trigger(QStringLiteral("mlastfile(1)")); }, path},
+        {"打开压缩工程",
+         [&] {
+             f.chooser.push(zrv);
+             trigger(QStringLiteral("menuuncompress"));
+         },
+         f.ctx.TempFolder + QStringLiteral("damaged.mdb")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        f.prompter.clear();
+        c.run();
+        EXPECT_EQ(lastTitle(), QString::fromUtf8(c.title));
+        EXPECT_EQ(
+            lastText(),
+            QStringLiteral("工程文件 %1 已损坏,不能打开。\n用 工具 菜单的 修复工程数据库 也许能够恢复它。")
+                .arg(QDir::toNativeSeparators(c.shownPath)));
+        EXPECT_EQ(f.prompter.asked().back().icon, Prompter::Icon::Critical);
+        expectNoProject();
+    }
+    EXPECT_EQ(window->recentFiles().pathOf(1), path) << "the damaged file keeps its entry";
 }
 
 TEST_F(ProjectFilesTest, SaveAsContinuesWithTheCopy) {

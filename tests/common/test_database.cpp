@@ -121,6 +121,32 @@ TEST(DatabaseOpen, RefusesMissingFilesAndFilesThatAreNotDatabases) {
     EXPECT_THROW(Database::open(dir.path()), DbError);
 }
 
+TEST(DatabaseOpen, AFileRunsNoCodeOfItsOwnAndItsSchemaCannotBeWritten) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("foreign.mdb"));
+    {
+        // What someone else's tool can put into a project file.
+        test::PlainConnection other(path);
+        other.exec(QStringLiteral("CREATE TABLE cl (mc TEXT)"));
+        other.exec(QStringLiteral("CREATE TABLE log (mc TEXT)"));
+        other.exec(
+            QStringLiteral("CREATE TRIGGER cl_added AFTER INSERT ON cl BEGIN "
+                           "INSERT INTO log VALUES (new.mc); END"));
+        // Without its limit this view would never end.
+        other.exec(
+            QStringLiteral("CREATE VIEW counting AS WITH RECURSIVE n(i) AS "
+                           "(SELECT 1 UNION ALL SELECT i + 1 FROM n LIMIT 1000) SELECT i FROM n"));
+    }
+    auto db = Database::open(path);
+    db->addRow(QStringLiteral("cl"), {{QStringLiteral("mc"), QStringLiteral("甲")}});
+    EXPECT_EQ(db->count(QStringLiteral("cl")), 1);
+    EXPECT_EQ(db->count(QStringLiteral("log")), 0) << "the trigger did not run";
+    EXPECT_THROW(db->exec(QStringLiteral("SELECT count(*) FROM counting")), DbError) << "nor does the view";
+    db->exec(QStringLiteral("PRAGMA writable_schema = ON"));  // ignored in defensive mode
+    EXPECT_THROW(db->exec(QStringLiteral("DELETE FROM sqlite_master WHERE name = 'log'")), DbError);
+    EXPECT_TRUE(db->hasTable(QStringLiteral("log")));
+}
+
 TEST(DatabaseScript, SplitsAtSemicolonsOutsideQuotesAndComments) {
     const QStringList parts =
         splitSqlScript(QStringLiteral("-- a comment; not a statement\n"

@@ -3,6 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <atomic>
+#include <stdexcept>
 
 #include "common/database.h"
 
@@ -55,6 +60,35 @@ Database& ContextFixture::openProject(const QString& name) {
     ctx.ProjectDatabase = Database::open(ctx.ProjectPath);
     ctx.ProjectIsOpen = true;
     return *ctx.ProjectDatabase;
+}
+
+PlainConnection::PlainConnection(const QString& path) {
+    static std::atomic<int> counter{0};
+    name_ = QStringLiteral("plain-%1").arg(++counter);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+    db.setDatabaseName(path);
+    if (!db.open()) throw std::runtime_error(db.lastError().text().toStdString());
+}
+
+PlainConnection::~PlainConnection() {
+    QSqlDatabase::database(name_, false).close();
+    QSqlDatabase::removeDatabase(name_);
+}
+
+void PlainConnection::exec(const QString& sql) {
+    QSqlQuery query(QSqlDatabase::database(name_, false));
+    if (!query.exec(sql)) throw std::runtime_error((sql + u' ' + query.lastError().text()).toStdString());
+}
+
+QByteArray contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& data) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(data) != data.size())
+        throw std::runtime_error(("cannot write " + path).toStdString());
 }
 
 void clearSettings() {

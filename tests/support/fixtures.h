@@ -39,6 +39,25 @@ struct ContextFixture {
     Database& openProject(const QString& name);
 };
 
+// A connection to a file as another program would open it, without the settings the program's own
+// connections carry: how tests put into a file what the program itself never writes. Throws
+// std::runtime_error when a statement fails.
+class PlainConnection {
+  public:
+    explicit PlainConnection(const QString& path);
+    ~PlainConnection();
+    PlainConnection(const PlainConnection&) = delete;
+    PlainConnection& operator=(const PlainConnection&) = delete;
+    void exec(const QString& sql);
+
+  private:
+    QString name_;
+};
+
+// A file's bytes (empty when it cannot be read), and a file written with the given bytes.
+QByteArray contents(const QString& path);
+void writeFile(const QString& path, const QByteArray& data);
+
 // Empties the per-user settings store.
 void clearSettings();
 

@@ -1,0 +1,135 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QStringList>
+
+#include "common/database.h"
+#include "support/fixtures.h"
+
+// Project files as they arrive from other people and from crashes, and ways to compare them.
+namespace zv::test {
+
+// Every row of every table, each with its rowid, tables by name and rows in stored order.
+inline QStringList dump(const QString& path) {
+    auto db = Database::open(path);
+    QStringList lines;
+    QSqlQuery tables =
+        db->exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
+    while (tables.next()) {
+        const QString table = tables.value(0).toString();
+        for (const Row& row : db->readAll(table)) {
+            QStringList values{table, QString::number(row.rowid)};
+            for (int i = 0; i < row.record.count(); ++i) values << row.record.value(i).toString();
+            lines << values.join(u'|');
+        }
+    }
+    return lines;
+}
+
+inline QString integrity(const QString& path) {
+    auto db = Database::open(path);
+    QSqlQuery check = db->exec(QStringLiteral("PRAGMA integrity_check"));
+    QStringList lines;
+    while (check.next()) lines << check.value(0).toString();
+    return lines.join(u'\n');
+}
+
+// A table with an index, filled and then thinned out, so that compaction has room to take back and
+// the rowids left have gaps.
+inline void addThinnedTable(const QString& path) {
+    auto db = Database::open(path);
+    db->exec(QStringLiteral("CREATE TABLE gongcheng (mc TEXT, sl REAL)"));
+    db->exec(QStringLiteral("CREATE INDEX gongcheng_mc ON gongcheng (mc)"));
+    Transaction transaction(*db);
+    for (int i = 1; i <= 1500; ++i)
+        db->addRow(QStringLiteral("gongcheng"),
+                   {{QStringLiteral("mc"), QStringLiteral("项目%1").arg(i).repeated(8)},
+                    {QStringLiteral("sl"), i * 0.25}});
+    db->exec(QStringLiteral("DELETE FROM gongcheng WHERE rowid % 3 <> 0"));
+    transaction.commit();
+}
+
+// The kinds of damage a file with the thinned table can have.
+enum class Damage { StaleIndex, JunkAfterLastPage, GarbageInTablePage, FlippedBit, NotADatabase };
+
+inline void damage(const QString& path, Damage kind) {
+    if (kind == Damage::NotADatabase) {
+        writeFile(path, QByteArray(8192, 'x'));
+        return;
+    }
+    qint64 rootPage = 0, pageSize = 0;
+    {
+        auto db = Database::open(path);
+        QSqlQuery q = db->exec(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'gongcheng'"));
+        ASSERT_TRUE(q.next());
+        rootPage = q.value(0).toLongLong();
+        QSqlQuery size = db->exec(QStringLiteral("PRAGMA page_size"));
+        ASSERT_TRUE(size.next());
+        pageSize = size.value(0).toLongLong();
+    }
+    if (kind == Damage::StaleIndex) {
+        // The index is declared on another column than its entries were built from.
+        PlainConnection other(path);
+        other.exec(QStringLiteral("PRAGMA writable_schema = ON"));
+        other.exec(
+            QStringLiteral("UPDATE sqlite_master SET sql = 'CREATE INDEX gongcheng_mc ON gongcheng (sl)' "
+                           "WHERE name = 'gongcheng_mc'"));
+        other.exec(QStringLiteral("PRAGMA writable_schema = OFF"));
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    if (kind == Damage::JunkAfterLastPage) {
+        file.seek(file.size());
+        file.write(QByteArray(3000, 'j'));
+    } else if (kind == Damage::GarbageInTablePage) {
+        // The end of the table's root page, where the cells pointing at its other pages are.
+        file.seek(rootPage * pageSize - 300);
+        file.write(QByteArray(300, 'Z'));
+    } else if (kind == Damage::FlippedBit) {
+        // The low bit of the cell count in the header of the table's root page.
+        ASSERT_TRUE(file.seek((rootPage - 1) * pageSize + 4));
+        char byte = 0;
+        ASSERT_TRUE(file.getChar(&byte));
+        ASSERT_TRUE(file.seek((rootPage - 1) * pageSize + 4));
+        ASSERT_TRUE(file.putChar(char(byte ^ 1)));
+    }
+}
+
+inline const QStringList kJournalSuffixes{QStringLiteral("-journal"), QStringLiteral("-wal"),
+                                          QStringLiteral("-shm")};
+
+// What a crash in the middle of a write to the file at path (one with the thinned table) leaves
+// beside it: a hot journal holding the pages as they were before the transaction, which SQLite rolls
+// back into whatever file then has this name, and the two files of a write-ahead log.
+inline void leaveStaleJournals(const QString& path) {
+    const QString crashed = path + QStringLiteral(".crashed");
+    QFile::remove(crashed);
+    ASSERT_TRUE(QFile::copy(path, crashed));
+    {
+        PlainConnection writer(crashed);
+        // Without syncing, SQLite writes the journal so that every page in it counts on rollback.
+        writer.exec(QStringLiteral("PRAGMA synchronous = OFF"));
+        writer.exec(QStringLiteral("BEGIN"));
+        writer.exec(QStringLiteral("CREATE TABLE interrupted (a TEXT)"));  // the schema page too
+        writer.exec(QStringLiteral("UPDATE gongcheng SET mc = mc || 'x'"));
+        QFile::remove(path + QStringLiteral("-journal"));
+        ASSERT_TRUE(QFile::copy(crashed + QStringLiteral("-journal"), path + QStringLiteral("-journal")));
+        writer.exec(QStringLiteral("ROLLBACK"));
+    }
+    QFile::remove(crashed);
+    for (const QString& suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")})
+        writeFile(path + suffix, QByteArray(4096, 'w'));
+}
+
+// The journal files lying beside the file at path.
+inline QStringList journalsBeside(const QString& path) {
+    QStringList found;
+    for (const QString& suffix : kJournalSuffixes)
+        if (QFile::exists(path + suffix)) found << suffix;
+    return found;
+}
+
+}  // namespace zv::test
