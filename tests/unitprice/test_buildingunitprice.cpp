@@ -310,6 +310,56 @@ TEST(BuildingUnitPrice, MergeSumsCancelsAndDropsLines) {
     EXPECT_TRUE(r.isNull("method"));                                // M1 has no method
 }
 
+// A quota whose kindt is 0 or empty adds its labour hours only: the resource pairs it still holds,
+// a percent item among them, are never read. Line 1: K0 × 2, 5 h of grade 1 and pairs 20 × 1 and
+// 999 × 10; line 2: BJ1 × 1, 1 h of grades 1 and 4, 20 钢筋 0.05 (150) and 999 of 3 % (4.5).
+TEST(BuildingUnitPrice, QuotaLineWithoutResourceLinesAddsItsLabourOnly) {
+    for (const QVariant& kindt : {QVariant(0), kNull}) {
+        SCOPED_TRACE(kindt.toString().toStdString());
+        BuildingProject p;
+        BuildingProject::addQuota(p.project(), "bujde", "K0", {{"unitc", 10}, {"day1", 5}},
+                                  {{20, 1}, {999, 10}});
+        p.project().exec("UPDATE bujde SET kindt = ? WHERE number = 'K0'", {kindt});
+        p.addFlat(9, QStringLiteral("无资源"), QStringLiteral("04"),
+                  {{"de1", QStringLiteral("K0")},
+                   {"xs1", QStringLiteral("2")},
+                   {"xs1eval", 2},
+                   {"de2", QStringLiteral("BJ1")},
+                   {"xs2", QStringLiteral("1")},
+                   {"xs2eval", 1}});
+        p.calc(9);
+        ASSERT_TRUE(p.f.prompter.asked().empty());
+
+        const Row a = p.analysis(9);
+        EXPECT_EQ(a.value("kindt").toInt(), 2);
+        expectSlots(a, {{20, "钢筋", 3000, 0.05, 150}, {999, "其他材料费(%)", 0, 1e-6, 4.5}});
+        expectDouble(a.value("day1"), 11, "day1");  // 2 × 5 + 1
+        expectDouble(a.value("day4"), 1, "day4");
+        const Row r = p.result(9);
+        expectSingle(r.value("pricerengong"), 114, "pricerengong");  // 11 × 10 + 1 × 4
+        expectSingle(r.value("pricecailiao"), 154.5, "pricecailiao");
+        EXPECT_EQ(r.value("unit").toDouble(), 10);  // the first quota line's unit count all the same
+    }
+}
+
+// A number that stands twice among the flattened rows is calculated from the first of them, each
+// time, into one pair of result rows.
+TEST(BuildingUnitPrice, NumberStandingTwiceIsCalculatedFromItsFirstRow) {
+    BuildingProject p;
+    p.addFlat(7, QStringLiteral("第二行"), QStringLiteral("04"),
+              {{"de1", QStringLiteral("BJ1")}, {"xs1", QStringLiteral("1")}, {"xs1eval", 1}});
+    p.calc(7);
+    const QSqlRecord first = p.result(7).record, firstAnalysis = p.analysis(7).record;
+    p.calc(7);
+    EXPECT_TRUE(p.f.prompter.asked().empty());
+    ASSERT_EQ(p.results(7).size(), 1u);
+    ASSERT_EQ(p.analyses(7).size(), 1u);
+    EXPECT_EQ(p.result(7).value("name").toString(), QStringLiteral("C10混凝土衬砌"));
+    EXPECT_EQ(p.result(7).value("dinge").toString(), QStringLiteral("[g99001]×1+[BJ1]×1+1"));
+    EXPECT_EQ(p.result(7).record, first);
+    EXPECT_EQ(p.analysis(7).record, firstAnalysis);
+}
+
 // One quota line with the material under test; price difference D = (budget − base) × quantity × 1.03.
 TEST(BuildingUnitPrice, SandAndStonePriceDifference) {
     struct Case {

@@ -32,6 +32,11 @@ inline void expectSingle(const QVariant& stored, double expected, const char* wh
     expectClose(stored, expected, 1e-6, what);
 }
 
+// Stored figures compared exactly: a single is given as a float literal, widened.
+inline void expectStored(const Row& row, const std::vector<std::pair<const char*, double>>& figures) {
+    for (const auto& [field, expected] : figures) EXPECT_EQ(row.value(field).toDouble(), expected) << field;
+}
+
 // An analysis slot: code, name, unit price, quantity and amount.
 struct Slot {
     int n;
