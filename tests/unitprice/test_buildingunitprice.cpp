@@ -318,8 +318,7 @@ TEST(BuildingUnitPrice, MergeSumsCancelsAndDropsLines) {
 // that each rounding reaches the total. Band 2000-2500 (day 1.1, machine 1.25), fee category 4.
 TEST(BuildingUnitPrice, EverySinglePrecisionStepShowsInTheStoredFigures) {
     BuildingProject p;
-    const double rates[4] = {10.77, 11.03, 6.98, 11.98};
-    for (int g = 0; g < 4; ++g) p.setRow(QStringLiteral("man"), g, {{"price2", rates[g]}});
+    p.setLabourRates({10.77, 11.03, 6.98, 11.98});
     p.setFeeRow(1, {{"hb", QStringLiteral("2000-2500")}, {"n2", 57.55}, {"n4", 75.938}, {"n5", 43.06}});
     p.setFeeRow(2, {{"n4", 84.75}});
     p.setFeeRow(3, {{"n4", 57.455}});

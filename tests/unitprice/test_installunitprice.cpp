@@ -248,11 +248,10 @@ TEST(InstallUnitPrice, AltitudeBandScalesHoursAndMachines) {
 // (the labour rates, the five fee rates, the coefficient, the material and machine sums, each value
 // of the fee chain with its two inner sums, price2) been kept in double, at least one figure below
 // would differ. The fee rates are far above real ones so that each fee's rounding reaches the total.
-// Band 2000-2500 (day 1.1, machine 1.25); labour 9.23, 13.51, 7.82, 11.93; c = 1.08 (single).
+// Band 2000-2500 (day 1.1, machine 1.25); c = 1.08 (single).
 TEST(InstallUnitPrice, EverySinglePrecisionStepShowsInTheStoredFigures) {
     InstallProject p;
-    const double rates[4] = {9.23, 13.51, 7.82, 11.93};
-    for (int g = 0; g < 4; ++g) p.setRow(QStringLiteral("man"), g, {{"price2", rates[g]}});
+    p.setLabourRates({9.23, 13.51, 7.82, 11.93});
     p.setFeeRow(1, {{"hb", QStringLiteral("2000-2500")}, {"n3", 31.8}, {"n4", 54.623}, {"n5", 30.059}});
     p.setFeeRow(2, {{"n14", 68.16}, {"m14", 0}});
     p.setFeeRow(3, {{"n14", 78.566}, {"m14", 0}});

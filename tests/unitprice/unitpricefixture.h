@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariant>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -74,7 +75,11 @@ class UnitPriceProject {
         f.openSharedDatabases();
         f.openProject(QStringLiteral("p.mdb"));
 
-        const double rates[4] = {10, 8, 6, 4};
+        setLabourRates({10, 8, 6, 4});
+    }
+
+    // price2 of the four labour grades.
+    void setLabourRates(const std::array<double, 4>& rates) {
         for (int g = 0; g < 4; ++g) setRow(QStringLiteral("man"), g, {{"price2", rates[g]}});
     }
 
