@@ -605,10 +605,13 @@ class Parser {
         }
     }
 
+    // The text grows in place, so a long run of & takes time in proportion to its length.
     Value parseConcat() {
         Value v = parseAdditive();
-        while (accept(Tok::Amp)) v = Value::fromText(toText(v) + toText(parseAdditive()));
-        return v;
+        if (peek().kind != Tok::Amp) return v;
+        QString text = toText(v);
+        while (accept(Tok::Amp)) text += toText(parseAdditive());
+        return Value::fromText(std::move(text));
     }
 
     Value parseAdditive() {
@@ -740,6 +743,7 @@ class Parser {
 }  // namespace
 
 double Evaluator::eval(const QString& expression) const {
+    if (expression.size() > MaxLength) fail(QStringLiteral("表达式过长"));
     std::vector<Token> tokens = tokenize(expression);
     if (tokens.size() == 1) fail(QStringLiteral("表达式为空"));
     const Value v = Parser(std::move(tokens)).parseAll();

@@ -11,8 +11,9 @@
 
 namespace zv {
 
-// Every failure of a formula: empty text, unknown name, syntax error, division by zero, overflow,
-// type mismatch, a bad function argument. The message is a short phrase; callers show their own.
+// Every failure of a formula: empty text, text longer than MaxLength, unknown name, syntax error, division by
+// zero, overflow, type mismatch, a bad function argument. The message is a short phrase; callers show their
+// own.
 class EvalError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
@@ -20,6 +21,10 @@ class EvalError : public std::runtime_error {
 
 class Evaluator {
   public:
+    // Far longer than any formula a user types; a longer text from a damaged or hostile file is
+    // refused before it is read, so it cannot hold a calculation or take its memory.
+    static constexpr qsizetype MaxLength = 4096;
+
     // The value of the expression as a double: True is -1, False 0, and a text result must read
     // fully as a number. Throws EvalError.
     double eval(const QString& expression) const;

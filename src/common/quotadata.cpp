@@ -115,11 +115,12 @@ std::optional<QString> ResourceCodeTip(Database& shared, const QString& codeText
         if (code < kNeitherResourceCode) {
             const auto row = shared.seekFirst(QStringLiteral("matname"), kCode, int(code));
             if (!row) return QString();
+            // A resource without a name leaves the tip as it was, material or machine alike.
+            if (row->isNull(kName)) return std::nullopt;
             return textOf(*row, kName) + u'(' + textOf(*row, kUnit) + u')';
         }
         const auto row = shared.seekFirst(QStringLiteral("tde"), kCode, int(code));
         if (!row) return QString();
-        // A machine tip is the name itself; a machine without one leaves the tip as it was.
         if (row->isNull(kName)) return std::nullopt;
         return row->value(kName).toString();
     } catch (const std::exception&) {

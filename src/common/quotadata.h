@@ -92,7 +92,7 @@ ResourceName LookupResourceName(AppContext& ctx, double code);
 // shared tables only: a material as name(unit), a Null unit giving "name()"; a machine as its name;
 // empty text for a code neither table holds. The text is rounded to a 16-bit whole number first,
 // halves to even. Nothing (the caller's tip stays) for code 1000, for a text that is no such
-// number, for a machine whose name is Null and when the lookup fails.
+// number, for a material or machine whose name is Null and when the lookup fails.
 std::optional<QString> ResourceCodeTip(Database& shared, const QString& codeText);
 
 }  // namespace zv

@@ -89,6 +89,8 @@ TEST(Evaluator, Expressions) {
         {"\"1.5\"+1", 2.5},
         {"\"1\"+\"1\"", 11},
         {"1 & 2 + 3", 15},
+        {"\"a\" & 1 & True & .5 = \"a1True0.5\"", -1},
+        {"(\"1\" & 2) & 3 & (4 & 5)", 12345},
         {"\" 2 \"*3", 6},
         {"\"&H10\"+0", 16},
         {"\"a\"\"b\" = \"a\" & \"\"\"\" & \"b\"", -1},
@@ -196,11 +198,30 @@ TEST(Evaluator, NestingIsLimitedWithoutExhaustingTheStack) {
     };
     EXPECT_EQ(evaluator.tryEval(nested(150, "(")), 1.0);
     EXPECT_EQ(evaluator.tryEval(nested(150, "Abs(")), 1.0);
-    EXPECT_THROW(evaluator.eval(nested(100000, "(")), zv::EvalError);
-    EXPECT_THROW(evaluator.eval(nested(100000, "Abs(")), zv::EvalError);
+    // Deep nesting within the length limit is refused by the nesting limit.
+    EXPECT_THROW(evaluator.eval(nested(1000, "(")), zv::EvalError);
+    EXPECT_THROW(evaluator.eval(nested(700, "Abs(")), zv::EvalError);
     // Runs of signs and Not are not nesting: they are read in a loop.
-    EXPECT_EQ(evaluator.tryEval(QString(100000, QLatin1Char('-')) + QLatin1String("1")), 1.0);
-    EXPECT_EQ(evaluator.tryEval(QString(QLatin1String("Not ")).repeated(100001) + QLatin1String("0")), -1.0);
+    EXPECT_EQ(evaluator.tryEval(QString(zv::Evaluator::MaxLength - 2, QLatin1Char('-')) + QLatin1String("1")),
+              1.0);
+    EXPECT_EQ(evaluator.tryEval(QString(QLatin1String("Not ")).repeated(1023) + QLatin1String("0")), -1.0);
+}
+
+TEST(Evaluator, FormulasLongerThanTheLimitAreRefusedBeforeTheyAreRead) {
+    const zv::Evaluator evaluator;
+    // "0&0&…&1" joins a text of zeros ending in 1, which reads as 1.
+    const auto joined = [](qsizetype length) {
+        const qsizetype parts = (length - 1) / 2;
+        return QString(QLatin1String("0&")).repeated(parts) + QLatin1String("1") +
+               QString(length - 1 - 2 * parts, QLatin1Char(' '));
+    };
+    EXPECT_EQ(evaluator.tryEval(joined(zv::Evaluator::MaxLength)), 1.0);
+    QString error;
+    EXPECT_FALSE(evaluator.tryEval(joined(zv::Evaluator::MaxLength + 1), &error).has_value());
+    EXPECT_FALSE(error.isEmpty());
+    // A megabyte from a damaged file fails like a syntax error, before any of it is read.
+    EXPECT_THROW(evaluator.eval(joined(1 << 20)), zv::EvalError);
+    EXPECT_THROW(evaluator.eval(QString(1 << 20, QLatin1Char('('))), zv::EvalError);
 }
 
 TEST(Evaluator, TryEvalReportsTheReasonInsteadOfThrowing) {

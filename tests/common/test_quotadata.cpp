@@ -162,7 +162,7 @@ TEST_F(QuotaDataTest, ResourceCodeTipRoundsTheTextHalvesToEven) {
         {"3.5", "风(m3)"},                    // 4
         {" 1008 ", "单斗挖掘机 液压 0.6m3"},
         {"600", "止水铜片()"},   // Null unit
-        {"601", "(kg)"},         // Null name
+        {"601", std::nullopt},   // a material without a name
         {"3999", std::nullopt},  // a machine without a name
         {"500", ""},
         {"8888", ""},

@@ -592,4 +592,21 @@ TEST_F(UtilityPricesCommandTest, CalculatingMaterialsPricesTheUtilitiesLastFromT
     EXPECT_TRUE(db.readAll(kWinwater).at(1).value("gongshi").isNull());
 }
 
+// Each of the six procedures traps and reports its own failure, and the next one still runs.
+TEST_F(UtilityPricesCommandTest, CalculatingMaterialsRunsEveryStepInOrderWhenEachFails) {
+    openNewProject(QStringLiteral("m.mdb"));
+    for (const char* table : {"tdefeiyong", "bujjixiezushi", "jcailiao1"})
+        f.ctx.ProjectDatabase->exec(QStringLiteral("DROP TABLE %1").arg(QLatin1String(table)));
+    trigger(QStringLiteral("menujscailiao"));
+    QStringList titles;
+    for (const auto& message : f.prompter.asked()) titles << message.title;
+    const QStringList expected{QStringLiteral("计算补充机械台时"),
+                               QStringLiteral("计算机械组时"),
+                               QStringLiteral("材料价格计算"),
+                               kElectricityTitle,
+                               kWaterTitle,
+                               kAirTitle};
+    EXPECT_EQ(titles.join(u' ').toStdString(), expected.join(u' ').toStdString());
+}
+
 }  // namespace

@@ -310,6 +310,118 @@ TEST(BuildingUnitPrice, MergeSumsCancelsAndDropsLines) {
     EXPECT_TRUE(r.isNull("method"));                                // M1 has no method
 }
 
+// A case designed so that every single-precision step shows in the stored figures: had any of them
+// (the labour rates, the five fee rates, the block-stone base price, the resource unit prices, the
+// line's labour cost, the material and machine sums, the stone inside the mixes, each step of the
+// price difference, each value of the fee chain, price2 before its rounding) been kept in double, at
+// least one figure below would differ. Fee rates and price differences are far above real ones so
+// that each rounding reaches the total. Band 2000-2500 (day 1.1, machine 1.25), fee category 4.
+TEST(BuildingUnitPrice, EverySinglePrecisionStepShowsInTheStoredFigures) {
+    BuildingProject p;
+    p.setLabourRates({10.77, 11.03, 6.98, 11.98});
+    p.setFeeRow(1, {{"hb", QStringLiteral("2000-2500")}, {"n2", 57.55}, {"n4", 75.938}, {"n5", 43.06}});
+    p.setFeeRow(2, {{"n4", 84.75}});
+    p.setFeeRow(3, {{"n4", 57.455}});
+    p.setBasePrices(68.71, 57.93, 42.58);
+    p.setMaterialPrice(10, 363.98);
+    p.setMaterialPrice(11, 297.76);
+    p.setMaterialPrice(20, 3262.52);
+    p.addMaterial(21, QStringLiteral("块石"), 417.31);
+    p.project().exec("UPDATE hnt SET price = 395.54, sha1 = 0.552, shi1 = 0.869 WHERE nn = 702");
+    p.project().addRow("tdefeiyong", {{"nn", 1930}, {"name", QStringLiteral("混凝土泵")}, {"price", 194.79}});
+    BuildingProject::addQuota(p.project(), "bujde", "PB1",
+                              {{"unit", QStringLiteral("m3")},
+                               {"unitc", 10},
+                               {"day1", 73.4},
+                               {"day2", 43.4},
+                               {"day3", 60.7},
+                               {"day4", 36}},
+                              {{20, 0.69},
+                               {10, 0.395},
+                               {11, 0.895},
+                               {21, 13.028},
+                               {700, 25.681},
+                               {1930, 6.52},
+                               {999, 6.5},
+                               {9999, 13.8},
+                               {998, 12.9}});
+    p.addFlat(20, QStringLiteral("混凝土"), QStringLiteral("04"),
+              {{"de1", QStringLiteral("PB1")},
+               {"xs1", QStringLiteral("1.2")},
+               {"xs1eval", 1.2},
+               {"hnt1", QStringLiteral("702")}});
+    p.calc(20);
+    ASSERT_TRUE(p.f.prompter.asked().empty());
+
+    expectStored(p.result(20), {{"feiluqtzjf", 0.575500011f},   {"feiluxcjf", 0.847500026f},
+                                {"feilujjf", 0.574549973f},     {"feilujhlr", 0.759379983f},
+                                {"feilusj", 0.430599988f},      {"pricerengong", 2803.92554f},
+                                {"pricecailiao", 17254.0371f},  {"pricejixie", 2167.94263f},
+                                {"pricezhijie", 22225.9062f},   {"priceqitazhijie", 12791.0098f},
+                                {"pricexianchang", 18836.457f}, {"pricezhijiegongcheng", 53853.375f},
+                                {"pricejianjie", 30941.4551f},  {"pricejihualirun", 64391.4961f},
+                                {"priceshuijin", 64239.6289f},  {"priceshashijiacha", 25323.709f},
+                                {"price1", 238749.656f},        {"price2", 23874.96},
+                                {"jsxc", 22225.9062f},          {"jsjj", 53853.375f}});
+    const Row a = p.analysis(20);
+    ASSERT_EQ(a.value("n6").toInt(), 998);  // its amount is the only figure the line's labour cost reaches
+    expectStored(a, {{"pay1", 1043.4838043518066},
+                     {"pay2", 631.88662470245367},
+                     {"pay3", 559.26552152824411},
+                     {"pay4", 569.28957824707038},
+                     {"p6", 585.43806037762351}});
+}
+
+// A quota whose kindt is 0 or empty adds its labour hours only: the resource pairs it still holds,
+// a percent item among them, are never read. Line 1: K0 × 2, 5 h of grade 1 and pairs 20 × 1 and
+// 999 × 10; line 2: BJ1 × 1, 1 h of grades 1 and 4, 20 钢筋 0.05 (150) and 999 of 3 % (4.5).
+TEST(BuildingUnitPrice, QuotaLineWithoutResourceLinesAddsItsLabourOnly) {
+    for (const QVariant& kindt : {QVariant(0), kNull}) {
+        SCOPED_TRACE(kindt.toString().toStdString());
+        BuildingProject p;
+        BuildingProject::addQuota(p.project(), "bujde", "K0", {{"unitc", 10}, {"day1", 5}},
+                                  {{20, 1}, {999, 10}});
+        p.project().exec("UPDATE bujde SET kindt = ? WHERE number = 'K0'", {kindt});
+        p.addFlat(9, QStringLiteral("无资源"), QStringLiteral("04"),
+                  {{"de1", QStringLiteral("K0")},
+                   {"xs1", QStringLiteral("2")},
+                   {"xs1eval", 2},
+                   {"de2", QStringLiteral("BJ1")},
+                   {"xs2", QStringLiteral("1")},
+                   {"xs2eval", 1}});
+        p.calc(9);
+        ASSERT_TRUE(p.f.prompter.asked().empty());
+
+        const Row a = p.analysis(9);
+        EXPECT_EQ(a.value("kindt").toInt(), 2);
+        expectSlots(a, {{20, "钢筋", 3000, 0.05, 150}, {999, "其他材料费(%)", 0, 1e-6, 4.5}});
+        expectDouble(a.value("day1"), 11, "day1");  // 2 × 5 + 1
+        expectDouble(a.value("day4"), 1, "day4");
+        const Row r = p.result(9);
+        expectSingle(r.value("pricerengong"), 114, "pricerengong");  // 11 × 10 + 1 × 4
+        expectSingle(r.value("pricecailiao"), 154.5, "pricecailiao");
+        EXPECT_EQ(r.value("unit").toDouble(), 10);  // the first quota line's unit count all the same
+    }
+}
+
+// A number that stands twice among the flattened rows is calculated from the first of them, each
+// time, into one pair of result rows.
+TEST(BuildingUnitPrice, NumberStandingTwiceIsCalculatedFromItsFirstRow) {
+    BuildingProject p;
+    p.addFlat(7, QStringLiteral("第二行"), QStringLiteral("04"),
+              {{"de1", QStringLiteral("BJ1")}, {"xs1", QStringLiteral("1")}, {"xs1eval", 1}});
+    p.calc(7);
+    const QSqlRecord first = p.result(7).record, firstAnalysis = p.analysis(7).record;
+    p.calc(7);
+    EXPECT_TRUE(p.f.prompter.asked().empty());
+    ASSERT_EQ(p.results(7).size(), 1u);
+    ASSERT_EQ(p.analyses(7).size(), 1u);
+    EXPECT_EQ(p.result(7).value("name").toString(), QStringLiteral("C10混凝土衬砌"));
+    EXPECT_EQ(p.result(7).value("dinge").toString(), QStringLiteral("[g99001]×1+[BJ1]×1+1"));
+    EXPECT_EQ(p.result(7).record, first);
+    EXPECT_EQ(p.analysis(7).record, firstAnalysis);
+}
+
 // One quota line with the material under test; price difference D = (budget − base) × quantity × 1.03.
 TEST(BuildingUnitPrice, SandAndStonePriceDifference) {
     struct Case {

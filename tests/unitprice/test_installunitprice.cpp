@@ -244,6 +244,73 @@ TEST(InstallUnitPrice, AltitudeBandScalesHoursAndMachines) {
     expectSingle(p.result(4).value("pricejixie"), 227.04, "pricejixie");
 }
 
+// A case designed so that every single-precision step shows in the stored figures: had any of them
+// (the labour rates, the five fee rates, the coefficient, the material and machine sums, each value
+// of the fee chain with its two inner sums, price2) been kept in double, at least one figure below
+// would differ. The fee rates are far above real ones so that each fee's rounding reaches the total.
+// Band 2000-2500 (day 1.1, machine 1.25); c = 1.08 (single).
+TEST(InstallUnitPrice, EverySinglePrecisionStepShowsInTheStoredFigures) {
+    InstallProject p;
+    p.setLabourRates({9.23, 13.51, 7.82, 11.93});
+    p.setFeeRow(1, {{"hb", QStringLiteral("2000-2500")}, {"n3", 31.8}, {"n4", 54.623}, {"n5", 30.059}});
+    p.setFeeRow(2, {{"n14", 68.16}, {"m14", 0}});
+    p.setFeeRow(3, {{"n14", 78.566}, {"m14", 0}});
+    p.project().exec("UPDATE jcailiao1 SET price4 = 7.23 WHERE nn = 30");
+    p.project().addRow("jcailiao1", {{"nn", 32}, {"name", QStringLiteral("钢板")}, {"price4", 35.51}});
+    p.project().addRow("tdefeiyong",
+                       {{"nn", 1930}, {"name", QStringLiteral("桥式起重机")}, {"price", 148.99}});
+    InstallProject::addQuota(p.project(), "buade", "PI1",
+                             {{"unit", QStringLiteral("t")},
+                              {"unitc", 10},
+                              {"day1", 21.1},
+                              {"day2", 19.3},
+                              {"day3", 20.7},
+                              {"day4", 14.5}},
+                             {{30, 14.655},
+                              {32, 3.061},
+                              {1930, 1.53},
+                              {999, 14.4},
+                              {9999, 8},
+                              {998, 19.1},
+                              {990, 10.2},
+                              {9900, 16.8}});
+    p.addFlat(5, QStringLiteral("钢闸门安装"), QStringLiteral("PI1"), QStringLiteral("1.08"), 1.08,
+              {{"cnn1", 501},
+               {"ctype1", QStringLiteral("闸阀")},
+               {"cdw1", QStringLiteral("套")},
+               {"cnum1", 4.51},
+               {"cprice1", 408.52}});
+    p.calc(5);
+    ASSERT_TRUE(p.f.prompter.asked().empty());
+
+    expectStored(p.result(5), {{"feiluqtzjf", 0.317999989f},
+                               {"feiluxcjf", 0.681599975f},
+                               {"feilujjf", 0.785660028f},
+                               {"feilujhlr", 0.546230018f},
+                               {"feilusj", 0.300590008f},
+                               {"pricerengong", 938.941772f},
+                               {"pricecailiao", 591.100769f},
+                               {"pricejixie", 529.535706f},
+                               {"pricezhijie", 2059.57812f},
+                               {"priceqitazhijie", 654.945801f},
+                               {"pricexianchang", 1403.80835f},
+                               {"pricezhijiegongcheng", 4118.33203f},
+                               {"pricejianjie", 3235.60889f},
+                               {"pricejihualirun", 4016.94336f},
+                               {"priceshuijin", 3971.78906f},
+                               {"pricezzcailiao", 1842.4252},
+                               {"price1", 17185.0996f},
+                               {"price2", 1718.51001f}});
+    expectStored(p.analysis(5), {{"day1", 25.066800996065144},
+                                 {"day2", 22.928400911092762},
+                                 {"day3", 24.591600977182388},
+                                 {"day4", 17.226000684499741},
+                                 {"pay1", 231.36656171901041},
+                                 {"pay2", 309.76270155675769},
+                                 {"pay3", 192.30632386299436},
+                                 {"pay4", 205.50619342304012}});
+}
+
 // A quota without resource lines: labour only, no slots, CL = JX = 0.
 TEST(InstallUnitPrice, PhysicalQuotaWithoutResourceLines) {
     InstallProject p;

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariant>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -30,6 +31,11 @@ inline void expectSingle(const QVariant& stored, double expected, const char* wh
     const double value = stored.toDouble();
     EXPECT_EQ(value, static_cast<double>(static_cast<float>(value))) << what << " is not a single";
     expectClose(stored, expected, 1e-6, what);
+}
+
+// Stored figures compared exactly: a single is given as a float literal, widened.
+inline void expectStored(const Row& row, const std::vector<std::pair<const char*, double>>& figures) {
+    for (const auto& [field, expected] : figures) EXPECT_EQ(row.value(field).toDouble(), expected) << field;
 }
 
 // An analysis slot: code, name, unit price, quantity and amount.
@@ -69,7 +75,11 @@ class UnitPriceProject {
         f.openSharedDatabases();
         f.openProject(QStringLiteral("p.mdb"));
 
-        const double rates[4] = {10, 8, 6, 4};
+        setLabourRates({10, 8, 6, 4});
+    }
+
+    // price2 of the four labour grades.
+    void setLabourRates(const std::array<double, 4>& rates) {
         for (int g = 0; g < 4; ++g) setRow(QStringLiteral("man"), g, {{"price2", rates[g]}});
     }
 
