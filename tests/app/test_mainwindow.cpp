@@ -516,3 +516,42 @@ TEST_F(MainWindow, PrinterSetUpOpensWithoutASystemPrinterAndSetsThePaper) {
 }
 
 }  // namespace
+
+namespace {
+
+using MainWindow = test::MainWindowTest;
+
+TEST_F(MainWindow, PanesOpenWideEnoughAndKeepTheirWindowsWhenTheProjectIsCompacted) {
+    window->resize(1600, 1000);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const QString path = openNewProject(QStringLiteral("panes.mdb"));
+    trigger(QStringLiteral("menugongchengshuru"));
+    QApplication::processEvents();
+    const QString folder = qEnvironmentVariable("ZV_SCREENSHOT_DIR");
+    if (!folder.isEmpty()) window->grab().save(folder + QStringLiteral("/panes_before.png"));
+    std::vector<QSize> sizes;
+    for (int position : {1, 2}) {
+        SCOPED_TRACE(position);
+        QDockWidget* dock = window->panes().dock(position);
+        EXPECT_GE(dock->width(), 5000 / 15) << "the docking host's panel width";
+        sizes.push_back(dock->size());
+    }
+
+    f.chooser.push(path);
+    f.prompter.push(Prompter::Answer::Yes);
+    trigger(QStringLiteral("menuyasuogongcheng"));
+    ASSERT_FALSE(f.ctx.ProjectIsOpen);
+    QTest::qWait(50);
+    if (!folder.isEmpty()) window->grab().save(folder + QStringLiteral("/panes_after.png"));
+    for (int position : {1, 2}) {
+        SCOPED_TRACE(position);
+        QDockWidget* dock = window->panes().dock(position);
+        EXPECT_TRUE(dock->isVisible());
+        ASSERT_TRUE(dock->widget());
+        EXPECT_TRUE(dock->widget()->isVisible()) << "a fresh navigator in the pane";
+        EXPECT_EQ(dock->size(), sizes[position - 1]) << "the pane keeps its size";
+    }
+}
+
+}  // namespace
