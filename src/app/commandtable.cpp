@@ -107,6 +107,10 @@ const std::vector<MenuEntry>& menuTable() {
     return table;
 }
 
+bool writesPendingEditsFirst(const MenuEntry& entry) {
+    return entry.parent == QLatin1String("menucalc") || entry.name == QLatin1String("menuprint");
+}
+
 const std::vector<MenuEntry>& popupTable() {
     // Only 工程费率输入 writes a status text: it runs the menu command of the same name.
     static const std::vector<MenuEntry> table = {

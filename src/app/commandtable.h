@@ -36,6 +36,10 @@ struct DropDownEntry {
 };
 
 const std::vector<MenuEntry>& menuTable();
+// The calculation commands (every entry of the 计算 menu, and 显示及打印, which calculates as it
+// draws): each writes the pending edits of every open window before it runs, and does not run when
+// one cannot be written.
+bool writesPendingEditsFirst(const MenuEntry& entry);
 const std::vector<MenuEntry>& popupTable();
 const std::vector<ToolbarButton>& toolbarTable();
 // The drop-down entries of button 8 (edit) and button 17 (special characters).

@@ -83,6 +83,9 @@ Formshuxing::Formshuxing(AppContext& ctx, QWidget* parent)
     Data1->bind(Text1_2, QStringLiteral("caption"));
     Data1->bind(Combo1_0, QStringLiteral("jieduan"));
     Data1->bind(Text1_3, QStringLiteral("shuoming"));
+    // An empty date shows as today; what the box shows is what the row gets when the window closes.
+    if (Data1->value(QStringLiteral("date")).isNull())
+        Data1->setValue(QStringLiteral("date"), DTPicker1->date());
 }
 
 bool Formshuxing::eventFilter(QObject* watched, QEvent* event) {

@@ -9,11 +9,9 @@
 #include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
-#include <QPageSetupDialog>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QShortcut>
@@ -33,6 +31,7 @@
 #include "app/formshuxing.h"
 #include "app/formxuanxiang.h"
 #include "app/formzongjisuan.h"
+#include "app/pagesetupdialog.h"
 #include "app/panehost.h"
 #include "app/projectfiles.h"
 #include "app/recentfiles.h"
@@ -146,7 +145,8 @@ bool MDIForm1::load() {
         ctx_.prompter.critical(title(), QString::fromStdString(e.what()));
         return false;
     }
-    statusPanel(2)->setText(QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
+    // The Chinese short date, whatever the machine's locale: every other text is Chinese too.
+    statusPanel(2)->setText(QDate::currentDate().toString(QStringLiteral("yyyy/M/d")));
     panes_->addPane(QStringLiteral("f1"), QStringLiteral("定额导航_1"), [this] {
         auto* navigator = new Formdaohang1(ctx_);
         navigator->setObjectName(QStringLiteral("Formdaohang1"));
@@ -298,8 +298,7 @@ void MDIForm1::registerHandlers() {
     h[QStringLiteral("menuyasuogongcheng")] = [this] { CompactDatabase(ctx_, *projectFiles_); };
     h[QStringLiteral("menuxiufugongcheng")] = [this] { RepairDatabase(ctx_, *projectFiles_); };
     h[QStringLiteral("menusetprint")] = [this] {
-        QPageSetupDialog dialog(ctx_.printer(), this);
-        dialog.setWindowTitle(QStringLiteral("打印设置"));
+        PageSetupDialog dialog(*ctx_.printer(), this);
         dialog.exec();
     };
     h[QStringLiteral("menushuxing")] = [this] {
@@ -337,7 +336,7 @@ void MDIForm1::registerHandlers() {
         h[QString::fromLatin1(command)] = [this, calculation] { calculation->run(ctx_); };
     }
     h[QStringLiteral("menugongchengshuru")] = [this] {
-        showChild(QStringLiteral("Formdanjiashuru"), [this] { return new Formdanjiashuru(ctx_); });
+        showUnitPriceWindow();
         showPane(QStringLiteral("f1"));
         showPane(QStringLiteral("f2"));
     };
@@ -393,9 +392,15 @@ void MDIForm1::registerHandlers() {
 
 void MDIForm1::runCommand(const QString& name) {
     try {
+        bool calculates = false;
         for (const auto* table : {&menuTable(), &popupTable()})
             for (const MenuEntry& e : *table)
-                if (e.name == name && !e.statusText.isEmpty()) setStatusText(e.statusText);
+                if (e.name == name) {
+                    if (!e.statusText.isEmpty()) setStatusText(e.statusText);
+                    calculates = writesPendingEditsFirst(e);
+                }
+        // A calculation works on what the windows show, typed but not yet stored included.
+        if (calculates && !WritePendingEdits()) return;
         const auto handler = handlers_.constFind(name);
         if (handler != handlers_.constEnd()) (*handler)();
     } catch (const std::exception& e) {
@@ -512,6 +517,20 @@ void MDIForm1::DisableProjectCommands() {
 
 bool MDIForm1::CloseChildForms() {
     return registry_.closeAll();
+}
+
+bool MDIForm1::WritePendingEdits() {
+    return registry_.writePendingEdits(ctx_.prompter);
+}
+
+QWidget* MDIForm1::showUnitPriceWindow() {
+    return showChild(QStringLiteral("Formdanjiashuru"), [this] { return new Formdanjiashuru(ctx_); });
+}
+
+void MDIForm1::openUnitPriceWindow() {
+    // The window binds to the open project; an open one stays where it is.
+    if (!ctx_.ProjectIsOpen || registry_.find<Formdanjiashuru>()) return;
+    showUnitPriceWindow();
 }
 
 QWidget* MDIForm1::showChild(const QString& name, const std::function<QWidget*()>& factory) {

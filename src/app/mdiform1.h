@@ -71,11 +71,16 @@ class MDIForm1 : public QMainWindow, public Shell {
     void EnableProjectCommands() override;
     void DisableProjectCommands() override;
     bool CloseChildForms() override;
+    bool WritePendingEdits() override;
+    void openUnitPriceWindow() override;
     WindowRegistry& windows() override { return registry_; }
     QWidget* showChild(const QString& name, const std::function<QWidget*()>& factory) override;
     QWidget* showModeless(const QString& name, const std::function<QWidget*()>& factory) override;
 
     static QString title() { return QStringLiteral("Zarnvale"); }
+
+    // The panes change only through the navigator entries: no menu of docks and toolbars.
+    QMenu* createPopupMenu() override { return nullptr; }
 
   signals:
     // The program is to end: the main window has closed its databases and closed itself.
@@ -98,6 +103,7 @@ class MDIForm1 : public QMainWindow, public Shell {
     Formshuru* activePartEditor() const;
     void openHelpFile(const QString& fileName);
     void layoutResizeSteps();
+    QWidget* showUnitPriceWindow();
 
     AppContext& ctx_;
     WindowRegistry registry_;

@@ -3,10 +3,17 @@
 #include <QDockWidget>
 #include <QEvent>
 #include <QMainWindow>
+#include <algorithm>
 
 #include "common/windowregistry.h"
 
 namespace zv {
+
+namespace {
+constexpr int kMinimumWidth = 240;
+constexpr int kPanelWidthTwips = 5000;
+constexpr int kTwipsPerPixel = 15;
+}  // namespace
 
 PaneHost::PaneHost(QMainWindow* window, WindowRegistry& registry)
     : QObject(window), window_(window), registry_(registry) {}
@@ -14,7 +21,7 @@ PaneHost::PaneHost(QMainWindow* window, WindowRegistry& registry)
 void PaneHost::addPane(const QString& key, const QString& title, Factory factory) {
     auto* dock = new QDockWidget(title, window_);
     dock->setObjectName(key);
-    dock->setMinimumWidth(240);
+    dock->setMinimumWidth(kMinimumWidth);
     dock->installEventFilter(this);
     window_->addDockWidget(Qt::LeftDockWidgetArea, dock);
     dock->hide();
@@ -33,8 +40,10 @@ void PaneHost::ensureContent(int position) {
     if (pane.content || shuttingDown_) return;
     QWidget* content = pane.factory();
     content->setAttribute(Qt::WA_DeleteOnClose);
+    content->installEventFilter(this);
     pane.content = content;
     pane.dock->setWidget(content);
+    pane.dock->setMinimumSize(kMinimumWidth, 0);
     registry_.add(content->objectName(), content);
     // The registry closes pane windows with the others; a pane still on screen gets a fresh one.
     connect(content, &QObject::destroyed, this, [this, position] {
@@ -54,8 +63,16 @@ void PaneHost::show(const QString& key) {
 void PaneHost::show(int position) {
     if (position < 1 || position > static_cast<int>(panes_.size())) return;
     ensureContent(position);
-    panes_[position - 1].dock->show();
-    panes_[position - 1].dock->raise();
+    Pane& pane = panes_[position - 1];
+    pane.dock->show();
+    pane.dock->raise();
+    // The first time on screen the pane takes the host's panel width, wide enough for the titles;
+    // after that it keeps the width the user gave it.
+    if (!pane.sized) {
+        pane.sized = true;
+        const int width = std::max(pane.dock->width(), kPanelWidthTwips / kTwipsPerPixel);
+        window_->resizeDocks({pane.dock}, {width}, Qt::Horizontal);
+    }
     report(position);
 }
 
@@ -93,6 +110,13 @@ bool PaneHost::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Show || event->type() == QEvent::Hide) {
         for (size_t i = 0; i < panes_.size(); ++i)
             if (panes_[i].dock == watched) report(static_cast<int>(i) + 1);
+    }
+    // A pane window closed at a project switch is replaced once it is gone, when the project has
+    // changed. Until then the pane keeps its size: left empty it would shrink to its title bar.
+    if (event->type() == QEvent::Hide) {
+        for (const Pane& pane : panes_)
+            if (pane.content == watched && pane.content->isHidden() && !pane.dock->isHidden())
+                pane.dock->setMinimumSize(pane.dock->size());
     }
     return QObject::eventFilter(watched, event);
 }

@@ -49,6 +49,7 @@ class PaneHost : public QObject {
         Factory factory;
         QPointer<QWidget> content;
         bool shown = false;
+        bool sized = false;
     };
     int positionOf(const QString& key) const;
     void ensureContent(int position);

@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaMethod>
 #include <QPlainTextEdit>
 #include <QSqlField>
 #include <QSqlRecord>
@@ -358,6 +359,10 @@ void DataBinding::deleteCurrent() {
 
 void DataBinding::submit() {
     if (position_ >= 0) writeRow(position_);
+}
+
+bool DataBinding::isWriteFailedShown() const {
+    return isSignalConnected(QMetaMethod::fromSignal(&DataBinding::writeFailed));
 }
 
 void DataBinding::writeRow(int row) {

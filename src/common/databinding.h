@@ -121,6 +121,8 @@ class DataBinding : public QObject {
     void deleteCurrent();
     // Writes the current row's pending edits now. Throws DbError when a value does not fit its field.
     void submit();
+    // Whether a window shows what writeFailed reports; one that does not leaves that to the caller.
+    bool isWriteFailedShown() const;
 
     void bind(QLineEdit* box, const QString& field);
     void bind(QPlainTextEdit* box, const QString& field);

@@ -468,9 +468,20 @@ bool DataGrid::reported(const std::function<bool()>& work) {
     } catch (const std::exception& e) {
         // A window's hook or a write that fails is reported like any failed write: nothing may
         // cross into Qt's event loop.
+        ++refusals_;
         if (binding_) emit binding_->writeFailed(QString::fromUtf8(e.what()));
         return false;
     }
+}
+
+bool DataGrid::commitEditor() {
+    if (state() != QAbstractItemView::EditingState) return true;
+    QWidget* editor = indexWidget(currentIndex());
+    if (!editor) return true;
+    const int before = refusals_;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return refusals_ == before;
 }
 
 bool DataGrid::commitCell(int row, int column, const QVariant& value) {
@@ -485,6 +496,7 @@ bool DataGrid::storeCell(int row, int column, const QVariant& value) {
     const QVariant before = request.oldValue;
     if (beforeColUpdate) beforeColUpdate(request);
     if (request.cancel) {
+        ++refusals_;
         // The cell returns to the old value, or to the one the hook handed back.
         if (request.oldValue != before) rows->edit(row, column, request.oldValue);
         return false;
@@ -501,10 +513,12 @@ bool DataGrid::commitNewRow(int column, const QVariant& value) {
     const int row = binding_->rowCount();
     UpdateRequest request{row, column, value, QVariant()};
     if (beforeColUpdate) beforeColUpdate(request);
+    if (request.cancel) ++refusals_;
     if (request.cancel || request.newValue.toString().isEmpty()) return false;
     try {
         binding_->addNew();
     } catch (const std::exception& e) {
+        ++refusals_;
         emit binding_->writeFailed(QString::fromUtf8(e.what()));
         return false;
     }
@@ -512,6 +526,7 @@ bool DataGrid::commitNewRow(int column, const QVariant& value) {
     try {
         binding_->submit();
     } catch (const std::exception& e) {
+        ++refusals_;
         emit binding_->writeFailed(QString::fromUtf8(e.what()));
     }
     if (afterColUpdate) afterColUpdate(row, column);

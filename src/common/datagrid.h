@@ -107,6 +107,9 @@ class DataGrid : public QTableView {
     // Stores a value into a cell as if the user had typed it (runs the update hooks).
     bool commitCell(int row, int column, const QVariant& value);
     bool isEditing() const { return state() == QAbstractItemView::EditingState; }
+    // Stores what is being typed into a cell and closes its editor, as leaving the cell does. False
+    // when the value was refused (a hook cancelled it, or its write failed and was reported).
+    bool commitEditor();
     // Deletes the current row as the Delete key does (runs the delete hook).
     bool deleteCurrentRow();
 
@@ -180,6 +183,8 @@ class DataGrid : public QTableView {
     QTimer tipTimer_;
     QPoint tipPos_;
     bool syncing_ = false;
+    // Edits refused or failed so far: tells commitEditor whether the value it stored was taken.
+    int refusals_ = 0;
 
     friend class Delegate;
     friend class StyleModel;

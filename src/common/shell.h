@@ -35,6 +35,15 @@ class Shell {
     // Closes every window but the main window; false when one refused (it stays open).
     virtual bool CloseChildForms() = 0;
 
+    // Writes the pending edits of every open window, so that a calculation sees what the windows
+    // show. False when one could not be written: that window has shown its message, and the
+    // calculation does not run. Every calculation command calls it first.
+    virtual bool WritePendingEdits() = 0;
+
+    // The unit-price window, loaded and shown as a child window when it is not open; the open one is
+    // left where it is. Nothing happens without an open project.
+    virtual void openUnitPriceWindow() = 0;
+
     virtual WindowRegistry& windows() = 0;
     // Shows a window once: the open one is raised, else factory() makes it. As a maximised child of
     // the main window or as a modeless window beside it.

@@ -1,8 +1,62 @@
 #include "common/windowregistry.h"
 
 #include <algorithm>
+#include <exception>
+
+#include "common/databinding.h"
+#include "common/datagrid.h"
+#include "common/prompter.h"
 
 namespace zv {
+
+namespace {
+
+// A failed write is the window's to show; a window that shows none gets the general message.
+void showWriteFailure(QWidget* window, DataBinding* binding, const QString& message, Prompter& prompter,
+                      bool alreadyReported) {
+    if (binding->isWriteFailedShown()) {
+        if (!alreadyReported) emit binding->writeFailed(message);
+        return;
+    }
+    const QString title =
+        window->windowTitle().isEmpty() ? QStringLiteral("Zarnvale") : window->windowTitle();
+    prompter.critical(title, QStringLiteral("操作出错! ") + message);
+}
+
+}  // namespace
+
+bool WriteWindowEdits(QWidget* window, Prompter& prompter) {
+    if (!window) return true;
+    if (auto* own = dynamic_cast<PendingEditsWriter*>(window)) return own->writePendingEdits();
+    const QList<DataBinding*> bindings = window->findChildren<DataBinding*>();
+
+    // A cell still being typed into goes into its row first; the grid reports a refusal itself.
+    struct Failure {
+        DataBinding* binding = nullptr;
+        QString message;
+    } failure;
+    std::vector<QMetaObject::Connection> watches;
+    for (DataBinding* binding : bindings)
+        watches.push_back(QObject::connect(binding, &DataBinding::writeFailed, binding,
+                                           [&failure, binding](const QString& message) {
+                                               if (!failure.binding) failure = {binding, message};
+                                           }));
+    bool stored = true;
+    for (DataGrid* grid : window->findChildren<DataGrid*>()) stored = grid->commitEditor() && stored;
+    for (const QMetaObject::Connection& watch : watches) QObject::disconnect(watch);
+    if (failure.binding) showWriteFailure(window, failure.binding, failure.message, prompter, true);
+    if (!stored || failure.binding) return false;
+
+    for (DataBinding* binding : bindings) {
+        try {
+            binding->submit();
+        } catch (const std::exception& e) {
+            showWriteFailure(window, binding, QString::fromUtf8(e.what()), prompter, false);
+            return false;
+        }
+    }
+    return true;
+}
 
 void WindowRegistry::prune() const {
     std::erase_if(entries_, [](const Entry& e) { return e.window.isNull() || e.frame.isNull(); });
@@ -37,6 +91,12 @@ bool WindowRegistry::closeAll() {
         std::erase_if(entries_, [&](const Entry& x) { return x.frame == e.frame; });
         if (!e.frame.isNull() && !e.frame->testAttribute(Qt::WA_DeleteOnClose)) e.frame->deleteLater();
     }
+    return true;
+}
+
+bool WindowRegistry::writePendingEdits(Prompter& prompter) const {
+    for (QWidget* window : windows())
+        if (!WriteWindowEdits(window, prompter)) return false;
     return true;
 }
 

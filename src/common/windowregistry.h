@@ -7,6 +7,23 @@
 
 namespace zv {
 
+class Prompter;
+
+// A window that keeps edits somewhere other than its bindings and grids writes them itself when
+// pending edits are written (before every calculation); every other window takes part as it is.
+class PendingEditsWriter {
+  public:
+    virtual ~PendingEditsWriter() = default;
+    // False when an edit could not be written; the window has then shown its message.
+    virtual bool writePendingEdits() = 0;
+};
+
+// Writes what one window holds but has not stored yet: the cell being typed into in each of its
+// grids, then the changed fields of each binding's current row. Stops at the first edit that cannot
+// be written and gives false, once the window's own message (or, when it has none, a general one)
+// has been shown.
+bool WriteWindowEdits(QWidget* window, Prompter& prompter);
+
 // The loaded windows other than the main window, in the order they were loaded. A window exists
 // once: it is found again by its name (its form name) and raised instead of being loaded twice.
 class WindowRegistry {
@@ -26,6 +43,9 @@ class WindowRegistry {
     // Asks each window once, in load order, to close. A window that refuses stops the round there
     // and false comes back; the windows after it stay open.
     bool closeAll();
+
+    // WriteWindowEdits for each window in load order; false at the first that fails.
+    bool writePendingEdits(Prompter& prompter) const;
 
   private:
     struct Entry {

@@ -8,6 +8,7 @@
 #include "common/appcontext.h"
 #include "common/databinding.h"
 #include "common/datagrid.h"
+#include "common/shell.h"
 #include "common/vbnum.h"
 #include "quota/quotaview.h"
 
@@ -197,6 +198,8 @@ void Formdaohang1::chooseList() {
     }
     // The quota column carries the button of the unit-price window's quota column; the codes none.
     TDBGrid1->setButtonColumn(0, !isCodeList(name));
+    // A quota list is there to be dragged into the unit-price window, so it is opened as well.
+    if (!isCodeList(name) && ctx_.shell) ctx_.shell->openUnitPriceWindow();
 }
 
 void Formdaohang1::showCurrentQuota() {

@@ -361,15 +361,10 @@ void Formdanjiashuru::refreshList(Tab& tab) {
 }
 
 void Formdanjiashuru::calculate(Tab& tab) {
+    // What the windows show is what is calculated, as for the main window's calculation commands;
+    // a unit price still being typed in is then the current one.
+    if (!(ctx_.shell ? ctx_.shell->WritePendingEdits() : WriteWindowEdits(this, ctx_.prompter))) return;
     if (!hasCurrentUnitPrice(tab)) return;
-    // What the grids show is what is calculated.
-    for (DataBinding* binding : {tab.master, tab.lines}) {
-        try {
-            binding->submit();
-        } catch (const std::exception&) {
-            writeFailed();
-        }
-    }
     // The machine costs and the flattened input of every unit price of the kind are rebuilt, then
     // this one unit price is calculated; the results of the others stay as they are.
     const QVariantList numbers{tab.master->value(QStringLiteral("nn"))};

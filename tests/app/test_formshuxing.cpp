@@ -93,13 +93,15 @@ TEST_F(FormshuxingTest, ShowsTheFirstRow) {
     EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("Label1_4"))->text(), QStringLiteral("工程说明"));
 }
 
-TEST_F(FormshuxingTest, TheTemplateRowShowsItsStageAndClosingUntouchedWritesNothing) {
-    const QVariantMap before = firstRow(db());
+TEST_F(FormshuxingTest, TheTemplateRowShowsItsStageAndClosingStoresTheDateShown) {
+    QVariantMap expected = firstRow(db());
+    ASSERT_TRUE(expected.value(QStringLiteral("date")).isNull());
     open();
     EXPECT_EQ(window->Combo1_0->currentText(), QStringLiteral("概算"));
     EXPECT_EQ(window->DTPicker1->date(), QDate::currentDate()) << "an empty date shows today";
-    window->close();
-    EXPECT_EQ(firstRow(db()), before) << "the date shown for an empty one is not stored";
+    QTest::mouseClick(window->Command1, Qt::LeftButton);
+    expected[QStringLiteral("date")] = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    EXPECT_EQ(firstRow(db()), expected) << "the date shown is stored, nothing else changes";
 }
 
 TEST_F(FormshuxingTest, AStageOutsideTheListIsShownAsNoneAndKept) {

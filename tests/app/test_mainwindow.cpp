@@ -1,11 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDate>
 #include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMenuBar>
+#include <QPageLayout>
+#include <QPointer>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
@@ -15,6 +24,7 @@
 
 #include "app/commandtable.h"
 #include "app/formstart.h"
+#include "app/pagesetupdialog.h"
 #include "app/panehost.h"
 #include "app/toolbaranimation.h"
 #include "mainwindowfixture.h"
@@ -365,6 +375,183 @@ TEST(StartUp, SplashShowsTheMainWindowAfterOneSecondAndClosesAfterTwo) {
     EXPECT_TRUE(window.toolButton(12)->isEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     f.ctx.ProjectDatabase.reset();
+}
+
+}  // namespace
+
+namespace {
+
+using MainWindow = test::MainWindowTest;
+
+// What a menu holds, in order: each entry's object name and caption, "-" for a separator.
+QStringList entriesOf(QMenu* menu) {
+    QStringList entries;
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator())
+            entries << QStringLiteral("-");
+        else
+            entries << (a->menu() ? a->menu()->objectName() : a->objectName()) + u'=' + a->text();
+    }
+    return entries;
+}
+
+TEST_F(MainWindow, EveryMenuEntryAndToolbarButtonHasItsCaptionAndTip) {
+    const std::vector<std::pair<const char*, QStringList>> menus = {
+        {"menufile",
+         {"menuxinjian=新建工程 ", "menudakai=打开工程", "menubaocun=另存为......", "-",
+          "menuuncompress=打开压缩工程文件", "menucompress=压缩工程文件",
+          "menuouttoexcel=输出结果到\"EXCEL\"文件", "-", "menusetprint=打印设置", "menushuxing=属性", "-",
+          "mlastfile(0)=", "mlastfile(1)=", "mlastfile(2)=", "mlastfile(3)=", "-", "menutuichu=退出"}},
+        {"menuedit",
+         {"menujichudanjia=基础单价", "menugongchengdanjia=工程单价", "-", "menushuru=第一至第五部分工程输入",
+          "menuzonggaisuan=总概算及分年投资"}},
+        {"menujichudanjia", {"menurengong=人工单价", "MENUCAILIAO1=材料价格", "menuhnt=混凝土配合比"}},
+        {"menugongchengdanjia", {"menugongchengshuru=工程单价输入", "menudanjiafeilushuru=工程单价费率输入"}},
+        {"MENUADD",
+         {"MENUADDJIXIE=补充机械台时、组时费用", "-", "MENUADDJIANZHUDINGER=补充建筑定额",
+          "MENUADDANZHUANGDINGER=补充安装定额"}},
+        {"menucalc",
+         {"menujszong=总计算", "-", "menujsrengong=计算人工", "menujscailiao=计算材料",
+          "menujshnt=计算混凝土", "-", "menujsjdanjia=计算建筑单价", "menujsadanjia=计算安装单价",
+          "menujsjianzhufei=计算建筑工程费用", "menujsjidianfei=计算机电工程费用",
+          "menujsjinjiefei=计算金结工程费用", "menujslinshifei=计算临时工程费用",
+          "menujsqitafei=计算独立费用", "menujszgs=计算工程总概算", "-",
+          "menujsziyuanhaofei=计算人工、材料等资源"}},
+        {"menutool",
+         {"menu_daohang1=导航_1", "menu_daohang2=导航_2", "-", "menuxstool=显示工具条",
+          "menuxsstatus=显示状态条", "menuxsdonghua=显示动画", "-", "menuxscalc=计算器",
+          "menuyasuogongcheng=压缩工程数据库", "menuxiufugongcheng=修复工程数据库", "menuchaxun=定额查询",
+          "menuxuanxiang=选项......", "menu_daoru=导入其他工程数据", "-",
+          "menu_zhuijia=追加EXCEL、WORD表格数据", "menu_zhantie=粘贴EXCEL、WORD表格数据"}},
+        {"menuhelp",
+         {"menuabout=关于Zarnvale", "menuhelptopic=系统帮助", "menu_biangui=编制规定",
+          "menu_deshuoming=定额章节说明"}},
+        {"popcaidan",
+         {"x1=人工单价输入", "x2=混凝土配合比输入", "x3=材料价格输入", "x4=工程费率输入", "x5=定额查询"}},
+    };
+    for (const auto& [name, entries] : menus) {
+        SCOPED_TRACE(name);
+        QMenu* menu = QLatin1String(name) == QLatin1String("popcaidan")
+                          ? window->popupMenu()
+                          : window->menu(QString::fromLatin1(name));
+        ASSERT_TRUE(menu);
+        EXPECT_EQ(entriesOf(menu), entries);
+    }
+    EXPECT_EQ(window->popupMenu()->title(), QStringLiteral("xx"));
+    EXPECT_EQ(window->action(QStringLiteral("menuprint"))->text(), QStringLiteral("显示及打印(&P)"));
+
+    // Number, caption and tip of every button; 6, 11 and 14 are separators.
+    const std::vector<std::tuple<int, QString, QString>> buttons = {
+        {1, "打开", "打开工程"},    {2, "另存为", "另存为"},
+        {3, "退出", "退出工程"},    {4, "属性", ""},
+        {5, "转换", "转换概算表"},  {7, "单价", ""},
+        {8, "编辑", "工程编辑"},    {9, "计算", "工程总计算"},
+        {10, "显示", "显示及打印"}, {12, "关于", "关于......"},
+        {13, "帮助", "帮助"},       {15, "计算器", "计算器"},
+        {16, "查询", "定额查询"},   {17, "特字", ""},
+    };
+    QList<int> numbers;
+    for (const auto& [number, caption, tip] : buttons) {
+        SCOPED_TRACE(number);
+        numbers << number;
+        QToolButton* button = window->toolButton(number);
+        ASSERT_TRUE(button);
+        EXPECT_EQ(button->text(), caption);
+        EXPECT_EQ(button->toolTip(), tip);
+    }
+    for (int separator : {6, 11, 14}) EXPECT_FALSE(window->toolButton(separator));
+    QStringList edit;
+    for (QAction* a : window->toolButton(8)->menu()->actions()) edit << a->objectName() + u'=' + a->text();
+    EXPECT_EQ(edit, (QStringList{"key_a=第一至第五部分输入", "key_b=人工单价输入", "key_c=材料价格输入",
+                                 "key_d=混凝土配合比输入", "key_e=工程单价费率输入",
+                                 "key_z2=工程总概算及分年投资输入"}));
+    QString special;
+    for (QAction* a : window->toolButton(17)->menu()->actions()) special += a->text();
+    EXPECT_EQ(special, QStringLiteral("αβγδεπφω℃ⅠⅡⅢⅣⅤⅥⅦⅧⅨⅩⅪⅫ"));
+}
+
+TEST_F(MainWindow, NoContextMenuOffersThePanesOverTheToolbarOrTheDocks) {
+    window->resize(1000, 700);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    openNewProject(QStringLiteral("menu.mdb"));
+    trigger(QStringLiteral("menu_daohang1"));
+    EXPECT_EQ(window->createPopupMenu(), nullptr);
+    const QPoint toolbar = window->toolbar()->geometry().center();
+    const QPoint dockTitle = window->panes().dock(1)->geometry().topLeft() + QPoint(40, 8);
+    for (const QPoint& at : {toolbar, dockTitle}) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, window->mapToGlobal(at));
+        QApplication::sendEvent(window.get(), &event);
+        QWidget* popup = QApplication::activePopupWidget();
+        EXPECT_FALSE(popup) << "a menu at " << at.x() << "," << at.y();
+        if (popup) popup->close();
+    }
+}
+
+TEST_F(MainWindow, TheStartDateIsTheChineseShortDateUnderEveryLocale) {
+    // The test runs under whatever locale the machine has; the panel reads the same.
+    EXPECT_EQ(window->statusPanel(2)->text(), QDate::currentDate().toString(QStringLiteral("yyyy/M/d")));
+}
+
+TEST_F(MainWindow, PrinterSetUpOpensWithoutASystemPrinterAndSetsThePaper) {
+    QPrinter* printer = f.ctx.printer();
+    ASSERT_EQ(printer->pageLayout().pageSize().id(), QPageSize::A4);
+    // Once cancelled, once confirmed with A3 across.
+    for (bool confirm : {false, true}) {
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<PageSetupDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            shown = dialog->windowTitle();
+            dialog->paperBox->setCurrentIndex(dialog->paperBox->findText(QPageSize::name(QPageSize::A3)));
+            dialog->landscape->click();
+            QTest::mouseClick(confirm ? dialog->okButton : dialog->cancelButton, Qt::LeftButton);
+        });
+        trigger(QStringLiteral("menusetprint"));
+        EXPECT_EQ(shown, QStringLiteral("打印设置")) << "the dialog showed";
+        const QPageLayout layout = printer->pageLayout();
+        EXPECT_EQ(layout.pageSize().id(), confirm ? QPageSize::A3 : QPageSize::A4);
+        EXPECT_EQ(layout.orientation(), confirm ? QPageLayout::Landscape : QPageLayout::Portrait);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using MainWindow = test::MainWindowTest;
+
+TEST_F(MainWindow, PanesOpenWideEnoughAndKeepTheirWindowsWhenTheProjectIsCompacted) {
+    window->resize(1600, 1000);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const QString path = openNewProject(QStringLiteral("panes.mdb"));
+    trigger(QStringLiteral("menugongchengshuru"));
+    QApplication::processEvents();
+    const QString folder = qEnvironmentVariable("ZV_SCREENSHOT_DIR");
+    if (!folder.isEmpty()) window->grab().save(folder + QStringLiteral("/panes_before.png"));
+    std::vector<QSize> sizes;
+    for (int position : {1, 2}) {
+        SCOPED_TRACE(position);
+        QDockWidget* dock = window->panes().dock(position);
+        EXPECT_GE(dock->width(), 5000 / 15) << "the docking host's panel width";
+        sizes.push_back(dock->size());
+    }
+
+    f.chooser.push(path);
+    f.prompter.push(Prompter::Answer::Yes);
+    trigger(QStringLiteral("menuyasuogongcheng"));
+    ASSERT_FALSE(f.ctx.ProjectIsOpen);
+    QTest::qWait(50);
+    if (!folder.isEmpty()) window->grab().save(folder + QStringLiteral("/panes_after.png"));
+    for (int position : {1, 2}) {
+        SCOPED_TRACE(position);
+        QDockWidget* dock = window->panes().dock(position);
+        EXPECT_TRUE(dock->isVisible());
+        ASSERT_TRUE(dock->widget());
+        EXPECT_TRUE(dock->widget()->isVisible()) << "a fresh navigator in the pane";
+        EXPECT_EQ(dock->size(), sizes[position - 1]) << "the pane keeps its size";
+    }
 }
 
 }  // namespace

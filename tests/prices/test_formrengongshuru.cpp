@@ -303,7 +303,7 @@ class FormrengongshuruMainWindowTest : public test::MainWindowTest {
     }
 };
 
-TEST_F(FormrengongshuruMainWindowTest, TheRunUsesWhatTheTableHoldsAndASwitchWritesTheEditShown) {
+TEST_F(FormrengongshuruMainWindowTest, TheRunWritesTheEditShownFirstAndASwitchWritesItToo) {
     const QString first = openNewProject(QStringLiteral("first.mdb"));
     trigger(QStringLiteral("menurengong"));
     formrengongshuru* labour = labourWindow();
@@ -315,10 +315,7 @@ TEST_F(FormrengongshuruMainWindowTest, TheRunUsesWhatTheTableHoldsAndASwitchWrit
 
     typeOver(labour->Text1[0], QStringLiteral("600"));
     trigger(QStringLiteral("menujsrengong"));
-    EXPECT_EQ(foremanBasicWage(), 28.083) << "the edit shown is not in the table yet";
-    click(labour->Command1[1]);
-    trigger(QStringLiteral("menujsrengong"));
-    EXPECT_EQ(foremanBasicWage(), 600);
+    EXPECT_EQ(foremanBasicWage(), 600) << "the edit shown is written before the run";
     EXPECT_EQ(labour->Text1[0]->text(), QStringLiteral("600")) << "the run changes nothing the window shows";
 
     typeOver(labour->Text1[1], QStringLiteral("{1}*0.05"));

@@ -5,6 +5,7 @@
 #include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -18,6 +19,7 @@
 #include "common/quotadata.h"
 #include "quota/formdaohang1.h"
 #include "quota/formdaohang2.h"
+#include "unitprice/formdanjiashuru.h"
 
 using namespace zv;
 using Answer = Prompter::Answer;
@@ -410,6 +412,30 @@ TEST_F(Navigators, AProjectSwitchGivesFreshNavigatorsAndForgetsTheTarget) {
     QTest::mouseClick(nav2->Command1, Qt::LeftButton);
     EXPECT_TRUE(f.prompter.asked().empty()) << "a store before any fill does nothing";
     EXPECT_EQ(project().count(QStringLiteral("bujde")), 0);
+}
+
+TEST_F(Navigators, ChoosingAQuotaListOpensTheUnitPriceWindowAndACodeListDoesNot) {
+    const auto unitPriceWindow = [&] { return window->windows().find<Formdanjiashuru>(); };
+    for (const QString& list : Formdaohang1::listNames()) {
+        SCOPED_TRACE(list.toStdString());
+        const bool quotaList = Formdaohang1::listNames().indexOf(list) < 14;
+        choose(list);
+        Formdanjiashuru* opened = unitPriceWindow();
+        EXPECT_EQ(opened != nullptr, quotaList);
+        if (!opened) continue;
+        EXPECT_TRUE(opened->parentWidget()->isMaximized()) << "a child window of the main window";
+        // Open already, it stays the one window; closed, the next list opens it again.
+        choose(list);
+        EXPECT_EQ(window->mdiArea()->subWindowList().size(), 1);
+        opened->parentWidget()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(unitPriceWindow());
+    }
+    // Without a project there is nothing for the window to show.
+    f.ctx.ProjectIsOpen = false;
+    choose(QStringLiteral("建筑概算第一章"));
+    EXPECT_FALSE(unitPriceWindow());
+    f.ctx.ProjectIsOpen = true;
 }
 
 TEST_F(Navigators, WithoutAProjectTheProjectListsAreEmptyAndNothingIsFilled) {

@@ -8,6 +8,7 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
@@ -16,6 +17,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include "app/appearance.h"
 #include "app/mainwindowfixture.h"
@@ -26,6 +28,7 @@
 #include "quota/formdaohang1.h"
 #include "quota/formdaohang2.h"
 #include "unitprice/formdanjiashuru.h"
+#include "unitprice/formjdanjiajisuan.h"
 
 using namespace zv;
 
@@ -709,6 +712,85 @@ TEST_F(UnitPriceWindow, CalculateWorksOutTheCurrentUnitPriceOnly) {
     QTest::mouseClick(form->Command2[2], Qt::LeftButton);
     EXPECT_TRUE(f.prompter.asked().empty());
     EXPECT_EQ(project().count(QStringLiteral("adanjia1")), 0);
+}
+
+// The main window's calculation commands see what the windows show: a line confirmed but still
+// pending (the row was not left) and a cell still being typed into are written before the run.
+TEST_F(UnitPriceWindow, ACalculationCommandWritesWhatIsTypedButPendingFirst) {
+    project().addRow(QStringLiteral("bujde"), {{QStringLiteral("number"), QStringLiteral("B1")},
+                                               {QStringLiteral("unit"), QStringLiteral("m3")},
+                                               {QStringLiteral("unitc"), 100.0},
+                                               {QStringLiteral("day3"), 10.0}});
+    const qint64 id = seedBuilding(3, kFee, {{{QStringLiteral("xs"), 1}}});
+    QTest::mouseClick(form->Command1[1], Qt::LeftButton);
+    DataGrid* lines = form->TDBGrid2;
+    ASSERT_TRUE(typeInto(lines, 0, "de", QStringLiteral("B1")));
+    ASSERT_TRUE(linesOf(QStringLiteral("jdanjiashuru2"), id)[0].value(QStringLiteral("de")).isNull())
+        << "confirmed, but pending until the row changes";
+    auto* editor = qobject_cast<QLineEdit*>(openEditor(lines, 0, "xs"));
+    ASSERT_TRUE(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("2"));
+
+    f.prompter.clear();
+    QStringList listed;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<Formjdanjiajisuan*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        for (int row = 0; row < dialog->List1->count(); ++row) listed << dialog->List1->item(row)->text();
+        QTest::mouseClick(dialog->Command1[0], Qt::LeftButton);
+        QTest::mouseClick(dialog->Command1[2], Qt::LeftButton);
+    });
+    trigger(QStringLiteral("menujsjdanjia"));
+    EXPECT_EQ(listed, QStringList{QStringLiteral(" 3   单价")});
+    EXPECT_TRUE(f.prompter.asked().empty()) << lastText().toStdString();
+    const Row line = linesOf(QStringLiteral("jdanjiashuru2"), id)[0];
+    EXPECT_EQ(line.value(QStringLiteral("de")).toString(), QStringLiteral("B1"));
+    EXPECT_EQ(line.value(QStringLiteral("xs")).toString(), QStringLiteral("2"));
+    const auto results = project().readAll(QStringLiteral("jdanjia1"));
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].value(QStringLiteral("nn")).toInt(), 3);
+}
+
+// An edit that cannot be written shows the window's message, and neither the menu's calculation nor
+// the window's own runs.
+TEST_F(UnitPriceWindow, AnEditThatCannotBeWrittenStopsTheCalculation) {
+    seedBuilding(3, kFee, {});
+    QTest::mouseClick(form->Command1[1], Qt::LeftButton);
+    const auto typeOpen = [&](const QString& text) {
+        auto* editor = qobject_cast<QLineEdit*>(openEditor(form->TDBGrid1, 0, "nn"));
+        ASSERT_TRUE(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+    };
+    typeOpen(QStringLiteral("abc"));
+    f.prompter.clear();
+    bool dialogShown = false;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            dialogShown = true;
+            modal->close();
+        }
+    });
+    trigger(QStringLiteral("menujsjdanjia"));
+    EXPECT_FALSE(dialogShown);
+    EXPECT_EQ(window->statusPanel(4)->text(), QStringLiteral("建筑工程单价计算"))
+        << "the status text still first";
+    ASSERT_EQ(f.prompter.asked().size(), 1u);
+    EXPECT_EQ(lastText(), QStringLiteral("数据输入有错误，请改正！"));
+    EXPECT_EQ(cell(form->TDBGrid1, 0, "nn"), QStringLiteral("3"));
+
+    // The window's own 计算 goes through the same writing of every window's edits.
+    const qint64 stored = project().readAll(QStringLiteral("jdanjiashuru1"))[0].rowid;
+    form->Data1->setValue(QStringLiteral("nn"), QStringLiteral("abc"));
+    f.prompter.clear();
+    QTest::mouseClick(form->Command1[2], Qt::LeftButton);
+    ASSERT_EQ(f.prompter.asked().size(), 1u);
+    EXPECT_EQ(lastText(), QStringLiteral("数据输入有错误，请改正！"));
+    EXPECT_EQ(project().count(QStringLiteral("jdanjia1")), 0) << "nothing calculated";
+    EXPECT_EQ(project().readRow(QStringLiteral("jdanjiashuru1"), stored)->value(QStringLiteral("nn")).toInt(),
+              3);
+    form->Data1->setValue(QStringLiteral("nn"), 3);
 }
 
 TEST_F(UnitPriceWindow, RefreshPopupAndQuit) {
