@@ -450,6 +450,20 @@ TEST_F(PartEditor, PendingEditsAreWrittenWhenTheWindowCloses) {
     EXPECT_EQ(first->readAll("jianzhu", "xu, rowid")[1].value("num").toDouble(), 42.0);
 }
 
+TEST_F(PartEditor, PendingEditsAreWrittenBeforeACalculationCommand) {
+    seed("jianzhu", numbered(1));
+    seed("qita", numbered(1));
+    open();
+    ASSERT_TRUE(typeInto(0, 0, "num", QStringLiteral("7.5")));
+    showPage(4);
+    ASSERT_TRUE(typeInto(4, 0, "gongshi", QStringLiteral("A*0.02")));
+    EXPECT_EQ(stored("jianzhu", "num")[0], QString()) << "still pending on its row";
+
+    trigger(QStringLiteral("menujsrengong"));
+    EXPECT_EQ(stored("jianzhu", "num")[0].toDouble(), 7.5);
+    EXPECT_EQ(stored("qita", "gongshi")[0], QStringLiteral("A*0.02"));
+}
+
 // Renders the main window with page 1 of the editor on a part table of every kind of row when
 // ZV_SCREENSHOT_DIR names a folder.
 TEST_F(PartEditor, Screenshot) {
