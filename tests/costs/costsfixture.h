@@ -8,10 +8,20 @@
 #include <QString>
 #include <QVariant>
 #include <initializer_list>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "common/database.h"
 #include "support/fixtures.h"
+
+// Texts and values as readable text in the failure messages of these tests.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QVariant& value, std::ostream* os) {
+    *os << (value.isNull() ? std::string("empty") : value.toString().toStdString());
+}
 
 namespace zv::test {
 
