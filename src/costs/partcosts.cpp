@@ -81,9 +81,9 @@ void ApplyEquipmentFreight(Database& db, HeadingLevels& levels) {
         v[equipment] = v[equipment] * (1 + row.rate);
         v[total] = vb::nz(v[equipment]) + vb::nz(v[installation]);
         const vb::Num raise = v[equipment] / (1 + row.rate) * row.rate;
-        db.editRow(kGrad6, row.id,
-                   {{QStringLiteral("shebeiheji"), raise.toVariant()},
-                    {QStringLiteral("heji"), v[equipment].toVariant()}});
+        db.editRow(
+            kGrad6, row.id,
+            {{QStringLiteral("shebeiheji"), raise.toVariant()}, {QStringLiteral("heji"), raise.toVariant()}});
     }
 }
 
