@@ -1008,6 +1008,203 @@ void writeInstallUnitPrices(Rng& rng, Database& project, const Books& books, con
 
 // The project's own settings that reach more of the calculation than the template's do: a high
 // site, so that the altitude coefficients are not 1, and fee categories whose fees go on labour.
+// ---------------------------------------------------------------------------------------------------
+// The five part tables: outlines of headings labelled as the shipped heading labels have them, with
+// items priced from the generated unit prices.
+
+// The ten labels of a heading level, as the part editor offers them.
+QString headingLabel(int level, int k) {
+    static const QStringList chinese = {QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三"),
+                                        QStringLiteral("四"), QStringLiteral("五"), QStringLiteral("六"),
+                                        QStringLiteral("七"), QStringLiteral("八"), QStringLiteral("九"),
+                                        QStringLiteral("十")};
+    const QString n = QString::number(k + 1);
+    switch (level) {
+        case 1:
+            return chinese[k];
+        case 2:
+            return u'(' + chinese[k] + u')';
+        case 3:
+            return n;
+        case 4:
+            return u'(' + n + u')';
+        default:
+            return n + u')';
+    }
+}
+
+struct PartRow {
+    QString label;
+    QString name;
+    QVariant unit, num, unitprice, hao, fuzhu, gongshi;
+};
+
+// Headings nested by the fan-out of each level (at most ten a level); the items of a heading of the
+// deepest level come from addItems. Now and then a deepest heading holds a level-5 heading of its own,
+// so that levels are skipped.
+void outline(Rng& rng, std::vector<PartRow>& rows, const std::vector<int>& fanout, size_t level,
+             const std::function<void(std::vector<PartRow>&)>& addItems) {
+    const int count = std::min(10, fanout[level]);
+    for (int k = 0; k < count; ++k) {
+        rows.push_back({headingLabel(static_cast<int>(level) + 1, k),
+                        QStringLiteral("%1 %2").arg(rng.pick(workNames())).arg(rows.size() + 1),
+                        {},
+                        {},
+                        {},
+                        {},
+                        {},
+                        {}});
+        if (level + 1 < fanout.size()) {
+            outline(rng, rows, fanout, level + 1, addItems);
+            continue;
+        }
+        addItems(rows);
+        if (level + 1 < 4 && rng.chance(0.1)) {
+            rows.push_back(
+                {headingLabel(5, 0), QStringLiteral("零星 %1").arg(rows.size() + 1), {}, {}, {}, {}, {}, {}});
+            addItems(rows);
+        }
+    }
+}
+
+// The hao of an item: a unit-price number, now and then a formula over one or two unit prices.
+QString itemPriceReference(Rng& rng, int unitPrices) {
+    const int a = rng.between(1, unitPrices);
+    if (rng.chance(0.03)) return QStringLiteral("={%1}*1.05").arg(a);
+    if (rng.chance(0.02)) return QStringLiteral("=({%1}+{%2})/2").arg(a).arg(rng.between(1, unitPrices));
+    return QString::number(a);
+}
+
+void writePartRows(Database& project, const QString& table, const std::vector<PartRow>& rows) {
+    const bool independent = table == QStringLiteral("qita");
+    const bool installation = table == QStringLiteral("jidian") || table == QStringLiteral("jinjie");
+    QStringList fields{QStringLiteral("xu"), QStringLiteral("bianhao"), QStringLiteral("name"),
+                       QStringLiteral("unit"), QStringLiteral("fuzhu")};
+    if (independent)
+        fields << QStringLiteral("gongshi");
+    else
+        fields << QStringLiteral("num") << QStringLiteral("unitprice") << QStringLiteral("hao");
+    if (installation) fields << QStringLiteral("anprice");
+    Inserter inserter(project, table, fields);
+    int xu = 0;
+    for (const PartRow& row : rows) {
+        QVariantList values{++xu, row.label.isEmpty() ? QVariant() : QVariant(row.label), row.name, row.unit,
+                            row.fuzhu};
+        if (independent)
+            values << row.gongshi;
+        else
+            values << row.num << row.unitprice << row.hao;
+        if (installation) values << QVariant();
+        inserter.add(values);
+    }
+}
+
+void writePartItems(Rng& rng, Database& project) {
+    const auto buildingItems = [&](int count, int unitPrices) {
+        return [&rng, count, unitPrices](std::vector<PartRow>& rows) {
+            for (int i = 0; i < count; ++i)
+                rows.push_back({{},
+                                rng.pick(workNames()),
+                                QStringLiteral("m3"),
+                                rng.chance(0.02) ? QVariant() : QVariant(rng.amount(1, 20000, 2)),
+                                {},
+                                itemPriceReference(rng, unitPrices),
+                                {},
+                                {}});
+        };
+    };
+    // Part one: about 1,900 items under 8 × 6 × 5 headings, a few taking a heading's total.
+    std::vector<PartRow> building;
+    outline(rng, building, {8, 6, 5}, 0, buildingItems(8, kBuildingUnitPrices));
+    for (int i = 0; i < 12; ++i) {
+        const int heading = rng.between(0, static_cast<int>(building.size()) - 1);
+        const int xu = building[static_cast<size_t>(heading)].label.isEmpty() ? 0 : heading + 1;
+        // A rate on the heading's total, as such items are priced.
+        building.push_back({{},
+                            QStringLiteral("按项计 %1").arg(i + 1),
+                            QStringLiteral("元"),
+                            {},
+                            {},
+                            QStringLiteral("=0.0%1").arg(rng.between(1, 5)),
+                            QString::number(xu),
+                            {}});
+    }
+    writePartRows(project, QStringLiteral("jianzhu"), building);
+
+    // Parts two and three: equipment with installation unit prices, one freight row per heading of
+    // the deepest level.
+    for (const auto& [table, fanout] :
+         {std::pair{"jidian", std::vector<int>{6, 5, 4}}, std::pair{"jinjie", std::vector<int>{4, 4, 3}}}) {
+        std::vector<PartRow> rows;
+        outline(rng, rows, fanout, 0, [&](std::vector<PartRow>& out) {
+            for (int i = 0; i < 7; ++i) {
+                // Only an item priced by number may lack its equipment price: a formula over a
+                // rate-form unit price needs it.
+                const QString hao = itemPriceReference(rng, kInstallUnitPrices);
+                const bool noPrice = !hao.startsWith(u'=') && rng.chance(0.05);
+                out.push_back({{},
+                               rng.pick(equipmentNames()),
+                               QStringLiteral("台"),
+                               QVariant(rng.between(1, 6)),
+                               noPrice ? QVariant() : QVariant(rng.amount(2000, 800000, 0)),
+                               hao,
+                               {},
+                               {}});
+            }
+            out.push_back({{},
+                           QStringLiteral("设备运杂费"),
+                           QStringLiteral("%"),
+                           {},
+                           0.065,
+                           {},
+                           QStringLiteral("设备运杂费"),
+                           {}});
+        });
+        writePartRows(project, QString::fromLatin1(table), rows);
+    }
+
+    // Part four: priced works, then the living-buildings and other-temporary rows.
+    std::vector<PartRow> temporary;
+    outline(rng, temporary, {4, 5}, 0, buildingItems(10, kBuildingUnitPrices));
+    temporary.push_back({headingLabel(1, 4), QStringLiteral("施工房屋建筑工程"), {}, {}, {}, {}, {}, {}});
+    temporary.push_back({{},
+                         QStringLiteral("办公、生活及文化福利建筑"),
+                         QStringLiteral("元"),
+                         {},
+                         {},
+                         {},
+                         QStringLiteral("生活建筑"),
+                         {}});
+    temporary.push_back({headingLabel(1, 5), QStringLiteral("其他施工临时工程"), {}, {}, {}, {}, {}, {}});
+    temporary.push_back({{},
+                         QStringLiteral("其他施工临时工程"),
+                         QStringLiteral("元"),
+                         {},
+                         {},
+                         {},
+                         QStringLiteral("其他临时"),
+                         {}});
+    writePartRows(project, QStringLiteral("linshi"), temporary);
+
+    // Part five: formulas in the amounts A to D.
+    std::vector<PartRow> independent;
+    const std::vector<QString> formulas = {QStringLiteral("A*0.012"), QStringLiteral("B*0.004"),
+                                           QStringLiteral("C*0.003"), QStringLiteral("D"),
+                                           QStringLiteral("300000"),  QStringLiteral("(A+B)*0.001")};
+    outline(rng, independent, {5}, 0, [&](std::vector<PartRow>& out) {
+        for (int i = 0; i < 6; ++i)
+            out.push_back({{},
+                           QStringLiteral("独立费用 %1").arg(out.size() + 1),
+                           QStringLiteral("元"),
+                           {},
+                           {},
+                           {},
+                           {},
+                           rng.pick(formulas)});
+    });
+    writePartRows(project, QStringLiteral("qita"), independent);
+}
+
 void adjustFeeRates(Database& project) {
     project.exec(QStringLiteral("UPDATE feilu SET hb = ? WHERE id = 1"), {QStringLiteral("2500-3000")});
     project.exec(QStringLiteral("UPDATE feilu SET m3 = 1, m9 = 1 WHERE id = 2"));
@@ -1090,6 +1287,7 @@ void generate(const Options& options) {
         writeBuildingUnitPrices(rng, *project, books, ref, buildingSlots);
         writeInstallUnitPrices(rng, *project, books, ref);
         adjustFeeRates(*project);
+        writePartItems(rng, *project);
         projectTransaction.commit();
     }
     if (!QFile::rename(partPath, projectPath))

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The unit-price benchmark: builds calcrun and zvgenerate, generates the large project into
+# The calculation benchmark: builds calcrun and zvgenerate, generates the large project into
 # build/bench/ when it is missing (or older than the generator or the shipped SQL), times the
-# calculation steps on it and prints as its last line "unit prices: S seconds", the building and
-# installation unit prices together.
+# calculation steps on it and prints "unit prices: S seconds" (the building and installation unit
+# prices together), "part costs: S seconds" (the five part costs) and, last, "whole chain: S seconds"
+# (every step it runs).
 #
 #   bench/run.sh              SEED=N bench/run.sh (default seed 1; a new seed regenerates)
 set -euo pipefail
@@ -12,7 +13,7 @@ SEED="${SEED:-1}"
 BUILD=build
 OUT="$BUILD/bench"
 PROJECT="$OUT/project.mdb"
-STEPS=(labour materials mixes building install)
+STEPS=(labour materials mixes building install part1 part2 part3 part4 part5)
 
 # The build's output is shown only when it fails.
 mkdir -p "$OUT"
@@ -67,7 +68,20 @@ if [ "$status" -ne 0 ]; then
     echo "calcrun exited with status $status"
 fi
 
-total=$(awk -v b="${seconds[building]:-}" -v i="${seconds[install]:-}" \
-    'BEGIN { if (b == "" || i == "") print "unknown"; else printf "%.3f", b + i }')
-echo "unit prices: $total seconds"
-[ "$total" != unknown ] && [ "$status" -eq 0 ]
+# The sum of the named steps' times, or "unknown" when one of them reported none.
+sum_of() {
+    local total=0 step
+    for step in "$@"; do
+        [ -n "${seconds[$step]:-}" ] || { echo unknown; return; }
+        total=$(awk -v t="$total" -v s="${seconds[$step]}" 'BEGIN { printf "%.3f", t + s }')
+    done
+    echo "$total"
+}
+
+units=$(sum_of building install)
+parts=$(sum_of part1 part2 part3 part4 part5)
+chain=$(sum_of "${STEPS[@]}")
+echo "unit prices: $units seconds"
+echo "part costs: $parts seconds"
+echo "whole chain: $chain seconds"
+[ "$chain" != unknown ] && [ "$status" -eq 0 ]

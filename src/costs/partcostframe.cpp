@@ -7,60 +7,42 @@ namespace zv {
 
 namespace {
 
-const QStringList kPlainHeadings{QStringLiteral("number"), QStringLiteral("bianhao"), QStringLiteral("name"),
-                                 QStringLiteral("heji")};
-const QStringList kInstallHeadings{QStringLiteral("number"),     QStringLiteral("bianhao"),
-                                   QStringLiteral("name"),       QStringLiteral("anzhuangheji"),
-                                   QStringLiteral("shebeiheji"), QStringLiteral("heji")};
-
-PartMember buildingType(const char* table, const char* title, const char* errorTitle, const char* errorText) {
-    const QString name = QString::fromLatin1(table);
-    const QStringList items{QStringLiteral("number"), QStringLiteral("name"),   QStringLiteral("unit"),
-                            QStringLiteral("num"),    QStringLiteral("danjia"), QStringLiteral("heji")};
-    return {name,
-            name + QStringLiteral("1"),
-            name + QStringLiteral("grad1"),
-            QString::fromUtf8(title),
-            QString::fromUtf8(errorTitle),
-            QString::fromUtf8(errorText),
-            LevelReading::Rounded,
-            {QStringLiteral("unit"), QStringLiteral("num"), QStringLiteral("unitprice"),
-             QStringLiteral("hao"), QStringLiteral("fuzhu")},
-            {{QStringLiteral("heji"), Accumulator::Money}},
-            kPlainHeadings,
-            items,
-            items};
+QStringList names(std::initializer_list<const char*> list) {
+    QStringList out;
+    for (const char* name : list) out << QString::fromLatin1(name);
+    return out;
 }
 
-PartMember installationType(const char* table, const char* title, const char* errorTitle,
-                            const char* errorText) {
+// A member of the building type (parts one and four: one amount) or of the installation type (parts
+// two and three: equipment, installation and total amounts).
+PartMember makeMember(const char* table, const char* title, const char* errorTitle, const char* errorText,
+                      bool installation) {
     const QString name = QString::fromLatin1(table);
-    return {name,
-            name + QStringLiteral("1"),
-            name + QStringLiteral("grad1"),
-            QString::fromUtf8(title),
-            QString::fromUtf8(errorTitle),
-            QString::fromUtf8(errorText),
-            LevelReading::Rounded,
-            {QStringLiteral("unit"), QStringLiteral("num"), QStringLiteral("unitprice"),
-             QStringLiteral("anprice"), QStringLiteral("hao"), QStringLiteral("fuzhu")},
-            {{QStringLiteral("heji"), Accumulator::Float},
-             {QStringLiteral("shebeiheji"), Accumulator::Money},
-             {QStringLiteral("anzhuangheji"), Accumulator::Float}},
-            kInstallHeadings,
-            {QStringLiteral("number"), QStringLiteral("name"), QStringLiteral("unit"), QStringLiteral("num"),
-             QStringLiteral("unitprice"), QStringLiteral("anprice"), QStringLiteral("shebeiheji"),
-             QStringLiteral("anzhuangheji"), QStringLiteral("heji")},
-            // The printed installation price is the one the run found, not the one typed in.
-            {QStringLiteral("number"), QStringLiteral("name"), QStringLiteral("unit"), QStringLiteral("num"),
-             QStringLiteral("unitprice"), QStringLiteral("danjia"), QStringLiteral("shebeiheji"),
-             QStringLiteral("anzhuangheji"), QStringLiteral("heji")}};
-}
-
-QString quotedList(const QStringList& names) {
-    QStringList quoted;
-    for (const QString& name : names) quoted << Database::quoteName(name);
-    return quoted.join(u',');
+    PartMember m{name,
+                 name + QStringLiteral("1"),
+                 name + QStringLiteral("grad1"),
+                 QString::fromUtf8(title),
+                 QString::fromUtf8(errorTitle),
+                 QString::fromUtf8(errorText),
+                 LevelReading::Rounded,
+                 names({"unit", "num", "unitprice", "hao", "fuzhu"}),
+                 {{QStringLiteral("heji"), Accumulator::Money}},
+                 names({"number", "bianhao", "name", "heji"}),
+                 names({"number", "name", "unit", "num", "danjia", "heji"}),
+                 names({"number", "name", "unit", "num", "danjia", "heji"})};
+    if (installation) {
+        m.itemColumns = names({"unit", "num", "unitprice", "anprice", "hao", "fuzhu"});
+        m.values = {{QStringLiteral("heji"), Accumulator::Float},
+                    {QStringLiteral("shebeiheji"), Accumulator::Money},
+                    {QStringLiteral("anzhuangheji"), Accumulator::Float}};
+        m.headingColumns = names({"number", "bianhao", "name", "anzhuangheji", "shebeiheji", "heji"});
+        m.itemTargets = names(
+            {"number", "name", "unit", "num", "unitprice", "anprice", "shebeiheji", "anzhuangheji", "heji"});
+        // The printed installation price is the one the run found, not the one typed in.
+        m.itemSources = names(
+            {"number", "name", "unit", "num", "unitprice", "danjia", "shebeiheji", "anzhuangheji", "heji"});
+    }
+    return m;
 }
 
 }  // namespace
@@ -75,49 +57,41 @@ RollUpSpec PartMember::rollUpSpec() const {
 }
 
 const PartMember& buildingWorks() {
-    static const PartMember member =
-        buildingType("jianzhu", "第一部分 建筑工程", "计算建筑工程", "计算建筑工程费用出错! ");
-    return member;
+    static const PartMember part =
+        makeMember("jianzhu", "第一部分 建筑工程", "计算建筑工程", "计算建筑工程费用出错! ", false);
+    return part;
 }
 
 const PartMember& electromechanical() {
-    static const PartMember member =
-        installationType("jidian", "第二部分 机电安装工程", "计算机电安装工程", "计算机电安装工程费用出错! ");
-    return member;
+    static const PartMember part =
+        makeMember("jidian", "第二部分 机电安装工程", "计算机电安装工程", "计算机电安装工程费用出错! ", true);
+    return part;
 }
 
 const PartMember& metalStructure() {
-    static const PartMember member =
-        installationType("jinjie", "第三部分 金结安装工程", "计算金结安装工程", "计算金结安装工程费用出错! ");
-    return member;
+    static const PartMember part =
+        makeMember("jinjie", "第三部分 金结安装工程", "计算金结安装工程", "计算金结安装工程费用出错! ", true);
+    return part;
 }
 
 const PartMember& temporaryWorks() {
-    static const PartMember member =
-        buildingType("linshi", "第四部分 临时工程", "计算临时工程", "计算临时工程费用出错! ");
-    return member;
+    static const PartMember part =
+        makeMember("linshi", "第四部分 临时工程", "计算临时工程", "计算临时工程费用出错! ", false);
+    return part;
 }
 
 const PartMember& independentCosts() {
-    static const PartMember member = [] {
-        PartMember m{QStringLiteral("qita"),
-                     QStringLiteral("qita1"),
-                     QStringLiteral("qitagrad1"),
-                     QStringLiteral("第五部分 独立费用"),
-                     QStringLiteral("计算独立费用"),
-                     QStringLiteral("计算独立费用出错! "),
-                     LevelReading::AsStored,
-                     {QStringLiteral("unit"), QStringLiteral("gongshi"), QStringLiteral("fuzhu")},
-                     {{QStringLiteral("heji"), Accumulator::Float}},
-                     kPlainHeadings,
-                     {QStringLiteral("number"), QStringLiteral("name"), QStringLiteral("unit"),
-                      QStringLiteral("gongshi"), QStringLiteral("heji")},
-                     // The printed formula is the text the letters were replaced in.
-                     {QStringLiteral("number"), QStringLiteral("name"), QStringLiteral("unit"),
-                      QStringLiteral("shuchu"), QStringLiteral("heji")}};
+    static const PartMember part = [] {
+        PartMember m = makeMember("qita", "第五部分 独立费用", "计算独立费用", "计算独立费用出错! ", false);
+        m.reading = LevelReading::AsStored;
+        m.itemColumns = names({"unit", "gongshi", "fuzhu"});
+        m.values = {{QStringLiteral("heji"), Accumulator::Float}};
+        m.itemTargets = names({"number", "name", "unit", "gongshi", "heji"});
+        // The printed formula is the text the letters were replaced in.
+        m.itemSources = names({"number", "name", "unit", "shuchu", "heji"});
         return m;
     }();
-    return member;
+    return part;
 }
 
 PartCostRun::PartCostRun(AppContext& ctx, const PartMember& member)
@@ -147,7 +121,7 @@ HeadingLevels PartCostRun::rollUp(const std::function<void(HeadingLevels&)>& bet
 void PartCostRun::writeResults() {
     // Both tables are replaced together or not at all: a reader never sees one new and one old.
     Savepoint results(db_);
-    const QString headings = quotedList(member_.headingColumns);
+    const QString headings = quotedNameList(member_.headingColumns);
     const QString level1 = Database::quoteName(member_.level1);
     const QString printed = Database::quoteName(member_.printed);
     db_.exec(QStringLiteral("DELETE FROM ") + level1);
@@ -159,7 +133,7 @@ void PartCostRun::writeResults() {
                      .arg(printed, headings)
                      .arg(k));
     db_.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM grad6 ORDER BY number, id")
-                 .arg(printed, quotedList(member_.itemTargets), quotedList(member_.itemSources)));
+                 .arg(printed, quotedNameList(member_.itemTargets), quotedNameList(member_.itemSources)));
     results.release();
 }
 

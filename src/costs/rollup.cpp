@@ -12,13 +12,6 @@ QString gradTable(int k) {
     return QStringLiteral("grad%1").arg(k);
 }
 
-// The source's column list for a select, every name checked and quoted.
-QString quotedList(const QStringList& names, const QString& prefix = QString()) {
-    QStringList quoted;
-    for (const QString& name : names) quoted << prefix + Database::quoteName(name);
-    return quoted.join(u',');
-}
-
 bool sameValue(const vb::Num& a, const vb::Num& b) {
     return a.isEmpty() ? b.isEmpty() : !b.isEmpty() && a.value() == b.value();
 }
@@ -28,6 +21,12 @@ vb::Num plus(const vb::Num& a, const vb::Num& b) {
 }
 
 }  // namespace
+
+QString quotedNameList(const QStringList& names) {
+    QStringList quoted;
+    for (const QString& name : names) quoted << Database::quoteName(name);
+    return quoted.join(u',');
+}
 
 HeadingRow* HeadingLevels::find(int level, const QString& code) {
     if (level < 1 || level > kLevels) return nullptr;
@@ -64,7 +63,7 @@ void RefillHeadingTables(Database& project, const RollUpSpec& spec) {
 
 void RefillItemTable(Database& project, const RollUpSpec& spec) {
     project.exec(QStringLiteral("DELETE FROM grad6"));
-    const QString columns = spec.itemColumns.isEmpty() ? QString() : u',' + quotedList(spec.itemColumns);
+    const QString columns = spec.itemColumns.isEmpty() ? QString() : u',' + quotedNameList(spec.itemColumns);
     project.exec(QStringLiteral("INSERT INTO grad6 (number, name%1) SELECT trim(father), name%1 FROM %2 "
                                 "WHERE trim(number) = '' OR number IS NULL ORDER BY %3")
                      .arg(columns, Database::quoteName(spec.source),
@@ -76,7 +75,7 @@ HeadingLevels RollUpHierarchy(Database& project, const RollUpSpec& spec,
     HeadingLevels levels;
     for (const ValueColumn& column : spec.values) levels.columns_ << column.name;
     const int n = static_cast<int>(spec.values.size());
-    const QString valueList = quotedList(levels.columns_);
+    const QString valueList = quotedNameList(levels.columns_);
 
     // The heading rows as the refill left them, and their values as read, to write back only what
     // the steps changed.

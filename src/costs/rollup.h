@@ -80,6 +80,9 @@ class HeadingLevels {
     QStringList columns_;
 };
 
+// Names from the program's own lists, each checked and quoted, separated by commas.
+QString quotedNameList(const QStringList& names);
+
 // Empties grad1 to grad5 and refills them with the root row and the coded headings of the source.
 void RefillHeadingTables(Database& project, const RollUpSpec& spec);
 // Empties grad6 and refills it with the source rows that carry no code: the items, and any heading

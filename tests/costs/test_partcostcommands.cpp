@@ -2,10 +2,7 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QPushButton>
-#include <QTimer>
 
-#include "app/formzongjisuan.h"
 #include "app/mainwindowfixture.h"
 #include "common/estimateoptions.h"
 #include "costsfixture.h"
@@ -97,18 +94,7 @@ TEST_F(PartCostCommands, TheTotalCalculationRunsThePartCostsInOrder) {
     for (int i = 0; i < OptionRow::StepCount; ++i)
         db().editRow(QStringLiteral("xuanxiang"), options[OptionRow::FirstStep - 1 + i].rowid,
                      {{QStringLiteral("x1"), i >= 5 && i <= 9 ? 1 : 0}});
-    bool finished = false;
-    QTimer watcher;
-    QObject::connect(&watcher, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<Formzongjisuan*>(QApplication::activeModalWidget());
-        if (!dialog || dialog->Label2->text() != QStringLiteral("计算完成")) return;
-        finished = true;
-        dialog->Command1->click();
-    });
-    watcher.start(10);
-    trigger(QStringLiteral("menujszong"));
-    watcher.stop();
-    EXPECT_TRUE(finished);
+    EXPECT_TRUE(runTotalCalculationWindow([&] { trigger(QStringLiteral("menujszong")); }));
     EXPECT_TRUE(f.prompter.asked().empty()) << lastTitle().toStdString() << lastText().toStdString();
     expectChainResults();
 }

@@ -235,22 +235,13 @@ TEST_F(TotalCalculationCommand, MenuEntryAndToolbarButtonRunTheTotalCalculationI
         SCOPED_TRACE(how);
         db.editRow(QStringLiteral("man"), db.readAll(QStringLiteral("man")).front().rowid,
                    {{QStringLiteral("price2"), -1.0}});
-        bool finished = false;
         // The window is modal: it is watched from the event loop it runs, and closed by 退出.
-        QTimer watcher;
-        QObject::connect(&watcher, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<Formzongjisuan*>(QApplication::activeModalWidget());
-            if (!dialog || dialog->Label2->text() != QStringLiteral("计算完成")) return;
-            finished = true;
-            dialog->Command1->click();
-        });
-        watcher.start(10);
-        if (QLatin1String(how) == QLatin1String("menu"))
-            trigger(QStringLiteral("menujszong"));
-        else
-            window->findChild<QToolButton*>(QStringLiteral("Toolbar1_9"))->click();
-        watcher.stop();
-        EXPECT_TRUE(finished);
+        EXPECT_TRUE(runTotalCalculationWindow([&] {
+            if (QLatin1String(how) == QLatin1String("menu"))
+                trigger(QStringLiteral("menujszong"));
+            else
+                window->findChild<QToolButton*>(QStringLiteral("Toolbar1_9"))->click();
+        }));
         EXPECT_DOUBLE_EQ(labourRate(db), 7.106);
         EXPECT_FALSE(QApplication::activeModalWidget());
     }
