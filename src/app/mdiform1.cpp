@@ -39,6 +39,7 @@
 #include "app/totalcalculation.h"
 #include "common/appcontext.h"
 #include "common/prompter.h"
+#include "costs/partparameters.h"
 #include "prices/formcailiaoshuru.h"
 #include "prices/formfeilushuru.h"
 #include "prices/formhntshuru.h"
@@ -117,6 +118,7 @@ MDIForm1::MDIForm1(AppContext& ctx) : ctx_(ctx) {
         FlattenBuildingUnitPriceInput(ctx);
         FlattenInstallUnitPriceInput(ctx);
     };
+    ctx_.ShowPartParameters = ShowPartParameters;
     registerHandlers();
     // F1 opens the system help, as the help file of the application always did.
     connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this,

@@ -9,6 +9,8 @@
 #include "common/evaluator.h"
 #include "common/settings.h"
 
+class QWidget;
+
 namespace zv {
 
 class Prompter;
@@ -43,6 +45,9 @@ struct AppContext {
     // The two unit-price flattenings, which the material list's rebuild runs first. The program sets
     // it at start-up: the basic prices sit below the unit prices and cannot call them directly.
     std::function<void(AppContext&)> FlattenUnitPriceInputs;
+    // The parameter dialogs of the temporary works (part 4) and the independent costs (part 5). The
+    // program sets it at start-up: the part editor sits below the part costs and cannot call them.
+    std::function<void(AppContext&, int part, QWidget* parent)> ShowPartParameters;
 
     Prompter& prompter;
     FileChooser& fileChooser;

@@ -1,26 +1,17 @@
 #include "prices/formcailiaoshuru_feng1.h"
 
 #include <QComboBox>
-#include <QEvent>
-#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
-#include <QTimer>
 #include <QVBoxLayout>
-#include <algorithm>
-#include <utility>
 
 #include "common/appcontext.h"
 #include "common/database.h"
 #include "common/databinding.h"
-#include "common/prompter.h"
-#include "common/vbnum.h"
 #include "common/widgets.h"
 
 namespace zv {
@@ -28,23 +19,10 @@ namespace zv {
 // ---- UtilityInputWindow
 
 UtilityInputWindow::UtilityInputWindow(AppContext& ctx, const QString& title, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      ctx_(ctx),
-      title_(title) {
-    setWindowTitle(title);
-    if (!ctx_.ProjectDatabase) throw DbError("没有打开的工程");
-}
-
-QLineEdit* UtilityInputWindow::newBox(QWidget* parent, const QString& name) {
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(name);
-    box->installEventFilter(this);
-    return box;
-}
+    : InputDialog(ctx, title, parent) {}
 
 void UtilityInputWindow::addBoxGroup(const std::vector<QLineEdit*>& boxes, bool enterMoves, bool numbers) {
-    groups_.push_back({boxes, enterMoves, numbers});
+    InputDialog::addBoxGroup({boxes.begin(), boxes.end()}, enterMoves, numbers);
 }
 
 QHBoxLayout* UtilityInputWindow::buttonRow() {
@@ -61,147 +39,19 @@ QHBoxLayout* UtilityInputWindow::buttonRow() {
     return row;
 }
 
-void UtilityInputWindow::watchBindings(const std::vector<DataBinding*>& bindings) {
-    bindings_ = bindings;
-    // Edits are written as the window closes too; a failure there must not pass unseen.
-    for (DataBinding* binding : bindings_)
-        connect(binding, &DataBinding::writeFailed, this, [this](const QString& message) {
-            ctx_.prompter.critical(title_, QStringLiteral("操作出错! ") + message);
-        });
-    installEventFilter(this);
-}
-
 void UtilityInputWindow::showPairs(const QString& count, const std::array<QLineEdit*, PairBoxCount>& boxes) {
     if (count.size() != 1 || count[0] < u'0' || count[0] > u'6') return;
     const int shown = 2 * (count[0].unicode() - u'0');
     for (int i = 0; i < PairBoxCount; ++i) boxes[i]->setHidden(i >= shown);
 }
 
-const UtilityInputWindow::Group* UtilityInputWindow::groupOf(QLineEdit* box) const {
-    for (const Group& group : groups_)
-        if (std::find(group.boxes.begin(), group.boxes.end(), box) != group.boxes.end()) return &group;
-    return nullptr;
-}
-
-void UtilityInputWindow::moveOn(const Group& group, QLineEdit* box) {
-    // Hidden machine lines cannot take the focus: the next box shown does, wrapping to the first.
-    const auto at = std::find(group.boxes.begin(), group.boxes.end(), box) - group.boxes.begin();
-    const auto size = static_cast<std::ptrdiff_t>(group.boxes.size());
-    for (std::ptrdiff_t step = 1; step < size; ++step) {
-        QLineEdit* next = group.boxes[(at + step) % size];
-        if (!next->isHidden()) {
-            next->setFocus(Qt::OtherFocusReason);
-            return;
-        }
-    }
-}
-
-QLineEdit* UtilityInputWindow::boxInHand() const {
-    // The window's own focus box, also when another window is active (a project switch closing it).
-    QLineEdit* box = pendingCheck_ ? pendingCheck_ : qobject_cast<QLineEdit*>(focusWidget());
-    const Group* group = box ? groupOf(box) : nullptr;
-    return group && group->numbers ? box : nullptr;
-}
-
-bool UtilityInputWindow::storeEdits() {
-    // Only what was typed is held back: a box that still shows its stored value writes nothing.
-    if (QLineEdit* box = boxInHand(); box && box->isModified() && !vb::isSingleText(box->text())) {
-        refuse(box);
-        return false;
-    }
-    try {
-        for (DataBinding* binding : bindings_) binding->submit();
-        return true;
-    } catch (const std::exception& e) {
-        reportFailure(e);
-        return false;
-    }
-}
-
 void UtilityInputWindow::confirm() {
-    if (QLineEdit* box = boxInHand(); box && box->isModified() && !vb::isSingleText(box->text())) {
-        refuse(box);
-        return;
-    }
+    if (!acceptBoxInHand()) return;
     try {
         reload();
     } catch (const std::exception& e) {
         reportFailure(e);
     }
-}
-
-void UtilityInputWindow::reject() {
-    if (storeEdits()) QDialog::reject();
-}
-
-void UtilityInputWindow::checkPendingBox() {
-    QLineEdit* box = std::exchange(pendingCheck_, nullptr);
-    if (!box || !isVisible()) return;
-    if (!vb::isSingleText(box->text())) refuse(box);
-}
-
-void UtilityInputWindow::refuse(QLineEdit* box) {
-    pendingCheck_ = nullptr;
-    ctx_.prompter.critical(title_, QStringLiteral("数据输入有误，请改正！"));
-    // The box that loses the focus now is not checked: two wrong boxes would pass it back and forth.
-    refocusing_ = true;
-    box->setFocus(Qt::OtherFocusReason);
-    refocusing_ = false;
-    // Ready to be typed over, also when the box kept the focus (a refused 确定 or close).
-    box->selectAll();
-}
-
-void UtilityInputWindow::reportFailure(const std::exception& e) {
-    ctx_.prompter.critical(title_, QStringLiteral("操作出错! ") + QString::fromUtf8(e.what()));
-}
-
-bool UtilityInputWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == this) {
-        if (event->type() == QEvent::Close && !storeEdits()) {
-            event->ignore();
-            return true;
-        }
-        return QDialog::eventFilter(watched, event);
-    }
-    auto* box = qobject_cast<QLineEdit*>(watched);
-    const Group* group = box ? groupOf(box) : nullptr;
-    if (!group) return QDialog::eventFilter(watched, event);
-
-    switch (event->type()) {
-        case QEvent::FocusIn:
-            // Queued, so that the click that brought the focus does not undo the selection.
-            QTimer::singleShot(0, box, &QLineEdit::selectAll);
-            break;
-        case QEvent::FocusOut: {
-            if (!group->numbers) break;
-            // Only a move inside this window counts: not another window taking over, a menu or the
-            // message box of the check itself.
-            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-            if (refocusing_ || reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) break;
-            // Checked once the focus has settled: 确定 or 退出 clicked is handled first.
-            pendingCheck_ = box;
-            QMetaObject::invokeMethod(this, &UtilityInputWindow::checkPendingBox, Qt::QueuedConnection);
-            break;
-        }
-        case QEvent::KeyPress: {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                if (group->enterMoves) moveOn(*group, box);
-                return true;
-            }
-            break;
-        }
-        default:
-            break;
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
-void UtilityInputWindow::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (centred_) return;
-    centred_ = true;
-    if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
 }
 
 // ---- WinwaterInputWindow

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QDialog>
 #include <QStringList>
 #include <array>
-#include <exception>
 #include <vector>
+
+#include "common/inputdialog.h"
 
 class QComboBox;
 class QGroupBox;
@@ -21,7 +21,7 @@ class DataBinding;
 // window centred on the screen whose boxes select their text on entry and move on with Enter within
 // their group; a box that takes a number cannot be left holding anything else. 确定 stores what was
 // typed and reads the rows again; 退出, the close box and Escape store it and close.
-class UtilityInputWindow : public QDialog {
+class UtilityInputWindow : public InputDialog {
     Q_OBJECT
   public:
     static constexpr int PairBoxCount = 12;
@@ -29,21 +29,13 @@ class UtilityInputWindow : public QDialog {
     // Command1(0) 确定, Command1(1) 退出.
     std::array<QPushButton*, 2> Command1{};
 
-  public slots:
-    void reject() override;
-
   protected:
     UtilityInputWindow(AppContext& ctx, const QString& title, QWidget* parent);
 
-    QLineEdit* newBox(QWidget* parent, const QString& name);
-    // A group of boxes in their Enter order. Enter moves to the next box shown, wrapping, when
-    // enterMoves; numbers: the box must hold a single-precision number when it is left.
+    // A group of line edits; see InputDialog::addBoxGroup.
     void addBoxGroup(const std::vector<QLineEdit*>& boxes, bool enterMoves, bool numbers);
     // The 确定 and 退出 buttons, right-aligned.
     QHBoxLayout* buttonRow();
-    // Called last by a window's constructor, once its bindings exist: the window sees a close before
-    // they do, so a refused text never reaches the table.
-    void watchBindings(const std::vector<DataBinding*>& bindings);
 
     // The first k code-and-count pairs of the machine boxes show for a count "0" to "6"; any other
     // text changes nothing.
@@ -52,33 +44,8 @@ class UtilityInputWindow : public QDialog {
     // 确定: read the table again and stand on the window's rows.
     virtual void reload() = 0;
 
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
-    AppContext& ctx_;
-
   private:
-    struct Group {
-        std::vector<QLineEdit*> boxes;
-        bool enterMoves = false;
-        bool numbers = false;
-    };
-    const Group* groupOf(QLineEdit* box) const;
-    void moveOn(const Group& group, QLineEdit* box);
     void confirm();
-    // Checks the box in hand and writes every binding's row; false (after saying so) when either fails.
-    bool storeEdits();
-    QLineEdit* boxInHand() const;
-    void checkPendingBox();
-    void refuse(QLineEdit* box);
-    void reportFailure(const std::exception& e);
-
-    QString title_;
-    std::vector<Group> groups_;
-    std::vector<DataBinding*> bindings_;
-    QLineEdit* pendingCheck_ = nullptr;  // the box whose focus-out check is queued
-    bool refocusing_ = false;
-    bool centred_ = false;
 };
 
 // The compressed-air and the water window: one design over one row of winwater, with the wording
