@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The benchmark: builds calcrun, reportrun and zvgenerate, generates the large project into
-# build/bench/ when it is missing (or older than the generator or the shipped SQL), times the
-# calculation steps on it, the opening of the part items editor ("items page: S seconds"), then
-# draws every price and unit-price report of it into build/bench/reports/ and prints
-# "reports: S seconds"; the unit prices print "unit prices: S seconds".
+# The benchmark: builds calcrun, reportrun, itemspage and zvgenerate, generates the large project
+# into build/bench/ when it is missing (or older than the generator or the shipped SQL), times the
+# calculation steps on it and prints "unit prices: S seconds" (the building and installation unit
+# prices together), "part costs: S seconds" (the five part costs) and "whole chain: S seconds"
+# (every step it runs); then the opening of the part items editor ("items page: S seconds"), and
+# draws every price and unit-price report of it into build/bench/reports/ ("reports: S seconds").
 #
 #   bench/run.sh              SEED=N bench/run.sh (default seed 1; a new seed regenerates)
 set -euo pipefail
@@ -13,7 +14,7 @@ SEED="${SEED:-1}"
 BUILD=build
 OUT="$BUILD/bench"
 PROJECT="$OUT/project.mdb"
-STEPS=(labour materials mixes building install)
+STEPS=(labour materials mixes building install part1 part2 part3 part4 part5)
 
 # The build's output is shown only when it fails.
 mkdir -p "$OUT"
@@ -68,12 +69,25 @@ if [ "$status" -ne 0 ]; then
     echo "calcrun exited with status $status"
 fi
 
+# The sum of the named steps' times, or "unknown" when one of them reported none.
+sum_of() {
+    local total=0 step
+    for step in "$@"; do
+        [ -n "${seconds[$step]:-}" ] || { echo unknown; return; }
+        total=$(awk -v t="$total" -v s="${seconds[$step]}" 'BEGIN { printf "%.3f", t + s }')
+    done
+    echo "$total"
+}
+
+units=$(sum_of building install)
+parts=$(sum_of part1 part2 part3 part4 part5)
+chain=$(sum_of "${STEPS[@]}")
+echo "unit prices: $units seconds"
+echo "part costs: $parts seconds"
+echo "whole chain: $chain seconds"
+
 # The part items editor opened offscreen on the project, its five pages loaded and page 1 shown.
 "$BUILD/bin/itemspage" --program-dir "$OUT/program" "$PROJECT" 2>>"$log" | sed 's/ (.*//' || true
-
-total=$(awk -v b="${seconds[building]:-}" -v i="${seconds[install]:-}" \
-    'BEGIN { if (b == "" || i == "") print "unknown"; else printf "%.3f", b + i }')
-echo "unit prices: $total seconds"
 
 # The reports of the calculated project, each into a PDF file; the time is the drawing's, from
 # reading the tables to the last page recorded.
@@ -90,4 +104,4 @@ fi
 reports=$(awk -v n="${#REPORTS[@]}" '{ s += $3; c++ } END { if (c != n) print "unknown"; else printf "%.3f", s }' \
     "$report_times")
 echo "reports: $reports seconds"
-[ "$total" != unknown ] && [ "$status" -eq 0 ] && [ "$reports" != unknown ] && [ "$report_status" -eq 0 ]
+[ "$chain" != unknown ] && [ "$status" -eq 0 ] && [ "$reports" != unknown ] && [ "$report_status" -eq 0 ]

@@ -6,6 +6,7 @@
 #include "common/calculation.h"
 #include "common/estimateoptions.h"
 #include "common/prompter.h"
+#include "costs/partcosts.h"
 #include "prices/labourrates.h"
 #include "prices/machinecosts.h"
 #include "prices/materialprices.h"
@@ -36,11 +37,11 @@ std::vector<CalculationStep> makeSteps() {
          [](AppContext& ctx) { CalcAllBuildingUnitPrices(ctx); }},
         {QStringLiteral("计算安装单价"), QStringLiteral("install"),
          [](AppContext& ctx) { CalcAllInstallUnitPrices(ctx); }},
-        {QStringLiteral("计算建筑工程费用"), QStringLiteral("part1"), {}},
-        {QStringLiteral("计算机电安装工程费用"), QStringLiteral("part2"), {}},
-        {QStringLiteral("计算金属结构安装工程费用"), QStringLiteral("part3"), {}},
-        {QStringLiteral("计算临时工程费用"), QStringLiteral("part4"), {}},
-        {QStringLiteral("计算独立费用"), QStringLiteral("part5"), {}},
+        {QStringLiteral("计算建筑工程费用"), QStringLiteral("part1"), &CalcBuildingWorksCost},
+        {QStringLiteral("计算机电安装工程费用"), QStringLiteral("part2"), &CalcElectromechanicalCost},
+        {QStringLiteral("计算金属结构安装工程费用"), QStringLiteral("part3"), &CalcMetalStructureCost},
+        {QStringLiteral("计算临时工程费用"), QStringLiteral("part4"), &CalcTemporaryWorksCost},
+        {QStringLiteral("计算独立费用"), QStringLiteral("part5"), &CalcIndependentCosts},
         {QStringLiteral("计算总概算"), QStringLiteral("estimate"), {}},
         {QStringLiteral("计算资源"), QStringLiteral("resources"), {}},
     };

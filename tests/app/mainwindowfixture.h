@@ -4,8 +4,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <functional>
 #include <memory>
 
+#include "app/formzongjisuan.h"
 #include "app/mdiform1.h"
 #include "app/recentfiles.h"
 #include "support/fixtures.h"
@@ -43,6 +48,23 @@ class MainWindowTest : public ::testing::Test {
         f.chooser.push(path);
         trigger(QStringLiteral("menudakai"));
         return path;
+    }
+
+    // Starts the total calculation's modal window (by menu or button) and closes it with 退出 once
+    // it has finished; false when it never finished.
+    bool runTotalCalculationWindow(const std::function<void()>& start) {
+        bool finished = false;
+        QTimer watcher;
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<Formzongjisuan*>(QApplication::activeModalWidget());
+            if (!dialog || dialog->Label2->text() != QStringLiteral("计算完成")) return;
+            finished = true;
+            dialog->Command1->click();
+        });
+        watcher.start(10);
+        start();
+        watcher.stop();
+        return finished;
     }
 
     // The state of an open project: database, path, caption, commands, recent list, cursor.

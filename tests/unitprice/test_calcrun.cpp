@@ -70,18 +70,23 @@ class CalcrunTest : public ::testing::Test {
 
 TEST_F(CalcrunTest, EveryStepRunsOnAFreshProjectWithOneTimingLineEach) {
     spoilLabourRate();
-    const QStringList steps = {"labour", "materials", "mixes", "building", "install", "total"};
+    const QStringList steps = {"labour", "materials", "mixes", "building", "install", "part1",
+                               "part2",  "part3",     "part4", "part5",    "total"};
     const RunResult run = calcrun(withFolder(QStringList{project} << steps));
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.err.isEmpty()) << qPrintable(run.err.join(u'\n'));
     ASSERT_EQ(run.out.size(), steps.size()) << qPrintable(run.out.join(u'\n'));
-    static const QRegularExpression timing(QStringLiteral("^([a-z]+) (\\d+\\.\\d+)$"));
+    static const QRegularExpression timing(QStringLiteral("^([a-z0-9]+) (\\d+\\.\\d+)$"));
     for (int i = 0; i < steps.size(); ++i) {
         const auto match = timing.match(run.out[i]);
         ASSERT_TRUE(match.hasMatch()) << qPrintable(run.out[i]);
         EXPECT_EQ(match.captured(1), steps[i]);
     }
     EXPECT_DOUBLE_EQ(labourRate(), 7.106);
+    // The part costs wrote their root rows.
+    auto db = Database::open(project);
+    for (const char* table : {"jianzhu1", "jidian1", "jinjie1", "linshi1", "qita1"})
+        EXPECT_EQ(db->count(QString::fromLatin1(table)), 1) << table;
 }
 
 TEST_F(CalcrunTest, MessagesGoToStandardErrorAsTitleAndText) {
@@ -119,7 +124,7 @@ TEST_F(CalcrunTest, BadArgumentsAndProjectsThatWillNotOpenStopBeforeAnyStep) {
         {"no arguments", {}, 2},
         {"no step", withFolder({project}), 2},
         {"an unknown step after a good one", withFolder({project, "labour", "bogus"}), 2},
-        {"a step the program does not have yet", withFolder({project, "part1"}), 2},
+        {"a step the program does not have yet", withFolder({project, "estimate"}), 2},
         {"a program folder option without its folder", {"--program-dir"}, 2},
         {"a missing project", withFolder({folder.file("missing.mdb"), "labour"}), 1},
         {"a project that is no database", withFolder({text.fileName(), "labour"}), 1},

@@ -103,7 +103,8 @@ TEST_F(TotalCalculationTest, TheStepsAreTheOptionsStepsInTheirOrder) {
         EXPECT_EQ(calculationSteps()[static_cast<size_t>(i)].caption,
                   options.Check1[static_cast<size_t>(i)]->text())
             << i;
-    for (const char* name : {"labour", "materials", "mixes", "building", "install"}) {
+    for (const char* name : {"labour", "materials", "mixes", "building", "install", "part1", "part2", "part3",
+                             "part4", "part5"}) {
         const CalculationStep* step = findCalculationStep(QString::fromLatin1(name));
         ASSERT_TRUE(step) << name;
         EXPECT_TRUE(step->run) << name;
@@ -118,12 +119,15 @@ TEST_F(TotalCalculationTest, RunsExactlyTheTickedStepsInCalculationOrder) {
         QStringList expected;
     };
     const Case cases[] = {
-        {"the template's options", {}, {"labour", "materials", "mixes", "building", "install"}},
+        {"the template's options",
+         {},
+         {"labour", "materials", "mixes", "building", "install", "part1", "part2", "part3", "part4",
+          "part5"}},
         {"two steps", {0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}, {"materials", "install"}},
         {"none", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {}},
         {"any non-zero flag ticks, an empty one does not",
-         {2, kNull, -1, 0, 0, 1, 1, 1, 1, 1, 1, 1},
-         {"labour", "mixes"}},
+         {2, kNull, -1, 0, 0, kNull, 1, 0, 0, 0, 1, 1},
+         {"labour", "mixes", "part2"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -210,9 +214,9 @@ TEST_F(TotalCalculationTest, TheWindowNamesTheRunningStepCountsTheStepsAndStaysO
     ASSERT_NE(flattening, seen.end());
     EXPECT_EQ(flattening->step, QStringLiteral("计算建筑单价"));
     EXPECT_EQ(flattening->value, 3);
-    EXPECT_EQ(flattening->maximum, 5);
+    EXPECT_EQ(flattening->maximum, 10);
     for (const Seen& s : seen) EXPECT_FALSE(s.exitEnabled);
-    EXPECT_EQ(window->ProgressBar1->value(), 5);
+    EXPECT_EQ(window->ProgressBar1->value(), 10);
     EXPECT_DOUBLE_EQ(labourRate(*ctx.ProjectDatabase), 7.106);
     EXPECT_TRUE(installFlattened(*ctx.ProjectDatabase));
 
@@ -231,22 +235,13 @@ TEST_F(TotalCalculationCommand, MenuEntryAndToolbarButtonRunTheTotalCalculationI
         SCOPED_TRACE(how);
         db.editRow(QStringLiteral("man"), db.readAll(QStringLiteral("man")).front().rowid,
                    {{QStringLiteral("price2"), -1.0}});
-        bool finished = false;
         // The window is modal: it is watched from the event loop it runs, and closed by 退出.
-        QTimer watcher;
-        QObject::connect(&watcher, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<Formzongjisuan*>(QApplication::activeModalWidget());
-            if (!dialog || dialog->Label2->text() != QStringLiteral("计算完成")) return;
-            finished = true;
-            dialog->Command1->click();
-        });
-        watcher.start(10);
-        if (QLatin1String(how) == QLatin1String("menu"))
-            trigger(QStringLiteral("menujszong"));
-        else
-            window->findChild<QToolButton*>(QStringLiteral("Toolbar1_9"))->click();
-        watcher.stop();
-        EXPECT_TRUE(finished);
+        EXPECT_TRUE(runTotalCalculationWindow([&] {
+            if (QLatin1String(how) == QLatin1String("menu"))
+                trigger(QStringLiteral("menujszong"));
+            else
+                window->findChild<QToolButton*>(QStringLiteral("Toolbar1_9"))->click();
+        }));
         EXPECT_DOUBLE_EQ(labourRate(db), 7.106);
         EXPECT_FALSE(QApplication::activeModalWidget());
     }

@@ -1,0 +1,97 @@
+#include "costs/itempricing.h"
+
+#include <QSqlQuery>
+#include <QStringList>
+#include <vector>
+
+namespace zv {
+
+UnitPriceResults UnitPriceResults::read(Database& project, PriceSource source) {
+    UnitPriceResults results;
+    const bool installation = source == PriceSource::Installation;
+    QSqlQuery query =
+        project.exec(installation ? QStringLiteral("SELECT nn, price2, bj FROM adanjia1 ORDER BY rowid")
+                                  : QStringLiteral("SELECT nn, price2 FROM jdanjia1 ORDER BY rowid"));
+    while (query.next()) {
+        const vb::Num nn = vb::Num::fromVariant(query.value(0));
+        if (nn.isEmpty()) continue;
+        // The first row of a number is the one a lookup finds.
+        results.rows_.try_emplace(nn.value(), Entry{vb::Num::fromVariant(query.value(1)),
+                                                    installation && query.value(2).toString() == u"%"});
+    }
+    return results;
+}
+
+vb::Num UnitPriceResults::price(double n, const vb::Num& itemUnitprice) const {
+    const auto it = rows_.find(n);
+    if (it == rows_.end()) return 0.0;
+    return it->second.rate ? itemUnitprice * (it->second.price2 / 100.0) : it->second.price2;
+}
+
+double EvaluateItemPriceFormula(const QString& body, const vb::Num& itemUnitprice,
+                                const UnitPriceResults& prices, const Evaluator& evaluator) {
+    // A "{" opens a group; a "}" closes the last one, or extends it when it is already closed.
+    QStringList groups;
+    bool open = false;
+    for (const QChar ch : body) {
+        if (ch == u'{') {
+            groups << QStringLiteral("{");
+            open = true;
+        } else if (ch == u'}') {
+            if (!groups.isEmpty()) groups.last() += ch;
+            open = false;
+        } else if (open) {
+            groups.last() += ch;
+        }
+    }
+    QString work = body;
+    for (const QString& group : groups) {
+        if (group.size() < 2) throw EvalError("单价编号为空");
+        const vb::Num price = prices.price(vb::val(group.mid(1, group.size() - 2)), itemUnitprice);
+        if (price.isEmpty()) throw EvalError("单价为空");
+        work.replace(group, vb::str(price.value()));
+    }
+    return evaluator.eval(work);
+}
+
+void PricePartItems(Database& project, const UnitPriceResults& prices, const Evaluator& evaluator,
+                    PriceSource source) {
+    struct Item {
+        qint64 id;
+        QString hao;
+        vb::Num unitprice;
+    };
+    std::vector<Item> items;
+    {
+        QSqlQuery query = project.exec(QStringLiteral("SELECT id, hao, unitprice FROM grad6 ORDER BY id"));
+        while (query.next())
+            items.push_back({query.value(0).toLongLong(), vb::trim(vb::nzText(query.value(1))),
+                             vb::Num::fromVariant(query.value(2))});
+    }
+    const QString danjia = QStringLiteral("danjia");
+    for (const Item& item : items) {
+        vb::Num price;
+        if (!item.hao.startsWith(u'=')) {
+            price = prices.price(vb::val(item.hao), item.unitprice);
+        } else {
+            // An empty formula is worth nothing; the evaluator would refuse it.
+            const QString body = item.hao.mid(1);
+            price = vb::trim(body).isEmpty()
+                        ? 0.0
+                        : EvaluateItemPriceFormula(body, item.unitprice, prices, evaluator);
+        }
+        project.editRow(QStringLiteral("grad6"), item.id, {{danjia, price.toVariant()}});
+    }
+    if (source == PriceSource::Building) {
+        project.exec(QStringLiteral("UPDATE grad6 SET heji = coalesce(num, 0) * danjia"));
+    } else {
+        // The item's total counts an empty equipment or installation amount as 0, so that an item
+        // without an equipment price still carries its installation into every total above it.
+        project.exec(QStringLiteral("UPDATE grad6 SET shebeiheji = coalesce(num, 0) * unitprice"));
+        project.exec(QStringLiteral("UPDATE grad6 SET anzhuangheji = coalesce(num, 0) * danjia"));
+        project.exec(
+            QStringLiteral("UPDATE grad6 SET heji = coalesce(shebeiheji, 0) + coalesce(anzhuangheji, 0)"));
+    }
+}
+
+}  // namespace zv

@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "costs/partcosts.h"
+#include "costsfixture.h"
+
+using namespace zv;
+using namespace zv::test;
+
+namespace {
+
+class IndependentCostsTest : public PartCostProject {
+  protected:
+    void SetUp() override {
+        PartCostProject::SetUp();
+        // Staff-cost formulas worth 0 but for the two basic wages (120 and 88): D = 208.
+        QStringList sets;
+        for (int k : {5, 6, 7, 8, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19})
+            sets << QStringLiteral("s%1 = '0'").arg(k);
+        db().exec(QStringLiteral("UPDATE jingchangfeiyong SET s2 = '120', s3 = '80+8', ") + sets.join(u','));
+    }
+    void setStaffFormula(int k, const QVariant& formula) {
+        db().exec(QStringLiteral("UPDATE jingchangfeiyong SET s%1 = ?").arg(k), {formula});
+    }
+    Row staff() { return db().readAll(QStringLiteral("jingchangfeiyong")).front(); }
+    // What a run writes: the substituted texts, the values and the total.
+    QStringList staffResults() {
+        const Row row = staff();
+        QStringList out;
+        for (int i = 0; i < row.record.count(); ++i)
+            if (!row.record.fieldName(i).startsWith(u's')) out << row.record.value(i).toString();
+        return out;
+    }
+    // Root rows of the other parts' results as their last runs left them.
+    void setRoot(const char* table, FieldValues values) {
+        values.emplace_back(QStringLiteral("number"), QStringLiteral("1"));
+        db().addRow(QString::fromLatin1(table), values);
+    }
+    QString printedFormula(const char* name) {
+        return rowWhere(QStringLiteral("qita1"), QStringLiteral("name"), QString::fromUtf8(name))
+            .value("gongshi")
+            .toString();
+    }
+    double printedAmount(const char* name) {
+        return rowWhere(QStringLiteral("qita1"), QStringLiteral("name"), QString::fromUtf8(name))
+            .value("heji")
+            .toDouble();
+    }
+};
+
+TEST_F(IndependentCostsTest, StaffCostGroupsReadTheStoredTotalsOfTheGroupsBefore) {
+    setStaffFormula(5, QStringLiteral("{1}/20"));
+    setStaffFormula(6, QStringLiteral("{1}/10+{1}/50"));
+    setStaffFormula(10, QStringLiteral("12.3456"));
+    setStaffFormula(11, QStringLiteral("{2}-{1}"));
+    setStaffFormula(18, QStringLiteral("{3}"));
+    setStaffFormula(19, QStringLiteral("{4}*2"));
+    CalcOwnerStaffCost(f.ctx);
+    EXPECT_TRUE(f.prompter.asked().empty());
+    const Row row = staff();
+    EXPECT_EQ(row.value("p2").toString(), QStringLiteral("120"));
+    EXPECT_EQ(row.value("p3").toString(), QStringLiteral("80+8"));
+    EXPECT_EQ(row.value("j1").toDouble(), 208);
+    EXPECT_EQ(row.value("p5").toString(), QStringLiteral("208/20"));
+    EXPECT_EQ(row.value("j5").toDouble(), 10.4);
+    EXPECT_EQ(row.value("p6").toString(), QStringLiteral("208/10+208/50"));
+    EXPECT_EQ(row.value("j6").toDouble(), 24.96);
+    EXPECT_DOUBLE_EQ(row.value("j4").toDouble(), 35.36);
+    EXPECT_EQ(row.value("j10").toDouble(), 12.35);
+    EXPECT_EQ(row.value("p11").toString(), QStringLiteral("35.36-208"));
+    EXPECT_EQ(row.value("j11").toDouble(), -172.64);
+    EXPECT_EQ(row.value("p18").toString(), QStringLiteral("-160.29"));
+    EXPECT_EQ(row.value("p19").toString(), QStringLiteral("-160.29*2"));
+    EXPECT_DOUBLE_EQ(row.value("price2").toDouble(), 208 + 35.36 - 160.29 - 160.29 - 320.58);
+    EXPECT_EQ(row.value("s5").toString(), QStringLiteral("{1}/20"));
+}
+
+TEST_F(IndependentCostsTest, AStaffFormulaThatFailsStoresNothingAndTheIndependentCostsGoOn) {
+    CalcOwnerStaffCost(f.ctx);
+    const QStringList before = staffResults();
+    addRows(QStringLiteral("qita"), {item("人员经常费", {{"gongshi", "D"}})});
+    for (const auto& [k, formula] : std::vector<std::pair<int, QVariant>>{{2, QStringLiteral("{1}")},
+                                                                          {5, QStringLiteral("{2}")},
+                                                                          {10, QStringLiteral("{3}")},
+                                                                          {18, QStringLiteral("{4}")},
+                                                                          {19, kNull},
+                                                                          {3, QStringLiteral("")}}) {
+        SCOPED_TRACE(k);
+        setStaffFormula(k, formula);
+        f.prompter.clear();
+        CalcIndependentCosts(f.ctx);
+        ASSERT_EQ(f.prompter.asked().size(), 1u);
+        EXPECT_EQ(f.prompter.asked()[0].title, QStringLiteral("建设单位人员经常费计算"));
+        EXPECT_EQ(f.prompter.asked()[0].text, QStringLiteral("建设单位人员经常费用计算出错,请检查输入！"));
+        EXPECT_EQ(staffResults(), before);
+        // D is the total of the last run that succeeded.
+        EXPECT_EQ(printedAmount("人员经常费"), 208);
+        setStaffFormula(k, QStringLiteral("0"));
+        setStaffFormula(2, QStringLiteral("120"));
+        setStaffFormula(3, QStringLiteral("80+8"));
+    }
+}
+
+TEST_F(IndependentCostsTest, FormulasTakeTheLettersAsRoundedAmountsWithStrsBlank) {
+    setRoot("jianzhu1", {{"heji", 800.0}});
+    setRoot("jidian1", {{"heji", 0.0}, {"anzhuangheji", 12.5}, {"shebeiheji", -20.4}});
+    // Part three never ran; part four's total is empty and counts 0.
+    setRoot("linshi1", {{"heji", kNull}});
+    addRows(QStringLiteral("qita"),
+            {item("before any heading", {{"gongshi", "100"}}), heading("一", "管理"),
+             item("A", {{"gongshi", "  A*0.02 "}}), item("a", {{"gongshi", "a*0.02"}}),
+             item("B", {{"gongshi", "B+100"}}), item("C and D", {{"gongshi", "C+d"}}),
+             item("empty", {{"gongshi", "  "}}), heading("二", "其他"), item("plain", {{"gongshi", "500"}})});
+    CalcIndependentCosts(f.ctx);
+    EXPECT_TRUE(f.prompter.asked().empty());
+    EXPECT_EQ(printedFormula("A"), QStringLiteral(" 813*0.02"));
+    EXPECT_DOUBLE_EQ(printedAmount("A"), 16.26);
+    EXPECT_EQ(printedFormula("a"), QStringLiteral(" 813*0.02"));
+    EXPECT_EQ(printedFormula("B"), QStringLiteral("-20+100"));
+    EXPECT_EQ(printedAmount("B"), 80);
+    EXPECT_EQ(printedFormula("C and D"), QStringLiteral(" 800+ 208"));
+    EXPECT_EQ(printedFormula("empty"), QStringLiteral(""));
+    EXPECT_EQ(printedAmount("empty"), 0);
+    EXPECT_EQ(printedFormula("plain"), QStringLiteral("500"));
+    EXPECT_DOUBLE_EQ(root(QStringLiteral("qitagrad1")), 100 + 2 * 16.26 + 80 + 1008 + 500);
+    EXPECT_EQ(column(QStringLiteral("qitagrad1"), QStringLiteral("number")), (QVariantList{"1", "A", "B"}));
+    EXPECT_EQ(rowWhere(QStringLiteral("qita1"), QStringLiteral("number"), QStringLiteral("1"))
+                  .value("name")
+                  .toString(),
+              QStringLiteral("第五部分 独立费用"));
+}
+
+TEST_F(IndependentCostsTest, AFormulaThatFailsOrAnEmptyStaffTotalKeepsThePreviousResults) {
+    addRows(QStringLiteral("qita"), {item("x", {{"gongshi", "A+1"}})});
+    CalcIndependentCosts(f.ctx);
+    ASSERT_EQ(root(QStringLiteral("qita1")), 1);
+    for (const auto& [what, spoil] : std::vector<std::pair<const char*, const char*>>{
+             {"a function name the letters spoil", "UPDATE qita SET gongshi = 'Abs(-1)'"},
+             {"a syntax error", "UPDATE qita SET gongshi = '2*'"},
+             {"an empty staff total", "UPDATE jingchangfeiyong SET s2 = NULL, price2 = NULL"}}) {
+        SCOPED_TRACE(what);
+        db().exec(QString::fromLatin1(spoil));
+        f.prompter.clear();
+        CalcIndependentCosts(f.ctx);
+        ASSERT_FALSE(f.prompter.asked().empty());
+        EXPECT_EQ(f.prompter.asked().back().title, QStringLiteral("计算独立费用"));
+        EXPECT_EQ(f.prompter.asked().back().text, QStringLiteral("计算独立费用出错! "));
+        EXPECT_FALSE(QApplication::overrideCursor());
+        EXPECT_EQ(root(QStringLiteral("qita1")), 1);
+        EXPECT_EQ(db().count(QStringLiteral("qitagrad1")), 1);
+    }
+    // Without items the empty total is never needed.
+    db().deleteAll(QStringLiteral("qita"));
+    f.prompter.clear();
+    CalcIndependentCosts(f.ctx);
+    ASSERT_EQ(f.prompter.asked().size(), 1u);  // the staff cost's own message
+    EXPECT_EQ(root(QStringLiteral("qita1")), 0);
+}
+
+}  // namespace
