@@ -341,6 +341,35 @@ void Transaction::rollback() {
     db_.rollback();
 }
 
+Savepoint::Savepoint(Database& db) : db_(db) {
+    static quint64 counter = 0;
+    name_ = QStringLiteral("zv_savepoint_%1").arg(++counter);
+    db_.exec(QStringLiteral("SAVEPOINT ") + name_);
+}
+
+Savepoint::~Savepoint() {
+    if (!open_) return;
+    try {
+        db_.exec(QStringLiteral("ROLLBACK TO ") + name_);
+        db_.exec(QStringLiteral("RELEASE ") + name_);
+    } catch (const DbError&) {
+        // Reported by the next statement.
+    }
+}
+
+void Savepoint::release() {
+    if (!open_) return;
+    db_.exec(QStringLiteral("RELEASE ") + name_);
+    open_ = false;
+}
+
+QString nocaseKey(const QString& text) {
+    QString folded = text;
+    for (QChar& ch : folded)
+        if (ch >= u'A' && ch <= u'Z') ch = QChar(ch.unicode() + (u'a' - u'A'));
+    return folded;
+}
+
 QStringList splitSqlScript(const QString& script) {
     QStringList statements;
     QString current;

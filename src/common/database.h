@@ -129,6 +129,27 @@ class Transaction {
     bool open_ = true;
 };
 
+// A part of a transaction that is written all or nothing: on exit without release() everything
+// written since it began is undone, while the enclosing transaction goes on. Savepoints nest.
+class Savepoint {
+  public:
+    explicit Savepoint(Database& db);
+    ~Savepoint();
+    Savepoint(const Savepoint&) = delete;
+    Savepoint& operator=(const Savepoint&) = delete;
+
+    void release();
+
+  private:
+    Database& db_;
+    QString name_;
+    bool open_ = true;
+};
+
+// A text key as the database's NOCASE comparison sees it (ASCII letters folded), for lookups that a
+// calculation makes in rows it has read once.
+QString nocaseKey(const QString& text);
+
 // Splits an SQL script into statements at ";" outside quotes and comments.
 QStringList splitSqlScript(const QString& script);
 

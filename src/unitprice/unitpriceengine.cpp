@@ -37,14 +37,6 @@ namespace unitprice {
 
 namespace {
 
-// Quota numbers compare as SQLite's NOCASE does: ASCII letters only.
-QString asciiFolded(const QString& text) {
-    QString folded = text;
-    for (QChar& ch : folded)
-        if (ch >= u'A' && ch <= u'Z') ch = QChar(ch.unicode() + (u'a' - u'A'));
-    return folded;
-}
-
 QString percentName(int code) {
     switch (code) {
         case kOtherMaterials:
@@ -194,7 +186,7 @@ const Quota& Run::quota(QuotaKind kind, const QString& ref) {
     const QuotaRef parsed = ParseQuotaRef(ref, true);
     if (parsed.book == QuotaBook::None) throw UnitPriceError("empty quota reference");
     const QString key = QString::number(static_cast<int>(kind)) +
-                        QString::number(static_cast<int>(parsed.book)) + asciiFolded(parsed.number);
+                        QString::number(static_cast<int>(parsed.book)) + nocaseKey(parsed.number);
     if (const auto found = quotas_.find(key); found != quotas_.end()) return found->second;
 
     const QuotaTable where = quotaTable(ctx_, kind, parsed.book);
@@ -603,7 +595,7 @@ namespace {
 
 // Names group and sort as SQLite's NOCASE compares them: ASCII letters folded.
 int compareNames(const QString& a, const QString& b) {
-    return QString::compare(asciiFolded(a), asciiFolded(b), Qt::CaseSensitive);
+    return QString::compare(nocaseKey(a), nocaseKey(b), Qt::CaseSensitive);
 }
 
 // Unit prices group with empty apart and sort empty first, as SQL does with Null.

@@ -88,6 +88,27 @@ TEST_F(DatabaseTest, TransactionRollsBackUnlessCommittedOrAskedToCommitOnExit) {
     EXPECT_EQ(db->count(QStringLiteral("cl")), 0);
 }
 
+TEST_F(DatabaseTest, ASavepointUndoesItsOwnWritesAndKeepsTheTransactionsOthers) {
+    {
+        Transaction t(*db, Transaction::OnExit::Commit);
+        db->deleteRow(QStringLiteral("cl"), db->readAll(QStringLiteral("cl"))[0].rowid);
+        try {
+            Savepoint results(*db);
+            db->deleteAll(QStringLiteral("cl"));
+            db->exec(QStringLiteral("SELECT * FROM nosuchtable"));
+            results.release();
+        } catch (const DbError&) {
+        }
+        Savepoint kept(*db);
+        db->addRow(QStringLiteral("cl"), {{QStringLiteral("number"), QStringLiteral("C3")}});
+        kept.release();
+    }
+    const auto rows = db->readAll(QStringLiteral("cl"));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].value(QStringLiteral("mc")).toString(), QStringLiteral("second"));
+    EXPECT_EQ(rows[2].value(QStringLiteral("number")).toString(), QStringLiteral("C3"));
+}
+
 TEST_F(DatabaseTest, AFailedCommitLeavesTheConnectionOutOfTheTransaction) {
     // Another connection in the middle of a read keeps the file busy: the commit cannot happen.
     auto reader = Database::open(db->path());
