@@ -329,10 +329,10 @@ void MDIForm1::registerHandlers() {
     h[QStringLiteral("menudanjiafeilushuru")] = [this] {
         showModeless(QStringLiteral("Formfeilushuru"), [this] { return new Formfeilushuru(ctx_); });
     };
-    // The three basic-price commands run the very steps of the total calculation.
+    // The basic-price and resource commands run the very steps of the total calculation.
     for (const auto& [command, step] :
          {std::pair{"menujsrengong", "labour"}, std::pair{"menujscailiao", "materials"},
-          std::pair{"menujshnt", "mixes"}}) {
+          std::pair{"menujshnt", "mixes"}, std::pair{"menujsziyuanhaofei", "resources"}}) {
         const CalculationStep* calculation = findCalculationStep(QString::fromLatin1(step));
         h[QString::fromLatin1(command)] = [this, calculation] { calculation->run(ctx_); };
     }

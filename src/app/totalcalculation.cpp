@@ -11,6 +11,7 @@
 #include "prices/materialprices.h"
 #include "prices/mixprices.h"
 #include "prices/utilityprices.h"
+#include "summary/resourcesummary.h"
 #include "unitprice/flattening.h"
 
 namespace zv {
@@ -42,7 +43,7 @@ std::vector<CalculationStep> makeSteps() {
         {QStringLiteral("计算临时工程费用"), QStringLiteral("part4"), {}},
         {QStringLiteral("计算独立费用"), QStringLiteral("part5"), {}},
         {QStringLiteral("计算总概算"), QStringLiteral("estimate"), {}},
-        {QStringLiteral("计算资源"), QStringLiteral("resources"), {}},
+        {QStringLiteral("计算资源"), QStringLiteral("resources"), &CalcQuantitiesAndResources},
     };
 }
 

@@ -23,6 +23,7 @@
 #include "common/widgets.h"
 #include "reports/pagepreview.h"
 #include "reports/pricereports.h"
+#include "reports/summaryreports.h"
 
 namespace zv {
 
@@ -77,6 +78,8 @@ const QHash<QChar, Procedure>& procedures() {
         {u'm', PrintLabourRateSheets},    {u'n', PrintConcreteMixTable},
         {u'o', PrintUtilityPriceSheet},   {u'q', PrintMachineGroupCostTable},
         {u's', PrintOwnerStaffCostSheet},
+        {u'g', PrintQuantitySummaryTable}, {u'h', PrintMainMaterialSummary},
+        {u'r', PrintLabourHourSummary},    {u'i', PrintSandStoneSummary},
     };
     return table;
 }
