@@ -21,7 +21,7 @@ class SummaryProject : public PartCostProject {
 
     // A calculated unit price: its result row and its analysis row with labour hours and lines.
     void unitPrice(PartKind kind, QVariant nn, QVariant unit, std::array<QVariant, 4> days, const Lines& lines,
-                   QVariant bj = QString()) {
+                   QVariant bj = QStringLiteral("")) {
         const bool building = kind == PartKind::Building;
         FieldValues head{{QStringLiteral("nn"), nn}, {QStringLiteral("unit"), unit}};
         if (!building) head.emplace_back(QStringLiteral("bj"), bj);
