@@ -13,7 +13,7 @@ SEED="${SEED:-1}"
 BUILD=build
 OUT="$BUILD/bench"
 PROJECT="$OUT/project.mdb"
-STEPS=(labour materials mixes building install)
+STEPS=(labour materials mixes building install resources)
 
 # The build's output is shown only when it fails.
 mkdir -p "$OUT"
@@ -75,9 +75,15 @@ total=$(awk -v b="${seconds[building]:-}" -v i="${seconds[install]:-}" \
     'BEGIN { if (b == "" || i == "") print "unknown"; else printf "%.3f", b + i }')
 echo "unit prices: $total seconds"
 
+# Every calculation step from labour to resources, one after the other.
+chain=$(awk -v n="${#STEPS[@]}" '$2 ~ /^[0-9.]+$/ { s += $2; c++ } END { if (c != n) print "unknown"; else printf "%.3f", s }' \
+    "$times")
+echo "whole chain: $chain seconds"
+
 # The reports of the calculated project, each into a PDF file; the time is the drawing's, from
 # reading the tables to the last page recorded.
-REPORTS=(building-summary install-summary materials machines groups mixes utilities labour staff)
+REPORTS=(building-summary install-summary materials machines groups mixes utilities labour staff
+    quantities main-materials labour-hours)
 report_times="$OUT/report-times.txt"
 report_status=0
 "$BUILD/bin/reportrun" "$PROJECT" "$OUT/reports" "${REPORTS[@]}" >"$report_times" 2>>"$log" || report_status=$?

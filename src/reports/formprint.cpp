@@ -77,9 +77,9 @@ const QHash<QChar, Procedure>& procedures() {
         {u'j', PrintMaterialPriceTable},  {u'k', PrintMachineHourCostTable},
         {u'm', PrintLabourRateSheets},    {u'n', PrintConcreteMixTable},
         {u'o', PrintUtilityPriceSheet},   {u'q', PrintMachineGroupCostTable},
-        {u's', PrintOwnerStaffCostSheet},
-        {u'g', PrintQuantitySummaryTable}, {u'h', PrintMainMaterialSummary},
-        {u'r', PrintLabourHourSummary},    {u'i', PrintSandStoneSummary},
+        {u's', PrintOwnerStaffCostSheet}, {u'g', PrintQuantitySummaryTable},
+        {u'h', PrintMainMaterialSummary}, {u'r', PrintLabourHourSummary},
+        {u'i', PrintSandStoneSummary},
     };
     return table;
 }

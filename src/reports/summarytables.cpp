@@ -46,28 +46,57 @@ const ResourceSummary& summaryOf(ResourceSummaryKind kind) {
         QStringLiteral("打印砂石料汇总表"),
         QStringLiteral("单位:m3"),
         Orientation::Portrait,
-        1500, 2900, 29, 11, 2400, 6000, 1950, 4500,
+        1500,
+        2900,
+        29,
+        11,
+        2400,
+        6000,
+        1950,
+        4500,
         {{"砂子", "cll2", 1}, {"石子", "cll3", 1}, {"块石", "cll4", 1}}};
     static const ResourceSummary labour{
-        QStringLiteral("select [bianhao],[name],[cll1],[cll12],[cll13],[cll14],[cll15] from zongcll order by zongcll.id"),
+        QStringLiteral("select [bianhao],[name],[cll1],[cll12],[cll13],[cll14],[cll15] from zongcll order by "
+                       "zongcll.id"),
         QStringLiteral("人工工时汇总表"),
         QStringLiteral("人工工时汇总库无记录!"),
         QStringLiteral("打印人工工时汇总表"),
         QStringLiteral("单位:工时"),
         Orientation::Portrait,
-        1200, 2900, 29, 11, 2100, 5100, 1650, 3600,
-        {{"总工时", "cll1", 1}, {"工长", "cll12", 1}, {"高级工", "cll13", 1}, {"中级工", "cll14", 1},
+        1200,
+        2900,
+        29,
+        11,
+        2100,
+        5100,
+        1650,
+        3600,
+        {{"总工时", "cll1", 1},
+         {"工长", "cll12", 1},
+         {"高级工", "cll13", 1},
+         {"中级工", "cll14", 1},
          {"初级工", "cll15", 1}}};
-    static const ResourceSummary materials{
-        QStringLiteral("select * from zongcll order by zongcll.id"),
-        QStringLiteral("主要材料用量汇总表"),
-        QStringLiteral("主要材料用量汇总库无记录!"),
-        QStringLiteral("打印主要材料用量汇总表"),
-        QString(),
-        Orientation::Landscape,
-        1500, 2500, 18, 10, 2400, 5400, 1950, 3900,
-        {{"汽油(t)", "cll5", 1000}, {"柴油(t)", "cll6", 1000}, {"电(Kwh)", "cll7", 1}, {"水泥(t)", "cll8", 1},
-         {"木材(m3)", "cll9", 1}, {"钢筋(t)", "cll10", 1}, {"炸药(t)", "cll11", 1}}};
+    static const ResourceSummary materials{QStringLiteral("select * from zongcll order by zongcll.id"),
+                                           QStringLiteral("主要材料用量汇总表"),
+                                           QStringLiteral("主要材料用量汇总库无记录!"),
+                                           QStringLiteral("打印主要材料用量汇总表"),
+                                           QString(),
+                                           Orientation::Landscape,
+                                           1500,
+                                           2500,
+                                           18,
+                                           10,
+                                           2400,
+                                           5400,
+                                           1950,
+                                           3900,
+                                           {{"汽油(t)", "cll5", 1000},
+                                            {"柴油(t)", "cll6", 1000},
+                                            {"电(Kwh)", "cll7", 1},
+                                            {"水泥(t)", "cll8", 1},
+                                            {"木材(m3)", "cll9", 1},
+                                            {"钢筋(t)", "cll10", 1},
+                                            {"炸药(t)", "cll11", 1}}};
     switch (kind) {
         case ResourceSummaryKind::SandStone:
             return sandStone;
@@ -91,7 +120,8 @@ TableLayout quantitySummaryLayout() {
     l.bodySize = 11;
     const double R = l.right();
     l.columnLines = {{2400, l.top}, {kQuantityStart, l.top}};
-    for (int k = 1; k < kQuantityTypes; ++k) l.columnLines.push_back({equalColumnX(kQuantityStart, R, kQuantityTypes, k), l.top});
+    for (int k = 1; k < kQuantityTypes; ++k)
+        l.columnLines.push_back({equalColumnX(kQuantityStart, R, kQuantityTypes, k), l.top});
     l.columns = {{Align::Centre, 1950, 0}, {Align::Left, 2500, 0}};
     for (int k = 1; k <= kQuantityTypes; ++k)
         l.columns.push_back({Align::Right, equalColumnX(kQuantityStart, R, kQuantityTypes, k), 100});
@@ -137,7 +167,7 @@ TableLayout resourceSummaryLayout(ResourceSummaryKind kind) {
     // The labour hours' label starts on the last column's left line, the sand and stone's a
     // quarter of the number columns from their right end.
     l.unitX = kind == ResourceSummaryKind::LabourHours ? equalColumnX(s.x0, R, n, n - 1)
-                                                        : equalColumnX(s.x0, R, 4, 3);
+                                                       : equalColumnX(s.x0, R, 4, 3);
     l.unitY = 2600;
     l.columnLines = {{s.x1, l.top}, {s.x0, l.top}};
     for (int k = 1; k < n; ++k) l.columnLines.push_back({equalColumnX(s.x0, R, n, k), l.top});
@@ -154,7 +184,8 @@ TableForm resourceSummaryForm(ResourceSummaryKind kind, const std::vector<QSqlRe
     form.title = s.title;
     form.unitLabel = s.unitLabel;
     const double y = l.top + 100;
-    form.headings = {{QStringLiteral("序号"), s.codeCentre, y}, {QStringLiteral("工程项目及名称"), s.nameHeadingCentre, y}};
+    form.headings = {{QStringLiteral("序号"), s.codeCentre, y},
+                     {QStringLiteral("工程项目及名称"), s.nameHeadingCentre, y}};
     for (int k = 1; k <= n; ++k)
         form.headings.push_back(
             {QString::fromUtf8(s.columns[k - 1].heading), equalColumnX(s.x0, l.right(), n, k - 0.5), y});
@@ -173,8 +204,9 @@ TableForm resourceSummaryForm(ResourceSummaryKind kind, const std::vector<QSqlRe
 }
 
 void PrintQuantitySummaryTable(ReportContext& rc) {
-    printTableReport(rc, QStringLiteral("select * from zonggcl order by id"), QStringLiteral("工程量汇总库无记录!"),
-                     QStringLiteral("打印工程量汇总表"), quantitySummaryLayout(), quantitySummaryForm);
+    printTableReport(rc, QStringLiteral("select * from zonggcl order by id"),
+                     QStringLiteral("工程量汇总库无记录!"), QStringLiteral("打印工程量汇总表"),
+                     quantitySummaryLayout(), quantitySummaryForm);
 }
 
 namespace {

@@ -1,6 +1,22 @@
 #include "summary/constructionparts.h"
 
+#include "common/database.h"
+
 namespace zv {
+
+ProcedureWrites::ProcedureWrites(Database& db) : db_(db) {
+    static quint64 counter = 0;
+    name_ = QStringLiteral("zv_procedure_%1").arg(++counter);
+    db_.exec(QStringLiteral("SAVEPOINT ") + name_);
+}
+
+ProcedureWrites::~ProcedureWrites() {
+    try {
+        db_.exec(QStringLiteral("RELEASE ") + name_);
+    } catch (const DbError&) {
+        // The database ended the transaction itself; the next statement reports why.
+    }
+}
 
 const std::array<ConstructionPart, 4>& constructionParts() {
     static const std::array<ConstructionPart, 4> parts = {{
@@ -18,10 +34,11 @@ const std::array<ConstructionPart, 4>& constructionParts() {
 
 const std::array<QString, kResourceCount>& resourceColumns() {
     static const std::array<QString, kResourceCount> columns = {
-        QStringLiteral("day"),    QStringLiteral("sha"),    QStringLiteral("shi"),     QStringLiteral("kshi"),
-        QStringLiteral("qyou"),   QStringLiteral("cyou"),   QStringLiteral("dian"),    QStringLiteral("shuini"),
-        QStringLiteral("mucai"),  QStringLiteral("gangjin"), QStringLiteral("zhayao"), QStringLiteral("day1"),
-        QStringLiteral("day2"),   QStringLiteral("day3"),   QStringLiteral("day4")};
+        QStringLiteral("day"),     QStringLiteral("sha"),    QStringLiteral("shi"),
+        QStringLiteral("kshi"),    QStringLiteral("qyou"),   QStringLiteral("cyou"),
+        QStringLiteral("dian"),    QStringLiteral("shuini"), QStringLiteral("mucai"),
+        QStringLiteral("gangjin"), QStringLiteral("zhayao"), QStringLiteral("day1"),
+        QStringLiteral("day2"),    QStringLiteral("day3"),   QStringLiteral("day4")};
     return columns;
 }
 

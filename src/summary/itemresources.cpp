@@ -19,7 +19,8 @@ int pairFields(Database& db, const QString& table) {
     QSet<QString> names;
     for (const auto& [name, type] : db.columns(table)) names.insert(name.toLower());
     int count = 0;
-    while (names.contains(QStringLiteral("n%1").arg(count + 1)) && names.contains(QStringLiteral("m%1").arg(count + 1)))
+    while (names.contains(QStringLiteral("n%1").arg(count + 1)) &&
+           names.contains(QStringLiteral("m%1").arg(count + 1)))
         ++count;
     return count;
 }
@@ -69,7 +70,8 @@ void resolveMachineLine(ResourceRun& run, double code, double quantity, GroupPro
             const MachineFigures* member = run.supplementaryMachine(memberCode);
             if (!member) member = run.standardMachine(memberCode);
             if (!member) continue;
-            for (size_t i = 0; i < N; ++i) sums[i] += groupTerm(order, quantity, count, member->figure[figures[i]]);
+            for (size_t i = 0; i < N; ++i)
+                sums[i] += groupTerm(order, quantity, count, member->figure[figures[i]]);
         }
         return;
     }
@@ -90,8 +92,8 @@ void walkPricedItems(ResourceRun& run, const ConstructionPart& part, const ItemF
     };
     std::vector<Item> items;
     {
-        QSqlQuery query = db.exec(
-            QStringLiteral("SELECT rowid, hao, num FROM %1 ORDER BY rowid").arg(Database::quoteName(part.itemTable)));
+        QSqlQuery query = db.exec(QStringLiteral("SELECT rowid, hao, num FROM %1 ORDER BY rowid")
+                                      .arg(Database::quoteName(part.itemTable)));
         while (query.next())
             items.push_back({query.value(0).toLongLong(), query.value(1), vb::nz(query.value(2))});
     }
@@ -130,21 +132,24 @@ ResourceRun::UnitPrices& ResourceRun::unitPrices(PartKind kind) {
 
     // Units and forms, the first row of a number counting.
     std::unordered_map<double, std::pair<double, bool>> heads;
-    QSqlQuery head = project_.exec(building ? QStringLiteral("SELECT nn, unit FROM jdanjia1 ORDER BY rowid")
-                                            : QStringLiteral("SELECT nn, unit, bj FROM adanjia1 ORDER BY rowid"));
+    QSqlQuery head =
+        project_.exec(building ? QStringLiteral("SELECT nn, unit FROM jdanjia1 ORDER BY rowid")
+                               : QStringLiteral("SELECT nn, unit, bj FROM adanjia1 ORDER BY rowid"));
     while (head.next()) {
         if (head.value(0).isNull()) continue;
         const double nn = keyOf(vb::nz(head.value(0)));
         if (heads.count(nn)) continue;
         // A rate-form unit price has no resource lines; a form never written is taken as one.
-        const bool priced = building || (!head.value(2).isNull() && vb::nzText(head.value(2)) != QStringLiteral("%"));
+        const bool priced =
+            building || (!head.value(2).isNull() && vb::nzText(head.value(2)) != QStringLiteral("%"));
         heads.emplace(nn, std::make_pair(vb::nz(head.value(1), 1), priced));
     }
 
     const int pairs = pairFields(project_, analysis);
     UnitPrices prices;
-    QSqlQuery rows = project_.exec(QStringLiteral("SELECT nn, kindt, day1, day2, day3, day4%1 FROM %2 ORDER BY rowid")
-                                       .arg(pairList(pairs), Database::quoteName(analysis)));
+    QSqlQuery rows =
+        project_.exec(QStringLiteral("SELECT nn, kindt, day1, day2, day3, day4%1 FROM %2 ORDER BY rowid")
+                          .arg(pairList(pairs), Database::quoteName(analysis)));
     while (rows.next()) {
         if (rows.value(0).isNull()) continue;
         const double nn = keyOf(vb::nz(rows.value(0)));
@@ -174,11 +179,12 @@ const UnitPriceResources* ResourceRun::unitPrice(PartKind kind, double number) {
     return found == prices.end() ? nullptr : &found->second;
 }
 
-ResourceRun::Machines& ResourceRun::machines(std::optional<Machines>& cache, Database& db, const QString& table) {
+ResourceRun::Machines& ResourceRun::machines(std::optional<Machines>& cache, Database& db,
+                                             const QString& table) {
     if (cache) return *cache;
     Machines machines;
-    QSqlQuery query =
-        db.exec(QStringLiteral("SELECT nn, day1, m1, m2, m3 FROM %1 ORDER BY rowid").arg(Database::quoteName(table)));
+    QSqlQuery query = db.exec(
+        QStringLiteral("SELECT nn, day1, m1, m2, m3 FROM %1 ORDER BY rowid").arg(Database::quoteName(table)));
     while (query.next()) {
         if (query.value(0).isNull()) continue;
         // An empty figure counts as 0: one machine without an operator or a fuel blanks nothing.
@@ -206,8 +212,8 @@ const MachineGroup* ResourceRun::machineGroup(double code) {
     if (!groups_) {
         groups_.emplace();
         const int pairs = pairFields(project_, QStringLiteral("bujjixiezushi"));
-        QSqlQuery query =
-            project_.exec(QStringLiteral("SELECT nn, kindt%1 FROM bujjixiezushi ORDER BY rowid").arg(pairList(pairs)));
+        QSqlQuery query = project_.exec(
+            QStringLiteral("SELECT nn, kindt%1 FROM bujjixiezushi ORDER BY rowid").arg(pairList(pairs)));
         while (query.next()) {
             if (query.value(0).isNull()) continue;
             MachineGroup group;
@@ -224,11 +230,13 @@ const MachineGroup* ResourceRun::machineGroup(double code) {
 const std::array<double, 3>* ResourceRun::mix(double number) {
     if (!mixes_) {
         mixes_.emplace();
-        QSqlQuery query = project_.exec(QStringLiteral("SELECT nn, shuini1, sha1, shi1 FROM hnt ORDER BY rowid"));
+        QSqlQuery query =
+            project_.exec(QStringLiteral("SELECT nn, shuini1, sha1, shi1 FROM hnt ORDER BY rowid"));
         while (query.next()) {
             if (query.value(0).isNull()) continue;
             mixes_->emplace(keyOf(vb::nz(query.value(0))),
-                            std::array<double, 3>{vb::nz(query.value(1)), vb::nz(query.value(2)), vb::nz(query.value(3))});
+                            std::array<double, 3>{vb::nz(query.value(1)), vb::nz(query.value(2)),
+                                                  vb::nz(query.value(3))});
         }
     }
     const auto found = mixes_->find(keyOf(number));
@@ -249,8 +257,7 @@ void CalcItemLabour(ResourceRun& run, const ConstructionPart& part) {
         for (const auto& [code, quantity] : price.lines) {
             // The line quantity has always entered the hours in single precision.
             const double q = vb::widenSingle(vb::toSingle(quantity));
-            if (isMachineLine(code))
-                resolveMachineLine<1>(run, code, q, order, {OperatorHours}, operators);
+            if (isMachineLine(code)) resolveMachineLine<1>(run, code, q, order, {OperatorHours}, operators);
         }
         const double u = price.unit;
         const double r1 = price.labour[0] / u, r2 = price.labour[1] / u;
@@ -265,7 +272,8 @@ void CalcItemLabour(ResourceRun& run, const ConstructionPart& part) {
 
 void CalcItemFuelPower(ResourceRun& run, const ConstructionPart& part) {
     const bool installation = part.kind == PartKind::Installation;
-    const GroupProduct order = installation ? GroupProduct::LineCountThenFigure : GroupProduct::FigureCountThenLine;
+    const GroupProduct order =
+        installation ? GroupProduct::LineCountThenFigure : GroupProduct::FigureCountThenLine;
     walkPricedItems(run, part, [&](const UnitPriceResources& price, double num) {
         std::array<double, 3> fuel{0, 0, 0};
         for (const auto& [code, quantity] : price.lines) {
@@ -296,25 +304,74 @@ void CalcItemMaterials(ResourceRun& run, const ConstructionPart& part) {
             }
             if (code < 1 || code > 1000 || code != std::floor(code)) continue;
             switch (static_cast<int>(code)) {
-                case 8: timber += 0.65 * q; break;
-                case 9: timber += q; break;
-                case 10: sand += q; break;
-                case 11: case 15: case 16: case 17: case 27: case 28: case 31: stone += q; break;
-                case 12: case 18: case 19: case 20: case 21: case 22: block += q; break;
-                case 72: case 74: case 76: case 78: cement += q; break;
-                case 73: case 75: case 77: case 79: cement += q / 1000; break;
-                case 44: steel += q; break;
-                case 45: steel += q / 1000; break;
-                case 80: case 83: case 84: case 85: case 87: explosives += q; break;
+                case 8:
+                    timber += 0.65 * q;
+                    break;
+                case 9:
+                    timber += q;
+                    break;
+                case 10:
+                    sand += q;
+                    break;
+                case 11:
+                case 15:
+                case 16:
+                case 17:
+                case 27:
+                case 28:
+                case 31:
+                    stone += q;
+                    break;
+                case 12:
+                case 18:
+                case 19:
+                case 20:
+                case 21:
+                case 22:
+                    block += q;
+                    break;
+                case 72:
+                case 74:
+                case 76:
+                case 78:
+                    cement += q;
+                    break;
+                case 73:
+                case 75:
+                case 77:
+                case 79:
+                    cement += q / 1000;
+                    break;
+                case 44:
+                    steel += q;
+                    break;
+                case 45:
+                    steel += q / 1000;
+                    break;
+                case 80:
+                case 83:
+                case 84:
+                case 85:
+                case 87:
+                    explosives += q;
+                    break;
                 // Kept in kg and divided once more at the end, as always.
-                case 81: case 82: case 86: explosives += q / 1000; break;
-                default: break;
+                case 81:
+                case 82:
+                case 86:
+                    explosives += q / 1000;
+                    break;
+                default:
+                    break;
             }
         }
         const double u = price.unit;
-        return FieldValues{{QStringLiteral("mucai"), timber / u * num},   {QStringLiteral("gangjin"), steel / u * num},
-                           {QStringLiteral("sha"), sand / u * num},       {QStringLiteral("shi"), stone / u * num},
-                           {QStringLiteral("kshi"), block / u * num},     {QStringLiteral("shuini"), cement / u * num},
+        return FieldValues{{QStringLiteral("mucai"), timber / u * num},
+                           {QStringLiteral("gangjin"), steel / u * num},
+                           {QStringLiteral("sha"), sand / u * num},
+                           {QStringLiteral("shi"), stone / u * num},
+                           {QStringLiteral("kshi"), block / u * num},
+                           {QStringLiteral("shuini"), cement / u * num},
                            {QStringLiteral("zhayao"), explosives / u * num / 1000}};
     });
 }

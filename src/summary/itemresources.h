@@ -18,11 +18,11 @@ namespace zv {
 
 // One analysis row of a unit price with the figures the passes use.
 struct UnitPriceResources {
-    double unit = 1;       // item units per quota unit; an empty unit counts as 1
-    bool priced = true;    // false for an installation unit price in rate form or without a form
+    double unit = 1;        // item units per quota unit; an empty unit counts as 1
+    bool priced = true;     // false for an installation unit price in rate form or without a form
     double labour[4] = {};  // hours of the four grades per quota unit
     std::vector<std::pair<double, double>> lines;  // code and quantity per quota unit
-    bool linesMissing = false;  // kindt names lines the analysis row has no fields for
+    bool linesMissing = false;                     // kindt names lines the analysis row has no fields for
 };
 
 // A machine's operator hours and its gasoline, diesel and electricity per machine-hour.

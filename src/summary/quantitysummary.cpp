@@ -26,7 +26,7 @@ QString quantityList(const QString& prefix = QString()) {
 void SumPartQuantities(AppContext& ctx, const ConstructionPart& part) {
     RunCalculation(ctx, kTitle, kFailed, [&] {
         Database& db = ProjectDatabaseOf(ctx);
-        Transaction transaction(db, Transaction::OnExit::Commit);
+        ProcedureWrites writes(db);
         const QString table = Database::quoteName(part.quantityTable);
         db.exec(QStringLiteral("DELETE FROM ") + table);
         RollUpSpec spec;
@@ -34,7 +34,8 @@ void SumPartQuantities(AppContext& ctx, const ConstructionPart& part) {
         spec.rootTitle = part.title;
         spec.itemColumns = {QStringLiteral("unit"), QStringLiteral("num"), QStringLiteral("gcl")};
         for (int k = 1; k <= kQuantityTypes; ++k) spec.values.push_back({QStringLiteral("gcl%1").arg(k)});
-        spec.keyed = KeyedSums{QStringLiteral("gcl"), QStringLiteral("num"), QStringLiteral("gcl"), kQuantityTypes};
+        spec.keyed =
+            KeyedSums{QStringLiteral("gcl"), QStringLiteral("num"), QStringLiteral("gcl"), kQuantityTypes};
         spec.missingFather = MissingFather::Skip;
         RefillHeadingTables(db, spec);
         RefillItemTable(db, spec);
@@ -53,14 +54,15 @@ void SumProjectQuantities(AppContext& ctx) {
 void WriteProjectQuantityTable(AppContext& ctx) {
     RunCalculation(ctx, kTitle, kFailed, [&] {
         Database& db = ProjectDatabaseOf(ctx);
-        Transaction transaction(db, Transaction::OnExit::Commit);
+        ProcedureWrites writes(db);
         db.exec(QStringLiteral("DELETE FROM zonggcl"));
         // The total of the four root rows; a part without one adds nothing, and a type no root
         // carries totals 0.
         std::vector<double> sums(kQuantityTypes, 0.0);
         for (const ConstructionPart& part : constructionParts()) {
-            QSqlQuery root = db.exec(QStringLiteral("SELECT %1 FROM %2 WHERE number = '1' ORDER BY rowid LIMIT 1")
-                                         .arg(quantityList(), Database::quoteName(part.quantityTable)));
+            QSqlQuery root =
+                db.exec(QStringLiteral("SELECT %1 FROM %2 WHERE number = '1' ORDER BY rowid LIMIT 1")
+                            .arg(quantityList(), Database::quoteName(part.quantityTable)));
             if (!root.next()) continue;
             for (int k = 0; k < kQuantityTypes; ++k) sums[static_cast<size_t>(k)] += vb::nz(root.value(k));
         }

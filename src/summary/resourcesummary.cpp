@@ -31,12 +31,11 @@ std::pair<QStringList, QStringList> carriedResources(const ConstructionPart& par
     return {columns, slotNames};
 }
 
-// One procedure of the run: under the hourglass, in a transaction that keeps what it wrote also when
-// it fails.
+// One procedure of the run: under the hourglass, its writes kept also when it fails.
 template <typename Work>
 void runProcedure(Database& db, Work&& work) {
     WaitCursor wait;
-    Transaction transaction(db, Transaction::OnExit::Commit);
+    ProcedureWrites writes(db);
     work();
 }
 
@@ -57,9 +56,10 @@ void writeProjectResourceTable(Database& db) {
     for (int k = 0; k < kResourceCount; ++k) total.emplace_back(targets[k], totals[static_cast<size_t>(k)]);
     db.addRow(QStringLiteral("zongcll"), total);
     for (const ConstructionPart& part : constructionParts())
-        db.exec(QStringLiteral("INSERT INTO zongcll (number, bianhao, name, %1) SELECT number, bianhao, name, %2 "
-                               "FROM %3 ORDER BY number, rowid")
-                    .arg(targets.join(u','), sources.join(u','), Database::quoteName(part.resultTable)));
+        db.exec(
+            QStringLiteral("INSERT INTO zongcll (number, bianhao, name, %1) SELECT number, bianhao, name, %2 "
+                           "FROM %3 ORDER BY number, rowid")
+                .arg(targets.join(u','), sources.join(u','), Database::quoteName(part.resultTable)));
 }
 
 }  // namespace
@@ -67,7 +67,7 @@ void writeProjectResourceTable(Database& db) {
 void RollUpPartResources(AppContext& ctx, const ConstructionPart& part) {
     RunCalculation(ctx, kTitle, kFailed, [&] {
         Database& db = ProjectDatabaseOf(ctx);
-        Transaction transaction(db, Transaction::OnExit::Commit);
+        ProcedureWrites writes(db);
         const QString result = Database::quoteName(part.resultTable);
         db.exec(QStringLiteral("DELETE FROM ") + result);
         const auto [columns, slotNames] = carriedResources(part);
@@ -107,6 +107,9 @@ void CalcResourceSummary(AppContext& ctx) {
 }
 
 void CalcQuantitiesAndResources(AppContext& ctx) {
+    // One commit for the whole command: a disk sync per procedure would cost more than the work.
+    std::optional<Transaction> transaction;
+    if (ctx.ProjectDatabase) transaction.emplace(*ctx.ProjectDatabase, Transaction::OnExit::Commit);
     SumProjectQuantities(ctx);
     CalcResourceSummary(ctx);
 }

@@ -71,8 +71,22 @@ TEST_F(ItemResourcesTest, MainMaterialsByCodeGroupWithMixesBrokenDown) {
     unitPrice(PartKind::Building, 7, 1, {}, {{80, 500}});
     unitPrice(PartKind::Building, 8, 1, {}, {{81, 500}});
     unitPrice(PartKind::Building, 9, 1, {},
-              {{8, 2}, {9, 2}, {73, 300}, {72, 0.3}, {44, 2}, {45, 2000}, {12, 1}, {15, 1}, {701, 1.05},
-               {700, 9}, {800, 9}, {702, 9}, {1, 9}, {14, 9}, {998, 9}, {8004, 9}});
+              {{8, 2},
+               {9, 2},
+               {73, 300},
+               {72, 0.3},
+               {44, 2},
+               {45, 2000},
+               {12, 1},
+               {15, 1},
+               {701, 1.05},
+               {700, 9},
+               {800, 9},
+               {702, 9},
+               {1, 9},
+               {14, 9},
+               {998, 9},
+               {8004, 9}});
     addRows("jianzhu", {priced("sand", "6", 250), priced("explosives", "7", 1), priced("in grams", "8", 1),
                         priced("many", "9", 1)});
     runPasses(1);
@@ -107,8 +121,10 @@ TEST_F(ItemResourcesTest, InstallationLabourAndFuel) {
     addRows("jinjie", {priced("power", "4", 1)});
     runPasses(2);
     runPasses(3);
-    EXPECT_EQ(QStringList({valueOf("jidiancll", "labour", "day1").toString(), valueOf("jidiancll", "labour", "day2").toString(),
-                           valueOf("jidiancll", "labour", "day3").toString(), valueOf("jidiancll", "labour", "day4").toString(),
+    EXPECT_EQ(QStringList({valueOf("jidiancll", "labour", "day1").toString(),
+                           valueOf("jidiancll", "labour", "day2").toString(),
+                           valueOf("jidiancll", "labour", "day3").toString(),
+                           valueOf("jidiancll", "labour", "day4").toString(),
                            valueOf("jidiancll", "labour", "day").toString()}),
               QStringList({"2", "4", "72", "20", "98"}));
     EXPECT_EQ(resource(2, "group", "day3"), 15);

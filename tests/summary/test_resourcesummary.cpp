@@ -20,10 +20,10 @@ class ResourceSummaryTest : public SummaryProject {
 };
 
 TEST_F(ResourceSummaryTest, ResourcesRollUpTheHeadingTreeToTheRootAndLevelOne) {
-    addRows("jianzhu",
-            {heading("(一)", "level 2 before any level 1"), priced("i", "1", 1), heading("一", "A"), priced("i", "1", 2),
-             heading("1", "level 3"), heading("1)", "level 5 under level 3"), priced("i", "1", 4),
-             heading("二", "B"), heading("(1)", "all empty"), priced("no unit price", "2", 8)});
+    addRows("jianzhu", {heading("(一)", "level 2 before any level 1"), priced("i", "1", 1),
+                        heading("一", "A"), priced("i", "1", 2), heading("1", "level 3"),
+                        heading("1)", "level 5 under level 3"), priced("i", "1", 4), heading("二", "B"),
+                        heading("(1)", "all empty"), priced("no unit price", "2", 8)});
     addRows("jidian", {heading("一", "A"), priced("i", "1", 16)});
     numberParts();
     addRows("jianzhu", {priced("added since numbering", "1", 32)});
@@ -34,8 +34,9 @@ TEST_F(ResourceSummaryTest, ResourcesRollUpTheHeadingTreeToTheRootAndLevelOne) {
                                         {"A", "A", "6", "6", "0", "6"},
                                         {"B", "B", "0", "0", "0", "0"}}));
     // No explosives in the installation parts, not even in their totals.
-    EXPECT_EQ(rowsOf("jidiancll_1", {"number", "name", "day", "zhayao"}, "rowid"),
-              (std::vector<QStringList>{{"1", "第二部分 机电设备安装工程", "16", "-"}, {"A", "A", "16", "-"}}));
+    EXPECT_EQ(
+        rowsOf("jidiancll_1", {"number", "name", "day", "zhayao"}, "rowid"),
+        (std::vector<QStringList>{{"1", "第二部分 机电设备安装工程", "16", "-"}, {"A", "A", "16", "-"}}));
     // The total row, then each part's rows by code.
     EXPECT_EQ(rowsOf("zongcll", {"number", "bianhao", "name", "cll1", "cll11", "cll12"}, "id"),
               (std::vector<QStringList>{{"-", "-", "合计", "23", "7", "23"},
@@ -62,7 +63,8 @@ TEST_F(ResourceSummaryTest, AFailingPassEndsTheRunAndLeavesTheProjectTableAsItWa
     expectFailures(1, "计算人工、材料汇总", "计算人工、材料汇总出错! ");
     EXPECT_EQ(rowsOf("zongcll", {"name"}, "id"), (std::vector<QStringList>{{"earlier run"}}));
     // What the run wrote before the failure stays.
-    EXPECT_EQ(rowsOf("jianzhucll_1", {"name", "day"}, "rowid"), (std::vector<QStringList>{{"第一部分 建筑工程", "1"}}));
+    EXPECT_EQ(rowsOf("jianzhucll_1", {"name", "day"}, "rowid"),
+              (std::vector<QStringList>{{"第一部分 建筑工程", "1"}}));
     EXPECT_EQ(rowsOf("jidiancll", {"name", "day"}, "rowid"),
               (std::vector<QStringList>{{"before", "1"}, {"unit 0", "-"}, {"after", "-"}}));
 }

@@ -14,10 +14,12 @@ const QVariant N;  // empty
 class SummaryReportTest : public ReportTest {
   protected:
     void quantityRows(int count) {
-        for (int i = 1; i <= count; ++i) add("zonggcl", {{"bianhao", "一"}, {"name", QStringLiteral("行%1").arg(i)}});
+        for (int i = 1; i <= count; ++i)
+            add("zonggcl", {{"bianhao", "一"}, {"name", QStringLiteral("行%1").arg(i)}});
     }
     void resourceRows(int count) {
-        for (int i = 1; i <= count; ++i) add("zongcll", {{"name", QStringLiteral("行%1").arg(i)}, {"cll2", 1}});
+        for (int i = 1; i <= count; ++i)
+            add("zongcll", {{"name", QStringLiteral("行%1").arg(i)}, {"cll2", 1}});
     }
 };
 
@@ -73,13 +75,21 @@ TEST_F(SummaryReportTest, ResourceTablesPageTwentyNineRowsAndEmptyTableWarns) {
     EXPECT_EQ(frameOf(page(2)).y2, 2900 + 800);
     EXPECT_EQ(horizontalLines(page(2), 1500, Paper::ShortSide - 1500).size(), 1u);
     EXPECT_EQ(findText(page(2), "单位:m3")->x1, 6000 + 3 * (Paper::ShortSide - 1500 - 6000) / 4);
-    EXPECT_DOUBLE_EQ(findText(page(1), "工程项目及名称")->x1 + fixedTextWidth("工程项目及名称", {11, false}) / 2, 4500);
+    EXPECT_DOUBLE_EQ(
+        findText(page(1), "工程项目及名称")->x1 + fixedTextWidth("工程项目及名称", {11, false}) / 2, 4500);
 }
 
 TEST_F(SummaryReportTest, ResourceAmountsAreWholeNumbersGasolineAndDieselInTonnes) {
-    add("zongcll", {{"name", "合计"}, {"cll1", 12.5}, {"cll12", 12.4}, {"cll13", 0}, {"cll5", 400}, {"cll6", 500},
-                    {"cll7", 250.4}, {"cll8", 2400}});
-    add("zongcll", {{"bianhao", "  一二三四五 "}, {"name", "一二三四五六七八九十一二三四五六七八九十"}, {"cll5", 2400}});
+    add("zongcll", {{"name", "合计"},
+                    {"cll1", 12.5},
+                    {"cll12", 12.4},
+                    {"cll13", 0},
+                    {"cll5", 400},
+                    {"cll6", 500},
+                    {"cll7", 250.4},
+                    {"cll8", 2400}});
+    add("zongcll",
+        {{"bianhao", "  一二三四五 "}, {"name", "一二三四五六七八九十一二三四五六七八九十"}, {"cll5", 2400}});
     auto rc = context();
     PrintLabourHourSummary(rc);
     EXPECT_EQ(textsAt(page(1), 3400), (QStringList{"合计", "13", "12", "0"}));
@@ -101,7 +111,8 @@ TEST_F(SummaryReportTest, TheReportWindowDrawsTheSummariesFromTheirLeaves) {
                                      std::pair{"r", "人工工时汇总表"}, std::pair{"i", "砂石料汇总表"}}) {
         window.drawNode(window.node(QString::fromLatin1(key)));
         ASSERT_NE(window.reportPrinter().document(), nullptr) << key;
-        EXPECT_NE(findText(window.reportPrinter().document()->pages.at(0), QString::fromUtf8(title)), nullptr) << key;
+        EXPECT_NE(findText(window.reportPrinter().document()->pages.at(0), QString::fromUtf8(title)), nullptr)
+            << key;
     }
 }
 
