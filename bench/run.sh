@@ -14,7 +14,7 @@ SEED="${SEED:-1}"
 BUILD=build
 OUT="$BUILD/bench"
 PROJECT="$OUT/project.mdb"
-STEPS=(labour materials mixes building install part1 part2 part3 part4 part5)
+STEPS=(labour materials mixes building install part1 part2 part3 part4 part5 resources)
 
 # The build's output is shown only when it fails.
 mkdir -p "$OUT"
@@ -91,7 +91,8 @@ echo "whole chain: $chain seconds"
 
 # The reports of the calculated project, each into a PDF file; the time is the drawing's, from
 # reading the tables to the last page recorded.
-REPORTS=(building-summary install-summary materials machines groups mixes utilities labour staff)
+REPORTS=(building-summary install-summary materials machines groups mixes utilities labour staff
+    quantities main-materials labour-hours)
 report_times="$OUT/report-times.txt"
 report_status=0
 "$BUILD/bin/reportrun" "$PROJECT" "$OUT/reports" "${REPORTS[@]}" >"$report_times" 2>>"$log" || report_status=$?

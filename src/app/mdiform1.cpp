@@ -328,12 +328,13 @@ void MDIForm1::registerHandlers() {
     h[QStringLiteral("menudanjiafeilushuru")] = [this] {
         showModeless(QStringLiteral("Formfeilushuru"), [this] { return new Formfeilushuru(ctx_); });
     };
-    // The basic-price and part-cost commands run the very steps of the total calculation.
+    // The basic-price, part-cost and resource commands run the very steps of the total calculation.
     for (const auto& [command, step] :
          {std::pair{"menujsrengong", "labour"}, std::pair{"menujscailiao", "materials"},
           std::pair{"menujshnt", "mixes"}, std::pair{"menujsjianzhufei", "part1"},
           std::pair{"menujsjidianfei", "part2"}, std::pair{"menujsjinjiefei", "part3"},
-          std::pair{"menujslinshifei", "part4"}, std::pair{"menujsqitafei", "part5"}}) {
+          std::pair{"menujslinshifei", "part4"}, std::pair{"menujsqitafei", "part5"},
+          std::pair{"menujsziyuanhaofei", "resources"}}) {
         const CalculationStep* calculation = findCalculationStep(QString::fromLatin1(step));
         h[QString::fromLatin1(command)] = [this, calculation] { calculation->run(ctx_); };
     }

@@ -12,6 +12,7 @@
 #include "prices/materialprices.h"
 #include "prices/mixprices.h"
 #include "prices/utilityprices.h"
+#include "summary/resourcesummary.h"
 #include "unitprice/flattening.h"
 
 namespace zv {
@@ -43,7 +44,7 @@ std::vector<CalculationStep> makeSteps() {
         {QStringLiteral("计算临时工程费用"), QStringLiteral("part4"), &CalcTemporaryWorksCost},
         {QStringLiteral("计算独立费用"), QStringLiteral("part5"), &CalcIndependentCosts},
         {QStringLiteral("计算总概算"), QStringLiteral("estimate"), {}},
-        {QStringLiteral("计算资源"), QStringLiteral("resources"), {}},
+        {QStringLiteral("计算资源"), QStringLiteral("resources"), &CalcQuantitiesAndResources},
     };
 }
 

@@ -23,6 +23,7 @@
 #include "common/widgets.h"
 #include "reports/pagepreview.h"
 #include "reports/pricereports.h"
+#include "reports/summaryreports.h"
 
 namespace zv {
 
@@ -76,7 +77,9 @@ const QHash<QChar, Procedure>& procedures() {
         {u'j', PrintMaterialPriceTable},  {u'k', PrintMachineHourCostTable},
         {u'm', PrintLabourRateSheets},    {u'n', PrintConcreteMixTable},
         {u'o', PrintUtilityPriceSheet},   {u'q', PrintMachineGroupCostTable},
-        {u's', PrintOwnerStaffCostSheet},
+        {u's', PrintOwnerStaffCostSheet}, {u'g', PrintQuantitySummaryTable},
+        {u'h', PrintMainMaterialSummary}, {u'r', PrintLabourHourSummary},
+        {u'i', PrintSandStoneSummary},
     };
     return table;
 }

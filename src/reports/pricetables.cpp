@@ -1,5 +1,6 @@
 #include "common/vbnum.h"
 #include "reports/pricereports.h"
+#include "reports/summaryreports.h"
 
 namespace zv {
 
@@ -186,6 +187,10 @@ const std::vector<NamedReport>& namedReports() {
         {"utilities", PrintUtilityPriceSheet},
         {"labour", PrintLabourRateSheets},
         {"staff", PrintOwnerStaffCostSheet},
+        {"quantities", PrintQuantitySummaryTable},
+        {"main-materials", PrintMainMaterialSummary},
+        {"labour-hours", PrintLabourHourSummary},
+        {"sand-stone", PrintSandStoneSummary},
     };
     return reports;
 }
