@@ -70,9 +70,10 @@ Formdaoru::Formdaoru(AppContext& ctx, QWidget* parent)
     }
     Command3[0] = namedButton(QStringLiteral("确定"), QStringLiteral("Command3_0"), Frame1);
     Command3[1] = namedButton(QStringLiteral("退出"), QStringLiteral("Command3_1"), Frame1);
-    grid->addWidget(Command3[0], kImportKindCount - 2, 2);
-    grid->addWidget(Command3[1], kImportKindCount - 1, 2);
-    grid->setColumnMinimumWidth(2, Command3[0]->sizeHint().width() + 40);
+    // At the lower right, 确定 above 退出.
+    grid->addWidget(Command3[0], kImportKindCount - 2, 2, Qt::AlignRight);
+    grid->addWidget(Command3[1], kImportKindCount - 1, 2, Qt::AlignRight);
+    grid->setColumnMinimumWidth(2, 2 * Command3[0]->sizeHint().width());
     grid->setColumnStretch(2, 1);
     connect(Command3[0], &QPushButton::clicked, this, &Formdaoru::importTicked);
     connect(Command3[1], &QPushButton::clicked, this, &QWidget::close);

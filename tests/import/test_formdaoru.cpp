@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "app/mainwindowfixture.h"
+#include "app/screenshots.h"
 #include "common/database.h"
 #include "import/formdaoru.h"
 #include "import/formdaoru_1.h"
@@ -249,6 +250,24 @@ TEST_F(FormdaoruTest, ThePickerOverTheOpenProjectCopiesOnceAndClosesWithTheProje
     EXPECT_EQ(f.ctx.ProjectPath, f.folder.file(s("next.mdb")));
     EXPECT_FALSE(picker());
     EXPECT_FALSE(window->windows().find<Formdaoru>());
+}
+
+// Renders the import window and the record picker beside it when ZV_SCREENSHOT_DIR names a folder.
+TEST_F(FormdaoruTest, Screenshot) {
+    const QString folder = test::screenshotFolder();
+    if (folder.isEmpty()) GTEST_SKIP() << "ZV_SCREENSHOT_DIR not set";
+    fillSource([](Database& db) {
+        db.addRow(s("bujde"), {{s("number"), s("B1-1")}, {s("method"), s("人工挖土 一、二类土")}});
+        db.addRow(s("bujde"), {{s("number"), s("B2-14")}, {s("method"), s("混凝土 C20")}});
+    });
+    Formdaoru* form = openWindow();
+    type(form->Text1, sourcePath);
+    click(form->Check1[0]);
+    click(form->Check1[3]);
+    test::saveScreenshot(form, folder, s("formdaoru"));
+    click(form->Command2[2]);
+    tick(picker()->List1, 1);
+    test::saveScreenshot(picker(), folder, s("formdaoru_1"));
 }
 
 }  // namespace

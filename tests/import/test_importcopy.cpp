@@ -376,6 +376,38 @@ TEST_F(ImportTest, PickerLinesShowTheKeyEightBlanksAndTheLabel) {
     }
 }
 
+TEST_F(ImportTest, EachPickerKindCopiesTheTickedRecordIntoItsOwnTable) {
+    const struct {
+        int kind;
+        const char* table;
+        const char* key;
+        const char* label;
+        const char* lines;  // the unit price's line table, if any
+    } cases[] = {
+        {0, "jdanjiashuru1", "nn", "name", "jdanjiashuru2"},
+        {1, "adanjiashuru1", "nn", "name", "adanjiashuru2"},
+        {2, "bujde", "number", "method", nullptr},
+        {3, "buade", "number", "type", nullptr},
+        {4, "bujjixiezushi", "nn", "name", nullptr},
+        {5, "bujjixie", "nn", "name", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        std::vector<qint64> rowids;
+        for (const char* label : {"一", "二", "三"}) {
+            rowids.push_back(source().addRow(s(c.table), {{s(c.key), 1001}, {s(c.label), s(label)}}));
+            if (c.lines) source().addRow(s(c.lines), {{s("nn"), rowids.back()}});
+        }
+        importTicked(c.kind, {rowids[2], rowids[1]});
+        EXPECT_EQ(column(project(), s(c.table), s(c.label)), QStringList({"三", "二"}));
+        if (c.lines) {
+            QStringList ids;
+            for (const Row& header : project().readAll(s(c.table))) ids << header.value(s("id")).toString();
+            EXPECT_EQ(column(project(), s(c.lines), s("nn")), ids);
+        }
+    }
+}
+
 TEST_F(ImportTest, ATickedLineCopiesExactlyItsOwnRecord) {
     // Keys that an eight-character cut would lose, confuse or never find.
     const char* const keys[][2] = {{"A1", "短"},  {"ABCDEFGHIJ", "长"}, {"ABCDEFGH", "前八"},
