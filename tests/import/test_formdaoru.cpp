@@ -120,6 +120,11 @@ TEST_F(FormdaoruTest, ConfirmCopiesTheTickedKindsFromThePathInTheBox) {
     EXPECT_EQ(lastText(), s("没有选择导入数据库！请检查！"));
     EXPECT_EQ(f.prompter.asked().back().icon, Prompter::Icon::Information);
 
+    // Nothing ticked: no file is opened, so even a missing one is no failure.
+    type(form->Text1, f.folder.file(s("missing.mdb")));
+    click(form->Command3[0]);
+    EXPECT_EQ(f.prompter.asked().size(), 1u);
+
     // A path typed, not chosen, with blanks around it.
     type(form->Text1, u' ' + sourcePath + u' ');
     click(form->Check1[0]);
