@@ -41,6 +41,7 @@
 #include "common/prompter.h"
 #include "common/waitcursor.h"
 #include "costs/partparameters.h"
+#include "import/formdaoru.h"
 #include "items/formshuru.h"
 #include "prices/formcailiaoshuru.h"
 #include "prices/formfeilushuru.h"
@@ -383,6 +384,9 @@ void MDIForm1::registerHandlers() {
     h[QStringLiteral("MENUADDANZHUANGDINGER")] = [this] {
         showModeless(QStringLiteral("Formaddanzhuangdinger"),
                      [this] { return new Formaddanzhuangdinger(ctx_); });
+    };
+    h[QStringLiteral("menu_daoru")] = [this] {
+        showModeless(QStringLiteral("Formdaoru"), [this] { return new Formdaoru(ctx_); });
     };
     h[QStringLiteral("menuprint")] = [this] {
         showChild(QStringLiteral("Formprint"), [this] { return new Formprint(ctx_); });
