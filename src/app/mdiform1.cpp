@@ -41,6 +41,7 @@
 #include "common/appcontext.h"
 #include "common/prompter.h"
 #include "common/waitcursor.h"
+#include "costs/formzgs.h"
 #include "costs/partparameters.h"
 #include "items/formshuru.h"
 #include "prices/formcailiaoshuru.h"
@@ -329,10 +330,10 @@ void MDIForm1::registerHandlers() {
     h[QStringLiteral("menudanjiafeilushuru")] = [this] {
         showModeless(QStringLiteral("Formfeilushuru"), [this] { return new Formfeilushuru(ctx_); });
     };
-    // The three basic-price commands run the very steps of the total calculation.
+    // The basic-price commands and 计算工程总概算 run the very steps of the total calculation.
     for (const auto& [command, step] :
          {std::pair{"menujsrengong", "labour"}, std::pair{"menujscailiao", "materials"},
-          std::pair{"menujshnt", "mixes"}}) {
+          std::pair{"menujshnt", "mixes"}, std::pair{"menujszgs", "estimate"}}) {
         const CalculationStep* calculation = findCalculationStep(QString::fromLatin1(step));
         h[QString::fromLatin1(command)] = [this, calculation] { calculation->run(ctx_); };
     }
@@ -353,6 +354,9 @@ void MDIForm1::registerHandlers() {
     h[QStringLiteral("menu_zhuijia")] = [this] {
         const QString text = QGuiApplication::clipboard()->text();
         if (Formshuru* editor = activePartEditor()) editor->appendClipboardText(text);
+    };
+    h[QStringLiteral("menuzonggaisuan")] = [this] {
+        showModeless(QStringLiteral("Formzgs"), [this] { return new Formzgs(ctx_); });
     };
     h[QStringLiteral("menujsadanjia")] = [this] {
         Formandanjiajisuan dialog(ctx_, this);
