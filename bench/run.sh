@@ -14,6 +14,8 @@ BUILD=build
 OUT="$BUILD/bench"
 PROJECT="$OUT/project.mdb"
 STEPS=(labour materials mixes building install)
+# The total estimate comes last, after the part costs, and belongs to the whole chain.
+STEPS+=(estimate)
 
 # The build's output is shown only when it fails.
 mkdir -p "$OUT"
