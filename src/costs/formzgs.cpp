@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -38,7 +39,7 @@ const char* const kLabels[Formzgs::BoxCount] = {
 };
 
 const GridColumn kColumns[] = {
-    {"name", "项目名称", 2600}, {"y1", "一年", 540}, {"y2", "二年", 540},
+    {"name", "项目名称", 3400}, {"y1", "一年", 540}, {"y2", "二年", 540},
     {"y3", "三年", 540},        {"y4", "四年", 540}, {"y5", "五年", 540},
     {"y6", "六年", 540},        {"y7", "七年", 540}, {"y8", "八年", 540},
 };
@@ -121,6 +122,12 @@ Formzgs::Formzgs(AppContext& ctx, QWidget* parent)
     showGridColumns(TDBGrid1, kColumns, "name");
     for (int y = 1; y <= 8; ++y)
         TDBGrid1->setFiguresColumn(Data1->model()->fieldIndex(QStringLiteral("y%1").arg(y)));
+    // The five parts and their eight years in full, whatever the font.
+    const int frame = 2 * TDBGrid1->frameWidth() + 2;
+    TDBGrid1->setMinimumSize(
+        TDBGrid1->horizontalHeader()->length() + TDBGrid1->verticalHeader()->sizeHint().width() + frame,
+        TDBGrid1->horizontalHeader()->sizeHint().height() +
+            5 * TDBGrid1->verticalHeader()->defaultSectionSize() + frame);
 
     Data2 = new DataBinding(this);
     Data2->setObjectName(QStringLiteral("Data2"));

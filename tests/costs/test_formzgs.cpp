@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "app/appearance.h"
 #include "app/mainwindowfixture.h"
 #include "common/database.h"
 #include "common/databinding.h"
@@ -193,6 +194,16 @@ TEST_F(FormzgsTest, TheCalculationCommandWritesTheTablesOfANewProject) {
     EXPECT_TRUE(f.prompter.asked().empty());
     EXPECT_EQ(f.ctx.ProjectDatabase->count(QStringLiteral("zonggs")), 6);
     EXPECT_DOUBLE_EQ(stored("zongliuliang", "heji", 22).toDouble(), 0);
+}
+
+TEST_F(FormzgsTest, Screenshot) {
+    const QString folder = qEnvironmentVariable("ZV_SCREENSHOT_DIR");
+    if (folder.isEmpty()) GTEST_SKIP() << "ZV_SCREENSHOT_DIR not set";
+    setUpChineseAppearance(*qApp);
+    Formzgs* form = open();
+    ASSERT_TRUE(form);
+    QApplication::processEvents();
+    form->grab().save(folder + QStringLiteral("/formzgs.png"));
 }
 
 }  // namespace
