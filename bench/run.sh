@@ -14,7 +14,7 @@ SEED="${SEED:-1}"
 BUILD=build
 OUT="$BUILD/bench"
 PROJECT="$OUT/project.mdb"
-STEPS=(labour materials mixes building install part1 part2 part3 part4 part5 resources)
+STEPS=(labour materials mixes building install part1 part2 part3 part4 part5 estimate resources)
 
 # The build's output is shown only when it fails.
 mkdir -p "$OUT"
