@@ -1045,13 +1045,23 @@ void writePartTables(Rng& rng, Database& project) {
         std::array<int, 5> counters{};
         int depth = 0;  // the level of the last heading, 0 before the first
         for (int xu = 1; xu <= part.rows; ++xu) {
-            const bool heading = xu == 1 || rng.chance(0.12);
-            if (heading) {
-                // Deeper by one (sometimes two), the same level, or back up.
-                int level = depth == 0 ? 1 : std::clamp(depth + rng.between(-2, 1), 1, 5);
+            // The part opens ten level-1 chapters at even steps; the headings between them go deeper
+            // by one (sometimes two), stay or go back up. A level has ten labels under one parent, as
+            // real outlines do: a full level goes one deeper, so no two headings share a code; with
+            // every level full the row is an item.
+            const int chapter = (part.rows + 9) / 10;
+            int level = 0;
+            if ((xu - 1) % chapter == 0) {
+                level = 1;
+            } else if (rng.chance(0.12)) {
+                level = std::clamp(depth + rng.between(-2, 1), 2, 5);
                 if (level > depth && level < 5 && rng.chance(0.1)) ++level;
+                while (level <= 5 && counters[static_cast<size_t>(level - 1)] >= 10) ++level;
+                if (level > 5) level = 0;
+            }
+            if (level > 0) {
                 for (int k = level; k < 5; ++k) counters[static_cast<size_t>(k)] = 0;
-                const int n = counters[static_cast<size_t>(level - 1)]++ % 10;
+                const int n = counters[static_cast<size_t>(level - 1)]++;
                 depth = level;
                 const QString label = levels[level - 1][static_cast<size_t>(n)];
                 const QString name = QStringLiteral("第%1级项目 %2").arg(level).arg(xu);
