@@ -23,6 +23,7 @@
 #include "common/widgets.h"
 #include "reports/pagepreview.h"
 #include "reports/pricereports.h"
+#include "reports/unitpricesheets.h"
 
 namespace zv {
 
@@ -221,6 +222,14 @@ void Formprint::drawNode(QTreeWidgetItem* item) {
     if (key.isEmpty()) return;
     ReportContext rc{ProjectDatabaseOf(ctx_), ctx_.prompter, surface_, options};
     const QChar letter = key.front();
+    // A unit-price leaf draws the analysis sheet of the number it keeps.
+    if (letter == u'x' || letter == u'y') {
+        WaitCursor wait;
+        PrintUnitPriceSheet(rc, letter == u'x' ? UnitPriceKind::Building : UnitPriceKind::Install,
+                            item->data(0, NumberRole));
+        showDocument();
+        return;
+    }
     Procedure procedure = procedures().value(letter);
     if (letter == u'l') {
         if (item->text(0) == QStringLiteral("建筑工程单价汇总表")) procedure = PrintBuildingUnitPriceSummary;
