@@ -1,5 +1,7 @@
 #include "reports/unitpricesheets.h"
 
+#include <QHash>
+#include <QSet>
 #include <QSqlQuery>
 #include <array>
 #include <functional>
@@ -189,53 +191,154 @@ class Pager {
     double base_ = kFirstBase;
 };
 
+// The numbered lines of an analysis row: resource lines n, nm, nj, m, p and device-material
+// lines znm, zdw, zm, znj, zp, each five values in that order.
+using Slot = std::array<QVariant, 5>;
+
+struct Analysis {
+    std::array<QVariant, 4> hours, pays;
+    std::vector<Slot> materials, machines, devices;
+};
+
+const char* const kResourceFields[] = {"n", "nm", "nj", "m", "p"};
+const char* const kDeviceFields[] = {"znm", "zdw", "zm", "znj", "zp"};
+
+// The analysis row of a unit price, its first in stored order, with the lines its counts name.
+// Only the fields the sheet shows are read: the row has some eight hundred. An empty count is 0,
+// and a count beyond the slots the table has reads the slots there are.
+std::optional<Analysis> readAnalysis(Database& db, const QString& table, qint16 nn, bool devices) {
+    const QString name = Database::quoteName(table);
+    const auto head =
+        db.readFirst(QStringLiteral("select rowid, kindm, kindc, ") +
+                         (devices ? QStringLiteral("zkindt") : QStringLiteral("0")) +
+                         QStringLiteral(", day1, day2, day3, day4, pay1, pay2, pay3, pay4 from ") + name +
+                         QStringLiteral(" where nn = ? collate nocase order by rowid limit 1"),
+                     {nn});
+    if (!head) return std::nullopt;
+    const QVariantList& h = *head;
+    Analysis a;
+    for (size_t g = 0; g < 4; ++g) {
+        a.hours[g] = h[static_cast<int>(4 + g)];
+        a.pays[g] = h[static_cast<int>(8 + g)];
+    }
+    const auto count = [&](int column) { return std::max(0, static_cast<int>(vb::nz(h[column]))); };
+    int materials = count(1), machines = count(2), deviceCount = count(3);
+    // The statement of so many lines, made once: a run draws hundreds of sheets.
+    const auto readLines = [&] {
+        static QHash<QString, QString> statements;
+        const QString key =
+            table + u' ' + QString::number(materials + machines) + u' ' + QString::number(deviceCount);
+        auto sql = statements.constFind(key);
+        if (sql == statements.constEnd()) {
+            QStringList list;
+            for (int i = 1; i <= materials + machines; ++i)
+                for (const char* f : kResourceFields) list << QString::fromLatin1(f) + QString::number(i);
+            for (int k = 1; k <= deviceCount; ++k)
+                for (const char* f : kDeviceFields) list << QString::fromLatin1(f) + QString::number(k);
+            sql = statements.insert(key, QStringLiteral("select ") + list.join(u',') +
+                                             QStringLiteral(" from ") + name +
+                                             QStringLiteral(" where rowid = ?"));
+        }
+        return db.readFirst(*sql, {h[0]});
+    };
+    const auto noLines = [&] { return materials + machines + deviceCount == 0; };
+    if (noLines()) return a;
+    std::optional<QVariantList> lines;
+    try {
+        lines = readLines();
+    } catch (const DbError&) {
+        // A count beyond the slots: the lines stop at the last slot the table has.
+        QSet<QString> present;
+        for (const auto& column : db.columns(table)) present.insert(column.first.toLower());
+        const auto slotsThere = [&](const char* first, int wanted, int from) {
+            int n = 0;
+            while (n < wanted && present.contains(QString::fromLatin1(first) + QString::number(from + n + 1)))
+                ++n;
+            return n;
+        };
+        materials = slotsThere("n", materials, 0);
+        machines = slotsThere("n", machines, materials);
+        deviceCount = slotsThere("znm", deviceCount, 0);
+        if (noLines()) return a;
+        lines = readLines();
+    }
+    if (!lines) return std::nullopt;
+    int column = 0;
+    const auto take = [&](std::vector<Slot>& into, int n) {
+        for (int i = 0; i < n; ++i) {
+            Slot slot;
+            for (QVariant& v : slot) v = (*lines)[column++];
+            into.push_back(std::move(slot));
+        }
+    };
+    take(a.materials, materials);
+    take(a.machines, machines);
+    take(a.devices, deviceCount);
+    return a;
+}
+
 // What every sheet reads: the unit price's two rows, the hourly rates of the four grades as
 // they stand now, and the units of the resources.
 struct SheetData {
     Database& db;
     QSqlRecord result;
-    QSqlRecord analysis;
+    Analysis analysis;
     std::array<vb::Num, 4> rates;
 
     vb::Num result_(const char* field) const { return numberOf(result.value(QString::fromLatin1(field))); }
-    vb::Num analysis_(const QString& field) const { return numberOf(analysis.value(field)); }
     QString amount(const char* field) const { return figure(result_(field)); }
 
-    // The number of numbered lines a count names, within the slots the row has: an empty count
-    // is 0, and a count beyond the slots draws the slots there are.
-    int lineCount(const char* countField, const QString& firstField, int from = 0) const {
-        const int count = static_cast<int>(vb::nz(analysis.value(QString::fromLatin1(countField))));
-        int n = 0;
-        while (n < count && analysis.indexOf(firstField + QString::number(from + n + 1)) >= 0) ++n;
-        return n;
+    // The unit of each resource code that has a row in the material or machine table: its first
+    // row's, in stored order.
+    QHash<double, QVariant> materialUnits, machineUnits;
+
+    void readUnits() {
+        materialUnits = unitsOf(QStringLiteral("jcailiao1"), analysis.materials);
+        machineUnits = unitsOf(QStringLiteral("tdefeiyong"), analysis.machines);
     }
-    Line resource(int i, bool machine) const {
-        const QString k = QString::number(i);
-        const QVariant code = analysis.value(QStringLiteral("n") + k);
+    QHash<double, QVariant> unitsOf(const QString& table, const std::vector<Slot>& lines) const {
+        QHash<double, QVariant> units;
+        for (const Slot& slot : lines) {
+            const vb::Num code = vb::Num::fromVariant(slot[0]);
+            if (code.isEmpty() || units.contains(code.value())) continue;
+            if (const auto unit = db.seekField(table, QStringLiteral("nn"), slot[0], QStringLiteral("unit")))
+                units.insert(code.value(), *unit);
+        }
+        return units;
+    }
+    Line resource(const Slot& slot, bool machine) const {
+        const vb::Num code = vb::Num::fromVariant(slot[0]);
+        const QHash<double, QVariant>& units = machine ? machineUnits : materialUnits;
         QString unit;
-        if (const auto row =
-                db.seekFirst(machine ? QStringLiteral("tdefeiyong") : QStringLiteral("jcailiao1"),
-                             QStringLiteral("nn"), code)) {
-            unit = vb::nzText(row->value(QStringLiteral("unit")));
+        if (!code.isEmpty() && units.contains(code.value())) {
+            unit = vb::nzText(units.value(code.value()));
         } else {
-            const double n = vb::nz(code);
+            const double n = code.value();
             unit = !machine && n > 700 && n < 800 ? QStringLiteral("m3") : QStringLiteral("元");
         }
         return {{},
-                QStringLiteral("   ") + vb::trim(vb::nzText(analysis.value(QStringLiteral("nm") + k))),
+                QStringLiteral("   ") + vb::trim(vb::nzText(slot[1])),
                 unit,
-                figure(analysis_(QStringLiteral("m") + k)),
-                figure(analysis_(QStringLiteral("nj") + k)),
-                figure(analysis_(QStringLiteral("p") + k))};
+                figure(numberOf(slot[3])),
+                figure(numberOf(slot[2])),
+                figure(numberOf(slot[4]))};
+    }
+    Line device(const Slot& slot) const {
+        return {{},
+                QStringLiteral("   ") + vb::trim(vb::nzText(slot[0])),
+                vb::nzText(slot[1]),
+                figure(numberOf(slot[2])),
+                figure(numberOf(slot[3])),
+                figure(numberOf(slot[4]))};
     }
     Line labour(int grade, const char* name) const {
-        const QString g = QString::number(grade);
+        const auto g = static_cast<size_t>(grade - 1);
         return {{},
                 QString::fromUtf8(name),
                 QStringLiteral("工时"),
-                figure(analysis_(QStringLiteral("day") + g)),
-                figure(rates[static_cast<size_t>(grade - 1)]),
-                figure(analysis_(QStringLiteral("pay") + g))};
+                figure(numberOf(analysis.hours[g])),
+                figure(rates[g]),
+                figure(numberOf(analysis.pays[g]))};
     }
 };
 
@@ -259,11 +362,9 @@ void drawResourcesAndFees(Pager& pager, const SheetData& d) {
     const char* const grades[] = {"   工  长", "   高级工", "   中级工", "   初级工"};
     for (int g = 1; g <= 4; ++g) pager.fixed(3 + g, d.labour(g, grades[g - 1]));
     pager.fixed(8, total("2", "材料费", d.amount("pricecailiao")));
-    const int materials = d.lineCount("kindm", QStringLiteral("n"));
-    for (int i = 1; i <= materials; ++i) pager.counted(d.resource(i, false));
+    for (const Slot& slot : d.analysis.materials) pager.counted(d.resource(slot, false));
     pager.counted(total("3", "机械费", d.amount("pricejixie")));
-    const int machines = d.lineCount("kindc", QStringLiteral("n"), materials);
-    for (int i = materials + 1; i <= materials + machines; ++i) pager.counted(d.resource(i, true));
+    for (const Slot& slot : d.analysis.machines) pager.counted(d.resource(slot, true));
     pager.counted(fee("(二)", "其他直接费", d.result_("pricezhijie"), d.result_("feiluqtzjf"),
                       d.amount("priceqitazhijie")));
     pager.counted(
@@ -288,17 +389,7 @@ void drawBuildingBody(Pager& pager, const SheetData& d) {
 void drawInstallBody(Pager& pager, const SheetData& d) {
     drawResourcesAndFees(pager, d);
     pager.counted(total("四", "未计价装置性材料费", d.amount("pricezzcailiao")));
-    const int devices = d.lineCount("zkindt", QStringLiteral("zn"));
-    for (int k = 1; k <= devices; ++k) {
-        const QString n = QString::number(k);
-        pager.counted(
-            {{},
-             QStringLiteral("   ") + vb::trim(vb::nzText(d.analysis.value(QStringLiteral("znm") + n))),
-             vb::nzText(d.analysis.value(QStringLiteral("zdw") + n)),
-             figure(d.analysis_(QStringLiteral("zm") + n)),
-             figure(d.analysis_(QStringLiteral("znj") + n)),
-             figure(d.analysis_(QStringLiteral("zp") + n))});
-    }
+    for (const Slot& slot : d.analysis.devices) pager.counted(d.device(slot));
     pager.counted(fee("五", "税金",
                       singleSum({d.result_("pricezhijiegongcheng"), d.result_("pricejianjie"),
                                  d.result_("pricejihualirun"), d.result_("pricezzcailiao")}),
@@ -358,13 +449,15 @@ void printSheet(ReportContext& rc, UnitPriceKind which, std::optional<qint16> nn
             return;
         }
         const auto result = nn ? rowOf(rc.db, kind.resultTable, *nn) : std::nullopt;
-        const auto analysis = nn ? rowOf(rc.db, kind.analysisTable, *nn) : std::nullopt;
+        const auto analysis =
+            nn ? readAnalysis(rc.db, kind.analysisTable, *nn, which == UnitPriceKind::Install) : std::nullopt;
         if (!result || !analysis) {
             rc.prompter.warning(kind.boxTitle, kind.missingMessage);
             return;
         }
         d.result = *result;
         d.analysis = *analysis;
+        d.readUnits();
         PageSurface& s = rc.surface;
         const auto head = [&](const QString& suffix) { drawSheetHead(s, kind, d.result, suffix); };
         s.startDoc(Orientation::Portrait);
