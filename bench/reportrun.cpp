@@ -3,6 +3,11 @@
 //
 //   reportrun PROJECT.mdb OUTDIR REPORT...
 //
+// The report "sheets" draws the analysis sheet of every calculated unit price, building and
+// installation, one after the other as the report window would; it writes the number of sheets in
+// place of PAGES, and its PDF holds the last sheet. "building-sheet=N" and "install-sheet=N" draw
+// the sheet of the one unit price N.
+//
 // Each report writes "REPORT PAGES DRAW_SECONDS PDF_SECONDS" to standard output and OUTDIR/REPORT.pdf;
 // messages go to standard error as "title: text". Exit status: 0 when every report drew, 1 when the
 // project will not open or a file cannot be written, 2 on a bad argument.
@@ -10,21 +15,52 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QSqlQuery>
 #include <QStringList>
+#include <cstring>
+#include <optional>
 
 #include "app/appearance.h"
 #include "common/appcontext.h"
 #include "common/database.h"
 #include "reports/pricereports.h"
+#include "reports/unitpricesheets.h"
 #include "runnersupport.h"
 
 using zv::bench::write;
 
 namespace {
 
+const QString kSheets = QStringLiteral("sheets");
+
+// Every unit price's sheet; the number of sheets drawn.
+int printEverySheet(zv::ReportContext& rc) {
+    int sheets = 0;
+    for (const auto& [table, kind] : {std::pair{"jdanjia1", zv::UnitPriceKind::Building},
+                                      std::pair{"adanjia1", zv::UnitPriceKind::Install}}) {
+        QSqlQuery q = rc.db.exec(QStringLiteral("select nn from ") + QString::fromLatin1(table) +
+                                 QStringLiteral(" order by nn, rowid"));
+        while (q.next()) {
+            zv::PrintUnitPriceSheet(rc, kind, q.value(0));
+            ++sheets;
+        }
+    }
+    return sheets;
+}
+
+// The kind and number of a one-sheet report name, "building-sheet=12" or "install-sheet=3".
+std::optional<std::pair<zv::UnitPriceKind, QString>> oneSheet(const QString& name) {
+    for (const auto& [prefix, kind] : {std::pair{"building-sheet=", zv::UnitPriceKind::Building},
+                                       std::pair{"install-sheet=", zv::UnitPriceKind::Install}})
+        if (name.startsWith(QLatin1String(prefix)))
+            return std::pair{kind, name.mid(static_cast<qsizetype>(strlen(prefix)))};
+    return std::nullopt;
+}
+
 int usage(const QString& problem) {
     QStringList names;
     for (const zv::NamedReport& r : zv::namedReports()) names << QString::fromLatin1(r.name);
+    names << kSheets;
     write(stderr,
           QStringLiteral("reportrun: %1\nusage: reportrun PROJECT.mdb OUTDIR REPORT...\nreports: %2\n")
               .arg(problem, names.join(QStringLiteral(", "))));
@@ -44,7 +80,8 @@ int main(int argc, char** argv) {
     const QString projectPath = args.takeFirst();
     const QString outFolder = args.takeFirst();
     for (const QString& name : args)
-        if (!zv::findNamedReport(name)) return usage(QStringLiteral("unknown report: %1").arg(name));
+        if (name != kSheets && !oneSheet(name) && !zv::findNamedReport(name))
+            return usage(QStringLiteral("unknown report: %1").arg(name));
     QDir().mkpath(outFolder);
 
     zv::bench::PrintingPrompter prompter;
@@ -60,7 +97,13 @@ int main(int argc, char** argv) {
         zv::ReportContext rc{*db, prompter, surface, zv::readReportOptions(*db)};
         QElapsedTimer timer;
         timer.start();
-        zv::findNamedReport(name)->print(rc);
+        int sheets = 0;
+        if (name == kSheets)
+            sheets = printEverySheet(rc);
+        else if (const auto sheet = oneSheet(name))
+            zv::PrintUnitPriceSheet(rc, sheet->first, sheet->second);
+        else
+            zv::findNamedReport(name)->print(rc);
         const double drawing = timer.nsecsElapsed() / 1e9;
         timer.restart();
         const QString pdf = QDir(outFolder).filePath(name + QStringLiteral(".pdf"));
@@ -70,7 +113,7 @@ int main(int argc, char** argv) {
         }
         write(stdout, QStringLiteral("%1 %2 %3 %4\n")
                           .arg(name)
-                          .arg(surface.document()->pageCount())
+                          .arg(name == kSheets ? sheets : surface.document()->pageCount())
                           .arg(drawing, 0, 'f', 3)
                           .arg(timer.nsecsElapsed() / 1e9, 0, 'f', 3));
     }

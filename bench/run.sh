@@ -4,7 +4,8 @@
 # calculation steps on it and prints "unit prices: S seconds" (the building and installation unit
 # prices together), "part costs: S seconds" (the five part costs) and "whole chain: S seconds"
 # (every step it runs); then the opening of the part items editor ("items page: S seconds"), and
-# draws every price and unit-price report of it into build/bench/reports/ ("reports: S seconds").
+# draws every price and unit-price report of it into build/bench/reports/ ("reports: S seconds") and the analysis sheet of every
+# unit price ("analysis sheets: S seconds").
 #
 #   bench/run.sh              SEED=N bench/run.sh (default seed 1; a new seed regenerates)
 set -euo pipefail
@@ -105,4 +106,16 @@ fi
 reports=$(awk -v n="${#REPORTS[@]}" '{ s += $3; c++ } END { if (c != n) print "unknown"; else printf "%.3f", s }' \
     "$report_times")
 echo "reports: $reports seconds"
-[ "$chain" != unknown ] && [ "$status" -eq 0 ] && [ "$reports" != unknown ] && [ "$report_status" -eq 0 ]
+
+# The analysis sheet of every calculated unit price, drawn one after the other on one surface.
+sheet_times="$OUT/sheet-times.txt"
+sheet_status=0
+"$BUILD/bin/reportrun" "$PROJECT" "$OUT/reports" sheets >"$sheet_times" 2>>"$log" || sheet_status=$?
+sheets=$(awk '$1 == "sheets" { printf "%.3f", $3; found = 1 } END { if (!found) print "unknown" }' "$sheet_times")
+count=$(awk '$1 == "sheets" { print $2 }' "$sheet_times")
+if [ "$sheet_status" -ne 0 ]; then
+    echo "reportrun exited with status $sheet_status drawing the sheets"
+fi
+echo "analysis sheets: $sheets seconds (${count:-0} sheets)"
+[ "$chain" != unknown ] && [ "$status" -eq 0 ] && [ "$reports" != unknown ] && [ "$report_status" -eq 0 ] &&
+    [ "$sheets" != unknown ] && [ "$sheet_status" -eq 0 ]

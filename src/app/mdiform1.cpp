@@ -55,6 +55,7 @@
 #include "quota/formdaohang1.h"
 #include "quota/formdaohang2.h"
 #include "reports/formprint.h"
+#include "reports/formxianshi.h"
 #include "unitprice/flattening.h"
 #include "unitprice/formandanjiajisuan.h"
 #include "unitprice/formdanjiashuru.h"
@@ -124,6 +125,9 @@ MDIForm1::MDIForm1(AppContext& ctx) : ctx_(ctx) {
         FlattenInstallUnitPriceInput(ctx);
     };
     ctx_.ShowPartParameters = ShowPartParameters;
+    ctx_.ShowUnitPriceSheet = [](AppContext& ctx, bool building, const QVariant& number) {
+        ShowUnitPriceSheet(ctx, building ? UnitPriceKind::Building : UnitPriceKind::Install, number);
+    };
     registerHandlers();
     // F1 opens the system help, as the help file of the application always did.
     connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this,

@@ -51,6 +51,9 @@ struct AppContext {
     // The parameter dialogs of the temporary works (part 4) and the independent costs (part 5). The
     // program sets it at start-up: the part editor sits below the part costs and cannot call them.
     std::function<void(AppContext&, int part, QWidget* parent)> ShowPartParameters;
+    // The analysis sheet of the unit price 计算 has just worked out, in the unit-price display
+    // window. The program sets it at start-up: the unit prices sit below the reports.
+    std::function<void(AppContext&, bool building, const QVariant& number)> ShowUnitPriceSheet;
 
     Prompter& prompter;
     FileChooser& fileChooser;

@@ -181,6 +181,31 @@ std::optional<Row> Database::seekFirst(const QString& table, const QString& fiel
     return row;
 }
 
+std::optional<QVariant> Database::seekField(const QString& table, const QString& keyField,
+                                            const QVariant& key, const QString& field) {
+    QSqlQuery& query =
+        runCached(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? COLLATE NOCASE ORDER BY rowid LIMIT 1")
+                      .arg(quoteName(field), quoteName(table), quoteName(keyField)),
+                  {key});
+    std::optional<QVariant> value;
+    if (query.next()) value = query.value(0);
+    query.finish();
+    return value;
+}
+
+std::optional<QVariantList> Database::readFirst(const QString& sql, const QVariantList& values) {
+    QSqlQuery& query = runCached(sql, values);
+    std::optional<QVariantList> row;
+    if (query.next()) {
+        const int n = query.record().count();
+        row.emplace();
+        row->reserve(n);
+        for (int i = 0; i < n; ++i) row->push_back(query.value(i));
+    }
+    query.finish();
+    return row;
+}
+
 std::vector<Row> Database::readAll(const QString& table, const QString& orderBy) {
     QSqlQuery query =
         exec(QStringLiteral("SELECT rowid AS %1, * FROM %2").arg(kRowidAlias, quoteName(table)) +

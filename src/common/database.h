@@ -75,6 +75,13 @@ class Database {
 
     // The first row, in stored order, whose field equals the value. Text compares case-insensitively.
     std::optional<Row> seekFirst(const QString& table, const QString& field, const QVariant& value);
+    // One field of that first row: nothing when no row matches, else the field's value (null when
+    // empty). Reads only the one field, where a wide table's whole row would cost far more.
+    std::optional<QVariant> seekField(const QString& table, const QString& keyField, const QVariant& key,
+                                      const QString& field);
+    // The values of the first row a query of the program's own returns, nothing when none: a
+    // single-row read whose statement is prepared once per connection and SQL text.
+    std::optional<QVariantList> readFirst(const QString& sql, const QVariantList& values = {});
     // Every row in stored (rowid) order, or in the given order when one is named.
     std::vector<Row> readAll(const QString& table, const QString& orderBy = QString());
     // The rows whose field equals the value (text ignoring case), in stored or the given order.

@@ -6,7 +6,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMdiSubWindow>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -22,8 +21,10 @@
 #include "common/vbnum.h"
 #include "common/widgets.h"
 #include "reports/pagepreview.h"
+#include "reports/previewcontrols.h"
 #include "reports/pricereports.h"
 #include "reports/summaryreports.h"
+#include "reports/unitpricesheets.h"
 
 namespace zv {
 
@@ -93,10 +94,7 @@ QIcon nodeIcon(QWidget* w, bool last) {
 
 Formprint::Formprint(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx) {
     setWindowTitle(QStringLiteral("打印工程"));
-    choosePrinter = [this](QPrinter& printer) {
-        QPrintDialog dialog(&printer, this);
-        return dialog.exec() == QDialog::Accepted;
-    };
+    choosePrinter = printDialogChooser(this);
 
     Label1 = new QLabel(QStringLiteral("打印工程列表"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -107,18 +105,6 @@ Formprint::Formprint(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(c
     }
     Label2 = new QLabel(QStringLiteral("显示比例"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
-    Combo1 = new QComboBox(this);
-    Combo1->setObjectName(QStringLiteral("Combo1"));
-    Combo1->setEditable(true);
-    Combo1->addItems({"400", "350", "300", "250", "200", "150", "100", "90", "80", "70", "60", "50", "40",
-                      "30", "20", "10"});
-    Combo1->setEditText(QStringLiteral("50"));
-    // Only a pick from the list zooms; typing changes nothing.
-    connect(Combo1, &QComboBox::activated, this, [this](int index) {
-        VSPrinter1->setZoom(static_cast<int>(vb::val(Combo1->itemText(index))));
-        showZoom();
-    });
-
     TreeView1 = new QTreeWidget(this);
     TreeView1->setObjectName(QStringLiteral("TreeView1"));
     TreeView1->setHeaderHidden(true);
@@ -132,7 +118,8 @@ Formprint::Formprint(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(c
     previewArea->setObjectName(QStringLiteral("previewArea"));
     previewArea->setWidgetResizable(true);
     previewArea->setWidget(VSPrinter1);
-    connect(VSPrinter1, &PagePreview::zoomChanged, this, [this] { showZoom(); });
+    Combo1 = makeZoomBox(VSPrinter1, QStringLiteral("50"), this);
+    controls_ = {VSPrinter1, Command1[0], Command1[1], Combo1};
 
     VSplitterBar1 = new QSplitter(Qt::Horizontal, this);
     VSplitterBar1->setObjectName(QStringLiteral("VSplitterBar1"));
@@ -165,7 +152,7 @@ QTreeWidgetItem* Formprint::node(const QString& key) const {
 void Formprint::load() {
     VSPrinter1->setZoom(50);
     buildTree();
-    showZoom();
+    controls_.showZoom();
 }
 
 void Formprint::buildTree() {
@@ -217,13 +204,20 @@ void Formprint::drawNode(QTreeWidgetItem* item) {
                                QStringLiteral("读取选项出错! ") + QString::fromStdString(e.what()));
         return;
     }
-    Command1[0]->setEnabled(true);
-    Command1[1]->setEnabled(true);
+    controls_.enablePaging();
     if (!item || item->data(0, TagRole).toString() != kLast) return;
     const QString key = vb::trim(item->data(0, KeyRole).toString());
     if (key.isEmpty()) return;
     ReportContext rc{ProjectDatabaseOf(ctx_), ctx_.prompter, surface_, options};
     const QChar letter = key.front();
+    // A unit-price leaf draws the analysis sheet of the number it keeps.
+    if (letter == u'x' || letter == u'y') {
+        WaitCursor wait;
+        PrintUnitPriceSheet(rc, letter == u'x' ? UnitPriceKind::Building : UnitPriceKind::Install,
+                            item->data(0, NumberRole));
+        showDocument();
+        return;
+    }
     Procedure procedure = procedures().value(letter);
     if (letter == u'l') {
         if (item->text(0) == QStringLiteral("建筑工程单价汇总表")) procedure = PrintBuildingUnitPriceSummary;
@@ -242,35 +236,19 @@ void Formprint::showDocument() {
     VSPrinter1->setDocument(surface_.document());
 }
 
-void Formprint::showZoom() {
-    Combo1->setEditText(QString::number(VSPrinter1->zoom()));
-}
-
 void Formprint::onButton(int index) {
     switch (index) {
         case 0:
-            VSPrinter1->setPreviewPage(VSPrinter1->previewPage() - 1);
-            if (VSPrinter1->previewPage() == 1) {
-                Command1[1]->setEnabled(true);
-                Command1[0]->setEnabled(false);
-            }
-            showZoom();
+            controls_.previousPage();
             break;
         case 1:
-            VSPrinter1->setPreviewPage(VSPrinter1->previewPage() + 1);
-            if (VSPrinter1->previewPage() == VSPrinter1->pageCount()) {
-                Command1[1]->setEnabled(false);
-                Command1[0]->setEnabled(true);
-            }
-            showZoom();
+            controls_.nextPage();
             break;
         case 2:
-            VSPrinter1->setPreviewPage(1);
-            VSPrinter1->setZoomMode(1);
-            showZoom();
+            controls_.severalPages();
             break;
         case 3:
-            print();
+            printPreviewDocument(ctx_, VSPrinter1->document(), choosePrinter, windowTitle());
             break;
         case 4:
             if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
@@ -282,15 +260,6 @@ void Formprint::onButton(int index) {
             load();
             break;
     }
-}
-
-void Formprint::print() {
-    const PageDocument* document = VSPrinter1->document();
-    if (!document || document->pageCount() == 0) return;
-    QPrinter& printer = *ctx_.printer();
-    if (!choosePrinter(printer)) return;
-    if (!printDocument(printer, *document))
-        ctx_.prompter.critical(windowTitle(), QStringLiteral("打印机无法开始打印! "));
 }
 
 }  // namespace zv

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "reports/pagesurface.h"
+#include "reports/previewcontrols.h"
 #include "reports/reportscheme.h"
 
 class QComboBox;
@@ -54,12 +55,11 @@ class Formprint : public QWidget {
     void load();
     void buildTree();
     void onButton(int index);
-    void showZoom();
     void showDocument();
-    void print();
 
     AppContext& ctx_;
     PageSurface surface_;
+    PreviewControls controls_;
 };
 
 }  // namespace zv

@@ -1,12 +1,15 @@
 #include "reports/pagesurface.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 namespace zv {
 
@@ -46,8 +49,41 @@ QFont reportQFont(const ReportFont& font) {
 }
 
 TextMeasurer fontTextMeasurer() {
-    return [](const QString& text, const ReportFont& font) {
-        return QFontMetricsF(reportQFont(font)).horizontalAdvance(text);
+    // Making the face is dear, and a document measures thousands of texts, most of them again and
+    // again (labels, units, headings), in two or three faces.
+    struct Face {
+        ReportFont font;
+        QFontMetricsF metrics;
+        QHash<QString, double> widths;
+    };
+    auto faces = std::make_shared<std::vector<Face>>();
+    return [faces](const QString& text, const ReportFont& font) {
+        auto face = std::find_if(faces->begin(), faces->end(), [&](const Face& f) { return f.font == font; });
+        if (face == faces->end()) {
+            faces->push_back({font, QFontMetricsF(reportQFont(font)), {}});
+            face = faces->end() - 1;
+        }
+        if (const auto known = face->widths.constFind(text); known != face->widths.constEnd()) return *known;
+        // A figure is as wide as its characters together: the face has no kerning, and figures no
+        // ligatures.
+        const bool figure = std::all_of(text.begin(), text.end(), [](QChar c) {
+            return (c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'%';
+        });
+        if (figure && !text.isEmpty()) {
+            double width = 0;
+            for (QChar c : text) {
+                const QString character(c);
+                auto known = face->widths.constFind(character);
+                if (known == face->widths.constEnd())
+                    known = face->widths.insert(character, face->metrics.horizontalAdvance(character));
+                width += *known;
+            }
+            return width;
+        }
+        if (face->widths.size() > 4096) face->widths.clear();
+        const double width = face->metrics.horizontalAdvance(text);
+        face->widths.insert(text, width);
+        return width;
     };
 }
 

@@ -372,6 +372,7 @@ void Formdanjiashuru::calculate(Tab& tab) {
         CalcSelectedBuildingUnitPrices(ctx_, numbers);
     else
         CalcSelectedInstallUnitPrices(ctx_, numbers);
+    if (ctx_.ShowUnitPriceSheet) ctx_.ShowUnitPriceSheet(ctx_, tab.building, numbers.front());
 }
 
 void Formdanjiashuru::quit() {

@@ -169,6 +169,25 @@ TEST_F(FormprintTest, AFailingReportLeavesThePreviousDocumentAndPrintingWritesEv
         << "the user's set-up comes back";
 }
 
+TEST_F(FormprintTest, AUnitPriceLeafDrawsTheSheetOfTheNumberItKeeps) {
+    // The name begins with digits: the leaf text " 3   123混凝土" must not open unit price 3123.
+    for (int nn : {3, 3123}) {
+        add("jdanjia1",
+            {{"nn", nn}, {"name", nn == 3 ? QStringLiteral("123混凝土") : QStringLiteral("别的")}});
+        add("jdanjia2", {{"nn", nn}});
+    }
+    add("adanjia1", {{"nn", 4}, {"bj", QStringLiteral("%")}});
+    add("adanjia2", {{"nn", 4}});
+    press(5);
+    doubleClick("x0");
+    ASSERT_EQ(preview().pageCount(), 1);
+    EXPECT_TRUE(test::findText(preview().document()->pages[0], QStringLiteral(" 3  123混凝土 ")));
+    doubleClick("y0");
+    EXPECT_TRUE(test::findText(preview().document()->pages[0], QStringLiteral("设备规格型号及施工方法: ")));
+    EXPECT_TRUE(test::findText(preview().document()->pages[0], QStringLiteral("   装置性材料费")));
+    EXPECT_TRUE(f.prompter.asked().empty());
+}
+
 // ZV_SCREENSHOT_DIR names a folder.
 TEST_F(FormprintTest, Screenshot) {
     const QString folder = qEnvironmentVariable("ZV_SCREENSHOT_DIR");

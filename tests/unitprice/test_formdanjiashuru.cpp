@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -27,6 +28,9 @@
 #include "common/datagrid.h"
 #include "quota/formdaohang1.h"
 #include "quota/formdaohang2.h"
+#include "reports/formxianshi.h"
+#include "reports/pagepreview.h"
+#include "reports/reportfixture.h"
 #include "unitprice/formdanjiashuru.h"
 #include "unitprice/formjdanjiajisuan.h"
 
@@ -703,8 +707,12 @@ TEST_F(UnitPriceWindow, CalculateWorksOutTheCurrentUnitPriceOnly) {
     f.prompter.clear();
     clickCell(form->TDBGrid1, 2, "nn");
     QTest::mouseClick(form->Command1[2], Qt::LeftButton);
-    EXPECT_EQ(lastTitle(), QStringLiteral("计算建筑单价"));
-    EXPECT_EQ(lastText(), QStringLiteral("建筑工程单价第[40000]号有错误!"));
+    ASSERT_EQ(f.prompter.asked().size(), 2u);
+    EXPECT_EQ(f.prompter.asked()[0].title, QStringLiteral("计算建筑单价"));
+    EXPECT_EQ(f.prompter.asked()[0].text, QStringLiteral("建筑工程单价第[40000]号有错误!"));
+    // The display window still opens, and its sheet names no unit price.
+    EXPECT_EQ(lastTitle(), QStringLiteral("打印建筑单位估价表"));
+    EXPECT_EQ(lastText(), QStringLiteral("建筑单价库有错,请检查!"));
 
     // Without a current unit price there is nothing to calculate.
     showInstallationTab();
@@ -889,6 +897,105 @@ TEST_F(UnitPriceWindow, Screenshot) {
         QTest::qWait(100);
         test::saveScreenshot(window.get(), folder, QStringLiteral("danjia_install"));
     }
+}
+
+// ---- The unit-price display window that 计算 shows
+
+TEST_F(UnitPriceWindow, CalculateShowsTheSheetInTheDisplayWindowThatPagesAndZooms) {
+    // A quota of labour alone, and two of 30 and 6 materials: one page and a sheet of three.
+    const auto addQuota = [&](const char* number, int first, int count) {
+        FieldValues fields{
+            {"number", number}, {"unit", "m3"}, {"unitc", 100.0}, {"day3", 10.0}, {"kindt", count}};
+        for (int i = 1; i <= count; ++i) {
+            fields.emplace_back(QStringLiteral("n%1").arg(i), first + i - 1);
+            fields.emplace_back(QStringLiteral("m%1").arg(i), 1.0);
+        }
+        project().addRow(QStringLiteral("bujde"), fields);
+    };
+    addQuota("B1", 1, 0);
+    addQuota("B2", 1, 30);
+    addQuota("B3", 31, 6);
+    seedBuilding(1, kFee, {{{"de", "B1"}}});
+    seedBuilding(2, kFee, {{{"de", "B2"}}, {{"de", "B3"}}});
+    QTest::mouseClick(form->Command1[1], Qt::LeftButton);
+    f.prompter.clear();
+
+    QTest::mouseClick(form->Command1[2], Qt::LeftButton);
+    auto* shown = window->windows().find<formxianshi>();
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(f.prompter.asked().empty()) << lastText().toStdString();
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_TRUE(shown->isWindow());
+    EXPECT_TRUE(shown->windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(shown->windowTitle(), QStringLiteral("建筑单价显示"));
+    PagePreview& preview = *shown->VSPrinter1;
+    EXPECT_EQ(preview.zoom(), 80);
+    EXPECT_EQ(shown->Combo1->currentText(), QStringLiteral("80"));
+    ASSERT_EQ(preview.pageCount(), 1);
+    ASSERT_TRUE(test::findText(preview.document()->pages[0], QStringLiteral(" 1  单价 ")));
+    // The preview fills the window below its button row.
+    EXPECT_GT(shown->previewArea->geometry().top(), shown->Command1[0]->geometry().bottom());
+    EXPECT_GE(shown->previewArea->geometry().bottom(), shown->height() - 2);
+
+    const auto press = [&](int index) { QTest::mouseClick(shown->Command1[index], Qt::LeftButton); };
+    const auto flags = [&] {
+        return std::pair{shown->Command1[0]->isEnabled(), shown->Command1[1]->isEnabled()};
+    };
+    press(1);  // one page: the page stays, and 下一页 gives way to 上一页
+    EXPECT_EQ(preview.previewPage(), 1);
+    EXPECT_EQ(flags(), std::pair(true, false));
+
+    // A new sheet in the open window enables both page buttons again.
+    clickCell(form->TDBGrid1, 1, "nn");
+    QTest::mouseClick(form->Command1[2], Qt::LeftButton);
+    ASSERT_EQ(window->windows().find<formxianshi>(), shown);
+    ASSERT_EQ(preview.pageCount(), 3);
+    EXPECT_EQ(preview.previewPage(), 1);
+    EXPECT_EQ(flags(), std::pair(true, true));
+    const std::vector<std::tuple<int, int, std::pair<bool, bool>>> steps = {
+        {1, 2, {true, true}}, {1, 3, {true, false}}, {0, 2, {true, false}}, {0, 1, {false, true}}};
+    for (const auto& [button, page, expected] : steps) {
+        press(button);
+        EXPECT_EQ(preview.previewPage(), page);
+        EXPECT_EQ(flags(), expected) << page;
+    }
+
+    // Only a pick from the list zooms.
+    const int entry = shown->Combo1->findText(QStringLiteral("150"));
+    shown->Combo1->setCurrentIndex(entry);
+    emit shown->Combo1->activated(entry);
+    EXPECT_EQ(preview.zoom(), 150);
+    EXPECT_EQ(shown->Combo1->currentText(), QStringLiteral("150"));
+    shown->Combo1->setEditText(QStringLiteral("75"));
+    EXPECT_EQ(preview.zoom(), 150);
+
+    press(1);  // page 2: 上一页 waits for the last page
+    ASSERT_EQ(flags(), std::pair(false, true));
+    press(2);  // 多页显示: page 1 in the view of several pages, the flags as they were
+    EXPECT_EQ(preview.previewPage(), 1);
+    EXPECT_EQ(preview.zoomMode(), 1);
+    EXPECT_EQ(flags(), std::pair(false, true));
+
+    // 关闭 unloads it; the next 计算 opens it afresh.
+    press(4);
+    QApplication::processEvents();
+    EXPECT_FALSE(window->windows().find<formxianshi>());
+    showInstallationTab();
+    project().addRow(QStringLiteral("adanjiashuru1"),
+                     {{"nn", 3}, {"name", QStringLiteral("安装")}, {"de", "Z9"}});
+    QTest::mouseClick(form->Command2[1], Qt::LeftButton);
+    f.prompter.clear();
+    QTest::mouseClick(form->Command2[2], Qt::LeftButton);
+    shown = window->windows().find<formxianshi>();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->windowTitle(), QStringLiteral("安装单价显示"));
+    EXPECT_EQ(shown->VSPrinter1->zoom(), 80);
+    EXPECT_EQ(shown->VSPrinter1->pageCount(), 0) << "a unit price that did not calculate draws nothing";
+    EXPECT_EQ(lastTitle(), QStringLiteral("打印安装单位估价表"));
+
+    // A project switch closes it with the other windows.
+    EXPECT_TRUE(window->CloseChildForms());
+    EXPECT_FALSE(window->windows().find<formxianshi>());
 }
 
 }  // namespace

@@ -1,0 +1,80 @@
+#include "reports/previewcontrols.h"
+
+#include <QComboBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+
+#include "common/appcontext.h"
+#include "common/prompter.h"
+#include "common/vbnum.h"
+#include "reports/pagepreview.h"
+
+namespace zv {
+
+void PreviewControls::previousPage() {
+    preview->setPreviewPage(preview->previewPage() - 1);
+    if (preview->previewPage() == 1) {
+        next->setEnabled(true);
+        previous->setEnabled(false);
+    }
+    showZoom();
+}
+
+void PreviewControls::nextPage() {
+    preview->setPreviewPage(preview->previewPage() + 1);
+    if (preview->previewPage() == preview->pageCount()) {
+        next->setEnabled(false);
+        previous->setEnabled(true);
+    }
+    showZoom();
+}
+
+void PreviewControls::severalPages() {
+    preview->setPreviewPage(1);
+    preview->setZoomMode(1);
+    showZoom();
+}
+
+void PreviewControls::enablePaging() {
+    previous->setEnabled(true);
+    next->setEnabled(true);
+}
+
+void PreviewControls::showZoom() {
+    zoomBox->setEditText(QString::number(preview->zoom()));
+}
+
+QComboBox* makeZoomBox(PagePreview* preview, const QString& initialText, QWidget* parent) {
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QStringLiteral("Combo1"));
+    box->setEditable(true);
+    box->addItems({"400", "350", "300", "250", "200", "150", "100", "90", "80", "70", "60", "50", "40", "30",
+                   "20", "10"});
+    box->setEditText(initialText);
+    QObject::connect(box, &QComboBox::activated, preview, [preview, box](int index) {
+        preview->setZoom(static_cast<int>(vb::val(box->itemText(index))));
+        box->setEditText(QString::number(preview->zoom()));
+    });
+    QObject::connect(preview, &PagePreview::zoomChanged, box,
+                     [box](int percent) { box->setEditText(QString::number(percent)); });
+    return box;
+}
+
+std::function<bool(QPrinter&)> printDialogChooser(QWidget* parent) {
+    return [parent](QPrinter& printer) {
+        QPrintDialog dialog(&printer, parent);
+        return dialog.exec() == QDialog::Accepted;
+    };
+}
+
+void printPreviewDocument(AppContext& ctx, const PageDocument* document,
+                          const std::function<bool(QPrinter&)>& choosePrinter, const QString& title) {
+    if (!document || document->pageCount() == 0) return;
+    QPrinter& printer = *ctx.printer();
+    if (!choosePrinter(printer)) return;
+    if (!printDocument(printer, *document))
+        ctx.prompter.critical(title, QStringLiteral("打印机无法开始打印! "));
+}
+
+}  // namespace zv

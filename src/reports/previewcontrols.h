@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QComboBox;
+class QPrinter;
+class QPushButton;
+class QWidget;
+
+namespace zv {
+
+struct AppContext;
+class PagePreview;
+struct PageDocument;
+
+// The controls above a preview, as the report window and the unit-price display window have them:
+// 上一页 and 下一页, 多页显示 and the zoom box.
+struct PreviewControls {
+    PagePreview* preview = nullptr;
+    QPushButton* previous = nullptr;
+    QPushButton* next = nullptr;
+    QComboBox* zoomBox = nullptr;
+
+    // Arriving at page 1 turns 上一页 off and 下一页 on; no other page changes a button.
+    void previousPage();
+    // Arriving at the last page turns 下一页 off and 上一页 on.
+    void nextPage();
+    // The document from page 1 in the view of several pages; the buttons stay as they are.
+    void severalPages();
+    void enablePaging();
+    // The zoom box shows the preview's zoom.
+    void showZoom();
+};
+
+// The box of the sixteen zooms, 400 down to 10, with an editable text. Only a pick from the list
+// zooms; typing changes nothing. The box follows every change of the preview's zoom.
+QComboBox* makeZoomBox(PagePreview* preview, const QString& initialText, QWidget* parent);
+
+// How 打印 chooses the printer in the program: the print dialog over the window.
+std::function<bool(QPrinter&)> printDialogChooser(QWidget* parent);
+
+// 打印: the document on the program's printer, chosen with choosePrinter; a printer that will not
+// start is reported under the window's title.
+void printPreviewDocument(AppContext& ctx, const PageDocument* document,
+                          const std::function<bool(QPrinter&)>& choosePrinter, const QString& title);
+
+}  // namespace zv

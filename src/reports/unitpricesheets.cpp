@@ -1,0 +1,495 @@
+#include "reports/unitpricesheets.h"
+
+#include <QHash>
+#include <QSet>
+#include <QSqlQuery>
+#include <array>
+#include <functional>
+
+#include "common/database.h"
+#include "common/prompter.h"
+#include "common/vbnum.h"
+
+namespace zv {
+
+namespace {
+
+// ---- The page frame: every position in twips from the paper's top-left corner.
+
+constexpr double kFrameLeft = 1500;
+constexpr double kFrameTop = 3100;
+constexpr double kFrameBottom = 14700;
+constexpr double kHeadingTop = 3900;
+constexpr double kPitch = 400;
+constexpr int kBodyRows = 26;
+constexpr double kCodeCentre = 1900;
+constexpr double kNameX = 2400;
+constexpr double kUnitCentre = 5900;
+constexpr double kNumbersLeft = 6300;
+constexpr double kNumberInset = 60;
+constexpr int kMethodPiece = 36;
+// Page one holds 18 counted lines under its eight fixed ones, every later page 26.
+constexpr int kFirstPageLines = 18;
+constexpr double kFirstBase = 7200;
+constexpr double kContinuationBase = 4000;
+
+const QString kAmount = QStringLiteral("0.000");
+const QString kRateForm = QStringLiteral("0.0000");
+
+struct Kind {
+    QString resultTable;
+    QString analysisTable;
+    QString methodLabel;
+    QString boxTitle;
+    QString emptyMessage;
+    QString missingMessage;
+};
+
+const Kind& kindOf(UnitPriceKind kind) {
+    static const Kind building{QStringLiteral("jdanjia1"),
+                               QStringLiteral("jdanjia2"),
+                               QStringLiteral("施工方法: "),
+                               QStringLiteral("打印建筑单位估价表"),
+                               QStringLiteral("建筑单价库中无建筑单价"),
+                               QStringLiteral("建筑单价库有错,请检查!")};
+    static const Kind install{QStringLiteral("adanjia1"),
+                              QStringLiteral("adanjia2"),
+                              QStringLiteral("设备规格型号及施工方法: "),
+                              QStringLiteral("打印安装单位估价表"),
+                              QStringLiteral("安装单价库中无安装单价"),
+                              QStringLiteral("安装单价库有错,请检查!")};
+    return kind == UnitPriceKind::Building ? building : install;
+}
+
+// Characters of a text, a character outside the basic plane counting one as well.
+QString characters(const QString& text, int from, int count) {
+    const QList<uint> all = text.toUcs4();
+    if (from >= all.size()) return {};
+    const QList<uint> piece = all.mid(from, count);
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(piece.constData()), piece.size());
+}
+
+// The column rules of the numbers: W is the width of the three number columns together.
+struct Columns {
+    double pw, x4, x5, right;
+    explicit Columns(double pageWidth)
+        : pw(pageWidth),
+          x4(kNumbersLeft + (pageWidth - 1500 - 6300) / 3),
+          x5(kNumbersLeft + 2 * (pageWidth - 1500 - 6300) / 3),
+          right(pageWidth - 1500) {}
+    double headingCentre(double k) const { return kNumbersLeft + k * (pw - 1500 - 6300) / 3; }
+};
+
+// The head of every page: title, quota and unit labels, frame, rules, method and column headings.
+// It leaves the body font and the thin pen for the lines of the page.
+void drawSheetHead(PageSurface& s, const Kind& kind, const QSqlRecord& row, const QString& suffix) {
+    const Columns c(s.pageWidth());
+    s.setFontSize(14);
+    s.setFontBold(true);
+    const QString title = vb::str(vb::nz(row.value(QStringLiteral("nn")))) + QStringLiteral("  ") +
+                          vb::nzText(row.value(QStringLiteral("name")));
+    // Centred by the number and name alone, so that " 续表" runs on to their right.
+    s.text(c.pw * 0.5 - s.textWidth(title) * 0.5, 1800, title + suffix);
+    s.setFontSize(11);
+    s.setFontBold(false);
+    s.text(1600, 2400, QStringLiteral("定额及系数:") + vb::nzText(row.value(QStringLiteral("dinge"))));
+    s.text(c.pw - 3000, 2800, QStringLiteral("单位:") + vb::nzText(row.value(QStringLiteral("unitc"))));
+    s.setPenWidth(12);
+    s.drawRectangle(kFrameLeft, kFrameTop, c.right, kFrameBottom);
+    s.setPenWidth(1);
+    for (int k = 0; k <= kBodyRows; ++k)
+        s.drawLine(kFrameLeft, kHeadingTop + kPitch * k, c.right, kHeadingTop + kPitch * k);
+    for (double x : {2300.0, 5500.0, kNumbersLeft, c.x4, c.x5}) s.drawLine(x, kHeadingTop, x, kFrameBottom);
+    const QString method = vb::nzText(row.value(QStringLiteral("method")));
+    s.text(1700, 3200, kind.methodLabel + characters(method, 0, kMethodPiece));
+    s.text(1700, 3600, QString(10, u' ') + characters(method, kMethodPiece, kMethodPiece));
+    const std::pair<const char*, double> headings[] = {{"编号", kCodeCentre},
+                                                       {"名称及规格", 3900},
+                                                       {"单位", kUnitCentre},
+                                                       {"数量", c.headingCentre(0.5)},
+                                                       {"单价(元)", c.headingCentre(1.5)},
+                                                       {"合价(元)", c.headingCentre(2.5)}};
+    for (const auto& [text, centre] : headings) drawCentredText(s, QString::fromUtf8(text), centre, 4000);
+}
+
+// ---- Numbers: the stored figures are singles, so they print as a single prints.
+
+vb::Num numberOf(const QVariant& value) {
+    return vb::Num::fromVariant(value);
+}
+
+QString figure(const vb::Num& value, const QString& format = kAmount) {
+    return value.isEmpty() ? QString() : formatSingleNumber(value.value(), format);
+}
+
+// A single added to a single gives a single.
+vb::Num singleSum(std::initializer_list<vb::Num> parts) {
+    vb::Num sum = 0.0;
+    for (const vb::Num& part : parts) {
+        sum = sum + part;
+        if (!sum.isEmpty()) sum = vb::widenSingle(vb::toSingle(sum.value()));
+    }
+    return sum;
+}
+
+// A fee rate kept as a fraction, shown as a percentage with two decimals.
+QString percent(const vb::Num& rate) {
+    if (rate.isEmpty()) return {};
+    return vb::formatSingle(vb::toSingle(rate.value() * 100), QStringLiteral("0.00")) + u'%';
+}
+
+// ---- The lines of a sheet
+
+struct Line {
+    QString code;
+    QString name;
+    QString unit;
+    QString quantity;
+    QString price;
+    QString amount;
+};
+
+void drawLine(PageSurface& s, const Columns& c, double y, const Line& line) {
+    if (!line.code.isEmpty()) drawCentredText(s, line.code, kCodeCentre, y);
+    s.text(kNameX, y, line.name);
+    const QString unit = vb::trim(line.unit);
+    if (!unit.isEmpty()) drawCentredText(s, unit, kUnitCentre, y);
+    const std::pair<const QString*, double> numbers[] = {
+        {&line.quantity, c.x4}, {&line.price, c.x5}, {&line.amount, c.right}};
+    for (const auto& [text, right] : numbers)
+        if (!text->isEmpty()) drawRightAlignedText(s, *text, right, y, kNumberInset);
+}
+
+// The counted lines after the first eight: a page that is full after a line gets a new page and
+// its head with " 续表" before the next line.
+class Pager {
+  public:
+    Pager(PageSurface& s, std::function<void(const QString&)> head)
+        : s_(s), columns_(s.pageWidth()), head_(std::move(head)) {}
+
+    void fixed(int row, const Line& line) { drawLine(s_, columns_, 4000 + kPitch * row, line); }
+    void counted(const Line& line) {
+        last(line);
+        ++counter_;
+        if (counter_ > (page_ == 1 ? kFirstPageLines : kBodyRows)) {
+            s_.newPage();
+            counter_ = 1;
+            base_ = kContinuationBase;
+            head_(QStringLiteral(" 续表"));
+            ++page_;
+        }
+    }
+    // The last line of a sheet: no test after it.
+    void last(const Line& line) { drawLine(s_, columns_, base_ + kPitch * counter_, line); }
+
+  private:
+    PageSurface& s_;
+    Columns columns_;
+    std::function<void(const QString&)> head_;
+    int page_ = 1;
+    int counter_ = 1;
+    double base_ = kFirstBase;
+};
+
+// The numbered lines of an analysis row: resource lines n, nm, nj, m, p and device-material
+// lines znm, zdw, zm, znj, zp, each five values in that order.
+using Slot = std::array<QVariant, 5>;
+
+struct Analysis {
+    std::array<QVariant, 4> hours, pays;
+    std::vector<Slot> materials, machines, devices;
+};
+
+const char* const kResourceFields[] = {"n", "nm", "nj", "m", "p"};
+const char* const kDeviceFields[] = {"znm", "zdw", "zm", "znj", "zp"};
+
+// The analysis row of a unit price, its first in stored order, with the lines its counts name.
+// Only the fields the sheet shows are read: the row has some eight hundred. An empty count is 0,
+// and a count beyond the slots the table has reads the slots there are.
+std::optional<Analysis> readAnalysis(Database& db, const QString& table, qint16 nn, bool devices) {
+    const QString name = Database::quoteName(table);
+    const auto head =
+        db.readFirst(QStringLiteral("select rowid, kindm, kindc, ") +
+                         (devices ? QStringLiteral("zkindt") : QStringLiteral("0")) +
+                         QStringLiteral(", day1, day2, day3, day4, pay1, pay2, pay3, pay4 from ") + name +
+                         QStringLiteral(" where nn = ? collate nocase order by rowid limit 1"),
+                     {nn});
+    if (!head) return std::nullopt;
+    const QVariantList& h = *head;
+    Analysis a;
+    for (size_t g = 0; g < 4; ++g) {
+        a.hours[g] = h[static_cast<int>(4 + g)];
+        a.pays[g] = h[static_cast<int>(8 + g)];
+    }
+    const auto count = [&](int column) { return std::max(0, static_cast<int>(vb::nz(h[column]))); };
+    int materials = count(1), machines = count(2), deviceCount = count(3);
+    // The statement of so many lines, made once: a run draws hundreds of sheets.
+    const auto readLines = [&] {
+        static QHash<QString, QString> statements;
+        const QString key =
+            table + u' ' + QString::number(materials + machines) + u' ' + QString::number(deviceCount);
+        auto sql = statements.constFind(key);
+        if (sql == statements.constEnd()) {
+            QStringList list;
+            for (int i = 1; i <= materials + machines; ++i)
+                for (const char* f : kResourceFields) list << QString::fromLatin1(f) + QString::number(i);
+            for (int k = 1; k <= deviceCount; ++k)
+                for (const char* f : kDeviceFields) list << QString::fromLatin1(f) + QString::number(k);
+            sql = statements.insert(key, QStringLiteral("select ") + list.join(u',') +
+                                             QStringLiteral(" from ") + name +
+                                             QStringLiteral(" where rowid = ?"));
+        }
+        return db.readFirst(*sql, {h[0]});
+    };
+    const auto noLines = [&] { return materials + machines + deviceCount == 0; };
+    if (noLines()) return a;
+    std::optional<QVariantList> lines;
+    try {
+        lines = readLines();
+    } catch (const DbError&) {
+        // A count beyond the slots: the lines stop at the last slot the table has.
+        QSet<QString> present;
+        for (const auto& column : db.columns(table)) present.insert(column.first.toLower());
+        const auto slotsThere = [&](const char* first, int wanted, int from) {
+            int n = 0;
+            while (n < wanted && present.contains(QString::fromLatin1(first) + QString::number(from + n + 1)))
+                ++n;
+            return n;
+        };
+        materials = slotsThere("n", materials, 0);
+        machines = slotsThere("n", machines, materials);
+        deviceCount = slotsThere("znm", deviceCount, 0);
+        if (noLines()) return a;
+        lines = readLines();
+    }
+    if (!lines) return std::nullopt;
+    int column = 0;
+    const auto take = [&](std::vector<Slot>& into, int n) {
+        for (int i = 0; i < n; ++i) {
+            Slot slot;
+            for (QVariant& v : slot) v = (*lines)[column++];
+            into.push_back(std::move(slot));
+        }
+    };
+    take(a.materials, materials);
+    take(a.machines, machines);
+    take(a.devices, deviceCount);
+    return a;
+}
+
+// What every sheet reads: the unit price's two rows, the hourly rates of the four grades as
+// they stand now, and the units of the resources.
+struct SheetData {
+    Database& db;
+    QSqlRecord result;
+    Analysis analysis;
+    std::array<vb::Num, 4> rates;
+
+    vb::Num result_(const char* field) const { return numberOf(result.value(QString::fromLatin1(field))); }
+    QString amount(const char* field) const { return figure(result_(field)); }
+
+    // The unit of each resource code that has a row in the material or machine table: its first
+    // row's, in stored order.
+    QHash<double, QVariant> materialUnits, machineUnits;
+
+    void readUnits() {
+        materialUnits = unitsOf(QStringLiteral("jcailiao1"), analysis.materials);
+        machineUnits = unitsOf(QStringLiteral("tdefeiyong"), analysis.machines);
+    }
+    QHash<double, QVariant> unitsOf(const QString& table, const std::vector<Slot>& lines) const {
+        QHash<double, QVariant> units;
+        for (const Slot& slot : lines) {
+            const vb::Num code = vb::Num::fromVariant(slot[0]);
+            if (code.isEmpty() || units.contains(code.value())) continue;
+            if (const auto unit = db.seekField(table, QStringLiteral("nn"), slot[0], QStringLiteral("unit")))
+                units.insert(code.value(), *unit);
+        }
+        return units;
+    }
+    Line resource(const Slot& slot, bool machine) const {
+        const vb::Num code = vb::Num::fromVariant(slot[0]);
+        const QHash<double, QVariant>& units = machine ? machineUnits : materialUnits;
+        QString unit;
+        if (!code.isEmpty() && units.contains(code.value())) {
+            unit = vb::nzText(units.value(code.value()));
+        } else {
+            const double n = code.value();
+            unit = !machine && n > 700 && n < 800 ? QStringLiteral("m3") : QStringLiteral("元");
+        }
+        return {{},
+                QStringLiteral("   ") + vb::trim(vb::nzText(slot[1])),
+                unit,
+                figure(numberOf(slot[3])),
+                figure(numberOf(slot[2])),
+                figure(numberOf(slot[4]))};
+    }
+    Line device(const Slot& slot) const {
+        return {{},
+                QStringLiteral("   ") + vb::trim(vb::nzText(slot[0])),
+                vb::nzText(slot[1]),
+                figure(numberOf(slot[2])),
+                figure(numberOf(slot[3])),
+                figure(numberOf(slot[4]))};
+    }
+    Line labour(int grade, const char* name) const {
+        const auto g = static_cast<size_t>(grade - 1);
+        return {{},
+                QString::fromUtf8(name),
+                QStringLiteral("工时"),
+                figure(numberOf(analysis.hours[g])),
+                figure(rates[g]),
+                figure(numberOf(analysis.pays[g]))};
+    }
+};
+
+Line total(const char* code, const char* name, const QString& amount) {
+    return {QString::fromUtf8(code), QString::fromUtf8(name), QStringLiteral("元"), {}, {}, amount};
+}
+
+Line fee(const char* code, const char* name, const vb::Num& base, const vb::Num& rate,
+         const QString& amount) {
+    return {QString::fromUtf8(code), QString::fromUtf8(name),
+            QStringLiteral("元"),    figure(base),
+            percent(rate),           amount};
+}
+
+// Lines 1 to 8 of page one, the materials, 3 机械费, the machines and the fees up to 三 企业利润,
+// which both quantity forms share.
+void drawResourcesAndFees(Pager& pager, const SheetData& d) {
+    pager.fixed(1, total("一", "直接工程费", d.amount("pricezhijiegongcheng")));
+    pager.fixed(2, total("(一)", "直接费", d.amount("pricezhijie")));
+    pager.fixed(3, total("1", "人工费", d.amount("pricerengong")));
+    const char* const grades[] = {"   工  长", "   高级工", "   中级工", "   初级工"};
+    for (int g = 1; g <= 4; ++g) pager.fixed(3 + g, d.labour(g, grades[g - 1]));
+    pager.fixed(8, total("2", "材料费", d.amount("pricecailiao")));
+    for (const Slot& slot : d.analysis.materials) pager.counted(d.resource(slot, false));
+    pager.counted(total("3", "机械费", d.amount("pricejixie")));
+    for (const Slot& slot : d.analysis.machines) pager.counted(d.resource(slot, true));
+    pager.counted(fee("(二)", "其他直接费", d.result_("pricezhijie"), d.result_("feiluqtzjf"),
+                      d.amount("priceqitazhijie")));
+    pager.counted(
+        fee("(三)", "现场经费", d.result_("jsxc"), d.result_("feiluxcjf"), d.amount("pricexianchang")));
+    pager.counted(fee("二", "间接费", d.result_("jsjj"), d.result_("feilujjf"), d.amount("pricejianjie")));
+    pager.counted(fee("三", "企业利润",
+                      singleSum({d.result_("pricezhijiegongcheng"), d.result_("pricejianjie")}),
+                      d.result_("feilujhlr"), d.amount("pricejihualirun")));
+}
+
+void drawBuildingBody(Pager& pager, const SheetData& d) {
+    drawResourcesAndFees(pager, d);
+    pager.counted(fee("四", "税金",
+                      singleSum({d.result_("pricezhijiegongcheng"), d.result_("pricejianjie"),
+                                 d.result_("pricejihualirun")}),
+                      d.result_("feilusj"), d.amount("priceshuijin")));
+    pager.counted(total("五", "材料价差（含税）", d.amount("priceshashijiacha")));
+    pager.counted(total("六", "合计", d.amount("price1")));
+    pager.last(total("七", "单位平均", d.amount("price2")));
+}
+
+void drawInstallBody(Pager& pager, const SheetData& d) {
+    drawResourcesAndFees(pager, d);
+    pager.counted(total("四", "未计价装置性材料费", d.amount("pricezzcailiao")));
+    for (const Slot& slot : d.analysis.devices) pager.counted(d.device(slot));
+    pager.counted(fee("五", "税金",
+                      singleSum({d.result_("pricezhijiegongcheng"), d.result_("pricejianjie"),
+                                 d.result_("pricejihualirun"), d.result_("pricezzcailiao")}),
+                      d.result_("feilusj"), d.amount("priceshuijin")));
+    pager.counted(total("六", "合计", d.amount("price1")));
+    pager.last(total("七", "单位平均", d.amount("price2")));
+}
+
+// The one page of a quota in rate form: the stored figures, rates included, in "0.0000".
+void drawRateFormBody(Pager& pager, const SheetData& d) {
+    const auto f = [&](const char* field) { return figure(d.result_(field), kRateForm); };
+    const auto component = [&](const char* name, const char* rate, const char* amount) {
+        return Line{{}, QString::fromUtf8(name), {}, f(rate), QStringLiteral("1"), f(amount)};
+    };
+    const auto line = [&](const char* code, const char* name, const char* rate, const char* amount) {
+        return Line{
+            QString::fromUtf8(code), QString::fromUtf8(name), {}, rate ? f(rate) : QString(), {}, f(amount)};
+    };
+    const Line lines[] = {
+        line("一", "直接工程费", nullptr, "pricezhijiegongcheng"),
+        line("(一)", "直接费", nullptr, "pricezhijie"),
+        component("   人工费", "feilurengong", "pricerengong"),
+        component("   材料费", "feilucailiao", "pricecailiao"),
+        component("   装置性材料费", "feiluzzcailiao", "pricezzcailiao"),
+        component("   机械使用费", "feilujixie", "pricejixie"),
+        line("(二)", "其他直接费", "feiluqtzjf", "priceqitazhijie"),
+        line("(三)", "现场经费", "feiluxcjf", "pricexianchang"),
+        line("二", "间接费", "feilujjf", "pricejianjie"),
+        line("三", "企业利润", "feilujhlr", "pricejihualirun"),
+        line("四", "税金", "feilusj", "priceshuijin"),
+        line("五", "合计", nullptr, "price1"),
+        line("六", "单位平均", nullptr, "price2"),
+    };
+    int row = 0;
+    for (const Line& l : lines) pager.fixed(++row, l);
+}
+
+// price2 of the first four rows of man; a grade the table lacks has no rate.
+std::array<vb::Num, 4> labourRates(Database& db) {
+    std::array<vb::Num, 4> rates;
+    QSqlQuery q = db.exec(QStringLiteral("select price2 from man order by rowid limit 4"));
+    for (size_t g = 0; g < rates.size() && q.next(); ++g) rates[g] = numberOf(q.value(0));
+    return rates;
+}
+
+std::optional<QSqlRecord> rowOf(Database& db, const QString& table, qint16 nn) {
+    const auto row = db.seekFirst(table, QStringLiteral("nn"), nn);
+    return row ? std::optional(row->record) : std::nullopt;
+}
+
+void printSheet(ReportContext& rc, UnitPriceKind which, std::optional<qint16> nn) {
+    const Kind& kind = kindOf(which);
+    runReport(rc, kind.boxTitle, [&] {
+        SheetData d{rc.db, {}, {}, labourRates(rc.db)};
+        if (rc.db.count(kind.resultTable) == 0) {
+            rc.prompter.warning(kind.boxTitle, kind.emptyMessage);
+            return;
+        }
+        const auto result = nn ? rowOf(rc.db, kind.resultTable, *nn) : std::nullopt;
+        const auto analysis =
+            nn ? readAnalysis(rc.db, kind.analysisTable, *nn, which == UnitPriceKind::Install) : std::nullopt;
+        if (!result || !analysis) {
+            rc.prompter.warning(kind.boxTitle, kind.missingMessage);
+            return;
+        }
+        d.result = *result;
+        d.analysis = *analysis;
+        d.readUnits();
+        PageSurface& s = rc.surface;
+        const auto head = [&](const QString& suffix) { drawSheetHead(s, kind, d.result, suffix); };
+        s.startDoc(Orientation::Portrait);
+        head(QStringLiteral(" "));
+        Pager pager(s, head);
+        if (which == UnitPriceKind::Building)
+            drawBuildingBody(pager, d);
+        else if (d.result.value(QStringLiteral("bj")).toString() == QStringLiteral("%"))
+            drawRateFormBody(pager, d);
+        else
+            drawInstallBody(pager, d);
+        s.endDoc();
+    });
+}
+
+}  // namespace
+
+void PrintBuildingUnitPriceSheet(ReportContext& rc, qint16 nn) {
+    printSheet(rc, UnitPriceKind::Building, nn);
+}
+
+void PrintInstallUnitPriceSheet(ReportContext& rc, qint16 nn) {
+    printSheet(rc, UnitPriceKind::Install, nn);
+}
+
+void PrintUnitPriceSheet(ReportContext& rc, UnitPriceKind kind, const QVariant& number) {
+    std::optional<qint16> nn;
+    double value = 0;
+    if (number.isValid() && !number.isNull() && vb::parseNumber(number.toString(), &value) &&
+        value == static_cast<double>(static_cast<qint64>(value)) && value >= -32768 && value <= 32767)
+        nn = static_cast<qint16>(value);
+    printSheet(rc, kind, nn);
+}
+
+}  // namespace zv

@@ -1,0 +1,460 @@
+#include "reportfixture.h"
+#include "reports/unitpricesheets.h"
+
+namespace zv {
+namespace {
+
+using test::findText;
+using test::rightEnd;
+using test::textsAt;
+
+constexpr double PW = 11906;
+constexpr double W = PW - 1500 - 6300;
+
+// The defaults with the given fields in their place or added.
+FieldValues merged(FieldValues defaults, const FieldValues& given) {
+    for (const auto& field : given) {
+        const auto at =
+            std::find_if(defaults.begin(), defaults.end(), [&](auto& d) { return d.first == field.first; });
+        if (at != defaults.end())
+            at->second = field.second;
+        else
+            defaults.push_back(field);
+    }
+    return defaults;
+}
+
+// Unit prices written straight into the result tables, as the calculations leave them.
+class UnitPriceSheetTest : public test::ReportTest {
+  protected:
+    void SetUp() override {
+        ReportTest::SetUp();
+        const auto man = db().readAll("man");
+        const double rates[] = {10, 8, 6, 4};
+        for (size_t g = 0; g < 4; ++g) db().editRow("man", man.at(g).rowid, {{"price2", rates[g]}});
+    }
+
+    // A building unit price with kindm materials (codes 1, 2, ...) and kindc machines (1001, ...).
+    void addBuilding(int nn, int kindm, int kindc, const FieldValues& result = {},
+                     const FieldValues& analysis = {}) {
+        add("jdanjia1", merged({{"nn", nn},
+                                {"name", QStringLiteral("土方开挖")},
+                                {"dinge", QStringLiteral("[10001]×1")},
+                                {"unitc", QStringLiteral("100m3")},
+                                {"pricezhijiegongcheng", 1234.5},
+                                {"pricezhijie", 1000},
+                                {"pricerengong", 600},
+                                {"pricecailiao", 300},
+                                {"pricejixie", 100},
+                                {"feiluqtzjf", 0.025},
+                                {"priceqitazhijie", 25},
+                                {"jsxc", 600},
+                                {"feiluxcjf", 0.05},
+                                {"pricexianchang", 30},
+                                {"jsjj", 1055},
+                                {"feilujjf", 0.1},
+                                {"pricejianjie", 105.5},
+                                {"feilujhlr", 0.07},
+                                {"pricejihualirun", 93.75},
+                                {"feilusj", 0.05},
+                                {"priceshuijin", 71.6875},
+                                {"priceshashijiacha", -12.5},
+                                {"price1", 1492.5},
+                                {"price2", 14.925}},
+                               result));
+        add("jdanjia2", withLines(nn, kindm, kindc, analysis));
+    }
+    static FieldValues withLines(int nn, int kindm, int kindc, const FieldValues& given) {
+        FieldValues analysis{{"nn", nn},   {"kindm", kindm}, {"kindc", kindc}, {"day1", 1},
+                             {"day2", 2},  {"day3", 3},      {"day4", 4},      {"pay1", 12},
+                             {"pay2", 16}, {"pay3", 18},     {"pay4", 16}};
+        for (int i = 1; i <= kindm + kindc; ++i) {
+            const QString k = QString::number(i);
+            const int code = i <= kindm ? i : 1000 + i - kindm;
+            for (const auto& [field, value] : {std::pair<QString, QVariant>{"n", code},
+                                               {"nm", QStringLiteral("料%1").arg(i)},
+                                               {"nj", 2},
+                                               {"m", 1.5},
+                                               {"p", 3}})
+                analysis.emplace_back(field + k, value);
+        }
+        return merged(analysis, given);
+    }
+    void drawBuilding(int nn) {
+        auto rc = context();
+        PrintBuildingUnitPriceSheet(rc, static_cast<qint16>(nn));
+    }
+    void drawInstall(int nn) {
+        auto rc = context();
+        PrintInstallUnitPriceSheet(rc, static_cast<qint16>(nn));
+    }
+    // The page and y of the one line whose name is given.
+    std::pair<int, double> placeOf(const QString& name) {
+        for (int p = 1; p <= document().pageCount(); ++p)
+            if (const PageOp* op = findText(page(p), name)) return {p, op->y1};
+        return {0, 0};
+    }
+};
+
+TEST_F(UnitPriceSheetTest, BuildingSheetWithoutResourceLinesDrawsItsHeadFrameAndFeeChain) {
+    addBuilding(12, 0, 0, {{"method", QStringLiteral("人工挖土")}});
+    drawBuilding(12);
+    ASSERT_EQ(document().pageCount(), 1);
+    const auto& p = page(1);
+
+    // The title is centred by the number and name; the suffix of page one is one blank.
+    const PageOp* title = findText(p, QStringLiteral(" 12  土方开挖 "));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->font, (ReportFont{14, true}));
+    EXPECT_DOUBLE_EQ(title->x1, PW / 2 - (5 * 140 + 4 * 280) * 1.5 / 2);
+    EXPECT_EQ(title->y1, 1800);
+    EXPECT_EQ(findText(p, QStringLiteral("定额及系数:[10001]×1"))->x1, 1600);
+    EXPECT_EQ(findText(p, QStringLiteral("单位:100m3"))->x1, PW - 3000);
+    EXPECT_EQ(textsAt(p, 3200), QStringList{"施工方法: 人工挖土"});
+
+    const PageOp frame = test::frameOf(p);
+    EXPECT_EQ(frame.penWidth, 12);
+    EXPECT_EQ((std::array{frame.x1, frame.y1, frame.x2, frame.y2}),
+              (std::array{1500.0, 3100.0, PW - 1500, 14700.0}));
+    std::vector<double> rules;
+    for (int k = 0; k <= 26; ++k) rules.push_back(3900 + 400 * k);
+    EXPECT_EQ(test::horizontalLines(p, 1500, PW - 1500), rules);
+    for (double x : {2300.0, 5500.0, 6300.0, 6300 + W / 3, 6300 + 2 * W / 3}) {
+        const PageOp* rule = test::verticalLineAt(p, x);
+        ASSERT_TRUE(rule) << x;
+        EXPECT_EQ(rule->y1, 3900);
+        EXPECT_EQ(rule->y2, 14700);
+        EXPECT_EQ(rule->penWidth, 1);
+    }
+    EXPECT_EQ(textsAt(p, 4000), (QStringList{"编号", "名称及规格", "单位", "数量", "单价(元)", "合价(元)"}));
+    EXPECT_DOUBLE_EQ(findText(p, QStringLiteral("单价(元)"))->x1,
+                     6300 + 1.5 * W / 3 - (4 * 110 + 2 * 220) / 2.0);
+
+    const std::vector<std::pair<double, QStringList>> lines = {
+        {4400, {"一", "直接工程费", "元", "1234.500"}},
+        {4800, {"(一)", "直接费", "元", "1000.000"}},
+        {5200, {"1", "人工费", "元", "600.000"}},
+        {5600, {"   工  长", "工时", "1.000", "10.000", "12.000"}},
+        {6800, {"   初级工", "工时", "4.000", "4.000", "16.000"}},
+        {7200, {"2", "材料费", "元", "300.000"}},
+        {7600, {"3", "机械费", "元", "100.000"}},
+        {8000, {"(二)", "其他直接费", "元", "1000.000", "2.50%", "25.000"}},
+        {8400, {"(三)", "现场经费", "元", "600.000", "5.00%", "30.000"}},
+        {8800, {"二", "间接费", "元", "1055.000", "10.00%", "105.500"}},
+        {9200, {"三", "企业利润", "元", "1340.000", "7.00%", "93.750"}},
+        {9600, {"四", "税金", "元", "1433.750", "5.00%", "71.688"}},
+        {10000, {"五", "材料价差（含税）", "元", "-12.500"}},
+        {10400, {"六", "合计", "元", "1492.500"}},
+        {10800, {"七", "单位平均", "元", "14.925"}},
+    };
+    for (const auto& [y, texts] : lines) EXPECT_EQ(textsAt(p, y), texts) << y;
+    EXPECT_TRUE(textsAt(p, 11200).isEmpty());
+
+    // Codes and units centred, names from 2400, numbers ending 60 left of their column's rule.
+    EXPECT_DOUBLE_EQ(findText(p, QStringLiteral("(一)"))->x1, 1900 - (2 * 110 + 220) / 2.0);
+    EXPECT_DOUBLE_EQ(findText(p, QStringLiteral("工时"))->x1, 5900 - 220);
+    EXPECT_EQ(findText(p, QStringLiteral("其他直接费"))->x1, 2400);
+    for (const auto& [text, right] : {std::pair{"1234.500", PW - 1500},
+                                      {"2.50%", 6300 + 2 * W / 3},
+                                      {"1340.000", 6300 + W / 3},
+                                      {"-12.500", PW - 1500}})
+        EXPECT_DOUBLE_EQ(rightEnd(*findText(p, QString::fromLatin1(text))), right - 60) << text;
+    EXPECT_EQ(findText(p, QStringLiteral("七"))->font, (ReportFont{11, false}));
+}
+
+TEST_F(UnitPriceSheetTest, BuildingSheetBreaksItsPagesAfterTheFullRows) {
+    struct Case {
+        int kindm, kindc, pages;
+        std::pair<int, double> machineCost, lastLine;
+    };
+    const Case cases[] = {
+        {5, 4, 1, {1, 9600}, {1, 14400}},   // nine lines fill page one exactly
+        {6, 4, 2, {1, 10000}, {2, 4400}},   // ten: 七 alone on a continuation page
+        {18, 0, 2, {2, 4400}, {2, 7600}},   // the 18th material in the last row of page one
+        {36, 0, 3, {2, 11600}, {3, 4400}},  // page two holds 26 lines
+    };
+    int nn = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kindm << " materials, " << c.kindc << " machines");
+        addBuilding(++nn, c.kindm, c.kindc);
+        drawBuilding(nn);
+        ASSERT_EQ(document().pageCount(), c.pages);
+        EXPECT_EQ(placeOf(QStringLiteral("机械费")), c.machineCost);
+        EXPECT_EQ(placeOf(QStringLiteral("单位平均")), c.lastLine);
+        EXPECT_EQ(placeOf(QStringLiteral("   料1")), (std::pair<int, double>{1, 7600}));
+        for (int p = 2; p <= c.pages; ++p) {
+            // Every continuation page has the whole head, its title running on with " 续表".
+            const PageOp* title = findText(page(p), " " + QString::number(nn) + "  土方开挖 续表");
+            ASSERT_TRUE(title);
+            EXPECT_EQ(title->x1, findText(page(1), " " + QString::number(nn) + "  土方开挖 ")->x1);
+            EXPECT_EQ(test::horizontalLines(page(p), 1500, PW - 1500).size(), 27u);
+            EXPECT_TRUE(textsAt(page(p), 14400).size() > 0 || p == c.pages);
+        }
+    }
+    EXPECT_EQ(placeOf(QStringLiteral("   料18")), (std::pair<int, double>{1, 14400}));
+}
+
+TEST_F(UnitPriceSheetTest, ResourceUnitsComeFromTheMaterialsAndMachinesOrFromTheCode) {
+    clearTable("jcailiao1");
+    add("jcailiao1", {{"nn", 720}, {"unit", QStringLiteral(" t ")}});
+    add("jcailiao1", {{"nn", 3}});
+    add("tdefeiyong", {{"nn", 1002}, {"unit", QStringLiteral("台时")}});
+    addBuilding(7, 5, 2, {},
+                {{"n1", 750},
+                 {"n2", 700},
+                 {"n3", 800},
+                 {"n4", 720},
+                 {"n5", 3},
+                 {"nm5", QVariant()},
+                 {"nm1", QStringLiteral(" 混凝土 ")},
+                 {"n6", 1001},
+                 {"n7", 1002}});
+    drawBuilding(7);
+    const auto& p = page(1);
+    EXPECT_EQ(textsAt(p, 7600), (QStringList{"   混凝土", "m3", "1.500", "2.000", "3.000"}));
+    EXPECT_EQ(textsAt(p, 8000).mid(0, 2), (QStringList{"   料2", "元"}));
+    EXPECT_EQ(textsAt(p, 8400).mid(0, 2), (QStringList{"   料3", "元"}));
+    EXPECT_EQ(textsAt(p, 8800).mid(0, 2), (QStringList{"   料4", "t"}));
+    EXPECT_EQ(textsAt(p, 9200), (QStringList{"   ", "1.500", "2.000", "3.000"})) << "no name, an empty unit";
+    EXPECT_EQ(textsAt(p, 10000).mid(0, 2), (QStringList{"   料6", "元"})) << "no m3 rule for machines";
+    EXPECT_EQ(textsAt(p, 10400).mid(0, 2), (QStringList{"   料7", "台时"}));
+    EXPECT_DOUBLE_EQ(findText(p, QStringLiteral("m3"))->x1, 5900 - 110);
+}
+
+TEST_F(UnitPriceSheetTest, TheMethodRunsOverTwoLinesOf36Characters) {
+    const QString text = QString(30, u'挖') + QString(50, u'a');
+    struct Case {
+        QVariant method;
+        QString first, second;
+    };
+    const Case cases[] = {
+        {text.left(36), text.left(36), {}},
+        {text.left(72), text.left(36), text.mid(36, 36)},
+        {text.left(73), text.left(36), text.mid(36, 36)},
+        {QVariant(), {}, {}},
+    };
+    int nn = 0;
+    for (const Case& c : cases) {
+        addBuilding(++nn, 0, 0, {{"method", c.method}});
+        drawBuilding(nn);
+        EXPECT_EQ(textsAt(page(1), 3200), QStringList{"施工方法: " + c.first});
+        EXPECT_EQ(textsAt(page(1), 3600), QStringList{QString(10, u' ') + c.second});
+    }
+}
+
+TEST_F(UnitPriceSheetTest, LabourRatesAreReadWhenTheSheetIsDrawnAndMissingOnesStayEmpty) {
+    addBuilding(1, 0, 0);
+    const auto man = db().readAll("man");
+    db().editRow("man", man.at(1).rowid, {{"price2", 9.5}});
+    db().editRow("man", man.at(2).rowid, {{"price2", QVariant()}});
+    db().deleteRow("man", man.at(3).rowid);
+    drawBuilding(1);
+    EXPECT_EQ(textsAt(page(1), 6000), (QStringList{"   高级工", "工时", "2.000", "9.500", "16.000"}));
+    EXPECT_EQ(textsAt(page(1), 6400), (QStringList{"   中级工", "工时", "3.000", "18.000"}));
+    EXPECT_EQ(textsAt(page(1), 6800), (QStringList{"   初级工", "工时", "4.000", "16.000"}));
+    EXPECT_EQ(document().pageCount(), 1);
+}
+
+TEST_F(UnitPriceSheetTest, LineCountsThatAreEmptyOrBeyondTheSlotsDrawTheSlotsThatExist) {
+    addBuilding(1, 0, 0, {}, {{"kindm", QVariant()}, {"kindc", 2}});
+    drawBuilding(1);
+    EXPECT_EQ(placeOf(QStringLiteral("机械费")), (std::pair<int, double>{1, 7600}));
+    EXPECT_EQ(textsAt(page(1), 8000).mid(0, 2), (QStringList{"   ", "元"})) << "machine slot 1, empty";
+
+    add("jdanjia1", {{"nn", 2}});
+    add("jdanjia2", {{"nn", 2}, {"kindm", 149}, {"kindc", 5}});
+    drawBuilding(2);
+    // 150 slots: 149 materials and the one machine slot left.
+    EXPECT_EQ(placeOf(QStringLiteral("单位平均")).first, 7);
+    EXPECT_TRUE(f.prompter.asked().empty());
+}
+
+TEST_F(UnitPriceSheetTest, AnEmptyTableOrAMissingRowShowsItsWarningAndKeepsTheDocument) {
+    addBuilding(1, 0, 0);
+    drawBuilding(1);
+    const PageDocument* shown = surface.document().get();
+    struct Case {
+        UnitPriceKind kind;
+        QVariant number;
+        const char* title;
+        const char* text;
+    };
+    add("adanjia1", {{"nn", 3}});
+    add("adanjia2", {{"nn", 4}});
+    add("jdanjia1", {{"nn", 5}});
+    const Case cases[] = {
+        {UnitPriceKind::Building, 2, "打印建筑单位估价表", "建筑单价库有错,请检查!"},
+        {UnitPriceKind::Building, 5, "打印建筑单位估价表", "建筑单价库有错,请检查!"},
+        {UnitPriceKind::Building, 40000, "打印建筑单位估价表", "建筑单价库有错,请检查!"},
+        {UnitPriceKind::Install, 3, "打印安装单位估价表", "安装单价库有错,请检查!"},
+        {UnitPriceKind::Install, 4, "打印安装单位估价表", "安装单价库有错,请检查!"},
+    };
+    for (const Case& c : cases) {
+        f.prompter.clear();
+        auto rc = context();
+        PrintUnitPriceSheet(rc, c.kind, c.number);
+        expectWarning(QString::fromUtf8(c.title), QString::fromUtf8(c.text));
+        EXPECT_EQ(surface.document().get(), shown);
+    }
+    clearTable("jdanjia1");
+    clearTable("adanjia1");
+    for (const auto& [kind, title, text] :
+         {std::tuple{UnitPriceKind::Building, "打印建筑单位估价表", "建筑单价库中无建筑单价"},
+          {UnitPriceKind::Install, "打印安装单位估价表", "安装单价库中无安装单价"}}) {
+        f.prompter.clear();
+        auto rc = context();
+        PrintUnitPriceSheet(rc, kind, 4);
+        expectWarning(QString::fromUtf8(title), QString::fromUtf8(text));
+        EXPECT_EQ(surface.document().get(), shown);
+    }
+}
+
+// ---- Installation
+
+class InstallSheetTest : public UnitPriceSheetTest {
+  protected:
+    void addInstall(int nn, const QVariant& bj, int kindm, int kindc, FieldValues analysis = {}) {
+        add("adanjia1", {{"nn", nn},
+                         {"name", QStringLiteral("水轮机安装")},
+                         {"dinge", QStringLiteral("[A01]×1")},
+                         {"unitc", QStringLiteral("1台")},
+                         {"bj", bj},
+                         {"pricezhijiegongcheng", 1100},
+                         {"pricezhijie", 1000},
+                         {"pricerengong", 600},
+                         {"pricecailiao", 300},
+                         {"pricejixie", 100},
+                         {"feiluqtzjf", 0.025},
+                         {"priceqitazhijie", 25},
+                         {"jsxc", 600},
+                         {"feiluxcjf", 0.05},
+                         {"pricexianchang", 75},
+                         {"jsjj", 600},
+                         {"feilujjf", 0.1},
+                         {"pricejianjie", 60},
+                         {"feilujhlr", 0.07},
+                         {"pricejihualirun", 81.25},
+                         {"pricezzcailiao", 18.75},
+                         {"feilusj", 0.05},
+                         {"priceshuijin", 63},
+                         {"price1", 1323},
+                         {"price2", 1323}});
+        add("adanjia2", withLines(nn, kindm, kindc, analysis));
+    }
+};
+
+TEST_F(InstallSheetTest, DrawsTheDeviceMaterialsAndTaxesThemWithNoPriceDifference) {
+    addInstall(8, QStringLiteral(" %"), 1, 1,
+               {{"zkindt", 2},
+                {"znm1", QStringLiteral(" 钢管 ")},
+                {"zdw1", QStringLiteral(" t ")},
+                {"zm1", 1.5},
+                {"znj1", 10},
+                {"zp1", 15},
+                {"zn2", 0},
+                {"znm2", QStringLiteral("未计价装置性材料费")},
+                {"zdw2", QStringLiteral("%")},
+                {"zm2", 300},
+                {"znj2", 0.0125},
+                {"zp2", 3.75}});
+    drawInstall(8);
+    ASSERT_EQ(document().pageCount(), 1);
+    const auto& p = page(1);
+    ASSERT_TRUE(findText(p, QStringLiteral(" 8  水轮机安装 ")));
+    EXPECT_EQ(textsAt(p, 3200), QStringList{"设备规格型号及施工方法: "});
+    EXPECT_EQ(textsAt(p, 3600), QStringList{QString(10, u' ')});
+    const std::vector<std::pair<double, QStringList>> lines = {
+        {7600, {"   料1", "元", "1.500", "2.000", "3.000"}},
+        {8000, {"3", "机械费", "元", "100.000"}},
+        {8400, {"   料2", "元", "1.500", "2.000", "3.000"}},
+        {10000, {"三", "企业利润", "元", "1160.000", "7.00%", "81.250"}},
+        {10400, {"四", "未计价装置性材料费", "元", "18.750"}},
+        {10800, {"   钢管", "t", "1.500", "10.000", "15.000"}},
+        {11200, {"   未计价装置性材料费", "%", "300.000", "0.013", "3.750"}},
+        {11600, {"五", "税金", "元", "1260.000", "5.00%", "63.000"}},
+        {12000, {"六", "合计", "元", "1323.000"}},
+        {12400, {"七", "单位平均", "元", "1323.000"}},
+    };
+    for (const auto& [y, texts] : lines) EXPECT_EQ(textsAt(p, y), texts) << y;
+    EXPECT_FALSE(findText(p, QStringLiteral("材料价差（含税）")));
+}
+
+TEST_F(InstallSheetTest, BreaksItsPagesAsTheBuildingSheetDoes) {
+    const std::tuple<int, int, int, int, std::pair<int, double>> cases[] = {
+        {0, 0, 0, 1, {1, 10800}},  // seventeen lines
+        {4, 3, 2, 1, {1, 14400}},  // nine lines fill page one
+        {5, 3, 2, 2, {2, 4400}},   // ten: 七 alone on page two
+    };
+    int nn = 0;
+    for (const auto& [kindm, kindc, devices, pages, lastLine] : cases) {
+        SCOPED_TRACE(testing::Message() << kindm << " " << kindc << " " << devices);
+        FieldValues analysis{{"zkindt", devices}};
+        for (int k = 1; k <= devices; ++k) analysis.emplace_back("znm" + QString::number(k), "器材");
+        addInstall(++nn, QVariant(), kindm, kindc, analysis);
+        drawInstall(nn);
+        EXPECT_EQ(document().pageCount(), pages);
+        EXPECT_EQ(placeOf(QStringLiteral("单位平均")), lastLine);
+        if (pages == 2) EXPECT_TRUE(findText(page(2), " " + QString::number(nn) + "  水轮机安装 续表"));
+    }
+    // Eighteen materials end page one; 3 机械费 opens page two.
+    addInstall(++nn, QString(), 18, 0);
+    drawInstall(nn);
+    EXPECT_EQ(placeOf(QStringLiteral("   料18")), (std::pair<int, double>{1, 14400}));
+    EXPECT_EQ(placeOf(QStringLiteral("机械费")), (std::pair<int, double>{2, 4400}));
+}
+
+TEST_F(InstallSheetTest, ARateFormQuotaGetsOnePageOfThirteenLinesInFourDecimals) {
+    add("adanjia1", {{"nn", 9},
+                     {"name", QStringLiteral("电气设备安装")},
+                     {"bj", QStringLiteral("%")},
+                     {"unitc", QStringLiteral("%")},
+                     {"feilurengong", 2.5},
+                     {"pricerengong", 2.5},
+                     {"feilucailiao", 1.25},
+                     {"pricecailiao", 1.25},
+                     {"feiluzzcailiao", 0},
+                     {"pricezzcailiao", 0},
+                     {"feilujixie", 0.5},
+                     {"pricejixie", 0.5},
+                     {"pricezhijie", 4.25},
+                     {"feiluqtzjf", 0.05},
+                     {"priceqitazhijie", 0.2125},
+                     {"feiluxcjf", 0.45},
+                     {"pricexianchang", 1.125},
+                     {"pricezhijiegongcheng", 5.5875},
+                     {"feilujjf", 0.5},
+                     {"pricejianjie", 1.25},
+                     {"feilujhlr", 0.07},
+                     {"pricejihualirun", 0.47862},
+                     {"feilusj", 0.0322},
+                     {"priceshuijin", 0.23559},
+                     {"price1", 7.55171},
+                     {"price2", 0.0755171}});
+    add("adanjia2", {{"nn", 9}});
+    drawInstall(9);
+    ASSERT_EQ(document().pageCount(), 1);
+    const auto& p = page(1);
+    EXPECT_TRUE(findText(p, QStringLiteral("单位:%")));
+    const std::vector<std::pair<double, QStringList>> lines = {
+        {4400, {"一", "直接工程费", "5.5875"}},
+        {4800, {"(一)", "直接费", "4.2500"}},
+        {5200, {"   人工费", "2.5000", "1", "2.5000"}},
+        {5600, {"   材料费", "1.2500", "1", "1.2500"}},
+        {6000, {"   装置性材料费", "0.0000", "1", "0.0000"}},
+        {6400, {"   机械使用费", "0.5000", "1", "0.5000"}},
+        {6800, {"(二)", "其他直接费", "0.0500", "0.2125"}},
+        {7200, {"(三)", "现场经费", "0.4500", "1.1250"}},
+        {7600, {"二", "间接费", "0.5000", "1.2500"}},
+        {8000, {"三", "企业利润", "0.0700", "0.4786"}},
+        {8400, {"四", "税金", "0.0322", "0.2356"}},
+        {8800, {"五", "合计", "7.5517"}},
+        {9200, {"六", "单位平均", "0.0755"}},
+    };
+    for (const auto& [y, texts] : lines) EXPECT_EQ(textsAt(p, y), texts) << y;
+    EXPECT_TRUE(textsAt(p, 9600).isEmpty());
+    EXPECT_DOUBLE_EQ(rightEnd(*findText(p, QStringLiteral("0.0500"))), 6300 + W / 3 - 60);
+    EXPECT_DOUBLE_EQ(rightEnd(*findText(p, QStringLiteral("1"))), 6300 + 2 * W / 3 - 60);
+}
+
+}  // namespace
+}  // namespace zv
