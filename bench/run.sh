@@ -3,9 +3,9 @@
 # into build/bench/ when it is missing (or older than the generator or the shipped SQL), times the
 # calculation steps on it and prints "unit prices: S seconds" (the building and installation unit
 # prices together), "part costs: S seconds" (the five part costs) and "whole chain: S seconds"
-# (every step it runs); then the opening of the part items editor ("items page: S seconds"), and
-# draws every price and unit-price report of it into build/bench/reports/ ("reports: S seconds") and the analysis sheet of every
-# unit price ("analysis sheets: S seconds").
+# (every step it runs); then the opening of the part items editor ("items page: S seconds"); then
+# draws every report of it into build/bench/reports/ ("reports: S seconds") and the analysis sheet
+# of every unit price ("analysis sheets: S seconds").
 #
 #   bench/run.sh              SEED=N bench/run.sh (default seed 1; a new seed regenerates)
 set -euo pipefail
