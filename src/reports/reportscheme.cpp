@@ -138,6 +138,15 @@ void drawTableReport(PageSurface& surface, const TableLayout& layout, const Tabl
     surface.endDoc();
 }
 
+void offerTable(ReportContext& rc, const TableLayout& layout, const TableForm& form) {
+    if (rc.formed) rc.formed->push_back({form, layout});
+}
+
+void drawFormedTable(ReportContext& rc, const TableLayout& layout, const TableForm& form) {
+    offerTable(rc, layout, form);
+    drawTableReport(rc.surface, layout, form);
+}
+
 void reportFailed(ReportContext& rc, const QString& boxTitle, const QString& reason) {
     rc.surface.abandonDoc();
     QString text = boxTitle + QStringLiteral("出错! ");

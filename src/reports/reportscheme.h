@@ -21,13 +21,17 @@ struct ReportOptions {
     QString numberFormat;  // "0" … "0.0000", or "" for the general form
 };
 
+struct FormedTable;
+
 // What every report needs: the open project, the message boxes, the page surface and the options
-// (which only the estimate tables follow).
+// (which only the estimate tables follow). When `formed` is set, every table a report forms is
+// handed there as well: the export gathers the very tables the pages show.
 struct ReportContext {
     Database& db;
     Prompter& prompter;
     PageSurface& surface;
     ReportOptions options = {};
+    std::vector<FormedTable>* formed = nullptr;
 };
 ReportOptions reportOptionsOf(const EstimateOptions& options);
 // Reads them from the project. Throws DbError.
@@ -120,6 +124,18 @@ struct TableLayout {
     double right() const;
 };
 
+// A table as a report formed it, with the geometry of its printed frame: the worksheet takes its
+// heading cells and their spans from the frame the page draws around them.
+struct FormedTable {
+    TableForm form;
+    TableLayout layout;
+};
+
+// Hands a formed table to the context's gatherer, if any.
+void offerTable(ReportContext& rc, const TableLayout& layout, const TableForm& form);
+// Offers the table and draws it as drawTableReport does.
+void drawFormedTable(ReportContext& rc, const TableLayout& layout, const TableForm& form);
+
 // x of the k-th inner line of n equal columns from x0 to right.
 double equalColumnX(double x0, double right, int n, double k);
 
@@ -156,7 +172,7 @@ void printTableReport(ReportContext& rc, const QString& sql, const QString& empt
                       const QString& boxTitle, const TableLayout& layout, MakeForm makeForm) {
     runReport(rc, boxTitle, [&] {
         const auto rows = openReportRecords(rc, sql, emptyMessage, boxTitle);
-        if (rows) drawTableReport(rc.surface, layout, makeForm(*rows));
+        if (rows) drawFormedTable(rc, layout, makeForm(*rows));
     });
 }
 
