@@ -15,6 +15,7 @@
 #include <QXmlStreamReader>
 
 #include "app/formtoexcel.h"
+#include "screenshots.h"
 #include "support/fixtures.h"
 
 namespace zv {
@@ -257,6 +258,17 @@ TEST_F(FormtoexcelTest, ReplacesAFileOnlyWhenTheUserAgreesAndNeverTheProject) {
     start();
     expectCritical(QStringLiteral("missing"));
     EXPECT_FALSE(QFileInfo::exists(inFolder(QStringLiteral("missing/x.xlsx"))));
+}
+
+// Renders the three tabs when ZV_SCREENSHOT_DIR names a folder.
+TEST_F(FormtoexcelTest, Screenshot) {
+    const QString folder = test::screenshotFolder();
+    if (folder.isEmpty()) GTEST_SKIP() << "ZV_SCREENSHOT_DIR not set";
+    for (int tab = 0; tab < 3; ++tab) {
+        window->SSTab1->setCurrentIndex(tab);
+        window->adjustSize();
+        test::saveScreenshot(window.get(), folder, QStringLiteral("export-tab%1").arg(tab + 1));
+    }
 }
 
 }  // namespace
