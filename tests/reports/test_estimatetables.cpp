@@ -12,8 +12,8 @@ using test::frameOf;
 using test::rightEnd;
 using test::textsAt;
 
-constexpr double Portrait = 11906;
-constexpr double Landscape = 16838;
+constexpr double Portrait = Paper::ShortSide;
+constexpr double Landscape = Paper::LongSide;
 // The amount columns: four right of 5400 in the total estimate, nine right of 4000 in the yearly
 // investment and right of 4700 in the fund flow.
 constexpr double TotalW = (Portrait - 1500 - 5400) / 4;
@@ -25,10 +25,6 @@ const double WidenedSingle = static_cast<double>(2.6745f);
 
 class EstimateTableTest : public test::ReportTest {
   protected:
-    void print(void (*procedure)(ReportContext&), qint16 unitFlag = 1, const QString& format = "0.00") {
-        ReportContext rc{db(), f.prompter, surface, {unitFlag, format}};
-        procedure(rc);
-    }
     void addRows(const QString& table, int count) {
         for (int i = 1; i <= count; ++i) add(table, {{"name", QStringLiteral("行%1").arg(i)}});
     }

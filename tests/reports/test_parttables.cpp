@@ -9,8 +9,8 @@ using test::frameOf;
 using test::rightEnd;
 using test::textsAt;
 
-constexpr double Portrait = 11906;
-constexpr double Landscape = 16838;
+constexpr double Portrait = Paper::ShortSide;
+constexpr double Landscape = Paper::LongSide;
 // The equal columns of the part tables: three right of 6200 on portrait, six right of 6300 on landscape.
 constexpr double WorksW = (Portrait - 1500 - 6200) / 3;
 constexpr double InstallW = (Landscape - 1500 - 6300) / 6;
@@ -19,10 +19,6 @@ class PartTableTest : public test::ReportTest {
   protected:
     void setStage(const QVariant& word) {
         db().exec(QStringLiteral("update shuxing set jieduan = ?"), {word});
-    }
-    void print(void (*procedure)(ReportContext&), qint16 unitFlag = 1, const QString& format = "0.00") {
-        ReportContext rc{db(), f.prompter, surface, {unitFlag, format}};
-        procedure(rc);
     }
     // A part root, a heading and the rows given, as a cost run leaves them.
     void addWorks(const QString& table, int items) {
