@@ -7,13 +7,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
-#include <tuple>
 
 #include "common/vbnum.h"
+#include "common/widgets.h"
 
 namespace zv {
 
@@ -67,22 +66,7 @@ Formcalc::Formcalc(AppContext& /*ctx*/, QWidget* parent)
     Text2->setFixedWidth(48);
     Label2->setBuddy(Text2);
 
-    UpDown1 = new QWidget(this);
-    UpDown1->setObjectName(QStringLiteral("UpDown1"));
-    auto* upDownLayout = new QVBoxLayout(UpDown1);
-    upDownLayout->setContentsMargins(0, 0, 0, 0);
-    upDownLayout->setSpacing(0);
-    for (const auto& [name, arrow, delta] :
-         {std::tuple{"UpDown1_up", Qt::UpArrow, 1}, std::tuple{"UpDown1_down", Qt::DownArrow, -1}}) {
-        auto* button = new QToolButton(UpDown1);
-        button->setObjectName(QLatin1String(name));
-        button->setArrowType(arrow);
-        button->setAutoRepeat(true);
-        button->setFocusPolicy(Qt::NoFocus);
-        button->setFixedSize(18, Text2->sizeHint().height() / 2);
-        connect(button, &QToolButton::clicked, this, [this, d = delta] { stepDecimals(d); });
-        upDownLayout->addWidget(button);
-    }
+    UpDown1 = upDownButtons(Text2, QStringLiteral("UpDown1"), [this](int delta) { stepDecimals(delta); });
 
     const char* captions[] = {"计算", "清除", "退出"};
     for (int i = 0; i < 3; ++i) {

@@ -40,7 +40,9 @@
 #include "common/appcontext.h"
 #include "common/prompter.h"
 #include "common/waitcursor.h"
+#include "costs/formzgs.h"
 #include "costs/partparameters.h"
+#include "import/formdaoru.h"
 #include "items/formshuru.h"
 #include "prices/formcailiaoshuru.h"
 #include "prices/formfeilushuru.h"
@@ -328,12 +330,13 @@ void MDIForm1::registerHandlers() {
     h[QStringLiteral("menudanjiafeilushuru")] = [this] {
         showModeless(QStringLiteral("Formfeilushuru"), [this] { return new Formfeilushuru(ctx_); });
     };
-    // The basic-price and part-cost commands run the very steps of the total calculation.
+    // The basic-price, part-cost, total-estimate and resource commands run the very steps of the total calculation.
     for (const auto& [command, step] :
          {std::pair{"menujsrengong", "labour"}, std::pair{"menujscailiao", "materials"},
           std::pair{"menujshnt", "mixes"}, std::pair{"menujsjianzhufei", "part1"},
           std::pair{"menujsjidianfei", "part2"}, std::pair{"menujsjinjiefei", "part3"},
-          std::pair{"menujslinshifei", "part4"}, std::pair{"menujsqitafei", "part5"}}) {
+          std::pair{"menujslinshifei", "part4"}, std::pair{"menujsqitafei", "part5"},
+          std::pair{"menujszgs", "estimate"}, std::pair{"menujsziyuanhaofei", "resources"}}) {
         const CalculationStep* calculation = findCalculationStep(QString::fromLatin1(step));
         h[QString::fromLatin1(command)] = [this, calculation] { calculation->run(ctx_); };
     }
@@ -354,6 +357,9 @@ void MDIForm1::registerHandlers() {
     h[QStringLiteral("menu_zhuijia")] = [this] {
         const QString text = QGuiApplication::clipboard()->text();
         if (Formshuru* editor = activePartEditor()) editor->appendClipboardText(text);
+    };
+    h[QStringLiteral("menuzonggaisuan")] = [this] {
+        showModeless(QStringLiteral("Formzgs"), [this] { return new Formzgs(ctx_); });
     };
     h[QStringLiteral("menujsadanjia")] = [this] {
         Formandanjiajisuan dialog(ctx_, this);
@@ -382,6 +388,9 @@ void MDIForm1::registerHandlers() {
     h[QStringLiteral("MENUADDANZHUANGDINGER")] = [this] {
         showModeless(QStringLiteral("Formaddanzhuangdinger"),
                      [this] { return new Formaddanzhuangdinger(ctx_); });
+    };
+    h[QStringLiteral("menu_daoru")] = [this] {
+        showModeless(QStringLiteral("Formdaoru"), [this] { return new Formdaoru(ctx_); });
     };
     h[QStringLiteral("menuprint")] = [this] {
         showChild(QStringLiteral("Formprint"), [this] { return new Formprint(ctx_); });

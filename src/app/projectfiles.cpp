@@ -59,9 +59,7 @@ QString ProjectFiles::failureText(const std::exception& error, const QString& co
 void ProjectFiles::OpenProjectFile(const QString& path, int recentIndex) {
     // Navigator 2 never stores one project's view into another project's table.
     ctx_.SuppQuotaTarget.clear();
-    std::unique_ptr<Database> db = Database::open(path);
-    if (!db->isIntact(Database::Check::Quick)) throw DamagedDatabaseError(path);
-    ctx_.ProjectDatabase = std::move(db);
+    ctx_.ProjectDatabase = Database::openProject(path);
     ctx_.shell->setProjectTitle(path);
     ctx_.ProjectIsOpen = true;
     ctx_.ProjectPath = path;

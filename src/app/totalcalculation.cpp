@@ -7,11 +7,13 @@
 #include "common/estimateoptions.h"
 #include "common/prompter.h"
 #include "costs/partcosts.h"
+#include "costs/totalestimate.h"
 #include "prices/labourrates.h"
 #include "prices/machinecosts.h"
 #include "prices/materialprices.h"
 #include "prices/mixprices.h"
 #include "prices/utilityprices.h"
+#include "summary/resourcesummary.h"
 #include "unitprice/flattening.h"
 
 namespace zv {
@@ -42,8 +44,8 @@ std::vector<CalculationStep> makeSteps() {
         {QStringLiteral("计算金属结构安装工程费用"), QStringLiteral("part3"), &CalcMetalStructureCost},
         {QStringLiteral("计算临时工程费用"), QStringLiteral("part4"), &CalcTemporaryWorksCost},
         {QStringLiteral("计算独立费用"), QStringLiteral("part5"), &CalcIndependentCosts},
-        {QStringLiteral("计算总概算"), QStringLiteral("estimate"), {}},
-        {QStringLiteral("计算资源"), QStringLiteral("resources"), {}},
+        {QStringLiteral("计算总概算"), QStringLiteral("estimate"), &CalcTotalEstimate},
+        {QStringLiteral("计算资源"), QStringLiteral("resources"), &CalcQuantitiesAndResources},
     };
 }
 

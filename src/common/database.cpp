@@ -94,7 +94,7 @@ QSqlDatabase Database::handle() const {
     return QSqlDatabase::database(connection_, false);
 }
 
-std::unique_ptr<Database> Database::open(const QString& path) {
+std::unique_ptr<Database> Database::open(const QString& path, Access access) {
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile())
         throw DbError(QStringLiteral("找不到文件 %1").arg(QDir::toNativeSeparators(path)).toStdString());
@@ -103,7 +103,9 @@ std::unique_ptr<Database> Database::open(const QString& path) {
     {
         QSqlDatabase handle = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         handle.setDatabaseName(path);
-        handle.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
+        handle.setConnectOptions(access == Access::ReadOnly
+                                     ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000;QSQLITE_OPEN_READONLY")
+                                     : QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
         if (!handle.open())
             fail(QStringLiteral("无法打开数据库 %1").arg(QDir::toNativeSeparators(path)), handle.lastError());
         hardenConnection(handle, path);
@@ -114,6 +116,12 @@ std::unique_ptr<Database> Database::open(const QString& path) {
         if (isDamage(probe.lastError())) throw DamagedDatabaseError(path);
         fail(QStringLiteral("无法打开数据库 %1").arg(QDir::toNativeSeparators(path)), probe.lastError());
     }
+    return db;
+}
+
+std::unique_ptr<Database> Database::openProject(const QString& path, Access access) {
+    std::unique_ptr<Database> db = open(path, access);
+    if (!db->isIntact(Check::Quick)) throw DamagedDatabaseError(path);
     return db;
 }
 

@@ -51,8 +51,13 @@ class Database {
     // SQLite database, throws DbError: SQLite would otherwise create an empty database in its place;
     // one whose schema cannot be read for damage throws DamagedDatabaseError.
     // Files come from other people, so a file's schema never runs code of its own: triggers and views
-    // are off and SQLite's defensive mode is on for every connection.
-    static std::unique_ptr<Database> open(const QString& path);
+    // are off and SQLite's defensive mode is on for every connection. A read-only connection never
+    // writes the file: every statement that would is refused.
+    enum class Access { ReadWrite, ReadOnly };
+    static std::unique_ptr<Database> open(const QString& path, Access access = Access::ReadWrite);
+    // A project file: opened as open() does, and refused with DamagedDatabaseError when it fails
+    // SQLite's quick check, since calculations on a damaged file give results no one can explain.
+    static std::unique_ptr<Database> openProject(const QString& path, Access access = Access::ReadWrite);
     // Creates (or truncates) a database file and runs an SQL script in it; used by the build and tests.
     static std::unique_ptr<Database> create(const QString& path);
 

@@ -2,19 +2,24 @@
 
 #include <QString>
 #include <deque>
+#include <utility>
 #include <vector>
 
 namespace zv {
 
 // The file dialogs of the program. A request carries the title and the filter in the form the
-// program has always written them ("造价文件(*.mdb)|*.mdb"); an empty answer means cancelled.
+// program has always written them ("造价文件(*.mdb)|*.mdb") and the file name the dialog starts
+// with, if any; an empty answer means cancelled.
 class FileChooser {
   public:
     enum class Mode { Open, Save };
     struct Request {
+        Request(Mode mode, QString title, QString filter, QString fileName = QString())
+            : mode(mode), title(std::move(title)), filter(std::move(filter)), fileName(std::move(fileName)) {}
         Mode mode = Mode::Open;
         QString title;
         QString filter;
+        QString fileName;
     };
 
     virtual ~FileChooser() = default;

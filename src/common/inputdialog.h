@@ -23,8 +23,9 @@ class InputDialog : public QDialog {
     void reject() override;
 
   protected:
-    // title: the caption, also the title of the window's messages.
+    // title: the caption, also the title of the window's messages unless one of their own is set.
     InputDialog(AppContext& ctx, const QString& title, QWidget* parent);
+    void setMessageTitle(const QString& title) { title_ = title; }
 
     QLineEdit* newBox(QWidget* parent, const QString& name);
     // A group of boxes (line edits, or combo boxes that only take part in the Enter order) in their

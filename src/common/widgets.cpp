@@ -4,10 +4,12 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <tuple>
 
 #include "common/databinding.h"
 #include "common/datagrid.h"
@@ -47,6 +49,26 @@ QPushButton* namedButton(const QString& caption, const QString& name, QWidget* p
     button->setObjectName(name);
     button->setAutoDefault(false);
     return button;
+}
+
+QWidget* upDownButtons(QLineEdit* box, const QString& name, const std::function<void(int delta)>& step) {
+    auto* upDown = new QWidget(box->parentWidget());
+    upDown->setObjectName(name);
+    auto* layout = new QVBoxLayout(upDown);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (const auto& [suffix, arrow, delta] :
+         {std::tuple{"_up", Qt::UpArrow, 1}, std::tuple{"_down", Qt::DownArrow, -1}}) {
+        auto* button = new QToolButton(upDown);
+        button->setObjectName(name + QLatin1String(suffix));
+        button->setArrowType(arrow);
+        button->setAutoRepeat(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setFixedSize(18, box->sizeHint().height() / 2);
+        QObject::connect(button, &QToolButton::clicked, upDown, [step, d = delta] { step(d); });
+        layout->addWidget(button);
+    }
+    return upDown;
 }
 
 void showGridColumns(DataGrid* grid, std::span<const GridColumn> columns, const char* stretch) {

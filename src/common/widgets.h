@@ -4,9 +4,11 @@
 // and the columns a grid shows of its row set.
 
 #include <QString>
+#include <functional>
 #include <span>
 
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QWidget;
 
@@ -30,6 +32,10 @@ QLabel* boldLabel(const QString& text, QWidget* parent);
 // A named button that is never the default: Enter belongs to the boxes and grids, and must not
 // press a button by accident.
 QPushButton* namedButton(const QString& caption, const QString& name, QWidget* parent);
+
+// The up-down beside a box: two small arrow buttons, named name_up and name_down, that step by +1
+// and -1 (held down, again and again). They never take the focus from the box.
+QWidget* upDownButtons(QLineEdit* box, const QString& name, const std::function<void(int delta)>& step);
 
 // A column a grid shows: the field, its caption and its starting width in twips (0: as it is).
 struct GridColumn {

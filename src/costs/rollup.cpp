@@ -1,6 +1,7 @@
 #include "costs/rollup.h"
 
 #include <QSqlQuery>
+#include <cmath>
 
 namespace zv {
 
@@ -64,9 +65,12 @@ void RefillHeadingTables(Database& project, const RollUpSpec& spec) {
 void RefillItemTable(Database& project, const RollUpSpec& spec) {
     project.exec(QStringLiteral("DELETE FROM grad6"));
     const QString columns = spec.itemColumns.isEmpty() ? QString() : u',' + quotedNameList(spec.itemColumns);
-    project.exec(QStringLiteral("INSERT INTO grad6 (number, name%1) SELECT trim(father), name%1 FROM %2 "
-                                "WHERE trim(number) = '' OR number IS NULL ORDER BY %3")
-                     .arg(columns, Database::quoteName(spec.source),
+    const QString targets = spec.itemTargets.isEmpty() ? columns : u',' + quotedNameList(spec.itemTargets);
+    if (!spec.itemTargets.isEmpty() && spec.itemTargets.size() != spec.itemColumns.size())
+        throw DbError("grad6 的字段与来源字段个数不同");
+    project.exec(QStringLiteral("INSERT INTO grad6 (number, name%1) SELECT trim(father), name%2 FROM %3 "
+                                "WHERE trim(number) = '' OR number IS NULL ORDER BY %4")
+                     .arg(targets, columns, Database::quoteName(spec.source),
                           spec.itemsInXuOrder ? QStringLiteral("xu, rowid") : QStringLiteral("rowid")));
 }
 
@@ -106,9 +110,12 @@ HeadingLevels RollUpHierarchy(Database& project, const RollUpSpec& spec,
         while (query.next()) {
             const QString code = vb::trim(vb::nzText(query.value(0)));
             HeadingRow* heading = levels.find(static_cast<int>(code.size()), code);
-            const int key = query.value(1).toInt();
-            if (!heading || key == 0) continue;
-            heading->values[levels.column(keyed.prefix + QString::number(key))] =
+            // A key that names no column (empty, 0, a fraction, negative) counts as no key.
+            const vb::Num key = vb::Num::fromVariant(query.value(1));
+            if (!heading || key.isEmpty() || key.value() < 1 || key.value() > keyed.maxKey ||
+                key.value() != std::floor(key.value()))
+                continue;
+            heading->values[levels.column(keyed.prefix + QString::number(static_cast<int>(key.value())))] =
                 vb::Num::fromVariant(query.value(2));
         }
     } else {

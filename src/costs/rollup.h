@@ -33,7 +33,7 @@ struct ValueColumn {
 };
 
 // Step A in keyed form: sums of summed by code and key, each into the value column named prefix
-// followed by the key; key 0 and keys above maxKey are passed over.
+// followed by the key; a key that is not a whole number from 1 to maxKey is passed over.
 struct KeyedSums {
     QString key;
     QString summed;
@@ -47,6 +47,7 @@ struct RollUpSpec {
     QString rootTitle;           // the root row's name
     bool rootZero = true;        // the root row starts with heji 0, or with no value
     QStringList itemColumns;     // copied into grad6 besides number and name, under the same names
+    QStringList itemTargets;     // or, when given, under these names, one for each item column
     bool itemsInXuOrder = true;  // grad6's id rises in the source's xu order
     std::vector<ValueColumn> values;
     std::optional<KeyedSums> keyed;  // plain step A when absent

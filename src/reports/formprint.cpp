@@ -24,6 +24,7 @@
 #include "reports/estimatereports.h"
 #include "reports/pagepreview.h"
 #include "reports/pricereports.h"
+#include "reports/summaryreports.h"
 
 namespace zv {
 
@@ -81,6 +82,10 @@ const QHash<QChar, Procedure>& procedures() {
         {u'o', PrintUtilityPriceSheet},
         {u'q', PrintMachineGroupCostTable},
         {u's', PrintOwnerStaffCostSheet},
+        {u'g', PrintQuantitySummaryTable},
+        {u'h', PrintMainMaterialSummary},
+        {u'r', PrintLabourHourSummary},
+        {u'i', PrintSandStoneSummary},
         // The estimate tables follow the options read at the double-click.
         {u'a', PrintTotalEstimateTable},
         {u'b', PrintBuildingWorksTable},

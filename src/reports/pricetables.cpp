@@ -1,6 +1,7 @@
 #include "common/vbnum.h"
 #include "reports/estimatereports.h"
 #include "reports/pricereports.h"
+#include "reports/summaryreports.h"
 
 namespace zv {
 
@@ -195,6 +196,10 @@ const std::vector<NamedReport>& namedReports() {
         {"utilities", PrintUtilityPriceSheet},
         {"labour", PrintLabourRateSheets},
         {"staff", PrintOwnerStaffCostSheet},
+        {"quantities", PrintQuantitySummaryTable},
+        {"main-materials", PrintMainMaterialSummary},
+        {"labour-hours", PrintLabourHourSummary},
+        {"sand-stone", PrintSandStoneSummary},
     };
     return reports;
 }

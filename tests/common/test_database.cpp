@@ -168,6 +168,20 @@ TEST(DatabaseOpen, AFileRunsNoCodeOfItsOwnAndItsSchemaCannotBeWritten) {
     EXPECT_TRUE(db->hasTable(QStringLiteral("log")));
 }
 
+TEST_F(DatabaseTest, AReadOnlyConnectionReadsAndNeverWritesTheFile) {
+    const QString path = db->path();
+    db.reset();
+    const QByteArray before = test::contents(path);
+    {
+        auto reader = Database::openProject(path, Database::Access::ReadOnly);
+        EXPECT_EQ(reader->readAll(QStringLiteral("cl")).size(), 3u);
+        EXPECT_THROW(reader->addRow(QStringLiteral("cl"), {{QStringLiteral("mc"), QStringLiteral("x")}}),
+                     DbError);
+        EXPECT_THROW(reader->exec(QStringLiteral("CREATE TABLE other (x)")), DbError);
+    }
+    EXPECT_EQ(test::contents(path), before);
+}
+
 TEST(DatabaseScript, SplitsAtSemicolonsOutsideQuotesAndComments) {
     const QStringList parts =
         splitSqlScript(QStringLiteral("-- a comment; not a statement\n"

@@ -119,9 +119,16 @@ TEST_F(BuildingWorksTest, AFailedRunShowsItsMessageAndKeepsThePreviousResults) {
          "计算建筑工程", "计算建筑工程费用出错! "},
         {"a result table that cannot be written",
          [&] {
-             db().exec(
-                 QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON jianzhu1 WHEN NEW.name = 'c' "
-                                "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+             // The program's connections run no triggers, so a constraint refuses the new row 'c'
+             // while the rows already there stay valid.
+             db().exec(QStringLiteral("ALTER TABLE jianzhu1 RENAME TO jianzhu1_old"));
+             db().exec(QStringLiteral(
+                 "CREATE TABLE jianzhu1 (id INTEGER PRIMARY KEY AUTOINCREMENT, number TEXT, bianhao TEXT, "
+                 "name TEXT, unit TEXT, num REAL, danjia REAL, heji REAL, "
+                 "CHECK (name IS NOT 'c' OR id <= 1000000))"));
+             db().exec(QStringLiteral("INSERT INTO jianzhu1 SELECT * FROM jianzhu1_old"));
+             db().exec(QStringLiteral("DROP TABLE jianzhu1_old"));
+             db().exec(QStringLiteral("UPDATE sqlite_sequence SET seq = 1000000 WHERE name = 'jianzhu1'"));
          },
          "计算建筑工程", "计算建筑工程费用出错! "},
     };
@@ -141,7 +148,6 @@ TEST_F(BuildingWorksTest, AFailedRunShowsItsMessageAndKeepsThePreviousResults) {
         EXPECT_EQ(column(QStringLiteral("jianzhugrad1"), QStringLiteral("heji")), level1);
         setReference(kNull);
         db().exec(QStringLiteral("UPDATE jianzhu SET hao = '2' WHERE name = 'c'"));
-        db().exec(QStringLiteral("DROP TRIGGER IF EXISTS refuse"));
     }
 }
 

@@ -124,7 +124,6 @@ TEST_F(CalcrunTest, BadArgumentsAndProjectsThatWillNotOpenStopBeforeAnyStep) {
         {"no arguments", {}, 2},
         {"no step", withFolder({project}), 2},
         {"an unknown step after a good one", withFolder({project, "labour", "bogus"}), 2},
-        {"a step the program does not have yet", withFolder({project, "estimate"}), 2},
         {"a program folder option without its folder", {"--program-dir"}, 2},
         {"a missing project", withFolder({folder.file("missing.mdb"), "labour"}), 1},
         {"a project that is no database", withFolder({text.fileName(), "labour"}), 1},

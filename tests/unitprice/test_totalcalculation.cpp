@@ -104,7 +104,7 @@ TEST_F(TotalCalculationTest, TheStepsAreTheOptionsStepsInTheirOrder) {
                   options.Check1[static_cast<size_t>(i)]->text())
             << i;
     for (const char* name : {"labour", "materials", "mixes", "building", "install", "part1", "part2", "part3",
-                             "part4", "part5"}) {
+                             "part4", "part5", "estimate", "resources"}) {
         const CalculationStep* step = findCalculationStep(QString::fromLatin1(name));
         ASSERT_TRUE(step) << name;
         EXPECT_TRUE(step->run) << name;
@@ -122,12 +122,12 @@ TEST_F(TotalCalculationTest, RunsExactlyTheTickedStepsInCalculationOrder) {
         {"the template's options",
          {},
          {"labour", "materials", "mixes", "building", "install", "part1", "part2", "part3", "part4",
-          "part5"}},
+          "part5", "estimate", "resources"}},
         {"two steps", {0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}, {"materials", "install"}},
         {"none", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {}},
         {"any non-zero flag ticks, an empty one does not",
          {2, kNull, -1, 0, 0, kNull, 1, 0, 0, 0, 1, 1},
-         {"labour", "mixes", "part2"}},
+         {"labour", "mixes", "part2", "estimate", "resources"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -214,9 +214,13 @@ TEST_F(TotalCalculationTest, TheWindowNamesTheRunningStepCountsTheStepsAndStaysO
     ASSERT_NE(flattening, seen.end());
     EXPECT_EQ(flattening->step, QStringLiteral("计算建筑单价"));
     EXPECT_EQ(flattening->value, 3);
-    EXPECT_EQ(flattening->maximum, 10);
+    // Every step the program has is ticked in the template.
+    const auto steps =
+        static_cast<int>(std::count_if(calculationSteps().begin(), calculationSteps().end(),
+                                       [](const CalculationStep& step) { return bool(step.run); }));
+    EXPECT_EQ(flattening->maximum, steps);
     for (const Seen& s : seen) EXPECT_FALSE(s.exitEnabled);
-    EXPECT_EQ(window->ProgressBar1->value(), 10);
+    EXPECT_EQ(window->ProgressBar1->value(), steps);
     EXPECT_DOUBLE_EQ(labourRate(*ctx.ProjectDatabase), 7.106);
     EXPECT_TRUE(installFlattened(*ctx.ProjectDatabase));
 

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QDialog>
+#include <array>
+
+#include "import/importcopy.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace zv {
+
+struct AppContext;
+
+// 导入其他工程数据: the user names another project file and copies the ticked kinds of its data into
+// the open project as whole tables (确定), or chosen records of one kind through the record picker
+// (详细).
+class Formdaoru : public QDialog {
+    Q_OBJECT
+  public:
+    explicit Formdaoru(AppContext& ctx, QWidget* parent = nullptr);
+
+    QLabel* Label1 = nullptr;
+    QLineEdit* Text1 = nullptr;
+    QPushButton* Command1 = nullptr;
+    QGroupBox* Frame1 = nullptr;
+    std::array<QCheckBox*, kImportKindCount> Check1{};
+    std::array<QPushButton*, kPickerKindCount> Command2{};
+    std::array<QPushButton*, 2> Command3{};
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+  private:
+    void browse();
+    void showPicker(int pickerKind);
+    void importTicked();
+    // The path typed or chosen, without blanks around; empty when none.
+    QString sourcePath() const;
+
+    AppContext& ctx_;
+};
+
+}  // namespace zv

@@ -1,0 +1,117 @@
+#include "summary/resourcesummary.h"
+
+#include <QSqlQuery>
+
+#include "common/calculation.h"
+#include "costs/rollup.h"
+#include "summary/constructionparts.h"
+#include "summary/itemresources.h"
+#include "summary/quantitysummary.h"
+
+namespace zv {
+
+namespace {
+
+const QString kTitle = QStringLiteral("计算人工、材料汇总");
+const QString kFailed = QStringLiteral("计算人工、材料汇总出错! ");
+
+QString slot(int k) {
+    return QStringLiteral("gcl%1").arg(k);
+}
+
+// The resources a part carries and their roll-up slotNames: all fifteen, but no explosives in the
+// installation parts.
+std::pair<QStringList, QStringList> carriedResources(const ConstructionPart& part) {
+    QStringList columns, slotNames;
+    for (int k = 1; k <= kResourceCount; ++k) {
+        if (part.kind == PartKind::Installation && k == kExplosivesSlot) continue;
+        columns << resourceColumns()[static_cast<size_t>(k - 1)];
+        slotNames << slot(k);
+    }
+    return {columns, slotNames};
+}
+
+// One procedure of the run: under the hourglass, its writes kept also when it fails.
+template <typename Work>
+void runProcedure(Database& db, Work&& work) {
+    WaitCursor wait;
+    ProcedureWrites writes(db);
+    work();
+}
+
+void writeProjectResourceTable(Database& db) {
+    QStringList sources(resourceColumns().begin(), resourceColumns().end());
+    QStringList targets;
+    for (int k = 1; k <= kResourceCount; ++k) targets << QStringLiteral("cll%1").arg(k);
+    // The total of the four root rows; a part without one adds nothing.
+    std::vector<double> totals(kResourceCount, 0.0);
+    for (const ConstructionPart& part : constructionParts()) {
+        QSqlQuery root = db.exec(QStringLiteral("SELECT %1 FROM %2 WHERE number = '1' ORDER BY rowid LIMIT 1")
+                                     .arg(sources.join(u','), Database::quoteName(part.resultTable)));
+        if (!root.next()) continue;
+        for (int k = 0; k < kResourceCount; ++k) totals[static_cast<size_t>(k)] += vb::nz(root.value(k));
+    }
+    db.exec(QStringLiteral("DELETE FROM zongcll"));
+    FieldValues total{{QStringLiteral("name"), QStringLiteral("合计")}};
+    for (int k = 0; k < kResourceCount; ++k) total.emplace_back(targets[k], totals[static_cast<size_t>(k)]);
+    db.addRow(QStringLiteral("zongcll"), total);
+    for (const ConstructionPart& part : constructionParts())
+        db.exec(
+            QStringLiteral("INSERT INTO zongcll (number, bianhao, name, %1) SELECT number, bianhao, name, %2 "
+                           "FROM %3 ORDER BY number, rowid")
+                .arg(targets.join(u','), sources.join(u','), Database::quoteName(part.resultTable)));
+}
+
+}  // namespace
+
+void RollUpPartResources(AppContext& ctx, const ConstructionPart& part) {
+    RunCalculation(ctx, kTitle, kFailed, [&] {
+        Database& db = ProjectDatabaseOf(ctx);
+        ProcedureWrites writes(db);
+        const QString result = Database::quoteName(part.resultTable);
+        db.exec(QStringLiteral("DELETE FROM ") + result);
+        const auto [columns, slotNames] = carriedResources(part);
+        RollUpSpec spec;
+        spec.source = part.itemTable;
+        spec.rootTitle = part.title;
+        spec.rootZero = false;
+        spec.itemColumns = columns;
+        spec.itemTargets = slotNames;
+        spec.itemsInXuOrder = false;
+        for (const QString& s : slotNames) spec.values.push_back({s});
+        spec.missingFather = MissingFather::Skip;
+        RefillHeadingTables(db, spec);
+        RefillItemTable(db, spec);
+        RollUpHierarchy(db, spec);
+        db.exec(QStringLiteral("INSERT INTO %1 (number, bianhao, name, %2) SELECT number, bianhao, name, %3 "
+                               "FROM grad1 ORDER BY number, rowid")
+                    .arg(result, columns.join(u','), slotNames.join(u',')));
+    });
+}
+
+void CalcResourceSummary(AppContext& ctx) {
+    try {
+        Database& db = ProjectDatabaseOf(ctx);
+        if (!ctx.SharedDatabase) throw DbError("没有打开公用数据库");
+        ResourceRun run(db, *ctx.SharedDatabase);
+        for (const ConstructionPart& part : constructionParts()) {
+            runProcedure(db, [&] { CalcItemLabour(run, part); });
+            runProcedure(db, [&] { CalcItemFuelPower(run, part); });
+            if (part.kind == PartKind::Building) runProcedure(db, [&] { CalcItemMaterials(run, part); });
+            RollUpPartResources(ctx, part);
+        }
+        runProcedure(db, [&] { writeProjectResourceTable(db); });
+    } catch (...) {
+        ctx.prompter.critical(kTitle, kFailed);
+    }
+}
+
+void CalcQuantitiesAndResources(AppContext& ctx) {
+    // One commit for the whole command: a disk sync per procedure would cost more than the work.
+    std::optional<Transaction> transaction;
+    if (ctx.ProjectDatabase) transaction.emplace(*ctx.ProjectDatabase, Transaction::OnExit::Commit);
+    SumProjectQuantities(ctx);
+    CalcResourceSummary(ctx);
+}
+
+}  // namespace zv

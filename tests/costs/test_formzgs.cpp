@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "app/appearance.h"
+#include "app/mainwindowfixture.h"
+#include "common/database.h"
+#include "common/databinding.h"
+#include "common/datagrid.h"
+#include "costs/formzgs.h"
+#include "prices/pricefixture.h"
+
+using namespace zv;
+using test::click;
+using test::typeOver;
+
+namespace {
+
+TEST(PercentageSum, ReadsEachCellByItsLeadingNumberAndComparesExactly) {
+    struct Case {
+        QStringList cells;
+        bool hundred;
+    };
+    const Case cases[] = {
+        {{"12.5", "12.5", "12.5", "12.5", "12.5", "12.5", "12.5", "12.5"}, true},
+        {{"100", "0", "0", "0", "0", "0", "0", "0"}, true},
+        {{"33.3", "33.3", "33.4", "0", "0", "0", "0", "0"}, true},
+        // 99.99999999999999 in double precision.
+        {{"33.4", "33.3", "33.3", "0", "0", "0", "0", "0"}, false},
+        {{"50", "49", "", "", "", "", "", ""}, false},
+        {{"30abc", "70", "", "abc", "", "", "", ""}, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PercentageSum(c.cells) == 100, c.hundred) << c.cells.join(u' ').toStdString();
+}
+
+class FormzgsTest : public test::MainWindowTest {
+  protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        openNewProject(QStringLiteral("first.mdb"));
+        f.prompter.clear();
+    }
+    Formzgs* open() {
+        trigger(QStringLiteral("menuzonggaisuan"));
+        auto* form = window->windows().find<Formzgs>();
+        if (form) EXPECT_TRUE(QTest::qWaitForWindowActive(form));
+        return form;
+    }
+    // Types a percentage into the grid as the user does, row and year from 1.
+    void setShare(Formzgs* form, int row, int year, double value) {
+        const int column = form->Data1->model()->fieldIndex(QStringLiteral("y%1").arg(year));
+        form->TDBGrid1->setCurrentIndex(form->TDBGrid1->model()->index(row - 1, column));
+        ASSERT_TRUE(form->TDBGrid1->commitCell(row - 1, column, value));
+    }
+    QVariant stored(const char* table, const char* field, int row = 1) {
+        return f.ctx.ProjectDatabase->readAll(QString::fromLatin1(table))
+            .at(size_t(row - 1))
+            .value(QString::fromLatin1(field));
+    }
+    int messages(const QString& text) {
+        int n = 0;
+        for (const auto& asked : f.prompter.asked()) n += asked.text == text;
+        return n;
+    }
+    const QString kSharesWrong = QStringLiteral("数据填写有错误，请检查！");
+};
+
+TEST_F(FormzgsTest, ShowsTheParametersAndTheFivePartsModeless) {
+    Formzgs* form = open();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(window->statusPanel(4)->text(), QStringLiteral("工程总概算及分年投资"));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("总概算及分年投资"));
+    EXPECT_FALSE(form->isModal());
+    EXPECT_EQ(form->Label2[0]->text(), QStringLiteral("施工工期"));
+    EXPECT_EQ(form->Label2[9]->text(), QStringLiteral("主要设备到货周期(年)"));
+    QStringList boxes;
+    for (QLineEdit* box : form->Text1) boxes << box->text();
+    EXPECT_EQ(boxes, (QStringList{"1", "10", "0", "6", "70", "10", "20", "20", "70", "2"}));
+    EXPECT_EQ(form->Text1[5]->x(), form->Text1[9]->x()) << "two columns of five";
+    EXPECT_LT(form->Text1[0]->x(), form->Text1[5]->x());
+    EXPECT_EQ(form->TDBGrid1->model()->rowCount(), 5);
+    EXPECT_EQ(form->Command1[0]->text(), QStringLiteral("确定"));
+    EXPECT_EQ(form->Command1[1]->text(), QStringLiteral("退出"));
+    // Shown again, the same window comes forward.
+    trigger(QStringLiteral("menuzonggaisuan"));
+    EXPECT_EQ(window->windows().find<Formzgs>(), form);
+    EXPECT_TRUE(f.prompter.asked().empty());
+}
+
+TEST_F(FormzgsTest, EnterWrapsAndALeftBoxMustHoldANumber) {
+    Formzgs* form = open();
+    ASSERT_TRUE(form);
+    for (auto [from, to] : {std::pair{3, 4}, std::pair{9, 0}}) {
+        form->Text1[from]->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(form->Text1[from], Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form->Text1[to]->hasFocus(); })) << from;
+    }
+    for (const char* text : {"", "abc"}) {
+        f.prompter.clear();
+        typeOver(form->Text1[2], QString::fromLatin1(text));
+        QTest::keyClick(form->Text1[2], Qt::Key_Tab);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !f.prompter.asked().empty(); })) << text;
+        EXPECT_EQ(f.prompter.asked().front().title, QStringLiteral("工程总概算及分年投资"));
+        EXPECT_EQ(f.prompter.asked().front().text, QStringLiteral("数据输入有误，请改正！"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form->Text1[2]->hasFocus(); }));
+    }
+    for (const char* text : {"2.5", "1e3"}) {
+        f.prompter.clear();
+        typeOver(form->Text1[2], QString::fromLatin1(text));
+        QTest::keyClick(form->Text1[2], Qt::Key_Tab);
+        QTest::qWait(20);
+        EXPECT_TRUE(f.prompter.asked().empty()) << text;
+    }
+    click(form->Command1[0]);
+    EXPECT_DOUBLE_EQ(stored("year1", "x3").toDouble(), 1000);
+}
+
+TEST_F(FormzgsTest, UpDownsStopAtTheirLimits) {
+    Formzgs* form = open();
+    ASSERT_TRUE(form);
+    struct Case {
+        int box;
+        const char* start;
+        int top, bottom;
+    };
+    for (const Case& c : {Case{0, "5", 6, 1}, Case{9, "3", 4, 1}, Case{1, "99", 100, 0}}) {
+        SCOPED_TRACE(c.box);
+        const QString name = QStringLiteral("UpDown1_%1").arg(c.box);
+        auto* up = form->findChild<QToolButton*>(name + QStringLiteral("_up"));
+        auto* down = form->findChild<QToolButton*>(name + QStringLiteral("_down"));
+        ASSERT_TRUE(up && down);
+        form->Text1[c.box]->setText(QString::fromLatin1(c.start));
+        for (int i = 0; i < 3; ++i) QTest::mouseClick(up, Qt::LeftButton);
+        EXPECT_EQ(form->Text1[c.box]->text(), QString::number(c.top));
+        form->Text1[c.box]->setText(QString::number(c.bottom + 1));
+        for (int i = 0; i < 3; ++i) QTest::mouseClick(down, Qt::LeftButton);
+        EXPECT_EQ(form->Text1[c.box]->text(), QString::number(c.bottom));
+    }
+    QTest::mouseClick(form->findChild<QToolButton*>(QStringLiteral("UpDown1_0_up")), Qt::LeftButton);
+    click(form->Command1[0]);
+    EXPECT_EQ(stored("year1", "x1").toDouble(), 2);
+    EXPECT_EQ(stored("year1", "x2").toDouble(), 0);
+    EXPECT_TRUE(f.prompter.asked().empty());
+}
+
+TEST_F(FormzgsTest, RowsThatDoNotAddUpToAHundredHoldTheWindowAndTheProjectSwitch) {
+    Formzgs* form = open();
+    ASSERT_TRUE(form);
+    setShare(form, 1, 1, 50);
+    setShare(form, 1, 2, 49);
+    setShare(form, 3, 1, 33.4);
+    setShare(form, 3, 2, 33.3);
+    setShare(form, 3, 3, 33.3);
+
+    click(form->Command1[0]);
+    EXPECT_EQ(messages(kSharesWrong), 2) << "one message per failing row";
+    EXPECT_EQ(f.prompter.asked().front().title, QStringLiteral("工程总概算"));
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_DOUBLE_EQ(stored("year", "y2").toDouble(), 49) << "reported, never corrected";
+
+    f.prompter.clear();
+    click(form->Command1[1]);
+    EXPECT_EQ(messages(kSharesWrong), 2);
+    EXPECT_TRUE(form->isVisible());
+
+    // A project switch stops before any database is closed; the edits stay in this project.
+    const QString first = f.ctx.ProjectPath;
+    f.prompter.clear();
+    openNewProject(QStringLiteral("second.mdb"));
+    EXPECT_EQ(messages(kSharesWrong), 2);
+    expectOpen(first);
+    EXPECT_EQ(window->windows().find<Formzgs>(), form);
+
+    // Mended, the window closes without a word.
+    setShare(form, 1, 2, 50);
+    setShare(form, 3, 1, 33.3);
+    setShare(form, 3, 3, 33.4);
+    f.prompter.clear();
+    click(form->Command1[1]);
+    EXPECT_TRUE(f.prompter.asked().empty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->windows().find<Formzgs>(); }));
+    EXPECT_DOUBLE_EQ(stored("year", "y3", 3).toDouble(), 33.4);
+}
+
+TEST_F(FormzgsTest, TheCalculationCommandWritesTheTablesOfANewProject) {
+    trigger(QStringLiteral("menujszgs"));
+    EXPECT_EQ(window->statusPanel(4)->text(), QStringLiteral("计算总概算"));
+    EXPECT_TRUE(f.prompter.asked().empty());
+    EXPECT_EQ(f.ctx.ProjectDatabase->count(QStringLiteral("zonggs")), 6);
+    EXPECT_DOUBLE_EQ(stored("zongliuliang", "heji", 22).toDouble(), 0);
+}
+
+TEST_F(FormzgsTest, Screenshot) {
+    const QString folder = qEnvironmentVariable("ZV_SCREENSHOT_DIR");
+    if (folder.isEmpty()) GTEST_SKIP() << "ZV_SCREENSHOT_DIR not set";
+    setUpChineseAppearance(*qApp);
+    Formzgs* form = open();
+    ASSERT_TRUE(form);
+    QApplication::processEvents();
+    form->grab().save(folder + QStringLiteral("/formzgs.png"));
+}
+
+}  // namespace

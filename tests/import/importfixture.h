@@ -1,0 +1,50 @@
+#pragma once
+
+// Two projects made from the template: the open project, and another project file to import from,
+// filled through a connection of its own.
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+#include <memory>
+
+#include "common/database.h"
+#include "import/importcopy.h"
+#include "support/fixtures.h"
+
+namespace zv::test {
+
+class ImportTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        f.openProject(QStringLiteral("target.mdb"));
+        sourcePath = f.folder.newProject(QStringLiteral("source.mdb"));
+        other = Database::open(sourcePath);
+    }
+    void TearDown() override {
+        other.reset();
+        f.ctx.ProjectDatabase.reset();
+    }
+    Database& project() { return *f.ctx.ProjectDatabase; }
+    Database& source() { return *other; }
+
+    void importWhole(int kind) { ImportWholeKind(kind, *openImportSource(sourcePath), project()); }
+    void importTicked(int pickerKind, const std::vector<qint64>& rowids) {
+        ImportTickedRecords(pickerKind, *openImportSource(sourcePath), project(), rowids);
+    }
+
+    // A field of every row in stored order (or the given order), "∅" for an empty value.
+    static QStringList column(Database& db, const QString& table, const QString& field,
+                              const QString& orderBy = QString()) {
+        QStringList values;
+        for (const Row& row : db.readAll(table, orderBy))
+            values << (row.isNull(field) ? QStringLiteral("∅") : row.value(field).toString());
+        return values;
+    }
+
+    ContextFixture f;
+    QString sourcePath;
+    std::unique_ptr<Database> other;
+};
+
+}  // namespace zv::test

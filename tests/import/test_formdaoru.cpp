@@ -1,0 +1,278 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/mainwindowfixture.h"
+#include "app/screenshots.h"
+#include "common/database.h"
+#include "import/formdaoru.h"
+#include "import/formdaoru_1.h"
+
+using namespace zv;
+
+namespace {
+
+QString s(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+class FormdaoruTest : public test::MainWindowTest {
+  protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        openNewProject(s("target.mdb"));
+        sourcePath = f.folder.newProject(s("source.mdb"));
+    }
+    Database& project() { return *f.ctx.ProjectDatabase; }
+    // Fills the other project file through a connection of its own, closed again at once.
+    template <class Fill>
+    void fillSource(Fill fill) {
+        const std::unique_ptr<Database> db = Database::open(sourcePath);
+        fill(*db);
+    }
+    Formdaoru* openWindow() {
+        trigger(s("menu_daoru"));
+        return window->windows().find<Formdaoru>();
+    }
+    Formdaoru_1* picker() { return window->windows().find<Formdaoru_1>(); }
+    static void type(QLineEdit* box, const QString& text) {
+        box->setFocus(Qt::MouseFocusReason);
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClicks(box, text);
+    }
+    static void click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+    static QStringList lines(QListWidget* list) {
+        QStringList result;
+        for (int i = 0; i < list->count(); ++i) result << list->item(i)->text();
+        return result;
+    }
+    static void tick(QListWidget* list, int line) {
+        list->setCurrentRow(line);
+        QTest::keyClick(list, Qt::Key_Space);
+    }
+    QStringList names(const QString& table, const char* field) {
+        QStringList values;
+        for (const Row& row : project().readAll(table))
+            values << (row.isNull(s(field)) ? s("∅") : row.value(s(field)).toString());
+        return values;
+    }
+
+    QString sourcePath;
+};
+
+TEST_F(FormdaoruTest, TheCommandShowsOneWindowWhoseTicksHideTheDetailsButtons) {
+    Formdaoru* form = openWindow();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(window->statusPanel(4)->text(), s("导入其他工程数据"));
+    EXPECT_EQ(form->windowTitle(), s("导入其他工程数据"));
+    EXPECT_EQ(form->Check1[11]->text(), s("补充机械组时费"));
+    EXPECT_TRUE(form->Text1->text().isEmpty());
+
+    click(form->Check1[9]);  // 补充建筑定额
+    EXPECT_TRUE(form->Check1[9]->isChecked());
+    EXPECT_TRUE(form->Command2[2]->isHidden());
+    click(form->Check1[0]);  // 人工单价 has no button and changes none
+    for (int i : {0, 1, 3, 4, 5}) EXPECT_FALSE(form->Command2[i]->isHidden()) << i;
+    click(form->Check1[9]);
+    EXPECT_FALSE(form->Command2[2]->isHidden());
+
+    type(form->Text1, s("typed.mdb"));
+    EXPECT_EQ(openWindow(), form) << "shown again, as it was";
+    EXPECT_EQ(form->Text1->text(), s("typed.mdb"));
+    EXPECT_TRUE(form->Check1[0]->isChecked());
+}
+
+TEST_F(FormdaoruTest, BrowseStartsFromTheBoxAndACancelLeavesIt) {
+    Formdaoru* form = openWindow();
+    type(form->Text1, s("start.mdb"));
+    click(form->Command1);                       // cancelled
+    ASSERT_EQ(f.chooser.requests().size(), 2u);  // the first chose the open project
+    const FileChooser::Request& request = f.chooser.requests().back();
+    EXPECT_EQ(request.title, s("导入数据工程名称...."));
+    EXPECT_EQ(request.filter, s("造价数据(*.mdb)|*.mdb"));
+    EXPECT_EQ(request.fileName, s("start.mdb"));
+    EXPECT_EQ(form->Text1->text(), s("start.mdb"));
+    f.chooser.push(sourcePath);
+    click(form->Command1);
+    EXPECT_EQ(form->Text1->text(), sourcePath);
+}
+
+TEST_F(FormdaoruTest, ConfirmCopiesTheTickedKindsFromThePathInTheBox) {
+    fillSource([](Database& db) {
+        db.editRow(s("man"), db.readAll(s("man"))[0].rowid, {{s("price2"), 9.75}, {s("s2"), s("100")}});
+        db.addRow(s("jianzhu"), {{s("xu"), 1}, {s("name"), s("S1")}});
+        db.addRow(s("jianzhu"), {{s("xu"), 2}, {s("name"), s("S2")}});
+        db.addRow(s("bujjixie"), {{s("nn"), 1001}});
+    });
+    Formdaoru* form = openWindow();
+    type(form->Text1, s("   "));
+    click(form->Command3[0]);
+    ASSERT_EQ(f.prompter.asked().size(), 1u);
+    EXPECT_EQ(lastTitle(), s("导入数据"));
+    EXPECT_EQ(lastText(), s("没有选择导入数据库！请检查！"));
+    EXPECT_EQ(f.prompter.asked().back().icon, Prompter::Icon::Information);
+
+    // Nothing ticked: no file is opened, so even a missing one is no failure.
+    type(form->Text1, f.folder.file(s("missing.mdb")));
+    click(form->Command3[0]);
+    EXPECT_EQ(f.prompter.asked().size(), 1u);
+
+    // A path typed, not chosen, with blanks around it.
+    type(form->Text1, u' ' + sourcePath + u' ');
+    click(form->Check1[0]);
+    click(form->Check1[4]);
+    click(form->Command3[0]);
+    click(form->Command3[0]);
+    EXPECT_EQ(f.prompter.asked().size(), 1u) << "no message after an import";
+    EXPECT_FALSE(QApplication::overrideCursor());
+    EXPECT_EQ(project().readAll(s("man"))[0].value(s("price2")).toDouble(), 9.75);
+    EXPECT_EQ(names(s("jianzhu"), "name"), QStringList({"S1", "S2", "S1", "S2"}));
+    EXPECT_EQ(names(s("jianzhu"), "xu"), QStringList({"1", "2", "3", "4"}));
+    EXPECT_EQ(project().count(s("bujjixie")), 0) << "not ticked";
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->Check1[4]->isChecked());
+}
+
+TEST_F(FormdaoruTest, AFailingKindEndsTheRunAndKeepsTheKindsBeforeIt) {
+    fillSource([](Database& db) {
+        db.addRow(s("jcailiao1"), {{s("nn"), 1}, {s("name"), s("水泥")}});
+        db.addRow(s("bujde"), {{s("number"), s("B1")}});
+        db.addRow(s("bujjixie"), {{s("nn"), 1001}});
+    });
+    {
+        // A source that lacks one field of the supplementary building quotas.
+        test::PlainConnection other(sourcePath);
+        other.exec(s("ALTER TABLE bujde DROP COLUMN others"));
+    }
+    const QString notAProject = f.folder.file(s("notes.mdb"));
+    test::writeFile(notAProject, QByteArray("only text, no database\n").repeated(50));
+    Formdaoru* form = openWindow();
+    for (int kind : {1, 9, 12}) click(form->Check1[kind]);
+    for (const QString& path : {notAProject, sourcePath}) {
+        SCOPED_TRACE(path.toStdString());
+        f.prompter.clear();
+        type(form->Text1, path);
+        click(form->Command3[0]);
+        ASSERT_EQ(f.prompter.asked().size(), 1u);
+        EXPECT_EQ(lastTitle(), s("导入数据"));
+        EXPECT_EQ(lastText(), s("导入数据出错！请检查！"));
+        EXPECT_EQ(f.prompter.asked().back().icon, Prompter::Icon::Question);
+        EXPECT_FALSE(QApplication::overrideCursor());
+    }
+    EXPECT_EQ(names(s("jcailiao1"), "name"), QStringList({"水泥"})) << "the kind before the failing one";
+    EXPECT_EQ(project().count(s("bujde")), 0);
+    EXPECT_EQ(project().count(s("bujjixie")), 0) << "the kind after it does not run";
+}
+
+TEST_F(FormdaoruTest, ThePickerListsOneKindAndCopiesTheTickedRecords) {
+    fillSource([](Database& db) {
+        db.addRow(s("bujde"), {{s("number"), s("B1-1")}, {s("method"), s("挖土")}});
+        db.addRow(s("bujde"), {{s("number"), s("B1-1")}, {s("method"), s("回填")}});
+        db.addRow(s("bujde"), {{s("number"), s("B10000001")}, {s("method"), s("长号")}});
+    });
+    Formdaoru* form = openWindow();
+    click(form->Command2[2]);
+    EXPECT_EQ(lastTitle(), s("导入其他数据"));
+    EXPECT_EQ(lastText(), s("导入工程数据中的外部数据库路径不能为空!"));
+    EXPECT_FALSE(picker());
+
+    type(form->Text1, sourcePath);
+    click(form->Command2[2]);
+    QPointer<Formdaoru_1> list = picker();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->windowTitle(), s("导入工程数据_1"));
+    const QString b(8, u' ');
+    EXPECT_EQ(lines(list->List1),
+              QStringList({"B1-1" + b + "挖土", "B1-1" + b + "回填", "B10000001" + b + "长号"}));
+    tick(list->List1, 1);
+    tick(list->List1, 2);
+    click(list->Command1[0]);
+    EXPECT_EQ(names(s("bujde"), "method"), QStringList({"回填", "长号"}));
+
+    // Another kind's button brings the same picker to the front, still listing its own kind.
+    click(form->Command2[5]);
+    EXPECT_EQ(picker(), list.data());
+    EXPECT_EQ(list->kind(), 2);
+    click(list->Command1[0]);
+    EXPECT_EQ(names(s("bujde"), "method"), QStringList({"回填", "长号", "回填", "长号"}));
+    EXPECT_EQ(project().count(s("bujjixie")), 0);
+    EXPECT_EQ(f.prompter.asked().size(), 1u);
+
+    // A whole-table import meanwhile leaves the picker working.
+    click(form->Check1[9]);
+    click(form->Command3[0]);
+    EXPECT_EQ(project().count(s("bujde")), 7);
+    click(list->Command1[0]);
+    EXPECT_EQ(project().count(s("bujde")), 9);
+
+    click(list->Command1[1]);
+    QTest::qWait(0);
+    EXPECT_FALSE(picker());
+}
+
+TEST_F(FormdaoruTest, APickerOverAFileThatIsNotAProjectListsNothingAndImportsNothing) {
+    const QString notAProject = f.folder.file(s("notes.mdb"));
+    test::writeFile(notAProject, QByteArray("only text, no database\n").repeated(50));
+    Formdaoru* form = openWindow();
+    type(form->Text1, notAProject);
+    click(form->Command2[0]);
+    Formdaoru_1* list = picker();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(lastTitle(), s("导入工程数据出错"));
+    EXPECT_EQ(lastText(), s("可能不是工程造价数据库，请检查！"));
+    EXPECT_EQ(list->List1->count(), 0);
+    f.prompter.clear();
+    click(list->Command1[0]);
+    EXPECT_EQ(lastTitle(), s("导入数据"));
+    EXPECT_EQ(lastText(), s("导入数据出错！请检查！"));
+    EXPECT_EQ(f.prompter.asked().back().icon, Prompter::Icon::Information);
+    EXPECT_FALSE(QApplication::overrideCursor());
+    f.prompter.clear();
+    click(list->Command1[1]);
+    EXPECT_TRUE(f.prompter.asked().empty());
+}
+
+TEST_F(FormdaoruTest, ThePickerOverTheOpenProjectCopiesOnceAndClosesWithTheProject) {
+    project().addRow(s("bujjixie"), {{s("nn"), 1001}, {s("name"), s("泵")}});
+    Formdaoru* form = openWindow();
+    type(form->Text1, f.ctx.ProjectPath);
+    click(form->Command2[5]);
+    ASSERT_TRUE(picker());
+    EXPECT_EQ(lines(picker()->List1), QStringList({" 1001        泵"}));
+    tick(picker()->List1, 0);
+    click(picker()->Command1[0]);
+    EXPECT_EQ(names(s("bujjixie"), "nn"), QStringList({"1001", "1001"}));
+
+    openNewProject(s("next.mdb"));
+    EXPECT_EQ(f.ctx.ProjectPath, f.folder.file(s("next.mdb")));
+    EXPECT_FALSE(picker());
+    EXPECT_FALSE(window->windows().find<Formdaoru>());
+}
+
+// Renders the import window and the record picker beside it when ZV_SCREENSHOT_DIR names a folder.
+TEST_F(FormdaoruTest, Screenshot) {
+    const QString folder = test::screenshotFolder();
+    if (folder.isEmpty()) GTEST_SKIP() << "ZV_SCREENSHOT_DIR not set";
+    fillSource([](Database& db) {
+        db.addRow(s("bujde"), {{s("number"), s("B1-1")}, {s("method"), s("人工挖土 一、二类土")}});
+        db.addRow(s("bujde"), {{s("number"), s("B2-14")}, {s("method"), s("混凝土 C20")}});
+    });
+    Formdaoru* form = openWindow();
+    type(form->Text1, sourcePath);
+    click(form->Check1[0]);
+    click(form->Check1[3]);
+    test::saveScreenshot(form, folder, s("formdaoru"));
+    click(form->Command2[2]);
+    tick(picker()->List1, 1);
+    test::saveScreenshot(picker(), folder, s("formdaoru_1"));
+}
+
+}  // namespace

@@ -1,0 +1,438 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "common/database.h"
+#include "import/importcopy.h"
+#include "import/importfixture.h"
+
+using namespace zv;
+
+namespace {
+
+using test::ImportTest;
+
+enum Kind {
+    Labour,
+    Materials,
+    BuildingPrices,
+    InstallPrices,
+    Building,
+    Electromech,
+    Metal,
+    Temporary,
+    Independent,
+    BuildingQuotas,
+    InstallQuotas,
+    MachineGroups,
+    Machines
+};
+
+QString s(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+// The fields of a stored row, as text, "∅" for an empty value.
+QStringList fieldsOf(const Row& row, const QStringList& fields) {
+    QStringList values;
+    for (const QString& field : fields) values << (row.isNull(field) ? s("∅") : row.value(field).toString());
+    return values;
+}
+
+QStringList labourFields() {
+    QStringList fields{"price1", "price2"};
+    for (int k = 1; k <= 17; ++k)
+        fields << QStringLiteral("s%1").arg(k) << QStringLiteral("p%1").arg(k)
+               << QStringLiteral("j%1").arg(k);
+    return fields;
+}
+
+TEST_F(ImportTest, LabourRatesOverwriteTheGradesByPositionAndATooLongSourceChangesNothing) {
+    const QStringList fields = labourFields();
+    for (const int sourceRows : {4, 3, 5}) {
+        SCOPED_TRACE(sourceRows);
+        f.openProject(QStringLiteral("labour%1.mdb").arg(sourceRows));
+        const std::vector<Row> before = project().readAll(QStringLiteral("man"));
+        ASSERT_EQ(before.size(), 4u);
+        source().deleteAll(QStringLiteral("man"));
+        for (int i = 1; i <= sourceRows; ++i) {
+            FieldValues values;
+            for (int k = 0; k < fields.size(); ++k)
+                values.emplace_back(fields[k], fields[k].startsWith(u'j') || fields[k].startsWith(s("price"))
+                                                   ? QVariant(i * 100 + k + 0.5)
+                                                   : QVariant(QStringLiteral("%1-%2").arg(fields[k]).arg(i)));
+            source().addRow(QStringLiteral("man"), values);
+        }
+        const std::vector<Row> from = source().readAll(QStringLiteral("man"));
+        if (sourceRows > 4) {
+            EXPECT_THROW(importWhole(Labour), DbError);
+        } else {
+            importWhole(Labour);
+        }
+        const std::vector<Row> after = project().readAll(QStringLiteral("man"));
+        ASSERT_EQ(after.size(), 4u);
+        for (int i = 0; i < 4; ++i) {
+            const Row& expected = sourceRows <= 4 && i < sourceRows ? from[i] : before[i];
+            EXPECT_EQ(fieldsOf(after[i], fields), fieldsOf(expected, fields)) << "grade " << i + 1;
+            // Fields outside the 53 stay the project's own.
+            EXPECT_EQ(after[i].rowid, before[i].rowid);
+        }
+    }
+}
+
+TEST_F(ImportTest, MaterialsAreAppendedWithoutTheirCalculatedPrices) {
+    project().addRow(s("jcailiao1"), {{s("nn"), 1}, {s("name"), s("本工程")}});
+    source().addRow(s("jcailiao1"), {{s("nn"), 1},
+                                     {s("name"), s("水泥")},
+                                     {s("unit"), s("t")},
+                                     {s("yuanjia"), 300.5},
+                                     {s("yju"), 12},
+                                     {s("yja"), 0.6},
+                                     {s("zxf"), 2},
+                                     {s("cgf"), 3},
+                                     {s("price1"), 300.5},
+                                     {s("price4"), 320}});
+    source().addRow(s("jcailiao1"), {{s("nn"), 7}, {s("name"), QVariant()}});
+    importWhole(Materials);
+    const QStringList fields{"nn", "name", "unit", "yuanjia", "yju", "yja", "zxf", "cgf", "price1", "price4"};
+    const std::vector<Row> rows = project().readAll(s("jcailiao1"));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].value(s("name")).toString(), s("本工程"));
+    EXPECT_EQ(fieldsOf(rows[1], fields),
+              QStringList({"1", "水泥", "t", "300.5", "12", "0.6", "2", "3", "∅", "∅"}));
+    EXPECT_EQ(fieldsOf(rows[2], fields).mid(0, 2), QStringList({"7", "∅"}));
+}
+
+TEST_F(ImportTest, PartOneRowsFollowTheProjectsRowsAndTheirHeadingReferencesMoveWithThem) {
+    for (int xu = 1; xu <= 3; ++xu)
+        project().addRow(s("jianzhu"), {{s("xu"), xu}, {s("name"), QStringLiteral("P%1").arg(xu)}});
+    struct SourceRow {
+        int xu;
+        const char* name;
+        QVariant fuzhu;
+    };
+    const SourceRow rows[] = {{1, "S1", QVariant()},
+                              {2, "S2", s("1")},
+                              {3, "S3", s("0")},
+                              {4, "S4", s("2.5")},
+                              {5, "S5", s("说明")}};
+    for (const SourceRow& row : rows)
+        source().addRow(s("jianzhu"), {{s("xu"), row.xu},
+                                       {s("bianhao"), row.xu == 1 ? QVariant(s("一")) : QVariant()},
+                                       {s("number"), row.xu == 1 ? s("1") : s("")},
+                                       {s("father"), s("1")},
+                                       {s("name"), s(row.name)},
+                                       {s("unit"), s("m3")},
+                                       {s("num"), row.xu * 10},
+                                       {s("unitprice"), 2.5},
+                                       {s("hao"), s("12")},
+                                       {s("gcl"), 3},
+                                       {s("fuzhu"), row.fuzhu}});
+    importWhole(Building);
+    importWhole(Building);  // 确定 pressed twice: the rows come twice, each time after the others
+    const QString order = s("xu, rowid");
+    EXPECT_EQ(column(project(), s("jianzhu"), s("name"), order),
+              QStringList({"P1", "P2", "P3", "S1", "S2", "S3", "S4", "S5", "S1", "S2", "S3", "S4", "S5"}));
+    EXPECT_EQ(column(project(), s("jianzhu"), s("xu"), order),
+              QStringList({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13"}));
+    // 2.5 names xu 2, as the cost calculation rounds it; 0 names the whole part.
+    EXPECT_EQ(column(project(), s("jianzhu"), s("fuzhu"), order),
+              QStringList({"∅", "∅", "∅", "∅", "4", "0", "5", "说明", "∅", "9", "0", "10", "说明"}));
+    const Row copied = project().readAll(s("jianzhu"), order)[4];
+    EXPECT_EQ(fieldsOf(copied, {"bianhao", "number", "father", "unit", "num", "unitprice", "hao", "gcl"}),
+              QStringList({"∅", "", "1", "m3", "20", "2.5", "12", "3"}));
+}
+
+TEST_F(ImportTest, TheOtherPartTablesCopyTheirOwnFieldsAndKeepTheirMarkers) {
+    struct Case {
+        Kind kind;
+        const char* table;
+        QStringList fields;
+    };
+    const QStringList installation{"bianhao",   "number",  "father", "name", "unit", "num",
+                                   "unitprice", "anprice", "hao",    "gcl",  "fuzhu"};
+    const Case cases[] = {
+        {Electromech, "jidian", installation},
+        {Metal, "jinjie", installation},
+        {Temporary,
+         "linshi",
+         {"bianhao", "number", "father", "name", "unit", "num", "unitprice", "hao", "gcl", "fuzhu"}},
+        {Independent, "qita", {"bianhao", "number", "father", "name", "unit", "gongshi", "fuzhu"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        const QString table = s(c.table);
+        project().addRow(table, {{s("xu"), 7}, {s("name"), s("本工程")}});
+        FieldValues values{{s("xu"), 2}};
+        for (int i = 0; i < c.fields.size(); ++i)
+            values.emplace_back(c.fields[i], c.fields[i] == s("fuzhu") ? QVariant(s("3"))
+                                             : c.fields[i] == s("num") || c.fields[i] == s("gcl") ||
+                                                     c.fields[i].endsWith(s("price"))
+                                                 ? QVariant(i + 1)
+                                                 : QVariant(QStringLiteral("%1-%2").arg(c.fields[i]).arg(i)));
+        source().addRow(table, values);
+        importWhole(c.kind);
+        const std::vector<Row> rows = project().readAll(table);
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[1].value(s("xu")).toInt(), 9);
+        // Only part one's markers are heading references.
+        EXPECT_EQ(fieldsOf(rows[1], c.fields), fieldsOf(source().readAll(table)[0], c.fields));
+    }
+}
+
+TEST_F(ImportTest, UnitPricesArriveUnderNewIdsWithAllTheirLines) {
+    const QByteArray untouched = [&] {
+        // The project's own unit price keeps id 1; the source's ids are far from the new ones.
+        const qint64 own = project().addRow(s("jdanjiashuru1"), {{s("nn"), 1}, {s("name"), s("本工程")}});
+        project().addRow(s("jdanjiashuru2"), {{s("nn"), own}, {s("de"), s("G1")}});
+        source().addRow(s("jdanjiashuru2"), {{s("nn"), 99}, {s("de"), s("orphan")}});
+        source().exec(s("INSERT INTO jdanjiashuru1 (id, nn, name, fei) VALUES (40, 5, '甲', NULL)"));
+        source().exec(s("INSERT INTO jdanjiashuru1 (id, nn, name, fei) VALUES (41, 6, NULL, '03 土方')"));
+        for (int i = 1; i <= 7; ++i)
+            source().addRow(s("jdanjiashuru2"), {{s("nn"), 40},
+                                                 {s("de"), QStringLiteral("G%1").arg(i)},
+                                                 {s("xs"), s("1.1")},
+                                                 {s("xseval"), 1.1},
+                                                 {s("hnt"), i == 3 ? QVariant() : QVariant(s("C20"))},
+                                                 {s("sha"), s("M7.5")}});
+        const qint64 install = source().addRow(s("adanjiashuru1"), {{s("nn"), 8},
+                                                                    {s("name"), s("水泵")},
+                                                                    {s("de"), s("Y0101")},
+                                                                    {s("xs"), s("2")},
+                                                                    {s("xseval"), 2}});
+        for (int i = 1; i <= 11; ++i)
+            source().addRow(s("adanjiashuru2"),
+                            {{s("nn"), install},
+                             {s("cnn"), 500 + i},
+                             {s("ctype"), s("管")},
+                             {s("cdw"), s("m")},
+                             {s("cnum"), i},
+                             {s("cprice"), i % 3 == 0 ? QVariant(0) : QVariant(i * 1.5)}});
+        return test::contents(sourcePath);
+    }();
+    importWhole(BuildingPrices);
+    importWhole(InstallPrices);
+    EXPECT_EQ(test::contents(sourcePath), untouched) << "the other file is never written";
+
+    const std::vector<Row> headers = project().readAll(s("jdanjiashuru1"));
+    ASSERT_EQ(headers.size(), 3u);
+    EXPECT_EQ(fieldsOf(headers[1], {"id", "nn", "name", "fei"}), QStringList({"2", "5", "甲", "∅"}));
+    EXPECT_EQ(fieldsOf(headers[2], {"id", "nn", "name", "fei"}), QStringList({"3", "6", "∅", "03 土方"}));
+    EXPECT_EQ(column(project(), s("jdanjiashuru2"), s("nn")),
+              QStringList({"1", "2", "2", "2", "2", "2", "2", "2"}));
+    EXPECT_EQ(column(project(), s("jdanjiashuru2"), s("de")),
+              QStringList({"G1", "G1", "G2", "G3", "G4", "G5", "G6", "G7"}));
+    EXPECT_EQ(fieldsOf(project().readAll(s("jdanjiashuru2"))[3], {"xs", "xseval", "hnt", "sha"}),
+              QStringList({"1.1", "1.1", "∅", "M7.5"}));
+
+    const std::vector<Row> install = project().readAll(s("adanjiashuru1"));
+    ASSERT_EQ(install.size(), 1u);
+    EXPECT_EQ(fieldsOf(install[0], {"nn", "name", "de", "xs", "xseval"}),
+              QStringList({"8", "水泵", "Y0101", "2", "2"}));
+    const qint64 newId = install[0].value(s("id")).toLongLong();
+    const std::vector<Row> lines = project().readAll(s("adanjiashuru2"));
+    ASSERT_EQ(lines.size(), 11u);
+    for (const Row& line : lines) EXPECT_EQ(line.value(s("nn")).toLongLong(), newId);
+    EXPECT_EQ(column(project(), s("adanjiashuru2"), s("cprice")),
+              QStringList({"1.5", "3", "0", "6", "7.5", "0", "10.5", "12", "0", "15", "16.5"}));
+    EXPECT_EQ(fieldsOf(lines[10], {"cnn", "ctype", "cdw", "cnum"}), QStringList({"511", "管", "m", "11"}));
+}
+
+TEST_F(ImportTest, SupplementaryRecordsArriveWithEveryNumberedFieldAndWithoutTheirCosts) {
+    const auto pairs = [](int count, bool withN) {
+        QStringList fields;
+        for (int i = 1; i <= count; ++i) {
+            if (withN) fields << QStringLiteral("n%1").arg(i);
+            fields << QStringLiteral("m%1").arg(i);
+        }
+        return fields;
+    };
+    struct Case {
+        Kind kind;
+        const char* table;
+        QStringList fields;  // copied
+        QStringList costs;   // left as a new row has them
+    };
+    const Case cases[] = {
+        {BuildingQuotas,
+         "bujde",
+         QStringList{"number", "method", "others", "unit", "unitc", "kindt", "day1", "day2", "day3", "day4"} +
+             pairs(30, true),
+         {}},
+        {InstallQuotas,
+         "buade",
+         QStringList{"number", "type", "weight", "unit", "unitc", "kindt", "kinds", "kindm", "bj", "fullm",
+                     "day1", "day2", "day3", "day4"} +
+             pairs(30, true),
+         {"n31", "m31"}},
+        {MachineGroups,
+         "bujjixiezushi",
+         QStringList{"nn", "name", "unit", "kindt"} + pairs(6, true),
+         {"zhejiu", "rengong", "pricefeiyong3", "price"}},
+        {Machines,
+         "bujjixie",
+         QStringList{"nn", "name", "unit", "day1", "zhejiu", "xiuli", "anchai", "qita"} + pairs(6, false),
+         {"rengong", "dongli", "price"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        const QString table = s(c.table);
+        FieldValues values;
+        // kindt 4, yet every pair up to the bound holds a value and comes over.
+        for (int i = 0; i < c.fields.size(); ++i) {
+            const QString& field = c.fields[i];
+            if (field == s("kindt"))
+                values.emplace_back(field, 4);
+            else if (field == s("name") || field == s("method") || field == s("type"))
+                values.emplace_back(field, QVariant());
+            else if (field == s("number") || field == s("unit") || field == s("bj") || field == s("others"))
+                values.emplace_back(field, QStringLiteral("%1-%2").arg(field).arg(i));
+            else
+                values.emplace_back(field, 1000 + i);
+        }
+        for (const QString& field : c.costs) values.emplace_back(field, 77);
+        source().addRow(table, values);
+        importWhole(c.kind);
+        const std::vector<Row> rows = project().readAll(table);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(fieldsOf(rows[0], c.fields), fieldsOf(source().readAll(table)[0], c.fields));
+        for (const QString& field : c.costs)
+            EXPECT_NE(rows[0].value(field).toString(), s("77")) << field.toStdString();
+    }
+}
+
+TEST_F(ImportTest, AKindThatFailsLeavesNoneOfItsRows) {
+    // A project whose quota lines admit each quota once: the second line of the unit price is refused.
+    { project().exec(s("CREATE UNIQUE INDEX once ON jdanjiashuru2 (de)")); }
+    const qint64 id = source().addRow(s("jdanjiashuru1"), {{s("nn"), 1}});
+    for (const char* de : {"G1", "G2", "G1"})
+        source().addRow(s("jdanjiashuru2"), {{s("nn"), id}, {s("de"), s(de)}});
+    source().addRow(s("jdanjiashuru1"), {{s("nn"), 2}});
+    EXPECT_THROW(importWhole(BuildingPrices), DbError);
+    EXPECT_EQ(project().count(s("jdanjiashuru1")), 0);
+    EXPECT_EQ(project().count(s("jdanjiashuru2")), 0);
+    EXPECT_THROW(importTicked(0, {id}), DbError);
+    EXPECT_EQ(project().count(s("jdanjiashuru1")), 0);
+}
+
+TEST_F(ImportTest, TheOpenProjectAsItsOwnSourceCopiesEachRecordOnce) {
+    const qint64 id = project().addRow(s("jdanjiashuru1"), {{s("nn"), 1}});
+    for (const char* de : {"G1", "G2"})
+        project().addRow(s("jdanjiashuru2"), {{s("nn"), id}, {s("de"), s(de)}});
+    project().addRow(s("bujjixie"), {{s("nn"), 1001}});
+    project().addRow(s("jianzhu"), {{s("xu"), 1}, {s("name"), s("P1")}});
+    const std::unique_ptr<Database> itself = openImportSource(f.ctx.ProjectPath);
+    for (int kind : {BuildingPrices, Machines, Building}) ImportWholeKind(kind, *itself, project());
+    ImportTickedRecords(5, *itself, project(), {1});
+    EXPECT_EQ(column(project(), s("jdanjiashuru2"), s("nn")), QStringList({"1", "1", "2", "2"}));
+    EXPECT_EQ(project().count(s("bujjixie")), 3);
+    EXPECT_EQ(column(project(), s("jianzhu"), s("xu")), QStringList({"1", "2"}));
+}
+
+TEST_F(ImportTest, AFileThatIsNotAProjectIsRefused) {
+    const QString text = f.folder.file(s("notes.mdb"));
+    test::writeFile(text, QByteArray("not a database at all, only some text\n").repeated(40));
+    EXPECT_THROW(openImportSource(text), DbError);
+    EXPECT_THROW(openImportSource(f.folder.file(s("missing.mdb"))), DbError);
+
+    // A database, but none of a project's tables.
+    const QString empty = f.folder.file(s("empty.mdb"));
+    Database::create(empty)->exec(s("CREATE TABLE other (x)"));
+    const std::unique_ptr<Database> db = openImportSource(empty);
+    for (int kind = 0; kind < kImportKindCount; ++kind)
+        EXPECT_THROW(ImportWholeKind(kind, *db, project()), DbError);
+    for (int kind = 0; kind < kPickerKindCount; ++kind) {
+        EXPECT_THROW(ReadPickerLines(*db, kind), DbError);
+        EXPECT_THROW(ImportTickedRecords(kind, *db, project(), {}), DbError) << "also with nothing ticked";
+    }
+}
+
+TEST_F(ImportTest, PickerLinesShowTheKeyEightBlanksAndTheLabel) {
+    source().addRow(s("jdanjiashuru1"), {{s("nn"), 12}, {s("name"), s("C20")}});
+    source().addRow(s("jdanjiashuru1"), {{s("nn"), QVariant()}, {s("name"), s("未编号")}});
+    source().addRow(s("bujjixie"), {{s("nn"), -7}, {s("name"), QVariant()}});
+    source().addRow(s("bujjixie"), {{s("nn"), 1001.5}, {s("name"), s("泵")}});
+    source().addRow(s("bujde"), {{s("number"), s("B1-1")}, {s("method"), s("挖土")}});
+    source().addRow(s("buade"), {{s("number"), QVariant()}, {s("type"), QVariant()}});
+    const QString b(8, u' ');
+    const struct {
+        int kind;
+        QStringList lines;
+    } cases[] = {
+        {0, {" 12" + b + "C20", b + "未编号"}}, {1, {}}, {2, {"B1-1" + b + "挖土"}}, {3, {b}},
+        {5, {"-7" + b, " 1001.5" + b + "泵"}},
+    };
+    const std::unique_ptr<Database> db = openImportSource(sourcePath);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        QStringList lines;
+        std::vector<qint64> rowids;
+        for (const PickerLine& line : ReadPickerLines(*db, c.kind)) {
+            lines << line.text;
+            rowids.push_back(line.rowid);
+        }
+        EXPECT_EQ(lines, c.lines);
+        for (size_t i = 0; i < rowids.size(); ++i) EXPECT_EQ(rowids[i], qint64(i + 1));
+    }
+}
+
+TEST_F(ImportTest, EachPickerKindCopiesTheTickedRecordIntoItsOwnTable) {
+    const struct {
+        int kind;
+        const char* table;
+        const char* key;
+        const char* label;
+        const char* lines;  // the unit price's line table, if any
+    } cases[] = {
+        {0, "jdanjiashuru1", "nn", "name", "jdanjiashuru2"},
+        {1, "adanjiashuru1", "nn", "name", "adanjiashuru2"},
+        {2, "bujde", "number", "method", nullptr},
+        {3, "buade", "number", "type", nullptr},
+        {4, "bujjixiezushi", "nn", "name", nullptr},
+        {5, "bujjixie", "nn", "name", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        std::vector<qint64> rowids;
+        for (const char* label : {"一", "二", "三"}) {
+            rowids.push_back(source().addRow(s(c.table), {{s(c.key), 1001}, {s(c.label), s(label)}}));
+            if (c.lines) source().addRow(s(c.lines), {{s("nn"), rowids.back()}});
+        }
+        importTicked(c.kind, {rowids[2], rowids[1]});
+        EXPECT_EQ(column(project(), s(c.table), s(c.label)), QStringList({"三", "二"}));
+        if (c.lines) {
+            QStringList ids;
+            for (const Row& header : project().readAll(s(c.table))) ids << header.value(s("id")).toString();
+            EXPECT_EQ(column(project(), s(c.lines), s("nn")), ids);
+        }
+    }
+}
+
+TEST_F(ImportTest, ATickedLineCopiesExactlyItsOwnRecord) {
+    // Keys that an eight-character cut would lose, confuse or never find.
+    const char* const keys[][2] = {{"A1", "短"},  {"ABCDEFGHIJ", "长"}, {"ABCDEFGH", "前八"},
+                                   {"D", "第一"}, {"D", "第二"},        {nullptr, "未编号"}};
+    std::vector<qint64> rowids;
+    for (const auto& [key, method] : keys)
+        rowids.push_back(source().addRow(
+            s("bujde"), {{s("number"), key ? QVariant(s(key)) : QVariant()}, {s("method"), s(method)}}));
+    for (size_t i : {1u, 4u, 5u, 0u}) {
+        importTicked(2, {rowids[i]});
+        EXPECT_EQ(column(project(), s("bujde"), s("method")).constLast(), s(keys[i][1]));
+    }
+    // Ticked twice in one press, and a record gone from the source meanwhile: copied twice, passed over.
+    importTicked(2, {rowids[3], 999, rowids[3]});
+    EXPECT_EQ(column(project(), s("bujde"), s("method")),
+              QStringList({"长", "第二", "未编号", "短", "第一", "第一"}));
+
+    // Two unit prices numbered 5: the second is ticked, and its lines come with it.
+    const qint64 first = source().addRow(s("jdanjiashuru1"), {{s("nn"), 5}, {s("name"), s("一")}});
+    const qint64 second = source().addRow(s("jdanjiashuru1"), {{s("nn"), 5}, {s("name"), s("二")}});
+    source().addRow(s("jdanjiashuru2"), {{s("nn"), first}, {s("de"), s("G1")}});
+    source().addRow(s("jdanjiashuru2"), {{s("nn"), second}, {s("de"), s("G2")}});
+    importTicked(0, {second});
+    EXPECT_EQ(column(project(), s("jdanjiashuru1"), s("name")), QStringList({"二"}));
+    EXPECT_EQ(column(project(), s("jdanjiashuru2"), s("de")), QStringList({"G2"}));
+}
+
+}  // namespace
