@@ -6,6 +6,7 @@
 #include "common/appcontext.h"
 #include "common/calculation.h"
 #include "common/prompter.h"
+#include "reports/estimatereports.h"
 #include "reports/pricereports.h"
 #include "reports/summaryreports.h"
 #include "reports/workbookwriter.h"
@@ -35,14 +36,14 @@ bool sameFile(const QString& a, const QString& b) {
 
 const std::vector<ExportTable>& exportTables() {
     static const std::vector<ExportTable> tables = {
-        {0, "总概算表", {}},
-        {1, "建筑工程概算表", {}},
-        {2, "机电设备安装工程概算表", {}},
-        {3, "金属结构设备安装概算表", {}},
-        {4, "临时工程概算表", {}},
-        {5, "其他费用概算表", {}},
-        {6, "分年投资表", {}},
-        {20, "资金流量表", {}},
+        {0, "总概算表", {PrintTotalEstimateTable}},
+        {1, "建筑工程概算表", {PrintBuildingWorksTable}},
+        {2, "机电设备安装工程概算表", {PrintElectromechanicalTable}},
+        {3, "金属结构设备安装概算表", {PrintMetalStructureTable}},
+        {4, "临时工程概算表", {PrintTemporaryWorksTable}},
+        {5, "其他费用概算表", {PrintIndependentCostsTable}},
+        {6, "分年投资表", {PrintYearlyInvestmentTable}},
+        {20, "资金流量表", {PrintFundFlowTable}},
         {7, "建筑工程单价汇总表", {PrintBuildingUnitPriceSummary}},
         {8, "安装工程单价汇总表", {PrintInstallUnitPriceSummary}},
         {9, "材料预算价格汇总表", {PrintMaterialPriceTable}},
