@@ -8,7 +8,8 @@
 // place of PAGES, and its PDF holds the last sheet. "building-sheet=N" and "install-sheet=N" draw
 // the sheet of the one unit price N.
 //
-// Each report writes "REPORT PAGES DRAW_SECONDS PDF_SECONDS" to standard output and OUTDIR/REPORT.pdf;
+// Each report writes "REPORT PAGES DRAW_SECONDS PDF_SECONDS" to standard output and OUTDIR/REPORT.pdf
+// (a report whose table is empty draws nothing: 0 pages and no file);
 // messages go to standard error as "title: text". Exit status: 0 when every report drew, 1 when the
 // project will not open or a file cannot be written, 2 on a bad argument.
 
@@ -97,6 +98,7 @@ int main(int argc, char** argv) {
         zv::ReportContext rc{*db, prompter, surface, zv::readReportOptions(*db)};
         QElapsedTimer timer;
         timer.start();
+        const auto before = surface.document();
         int sheets = 0;
         if (name == kSheets)
             sheets = printEverySheet(rc);
@@ -105,6 +107,11 @@ int main(int argc, char** argv) {
         else
             zv::findNamedReport(name)->print(rc);
         const double drawing = timer.nsecsElapsed() / 1e9;
+        // A report of an empty table draws nothing: no pages and no file.
+        if (surface.document() == before) {
+            write(stdout, QStringLiteral("%1 0 %2 0.000\n").arg(name).arg(drawing, 0, 'f', 3));
+            continue;
+        }
         timer.restart();
         const QString pdf = QDir(outFolder).filePath(name + QStringLiteral(".pdf"));
         if (!zv::writePdf(pdf, *surface.document())) {

@@ -4,8 +4,9 @@
 # calculation steps on it and prints "unit prices: S seconds" (the building and installation unit
 # prices together), "part costs: S seconds" (the five part costs) and "whole chain: S seconds"
 # (every step it runs); then the opening of the part items editor ("items page: S seconds"); then
-# draws every report of it into build/bench/reports/ ("reports: S seconds") and the analysis sheet
-# of every unit price ("analysis sheets: S seconds").
+# draws the estimate tables, every price and unit-price report and the summaries of it into
+# build/bench/reports/ ("reports: S seconds") and the analysis sheet of every unit price
+# ("analysis sheets: S seconds").
 #
 #   bench/run.sh              SEED=N bench/run.sh (default seed 1; a new seed regenerates)
 set -euo pipefail
@@ -92,7 +93,8 @@ echo "whole chain: $chain seconds"
 
 # The reports of the calculated project, each into a PDF file; the time is the drawing's, from
 # reading the tables to the last page recorded.
-REPORTS=(building-summary install-summary materials machines groups mixes utilities labour staff
+REPORTS=(total building electromechanical metal temporary independent yearly fundflow
+    building-summary install-summary materials machines groups mixes utilities labour staff
     quantities main-materials labour-hours)
 report_times="$OUT/report-times.txt"
 report_status=0

@@ -29,6 +29,7 @@
 #include "app/formabout.h"
 #include "app/formcalc.h"
 #include "app/formshuxing.h"
+#include "app/formtoexcel.h"
 #include "app/formxuanxiang.h"
 #include "app/formzongjisuan.h"
 #include "app/pagesetupdialog.h"
@@ -313,6 +314,9 @@ void MDIForm1::registerHandlers() {
     h[QStringLiteral("menuxuanxiang")] = [this] {
         showModeless(QStringLiteral("Formxuanxiang"), [this] { return new Formxuanxiang(ctx_); });
     };
+    h[QStringLiteral("menuouttoexcel")] = [this] {
+        showModeless(QStringLiteral("formtoexcel"), [this] { return new formtoexcel(ctx_); });
+    };
     h[QStringLiteral("menuxscalc")] = [this] {
         showModeless(QStringLiteral("Formcalc"), [this] { return new Formcalc(ctx_); });
     };
@@ -334,7 +338,8 @@ void MDIForm1::registerHandlers() {
     h[QStringLiteral("menudanjiafeilushuru")] = [this] {
         showModeless(QStringLiteral("Formfeilushuru"), [this] { return new Formfeilushuru(ctx_); });
     };
-    // The basic-price, part-cost, total-estimate and resource commands run the very steps of the total calculation.
+    // The basic-price, part-cost, total-estimate and resource commands run the very steps of the total
+    // calculation.
     for (const auto& [command, step] :
          {std::pair{"menujsrengong", "labour"}, std::pair{"menujscailiao", "materials"},
           std::pair{"menujshnt", "mixes"}, std::pair{"menujsjianzhufei", "part1"},

@@ -20,6 +20,7 @@
 #include "common/prompter.h"
 #include "common/vbnum.h"
 #include "common/widgets.h"
+#include "reports/estimatereports.h"
 #include "reports/pagepreview.h"
 #include "reports/previewcontrols.h"
 #include "reports/pricereports.h"
@@ -75,12 +76,26 @@ using Procedure = void (*)(ReportContext&);
 // The tables drawn by a key letter. Letters of tables not drawn here yet draw nothing.
 const QHash<QChar, Procedure>& procedures() {
     static const QHash<QChar, Procedure> table = {
-        {u'j', PrintMaterialPriceTable},  {u'k', PrintMachineHourCostTable},
-        {u'm', PrintLabourRateSheets},    {u'n', PrintConcreteMixTable},
-        {u'o', PrintUtilityPriceSheet},   {u'q', PrintMachineGroupCostTable},
-        {u's', PrintOwnerStaffCostSheet}, {u'g', PrintQuantitySummaryTable},
-        {u'h', PrintMainMaterialSummary}, {u'r', PrintLabourHourSummary},
+        {u'j', PrintMaterialPriceTable},
+        {u'k', PrintMachineHourCostTable},
+        {u'm', PrintLabourRateSheets},
+        {u'n', PrintConcreteMixTable},
+        {u'o', PrintUtilityPriceSheet},
+        {u'q', PrintMachineGroupCostTable},
+        {u's', PrintOwnerStaffCostSheet},
+        {u'g', PrintQuantitySummaryTable},
+        {u'h', PrintMainMaterialSummary},
+        {u'r', PrintLabourHourSummary},
         {u'i', PrintSandStoneSummary},
+        // The estimate tables follow the options read at the double-click.
+        {u'a', PrintTotalEstimateTable},
+        {u'b', PrintBuildingWorksTable},
+        {u'c', PrintElectromechanicalTable},
+        {u'd', PrintMetalStructureTable},
+        {u'e', PrintTemporaryWorksTable},
+        {u'f', PrintIndependentCostsTable},
+        {u'w', PrintYearlyInvestmentTable},
+        {u'z', PrintFundFlowTable},
     };
     return table;
 }

@@ -110,7 +110,7 @@ void PrintMachineGroupCostTable(ReportContext& rc) {
         // Once the lines reach 27, every page has the frame of a full page.
         const int lines = static_cast<int>(form.rows.size());
         const int frameRows = lines >= 27 ? kLinesPerPage : lines;
-        drawTableReport(rc.surface, machineGroupLayout(frameRows), form);
+        drawFormedTable(rc, machineGroupLayout(frameRows), form);
     });
 }
 

@@ -1,4 +1,5 @@
 #include "common/vbnum.h"
+#include "reports/estimatereports.h"
 #include "reports/pricereports.h"
 #include "reports/summaryreports.h"
 
@@ -178,6 +179,14 @@ void PrintConcreteMixTable(ReportContext& rc) {
 
 const std::vector<NamedReport>& namedReports() {
     static const std::vector<NamedReport> reports = {
+        {"total", PrintTotalEstimateTable},
+        {"building", PrintBuildingWorksTable},
+        {"electromechanical", PrintElectromechanicalTable},
+        {"metal", PrintMetalStructureTable},
+        {"temporary", PrintTemporaryWorksTable},
+        {"independent", PrintIndependentCostsTable},
+        {"yearly", PrintYearlyInvestmentTable},
+        {"fundflow", PrintFundFlowTable},
         {"building-summary", PrintBuildingUnitPriceSummary},
         {"install-summary", PrintInstallUnitPriceSummary},
         {"materials", PrintMaterialPriceTable},

@@ -26,22 +26,43 @@ QString formatSingleNumber(double value, const QString& format) {
     return format.isEmpty() ? vb::cstrSingle(single) : vb::formatSingle(single, format);
 }
 
-QString formatReportAmount(const QVariant& value, const ReportOptions& options) {
+namespace {
+
+std::optional<double> shownAmount(const QVariant& value, const ReportOptions& options) {
     const vb::Num amount = vb::Num::fromVariant(value);
-    if (amount.isEmpty()) return {};
-    const double shown = options.unitFlag == 1 ? amount.value() : amount.value() / 10000.0;
-    return formatNumber(shown, options.numberFormat);
+    if (amount.isEmpty()) return std::nullopt;
+    return options.unitFlag == 1 ? amount.value() : amount.value() / 10000.0;
+}
+
+}  // namespace
+
+QString formatReportAmount(const QVariant& value, const ReportOptions& options, bool single) {
+    const std::optional<double> shown = shownAmount(value, options);
+    if (!shown) return {};
+    return single ? formatSingleNumber(*shown, options.numberFormat)
+                  : formatNumber(*shown, options.numberFormat);
 }
 
 QString cellText(const QVariant& value, int length) {
     const QString text = vb::trim(vb::nzText(value));
-    return length < 0 ? text : text.left(length);
+    if (length < 0) return text;
+    // A character outside the basic plane is two UTF-16 units and still one character.
+    qsizetype end = 0;
+    for (int n = 0; n < length && end < text.size(); ++n)
+        end += text.at(end).isHighSurrogate() && end + 1 < text.size() && text.at(end + 1).isLowSurrogate()
+                   ? 2
+                   : 1;
+    return text.left(end);
 }
 
 QString readStageWord(Database& db) {
     const std::vector<Row> rows = db.readAll(QStringLiteral("shuxing"));
     if (rows.empty()) return {};
     return vb::nzText(rows.front().value(QStringLiteral("jieduan")));
+}
+
+QString estimateTitle(const QString& word, const QString& stageWord) {
+    return vb::trim(word + stageWord + QStringLiteral("表"));
 }
 
 std::optional<std::vector<QSqlRecord>> openReportRecords(ReportContext& rc, const QString& sql,
@@ -74,6 +95,12 @@ void drawRightAlignedText(PageSurface& surface, const QString& text, double righ
 TableCell TableCell::ofNumber(std::optional<double> value, const QString& format, bool single) {
     if (!value) return {};
     return {single ? formatSingleNumber(*value, format) : formatNumber(*value, format), value, format};
+}
+
+TableCell TableCell::ofAmount(const QVariant& value, const ReportOptions& options, bool single) {
+    const std::optional<double> shown = shownAmount(value, options);
+    if (!shown) return {};
+    return {formatReportAmount(value, options, single), shown, options.numberFormat};
 }
 
 double TableLayout::right() const {
@@ -136,6 +163,15 @@ void drawTableReport(PageSurface& surface, const TableLayout& layout, const Tabl
         if (remaining != 0) surface.newPage();
     }
     surface.endDoc();
+}
+
+void offerTable(ReportContext& rc, const TableLayout& layout, const TableForm& form) {
+    if (rc.formed) rc.formed->push_back({form, layout});
+}
+
+void drawFormedTable(ReportContext& rc, const TableLayout& layout, const TableForm& form) {
+    offerTable(rc, layout, form);
+    drawTableReport(rc.surface, layout, form);
 }
 
 void reportFailed(ReportContext& rc, const QString& boxTitle, const QString& reason) {

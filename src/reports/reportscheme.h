@@ -21,30 +21,38 @@ struct ReportOptions {
     QString numberFormat;  // "0" … "0.0000", or "" for the general form
 };
 
+struct FormedTable;
+
 // What every report needs: the open project, the message boxes, the page surface and the options
-// (which only the estimate tables follow).
+// (which only the estimate tables follow). When `formed` is set, every table a report forms is
+// handed there as well: the export gathers the very tables the pages show.
 struct ReportContext {
     Database& db;
     Prompter& prompter;
     PageSurface& surface;
     ReportOptions options = {};
+    std::vector<FormedTable>* formed = nullptr;
 };
 ReportOptions reportOptionsOf(const EstimateOptions& options);
 // Reads them from the project. Throws DbError.
 ReportOptions readReportOptions(Database& db);
 
-// An amount in the options' unit and format; an empty value gives the empty text.
-QString formatReportAmount(const QVariant& value, const ReportOptions& options);
+// An amount in the options' unit and format; an empty value gives the empty text. A value the
+// calculations keep in single precision (stored widened) is formatted as a single.
+QString formatReportAmount(const QVariant& value, const ReportOptions& options, bool single = false);
 // A number in a fixed report format, halves away from zero; "" gives the general form.
 QString formatNumber(double value, const QString& format);
 // The same for a value the calculations keep in single precision.
 QString formatSingleNumber(double value, const QString& format);
 // A text field as the tables show it: empty for Null, blanks around removed, cut to its first
-// `length` characters (every character counts one) when a length is given.
+// `length` characters (code points: every character counts one, whatever its encoding) when a
+// length is given.
 QString cellText(const QVariant& value, int length = -1);
 
 // The design stage word of the project properties ("" when empty or missing).
 QString readStageWord(Database& db);
+// An estimate table's title: its word, the stage word and "表", blanks around removed.
+QString estimateTitle(const QString& word, const QString& stageWord);
 
 // The rows of a report's source, read at once. When there are none the warning box with the
 // report's message and title has been shown, and the report draws nothing.
@@ -66,6 +74,8 @@ struct TableCell {
     static TableCell ofText(const QString& text) { return {text, std::nullopt, {}}; }
     // A number shown in a fixed format; an empty value gives an empty cell.
     static TableCell ofNumber(std::optional<double> value, const QString& format, bool single = false);
+    // An amount of the estimate tables through formatReportAmount; the number is the value shown.
+    static TableCell ofAmount(const QVariant& value, const ReportOptions& options, bool single = false);
 };
 
 struct TableHeading {
@@ -120,6 +130,18 @@ struct TableLayout {
     double right() const;
 };
 
+// A table as a report formed it, with the geometry of its printed frame: the worksheet takes its
+// heading cells and their spans from the frame the page draws around them.
+struct FormedTable {
+    TableForm form;
+    TableLayout layout;
+};
+
+// Hands a formed table to the context's gatherer, if any.
+void offerTable(ReportContext& rc, const TableLayout& layout, const TableForm& form);
+// Offers the table and draws it as drawTableReport does.
+void drawFormedTable(ReportContext& rc, const TableLayout& layout, const TableForm& form);
+
 // x of the k-th inner line of n equal columns from x0 to right.
 double equalColumnX(double x0, double right, int n, double k);
 
@@ -156,7 +178,7 @@ void printTableReport(ReportContext& rc, const QString& sql, const QString& empt
                       const QString& boxTitle, const TableLayout& layout, MakeForm makeForm) {
     runReport(rc, boxTitle, [&] {
         const auto rows = openReportRecords(rc, sql, emptyMessage, boxTitle);
-        if (rows) drawTableReport(rc.surface, layout, makeForm(*rows));
+        if (rows) drawFormedTable(rc, layout, makeForm(*rows));
     });
 }
 

@@ -47,7 +47,7 @@ struct FormulaRow {
     QString group;
     QString label;
     QString formula;
-    QString value;
+    TableCell value;
     bool bold = false;
 };
 
@@ -82,14 +82,48 @@ void drawFormulaSheet(PageSurface& surface, const FormulaSheet& sheet, const std
         drawCentredText(surface, row.group, kGroupCentre, y);
         surface.text(kLabelX, y, row.label);
         surface.text(sheet.formulaX, y, row.formula);
-        drawRightAlignedText(surface, row.value, pw - 1500, y, 100);
+        drawRightAlignedText(surface, row.value.text, pw - 1500, y, 100);
     }
     surface.setFontBold(false);
 }
 
-QString money(const QVariant& value) {
+TableCell money(const QVariant& value) {
     const vb::Num n = vb::Num::fromVariant(value);
-    return n.isEmpty() ? QString() : formatNumber(n.value(), kMoney);
+    return n.isEmpty() ? TableCell() : TableCell::ofNumber(n.value(), kMoney);
+}
+
+// The sheet's frame and rows as a table, for the export: the same rows the page shows.
+void offerFormulaSheet(ReportContext& rc, const FormulaSheet& sheet, const QString& title,
+                       const std::vector<FormulaRow>& rows) {
+    using Align = ColumnPlacement::Align;
+    TableLayout layout;
+    layout.left = kSheetLeft;
+    layout.top = kSheetTop;
+    for (double x : sheet.columnLines) layout.columnLines.push_back({x, kSheetTop});
+    layout.columns = {{Align::Centre, kGroupCentre, 0},
+                      {Align::Left, kLabelX, 0},
+                      {Align::Left, sheet.formulaX, 0},
+                      {Align::Right, layout.right(), 100}};
+    TableForm form;
+    form.title = title;
+    for (const SheetHeading& h : sheet.headings) form.headings.push_back({h.text, h.x, 2650});
+    for (const FormulaRow& row : rows)
+        form.rows.push_back({TableCell::ofText(row.group), TableCell::ofText(row.label),
+                             TableCell::ofText(row.formula), row.value});
+    offerTable(rc, layout, form);
+}
+
+// Lines of a label and a value, without a frame.
+void offerLines(ReportContext& rc, const QString& title, std::vector<std::vector<TableCell>> rows) {
+    using Align = ColumnPlacement::Align;
+    TableLayout layout;
+    layout.headingRows = 0;
+    layout.columns = {{Align::Left, 1500, 0}, {Align::Left, 4500, 0}, {Align::Left, 7500, 0}};
+    layout.columnLines = {{4400, 0}, {7400, 0}};
+    TableForm form;
+    form.title = title;
+    form.rows = std::move(rows);
+    offerTable(rc, layout, form);
 }
 
 }  // namespace
@@ -141,6 +175,9 @@ void PrintLabourRateSheets(ReportContext& rc) {
                 rc.surface.setFontBold(true);
                 rc.surface.text(1800, 2650,
                                 QStringLiteral("人工工时预算单价(元/工时）=") + vb::decimalText(fixedRate));
+                offerLines(rc, QString::fromUtf8(titles[k]),
+                           {{TableCell::ofText(QStringLiteral("人工工时预算单价(元/工时）")),
+                             TableCell{vb::decimalText(fixedRate), fixedRate, {}}}});
             } else {
                 std::vector<FormulaRow> rows;
                 int r = 0;
@@ -153,6 +190,7 @@ void PrintLabourRateSheets(ReportContext& rc) {
                                     money(fieldOf(grade, QString::fromLatin1(item.value))), r >= 15});
                 }
                 drawFormulaSheet(rc.surface, sheet, rows);
+                offerFormulaSheet(rc, sheet, QString::fromUtf8(titles[k]), rows);
             }
             if (k < 3) rc.surface.newPage();
         }
@@ -214,6 +252,7 @@ void PrintOwnerStaffCostSheet(ReportContext& rc) {
         rc.surface.startDoc(Orientation::Portrait);
         drawReportTitle(rc.surface, QStringLiteral("建设单位人员经常费用指标表"), 1800);
         drawFormulaSheet(rc.surface, sheet, rows);
+        offerFormulaSheet(rc, sheet, QStringLiteral("建设单位人员经常费用指标表"), rows);
         rc.surface.endDoc();
     });
 }
@@ -228,53 +267,66 @@ void PrintUtilityPriceSheet(ReportContext& rc) {
         // A row the table lacks leaves its values empty; in a row present an empty share or price
         // reads 0 and an empty formula nothing.
         const auto share = [](const std::optional<QSqlRecord>& row) {
-            return row ? vb::decimalText(vb::nz(row->value(QStringLiteral("blv")))) + u'%' : QString();
+            return TableCell::ofText(row ? vb::decimalText(vb::nz(row->value(QStringLiteral("blv")))) + u'%'
+                                         : QString());
         };
-        const auto price = [](const std::optional<QSqlRecord>& row, const char* field, const QString& unit) {
-            return row ? formatNumber(vb::nz(row->value(QString::fromLatin1(field))),
-                                      QStringLiteral("0.000")) +
-                             unit
-                       : QString();
+        const auto price = [](const std::optional<QSqlRecord>& row, const char* field) {
+            return row ? TableCell::ofNumber(vb::nz(row->value(QString::fromLatin1(field))),
+                                             QStringLiteral("0.000"))
+                       : TableCell();
         };
         const auto formula = [](const std::optional<QSqlRecord>& row, const char* field) {
-            return cellText(fieldOf(row, QString::fromLatin1(field)));
+            return TableCell::ofText(cellText(fieldOf(row, QString::fromLatin1(field))));
         };
         PageSurface& s = rc.surface;
         const double pw = s.pageWidth();
-        const auto line = [&](double y, const QString& label, const QString& value) {
-            s.text(1500, y, label + u' ' + value);
+        // Each block's lines as the page shows them, a unit after a price; the export writes them too.
+        std::vector<std::vector<TableCell>> lines;
+        const auto line = [&](double y, const QString& label, const TableCell& value,
+                              const QString& unit = {}) {
+            s.text(1500, y, label + u' ' + value.text + (value.text.isEmpty() ? QString() : unit));
+            QString name = vb::trim(label);
+            if (name.endsWith(u':')) name.chop(1);
+            lines.push_back(
+                {TableCell::ofText(name), value, TableCell::ofText(value.text.isEmpty() ? QString() : unit)});
         };
         const auto block = [&](const QString& title, double y) {
             drawReportTitle(s, title, y);
             s.setFontSize(11);
             s.setFontBold(false);
         };
+        const auto endBlock = [&](const QString& title, double y) {
+            s.drawLine(1500, y, pw - 1500, y);
+            offerLines(rc, title, std::move(lines));
+            lines.clear();
+        };
         s.startDoc(Orientation::Portrait);
         s.setPenWidth(12);
         block(QStringLiteral("电价计算"), 1800);
         line(2200, QStringLiteral("      电网发电比例:"), share(elect[0]));
         line(2500, QStringLiteral("    电网发电计算式:"), formula(elect[0], "gongshi1"));
-        line(2800, QStringLiteral("      电网发电电价:"), price(elect[0], "price1", {}));
+        line(2800, QStringLiteral("      电网发电电价:"), price(elect[0], "price1"));
         line(3200, QStringLiteral("  柴油机组发电比例:"), share(elect[1]));
         line(3500, QStringLiteral("柴油机组发电计算式:"), formula(elect[1], "gongshi2"));
-        line(3800, QStringLiteral("  柴油机组发电电价:"), price(elect[1], "price2", {}));
+        line(3800, QStringLiteral("  柴油机组发电电价:"), price(elect[1], "price2"));
         // Only the combined formula goes on over two lines, after its 40th character.
-        const QString combined = formula(elect[1], "gongshi3");
-        line(4100, QStringLiteral("    综合电价计算式:"), combined.left(40));
-        s.text(1500, 4400, QString(20, u' ') + combined.mid(40));
-        line(4700, QStringLiteral("          综合电价:"),
-             price(elect[1], "price3", QStringLiteral("(元/度)")));
-        s.drawLine(1500, 5100, pw - 1500, 5100);
+        const TableCell combined = formula(elect[1], "gongshi3");
+        line(4100, QStringLiteral("    综合电价计算式:"), TableCell::ofText(combined.text.left(40)));
+        lines.back()[1] = combined;
+        s.text(1500, 4400, QString(20, u' ') + combined.text.mid(40));
+        line(4700, QStringLiteral("          综合电价:"), price(elect[1], "price3"),
+             QStringLiteral("(元/度)"));
+        endBlock(QStringLiteral("电价计算"), 5100);
         block(QStringLiteral("风价计算"), 5500);
         line(5900, QStringLiteral("        风价计算式:"), formula(water[0], "gongshi"));
-        line(6200, QStringLiteral("              风价:"),
-             price(water[0], "price", QStringLiteral("(元/立米)")));
-        s.drawLine(1500, 6600, pw - 1500, 6600);
+        line(6200, QStringLiteral("              风价:"), price(water[0], "price"),
+             QStringLiteral("(元/立米)"));
+        endBlock(QStringLiteral("风价计算"), 6600);
         block(QStringLiteral("水价计算"), 7000);
         line(7400, QStringLiteral("        水价计算式:"), formula(water[1], "gongshi"));
-        line(7700, QStringLiteral("              水价:"),
-             price(water[1], "price", QStringLiteral("(元/立米)")));
-        s.drawLine(1500, 8100, pw - 1500, 8100);
+        line(7700, QStringLiteral("              水价:"), price(water[1], "price"),
+             QStringLiteral("(元/立米)"));
+        endBlock(QStringLiteral("水价计算"), 8100);
         s.endDoc();
     });
 }

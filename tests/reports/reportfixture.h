@@ -84,6 +84,11 @@ class ReportTest : public ::testing::Test {
     }
     Database& db() { return *f.ctx.ProjectDatabase; }
     ReportContext context() { return ReportContext{db(), f.prompter, surface}; }
+    // Draws a report in the given money unit and number format.
+    void print(void (*procedure)(ReportContext&), qint16 unitFlag = 1, const QString& format = "0.00") {
+        ReportContext rc{db(), f.prompter, surface, {unitFlag, format}};
+        procedure(rc);
+    }
     const PageDocument& document() const { return *surface.document(); }
     const std::vector<PageOp>& page(int n) const { return document().pages.at(static_cast<size_t>(n - 1)); }
     void add(const QString& table, const FieldValues& values) { db().addRow(table, values); }

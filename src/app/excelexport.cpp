@@ -1,0 +1,109 @@
+#include "app/excelexport.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "common/appcontext.h"
+#include "common/calculation.h"
+#include "common/prompter.h"
+#include "reports/estimatereports.h"
+#include "reports/pricereports.h"
+#include "reports/summaryreports.h"
+#include "reports/workbookwriter.h"
+
+namespace zv {
+
+namespace {
+
+// Answers every box a report shows with its default and keeps the last text: a report that forms
+// no table says why in its warning or its failure message.
+class GatheringPrompter : public Prompter {
+  public:
+    Answer ask(const QString& /*title*/, const QString& text, Icon /*icon*/, Buttons buttons) override {
+        said = text;
+        return defaultAnswer(buttons);
+    }
+    QString said;
+};
+
+// The same file, whatever name leads to it.
+bool sameFile(const QString& a, const QString& b) {
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
+}
+
+}  // namespace
+
+const std::vector<ExportTable>& exportTables() {
+    static const std::vector<ExportTable> tables = {
+        {0, "总概算表", {PrintTotalEstimateTable}},
+        {1, "建筑工程概算表", {PrintBuildingWorksTable}},
+        {2, "机电设备安装工程概算表", {PrintElectromechanicalTable}},
+        {3, "金属结构设备安装概算表", {PrintMetalStructureTable}},
+        {4, "临时工程概算表", {PrintTemporaryWorksTable}},
+        {5, "其他费用概算表", {PrintIndependentCostsTable}},
+        {6, "分年投资表", {PrintYearlyInvestmentTable}},
+        {20, "资金流量表", {PrintFundFlowTable}},
+        {7, "建筑工程单价汇总表", {PrintBuildingUnitPriceSummary}},
+        {8, "安装工程单价汇总表", {PrintInstallUnitPriceSummary}},
+        {9, "材料预算价格汇总表", {PrintMaterialPriceTable}},
+        {10, "机械台时费汇总表", {PrintMachineHourCostTable}},
+        {11, "工程量汇总表", {PrintQuantitySummaryTable}},
+        {12, "材料量汇总表", {PrintMainMaterialSummary}},
+        {13, "总工日、砂石料汇总表", {PrintLabourHourSummary, PrintSandStoneSummary}},
+        {14, "人工工资计算表", {PrintLabourRateSheets}},
+        {15, "风、水、电价计算表", {PrintUtilityPriceSheet}},
+        {16, "混凝土单价计算表", {PrintConcreteMixTable}},
+        {19, "机械组时计算表", {PrintMachineGroupCostTable}},
+        {21, "建设单位人员经常费用指标表", {PrintOwnerStaffCostSheet}},
+        {17, "建筑工程单位估价表", {}},
+        {18, "安装工程单位估价表", {}},
+    };
+    return tables;
+}
+
+QString defaultWorkbookName(const QString& projectPath) {
+    const QFileInfo project(projectPath);
+    return QDir(project.path()).filePath(project.completeBaseName() + QStringLiteral(".xlsx"));
+}
+
+QString workbookPath(const QString& typed, const QString& projectPath) {
+    QString name = typed.trimmed();
+    if (name.endsWith(QStringLiteral(".xls"), Qt::CaseInsensitive))
+        name += u'x';
+    else if (!name.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
+        name += QStringLiteral(".xlsx");
+    return QDir::cleanPath(QDir(QFileInfo(projectPath).absolutePath()).absoluteFilePath(name));
+}
+
+void ExportWorkbook(AppContext& ctx, const std::vector<int>& boxes, const QString& path) {
+    QStringList guarded = {ctx.ProjectPath};
+    for (const char* name : {"newsg.mdb", "GD.mdb", "YD.mdb", "gongyong.mdb"})
+        guarded << ctx.programFile(QString::fromLatin1(name));
+    for (const QString& file : guarded)
+        if (sameFile(path, file))
+            throw WorkbookError(QStringLiteral("不能写入工程或系统数据库文件 %1")
+                                    .arg(QDir::toNativeSeparators(file))
+                                    .toStdString());
+
+    Database& db = ProjectDatabaseOf(ctx);
+    const ReportOptions options = readReportOptions(db);
+    std::vector<WorksheetContent> sheets;
+    for (const ExportTable& table : exportTables()) {
+        if (std::find(boxes.begin(), boxes.end(), table.box) == boxes.end()) continue;
+        WorksheetContent sheet;
+        sheet.name = sheet.title = QString::fromUtf8(table.caption);
+        GatheringPrompter prompter;
+        PageSurface scratch;
+        for (const auto report : table.reports) {
+            ReportContext rc{db, prompter, scratch, options, &sheet.tables};
+            report(rc);
+        }
+        if (sheet.tables.empty())
+            sheet.message = table.reports.empty() ? QStringLiteral("此表尚不能输出") : prompter.said;
+        sheets.push_back(std::move(sheet));
+    }
+    writeWorkbook(path, sheets);
+}
+
+}  // namespace zv

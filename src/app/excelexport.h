@@ -1,0 +1,34 @@
+#pragma once
+
+// The export of the project's result tables into a spreadsheet file: each ticked table of the
+// export dialog becomes one worksheet holding the tables its report forms for the pages.
+
+#include <QString>
+#include <vector>
+
+namespace zv {
+
+struct AppContext;
+struct ReportContext;
+
+// A table of the export dialog: its box index, caption, and the reports that fill its worksheet.
+struct ExportTable {
+    int box;
+    const char* caption;
+    std::vector<void (*)(ReportContext&)> reports;
+};
+// The 22 tables in the order their worksheets follow in the file.
+const std::vector<ExportTable>& exportTables();
+
+// The output name the dialog starts with: the project's name with ".xlsx", in its folder.
+QString defaultWorkbookName(const QString& projectPath);
+// The file a typed name stands for: blanks around removed, ".xlsx" added unless it ends so (".xls"
+// becomes ".xlsx"), a relative name taken in the project's folder.
+QString workbookPath(const QString& typed, const QString& projectPath);
+
+// Writes the worksheets of the ticked boxes into `path`. Refuses the open project and the shared
+// databases as a target, whatever name leads to them. Throws WorkbookError with the reason; on a
+// failure no file has been written.
+void ExportWorkbook(AppContext& ctx, const std::vector<int>& boxes, const QString& path);
+
+}  // namespace zv

@@ -1,0 +1,315 @@
+#include "reports/workbookwriter.h"
+
+#include <xlsxwriter.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QTemporaryFile>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+namespace zv {
+
+namespace {
+
+constexpr double kTolerance = 0.5;  // twips
+
+bool same(double a, double b) {
+    return std::abs(a - b) < kTolerance;
+}
+
+// Index of the interval [xs[i], xs[i+1]) holding x, clamped to the intervals there are.
+int intervalOf(const std::vector<double>& xs, double x) {
+    const int n = static_cast<int>(xs.size()) - 1;
+    for (int i = 0; i < n; ++i)
+        if (x < xs[static_cast<size_t>(i) + 1] - kTolerance) return i;
+    return std::max(n - 1, 0);
+}
+
+}  // namespace
+
+WorksheetGrid worksheetGridOf(const FormedTable& table) {
+    const TableLayout& l = table.layout;
+    const double L = l.left, R = l.right(), T = l.top, P = l.pitch;
+    std::vector<double> xs = {L, R};
+    for (const auto& line : l.columnLines)
+        if (line.x > L + kTolerance && line.x < R - kTolerance) xs.push_back(line.x);
+    std::sort(xs.begin(), xs.end());
+    xs.erase(std::unique(xs.begin(), xs.end(), same), xs.end());
+    const int columns = static_cast<int>(xs.size()) - 1;
+
+    WorksheetGrid grid;
+    for (int c = 0; c < columns; ++c) grid.columnWidths.push_back(xs[c + 1] - xs[c]);
+    grid.headingRows = l.headingRows;
+    // A vertical line between columns c-1 and c that the page draws through heading row r.
+    const auto columnEdge = [&](int c, int r) {
+        if (c <= 0 || c >= columns) return true;
+        for (const auto& line : l.columnLines)
+            if (same(line.x, xs[c]) && line.fromY <= T + P * r + kTolerance) return true;
+        return false;
+    };
+    // A horizontal line between heading rows r-1 and r across column c.
+    const auto rowEdge = [&](int r, int c) {
+        if (r <= 0 || r >= l.headingRows) return true;
+        for (const auto& line : l.headingLines)
+            if (same(line.y, T + P * r) && line.x1 <= xs[c] + kTolerance && line.x2 >= xs[c + 1] - kTolerance)
+                return true;
+        return false;
+    };
+    std::map<std::tuple<int, int, int, int>, size_t> cellIndex;
+    std::vector<std::pair<double, size_t>> order;  // the page's y of each heading, to stack texts
+    for (size_t i = 0; i < table.form.headings.size(); ++i) order.push_back({table.form.headings[i].y, i});
+    std::stable_sort(order.begin(), order.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    for (const auto& [y, i] : order) {
+        if (l.headingRows <= 0 || columns <= 0) break;
+        const TableHeading& h = table.form.headings[i];
+        const int row = std::clamp(static_cast<int>(std::floor((h.y - T) / P)), 0, l.headingRows - 1);
+        const int column = intervalOf(xs, h.centre);
+        int c1 = column, c2 = column, r1 = row, r2 = row;
+        while (!columnEdge(c1, row)) --c1;
+        while (!columnEdge(c2 + 1, row)) ++c2;
+        while (!rowEdge(r1, c1)) --r1;
+        while (!rowEdge(r2 + 1, c1)) ++r2;
+        const auto key = std::make_tuple(r1, c1, r2, c2);
+        const auto found = cellIndex.find(key);
+        if (found != cellIndex.end()) {
+            grid.headings[found->second].text += u'\n' + h.text;
+            continue;
+        }
+        cellIndex.emplace(key, grid.headings.size());
+        grid.headings.push_back({h.text, r1, c1, r2 - r1 + 1, c2 - c1 + 1});
+    }
+    for (size_t c = 0; c < l.columns.size(); ++c) {
+        const ColumnPlacement& place = l.columns[c];
+        // A right-aligned text ends at its x: it stands in the column left of that x.
+        const double x =
+            place.align == ColumnPlacement::Align::Right ? place.x - place.inset - 1 : place.x + 1;
+        grid.cellColumns.push_back(columns > 0 ? intervalOf(xs, x) : static_cast<int>(c));
+    }
+    return grid;
+}
+
+QString worksheetName(const QString& wanted, const std::vector<QString>& taken) {
+    QString base = wanted;
+    for (QChar& c : base)
+        if (QStringLiteral("[]:*?/\\").contains(c)) c = u'_';
+    base = base.trimmed();
+    if (base.isEmpty()) base = QStringLiteral("Sheet");
+    const auto isTaken = [&](const QString& name) {
+        return std::any_of(taken.begin(), taken.end(),
+                           [&](const QString& t) { return t.compare(name, Qt::CaseInsensitive) == 0; });
+    };
+    QString name = base.left(31);
+    for (int n = 2; isTaken(name); ++n) {
+        const QString suffix = QStringLiteral("(%1)").arg(n);
+        name = base.left(31 - suffix.size()) + suffix;
+    }
+    return name;
+}
+
+namespace {
+
+// The formats of one workbook, made once each.
+class Formats {
+  public:
+    explicit Formats(lxw_workbook* workbook) : workbook_(workbook) {
+        title_ = workbook_add_format(workbook_);
+        format_set_bold(title_);
+        format_set_font_size(title_, 14);
+        format_set_align(title_, LXW_ALIGN_CENTER);
+        unit_ = workbook_add_format(workbook_);
+        format_set_align(unit_, LXW_ALIGN_RIGHT);
+        heading_ = workbook_add_format(workbook_);
+        format_set_bold(heading_);
+        format_set_align(heading_, LXW_ALIGN_CENTER);
+        format_set_align(heading_, LXW_ALIGN_VERTICAL_CENTER);
+        format_set_text_wrap(heading_);
+        format_set_border(heading_, LXW_BORDER_THIN);
+        plain_ = workbook_add_format(workbook_);
+    }
+    lxw_format* title() const { return title_; }
+    lxw_format* unit() const { return unit_; }
+    lxw_format* heading() const { return heading_; }
+    lxw_format* plain() const { return plain_; }
+    // A body cell: framed when its table is, with the number format it carries.
+    lxw_format* cell(bool framed, const QString& numberFormat) {
+        const QString key = (framed ? QStringLiteral("1") : QStringLiteral("0")) + numberFormat;
+        if (lxw_format* f = cells_.value(key)) return f;
+        lxw_format* f = workbook_add_format(workbook_);
+        if (framed) format_set_border(f, LXW_BORDER_THIN);
+        if (!numberFormat.isEmpty()) format_set_num_format(f, numberFormat.toUtf8().constData());
+        cells_.insert(key, f);
+        return f;
+    }
+
+  private:
+    lxw_workbook* workbook_;
+    lxw_format *title_, *unit_, *heading_, *plain_;
+    QHash<QString, lxw_format*> cells_;
+};
+
+void check(lxw_error error) {
+    if (error != LXW_NO_ERROR) throw WorkbookError(lxw_strerror(error));
+}
+
+// The value a number cell holds: the figure as printed, so the sheet and the page agree to the last
+// digit; the general form keeps the whole value.
+double cellNumber(const TableCell& cell) {
+    if (!cell.format.isEmpty()) {
+        bool ok = false;
+        const double printed = cell.text.trimmed().toDouble(&ok);
+        if (ok) return printed;
+    }
+    return *cell.number;
+}
+
+void writeText(lxw_worksheet* ws, int row, int column, const QString& text, lxw_format* format) {
+    check(worksheet_write_string(ws, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column),
+                                 text.toUtf8().constData(), format));
+}
+
+// Text over columns first..last of one row, merged when it spans more than one.
+void writeSpan(lxw_worksheet* ws, int row, int first, int last, const QString& text, lxw_format* format) {
+    if (last > first)
+        check(worksheet_merge_range(ws, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(first),
+                                    static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(last),
+                                    text.toUtf8().constData(), format));
+    else
+        writeText(ws, row, first, text, format);
+}
+
+// Writes one table from `row` on and returns the row after it.
+int writeTable(lxw_worksheet* ws, Formats& formats, const FormedTable& table, const WorksheetGrid& grid,
+               int row) {
+    int columns = static_cast<int>(grid.columnWidths.size());
+    for (const auto& cells : table.form.rows) {
+        int used = 0;
+        for (size_t c = 0; c < cells.size(); ++c)
+            used =
+                std::max(used, (c < grid.cellColumns.size() ? grid.cellColumns[c] : static_cast<int>(c)) + 1);
+        columns = std::max(columns, used);
+    }
+    const int last = std::max(columns - 1, 0);
+    writeSpan(ws, row++, 0, last, table.form.title, formats.title());
+    if (!table.form.unitLabel.isEmpty()) writeSpan(ws, row++, 0, last, table.form.unitLabel, formats.unit());
+    for (const HeadingCell& h : grid.headings) {
+        const int r1 = row + h.row, c1 = h.column;
+        const int r2 = r1 + h.rowSpan - 1, c2 = c1 + h.columnSpan - 1;
+        if (r2 > r1 || c2 > c1)
+            check(worksheet_merge_range(ws, static_cast<lxw_row_t>(r1), static_cast<lxw_col_t>(c1),
+                                        static_cast<lxw_row_t>(r2), static_cast<lxw_col_t>(c2),
+                                        h.text.toUtf8().constData(), formats.heading()));
+        else
+            writeText(ws, r1, c1, h.text, formats.heading());
+    }
+    // The frame's heading cells that hold no text are framed too.
+    for (int r = 0; r < grid.headingRows; ++r)
+        for (int c = 0; c < static_cast<int>(grid.columnWidths.size()); ++c) {
+            const bool covered =
+                std::any_of(grid.headings.begin(), grid.headings.end(), [&](const HeadingCell& h) {
+                    return r >= h.row && r < h.row + h.rowSpan && c >= h.column &&
+                           c < h.column + h.columnSpan;
+                });
+            if (!covered)
+                check(worksheet_write_blank(ws, static_cast<lxw_row_t>(row + r), static_cast<lxw_col_t>(c),
+                                            formats.heading()));
+        }
+    row += grid.headingRows;
+    const bool framed = grid.headingRows > 0;
+    for (const auto& cells : table.form.rows) {
+        std::vector<bool> written(static_cast<size_t>(columns), false);
+        for (size_t c = 0; c < cells.size(); ++c) {
+            const TableCell& cell = cells[c];
+            const int column = c < grid.cellColumns.size() ? grid.cellColumns[c] : static_cast<int>(c);
+            const auto r = static_cast<lxw_row_t>(row);
+            const auto col = static_cast<lxw_col_t>(column);
+            if (cell.number)
+                check(
+                    worksheet_write_number(ws, r, col, cellNumber(cell), formats.cell(framed, cell.format)));
+            else if (!cell.text.isEmpty())
+                writeText(ws, row, column, cell.text, formats.cell(framed, {}));
+            else
+                continue;
+            written[static_cast<size_t>(column)] = true;
+        }
+        if (framed)
+            for (int c = 0; c < columns; ++c)
+                if (!written[static_cast<size_t>(c)])
+                    check(worksheet_write_blank(ws, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(c),
+                                                formats.cell(true, {})));
+        ++row;
+    }
+    return row;
+}
+
+void writeSheet(lxw_workbook* workbook, Formats& formats, const WorksheetContent& content,
+                const QString& name) {
+    lxw_worksheet* ws = workbook_add_worksheet(workbook, name.toUtf8().constData());
+    if (!ws) throw WorkbookError("cannot add worksheet");
+    if (content.tables.empty()) {
+        writeText(ws, 0, 0, content.title, formats.title());
+        writeText(ws, 1, 0, content.message, formats.plain());
+        check(worksheet_set_column(ws, 0, 0, 40, nullptr));
+        return;
+    }
+    std::vector<double> widths;
+    int row = 0;
+    for (const FormedTable& table : content.tables) {
+        const WorksheetGrid grid = worksheetGridOf(table);
+        if (row > 0) ++row;  // one blank row between two tables
+        row = writeTable(ws, formats, table, grid, row);
+        if (widths.size() < grid.columnWidths.size()) widths.resize(grid.columnWidths.size(), 0);
+        for (size_t c = 0; c < grid.columnWidths.size(); ++c)
+            widths[c] = std::max(widths[c], grid.columnWidths[c]);
+    }
+    // About 110 twips to a character of the default font.
+    for (size_t c = 0; c < widths.size(); ++c)
+        check(worksheet_set_column(ws, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
+                                   std::max(widths[c] / 110.0, 4.0), nullptr));
+}
+
+}  // namespace
+
+void writeWorkbook(const QString& path, const std::vector<WorksheetContent>& sheets) {
+    const QFileInfo target(path);
+    if (target.isDir()) throw WorkbookError(QStringLiteral("%1 是一个文件夹").arg(path).toStdString());
+    QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                        QStringLiteral(".XXXXXX"));
+    if (!temp.open())
+        throw WorkbookError(QStringLiteral("无法在 %1 中写文件: %2")
+                                .arg(QDir::toNativeSeparators(target.absolutePath()), temp.errorString())
+                                .toStdString());
+    temp.close();
+    const QByteArray tempName = QFile::encodeName(temp.fileName());
+
+    lxw_workbook* workbook = workbook_new(tempName.constData());
+    if (!workbook) throw WorkbookError("cannot start the workbook");
+    try {
+        Formats formats(workbook);
+        std::vector<QString> taken;
+        for (const WorksheetContent& sheet : sheets) {
+            taken.push_back(worksheetName(sheet.name, taken));
+            writeSheet(workbook, formats, sheet, taken.back());
+        }
+    } catch (...) {
+        workbook_close(workbook);  // frees it; the temporary file goes with `temp`
+        throw;
+    }
+    check(workbook_close(workbook));
+
+    // Keep the permissions of a file replaced; a new one gets the usual read-for-all.
+    const QFileDevice::Permissions permissions = target.exists()
+                                                     ? QFile::permissions(path)
+                                                     : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                           QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    QFile::setPermissions(temp.fileName(), permissions);
+    // rename() replaces the target in one step: a reader sees the old file or the new one.
+    if (std::rename(tempName.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
+        throw WorkbookError(QStringLiteral("无法写入 %1").arg(QDir::toNativeSeparators(path)).toStdString());
+    temp.setAutoRemove(false);
+}
+
+}  // namespace zv

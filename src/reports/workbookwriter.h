@@ -1,0 +1,55 @@
+#pragma once
+
+// The spreadsheet file of the export: one worksheet per report, holding the tables the report
+// formed for its pages (title, unit label, headings, rows), numbers as numbers in their format.
+
+#include <QString>
+#include <stdexcept>
+#include <vector>
+
+#include "reports/reportscheme.h"
+
+namespace zv {
+
+// One worksheet: the tables a report formed, one below the other; when it formed none, its title
+// and the message that says why.
+struct WorksheetContent {
+    QString name;
+    std::vector<FormedTable> tables;
+    QString title;
+    QString message;
+};
+
+class WorkbookError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// Writes the workbook to a temporary file in the target's folder and renames it into place once
+// complete, so a failure leaves neither a partial file nor a damaged earlier one. Throws
+// WorkbookError with the reason.
+void writeWorkbook(const QString& path, const std::vector<WorksheetContent>& sheets);
+
+// A heading as a worksheet cell: the frame cell that holds the heading's place on the page, with
+// the rows and columns that cell spans. Headings sharing a frame cell are one cell, a line each.
+struct HeadingCell {
+    QString text;
+    int row = 0, column = 0;
+    int rowSpan = 1, columnSpan = 1;
+};
+
+// A formed table laid out in worksheet columns: the frame's columns, the heading cells, and the
+// column of each of a row's cells.
+struct WorksheetGrid {
+    std::vector<double> columnWidths;  // twips
+    int headingRows = 0;
+    std::vector<HeadingCell> headings;
+    std::vector<int> cellColumns;
+};
+WorksheetGrid worksheetGridOf(const FormedTable& table);
+
+// A worksheet name the spreadsheet programs accept: at most 31 characters, none of []:*?/\,
+// and unlike the names already taken (compared without regard to case).
+QString worksheetName(const QString& wanted, const std::vector<QString>& taken);
+
+}  // namespace zv

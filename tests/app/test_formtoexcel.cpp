@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMap>
+#include <QProcess>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QXmlStreamReader>
+
+#include "app/formtoexcel.h"
+#include "screenshots.h"
+#include "support/fixtures.h"
+
+namespace zv {
+namespace {
+
+// A workbook read back as its zip entries, with unzip: the test needs no spreadsheet program.
+class Workbook {
+  public:
+    explicit Workbook(const QString& path) : path_(path) {
+        QXmlStreamReader book(entry(QStringLiteral("xl/workbook.xml")));
+        while (!book.atEnd())
+            if (book.readNext() == QXmlStreamReader::StartElement && book.name() == QLatin1String("sheet"))
+                sheets << book.attributes().value(QStringLiteral("name")).toString();
+        QXmlStreamReader strings(entry(QStringLiteral("xl/sharedStrings.xml")));
+        while (!strings.atEnd())
+            if (strings.readNext() == QXmlStreamReader::StartElement && strings.name() == QLatin1String("t"))
+                shared_ << strings.readElementText();
+    }
+    QByteArray entry(const QString& name) const {
+        QProcess unzip;
+        unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), path_, name});
+        unzip.waitForFinished();
+        return unzip.readAllStandardOutput();
+    }
+    // The cells of the n-th worksheet (from 1) by reference: a text, or a number as a double.
+    QMap<QString, QVariant> cells(int n, QStringList* merges = nullptr) const {
+        QMap<QString, QVariant> cells;
+        QXmlStreamReader xml(entry(QStringLiteral("xl/worksheets/sheet%1.xml").arg(n)));
+        QString ref, type;
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+            if (xml.name() == QLatin1String("c")) {
+                ref = xml.attributes().value(QStringLiteral("r")).toString();
+                type = xml.attributes().value(QStringLiteral("t")).toString();
+            } else if (xml.name() == QLatin1String("v")) {
+                const QString v = xml.readElementText();
+                cells[ref] =
+                    type == QLatin1String("s") ? QVariant(shared_.value(v.toInt())) : QVariant(v.toDouble());
+            } else if (xml.name() == QLatin1String("mergeCell") && merges) {
+                *merges << xml.attributes().value(QStringLiteral("ref")).toString();
+            }
+        }
+        return cells;
+    }
+    QStringList sheets;
+
+  private:
+    QString path_;
+    QStringList shared_;
+};
+
+class FormtoexcelTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        db = &f.openProject(QStringLiteral("a.mdb"));
+        window = std::make_unique<formtoexcel>(f.ctx);
+        window->openFile = [this](const QString& path) { opened << path; };
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    QString projectFolder() const { return QFileInfo(f.ctx.ProjectPath).absolutePath(); }
+    QString inFolder(const QString& name) const { return QDir(projectFolder()).filePath(name); }
+    void setName(const QString& name) {
+        window->Text1->selectAll();
+        QTest::keyClick(window->Text1, Qt::Key_Delete);
+        QTest::keyClicks(window->Text1, name);
+    }
+    std::vector<bool> ticks() const {
+        std::vector<bool> t;
+        for (QCheckBox* box : window->Check1) t.push_back(box->isChecked());
+        return t;
+    }
+    void start() { QTest::mouseClick(window->Command2[0], Qt::LeftButton); }
+    void expectCritical(const QString& reasonPart) {
+        ASSERT_EQ(f.prompter.asked().size(), 1u);
+        const auto& a = f.prompter.asked().front();
+        EXPECT_EQ(a.title, QStringLiteral("转换为EXCEL文件"));
+        EXPECT_EQ(a.icon, Prompter::Icon::Critical);
+        EXPECT_TRUE(a.text.startsWith(QStringLiteral("运行中出现错误,请仔细检查!"))) << a.text.toStdString();
+        EXPECT_TRUE(a.text.contains(reasonPart)) << a.text.toStdString();
+    }
+
+    test::ContextFixture f;
+    Database* db = nullptr;
+    std::unique_ptr<formtoexcel> window;
+    QStringList opened;
+};
+
+TEST_F(FormtoexcelTest, OpensWithDefaultsAndFollowsTheName) {
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("转换为EXCEL文件"));
+    EXPECT_EQ(window->Label1->text(), QDir::toNativeSeparators(f.ctx.ProjectPath));
+    EXPECT_EQ(window->Text1->text(), QDir::toNativeSeparators(inFolder(QStringLiteral("a.xlsx"))));
+    EXPECT_EQ(ticks(), std::vector<bool>(22, true));
+    EXPECT_FALSE(window->Check2->isChecked());
+    EXPECT_TRUE(window->Command2[0]->isEnabled());
+    QStringList tabs;
+    for (int i = 0; i < window->SSTab1->count(); ++i) tabs << window->SSTab1->tabText(i);
+    EXPECT_EQ(tabs, (QStringList{"文件选择", "正件表单选择", "附件表单选择"}));
+
+    setName(QStringLiteral("   "));
+    EXPECT_FALSE(window->Command2[0]->isEnabled());
+    QTest::keyClicks(window->Text1, QStringLiteral("b"));
+    EXPECT_TRUE(window->Command2[0]->isEnabled());
+
+    // A cancelled 浏览 leaves the name; a chosen ".xls" name becomes ".xlsx".
+    setName(QStringLiteral("kept.xlsx"));
+    QTest::mouseClick(window->Command1, Qt::LeftButton);
+    ASSERT_EQ(f.chooser.requests().size(), 1u);
+    const auto& request = f.chooser.requests().front();
+    EXPECT_EQ(request.title, QStringLiteral("输出为..."));
+    EXPECT_EQ(request.filter, QStringLiteral("EXCEL(*.XLSX)|*.XLSX"));
+    EXPECT_EQ(request.fileName, QStringLiteral("kept.xlsx"));
+    EXPECT_EQ(window->Text1->text(), QStringLiteral("kept.xlsx"));
+    f.chooser.push(inFolder(QStringLiteral("b.xls")));
+    QTest::mouseClick(window->Command1, Qt::LeftButton);
+    EXPECT_EQ(window->Text1->text(), QDir::toNativeSeparators(inFolder(QStringLiteral("b.xlsx"))));
+    EXPECT_TRUE(f.prompter.asked().empty());
+}
+
+TEST_F(FormtoexcelTest, TickAndCrossActOnTheirOwnTab) {
+    const std::vector<int> annex = {14, 15, 16, 17, 18, 19, 21};
+    const auto onAnnex = [&](int box) { return std::find(annex.begin(), annex.end(), box) != annex.end(); };
+    window->Check2->setChecked(true);
+    QTest::mouseClick(window->Command3[1], Qt::LeftButton);  // cross of the estimate proper
+    for (int box = 0; box < 22; ++box) EXPECT_EQ(window->Check1[box]->isChecked(), onAnnex(box)) << box;
+    QTest::mouseClick(window->Command3[3], Qt::LeftButton);  // cross of the annex
+    EXPECT_EQ(ticks(), std::vector<bool>(22, false));
+    QTest::mouseClick(window->Command3[2], Qt::LeftButton);  // tick of the annex
+    for (int box = 0; box < 22; ++box) EXPECT_EQ(window->Check1[box]->isChecked(), onAnnex(box)) << box;
+    QTest::mouseClick(window->Command3[0], Qt::LeftButton);
+    EXPECT_EQ(ticks(), std::vector<bool>(22, true));
+    EXPECT_TRUE(window->Check2->isChecked());
+}
+
+TEST_F(FormtoexcelTest, WritesOneWorksheetPerTickedTableWithTheFiguresThePagesShow) {
+    db->addRow(QStringLiteral("jcailiao1"), {{"nn", 7},
+                                             {"name", QStringLiteral("水泥")},
+                                             {"unit", QStringLiteral("t")},
+                                             {"price1", 300.0},
+                                             {"price4", 312.3456}});
+    db->addRow(QStringLiteral("tdefeiyong"),
+               {{"nn", 1001}, {"name", QStringLiteral("挖掘机")}, {"price", 101.005}, {"zhejiu", 40.0}});
+    start();
+    EXPECT_TRUE(f.prompter.asked().empty());
+    const QString path = inFolder(QStringLiteral("a.xlsx"));
+    ASSERT_EQ(opened, QStringList{path});
+    // Nothing left beside it but the project and the workbook.
+    EXPECT_EQ(QDir(projectFolder()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("a.xlsx")),
+              QStringList{"a.xlsx"});
+
+    const Workbook book(path);
+    ASSERT_EQ(book.sheets.size(), 22);
+    EXPECT_EQ(book.sheets.mid(8, 4), (QStringList{"建筑工程单价汇总表", "安装工程单价汇总表",
+                                                  "材料预算价格汇总表", "机械台时费汇总表"}));
+    EXPECT_EQ(book.sheets.last(), QStringLiteral("安装工程单位估价表"));
+
+    // A table without rows: its title and the report's own message.
+    const auto summary = book.cells(9);
+    EXPECT_EQ(summary.value("A1"), QStringLiteral("建筑工程单价汇总表"));
+    EXPECT_EQ(summary.value("A2"), QStringLiteral("建筑工程单价汇总库无记录!"));
+
+    const auto materials = book.cells(11);
+    EXPECT_EQ(materials.value("A1"), QStringLiteral("材料价格汇总表"));
+    EXPECT_EQ(materials.value("B2"), QStringLiteral("材料名称"));
+    EXPECT_EQ(materials.value("G2"), QStringLiteral("预算价(元)"));
+    EXPECT_EQ(materials.value("A3"), QStringLiteral("7"));
+    EXPECT_EQ(materials.value("D3"), QVariant(300.0));
+    EXPECT_EQ(materials.value("G3"), QVariant(312.346));  // printed with three decimals
+    EXPECT_FALSE(materials.contains("E3"));
+
+    // Three heading rows: 编号 down all three, 其  中 across the six parts, two-line headings.
+    QStringList merges;
+    const auto machines = book.cells(12, &merges);
+    EXPECT_EQ(machines.value("A2"), QStringLiteral("单位：元"));
+    EXPECT_EQ(machines.value("A3"), QStringLiteral("编号"));
+    EXPECT_EQ(machines.value("D3"), QStringLiteral("其  中"));
+    EXPECT_EQ(machines.value("E4"), QStringLiteral("修理\n替换费"));
+    EXPECT_TRUE(merges.contains("A3:A5"));
+    EXPECT_TRUE(merges.contains("D3:I3"));
+    EXPECT_TRUE(merges.contains("E4:E5"));
+    EXPECT_EQ(machines.value("C6"), QVariant(101.01));
+    EXPECT_EQ(machines.value("D6"), QVariant(40.0));
+
+    // A free-form sheet: the four grades of the labour rates one below the other.
+    const auto labour = book.cells(16);
+    QStringList titles;
+    for (const QVariant& v : labour)
+        if (v.toString().contains(u' ') && v.toString().endsWith(u'工')) titles << v.toString();
+    EXPECT_GE(titles.size(), 2);
+    EXPECT_TRUE(labour.values().contains(QStringLiteral("工 长")));
+}
+
+TEST_F(FormtoexcelTest, ExportsOnlyTheTickedTables) {
+    QTest::mouseClick(window->Command3[1], Qt::LeftButton);
+    QTest::mouseClick(window->Command3[3], Qt::LeftButton);
+    window->Check1[9]->setChecked(true);
+    window->Check1[21]->setChecked(true);
+    window->Check2->setChecked(true);
+    setName(QStringLiteral("only.xls"));
+    start();
+    EXPECT_TRUE(opened.isEmpty());  // left closed
+    ASSERT_EQ(f.prompter.asked().size(), 1u);
+    EXPECT_EQ(f.prompter.asked().front().icon, Prompter::Icon::Information);
+    EXPECT_EQ(window->Text1->text(), QDir::toNativeSeparators(inFolder(QStringLiteral("only.xlsx"))));
+    const Workbook book(inFolder(QStringLiteral("only.xlsx")));
+    EXPECT_EQ(book.sheets, (QStringList{"材料预算价格汇总表", "建设单位人员经常费用指标表"}));
+    const auto staff = book.cells(2);
+    EXPECT_EQ(staff.value("A1"), QStringLiteral("建设单位人员经常费用指标表"));
+    EXPECT_EQ(staff.value("C2"), QStringLiteral("计 算 公 式"));
+}
+
+TEST_F(FormtoexcelTest, ReplacesAFileOnlyWhenTheUserAgreesAndNeverTheProject) {
+    const QString path = inFolder(QStringLiteral("old.xlsx"));
+    test::writeFile(path, "old");
+    setName(QStringLiteral("old.xlsx"));
+    f.prompter.push(Prompter::Answer::No);
+    start();
+    EXPECT_EQ(test::contents(path), QByteArray("old"));
+    ASSERT_EQ(f.prompter.asked().size(), 1u);
+    EXPECT_EQ(f.prompter.asked().front().buttons, Prompter::Buttons::YesNo);
+    f.prompter.clear();
+    f.prompter.push(Prompter::Answer::Yes);
+    start();
+    EXPECT_TRUE(test::contents(path).startsWith("PK"));
+    EXPECT_EQ(QFile::permissions(path) & QFileDevice::ReadOther, QFileDevice::ReadOther);
+
+    // A name that leads to the project file is refused, and the project is untouched.
+    const QByteArray project = test::contents(f.ctx.ProjectPath);
+    ASSERT_TRUE(QFile::link(f.ctx.ProjectPath, inFolder(QStringLiteral("link.xlsx"))));
+    f.prompter.clear();
+    f.prompter.push(Prompter::Answer::Yes);
+    setName(QStringLiteral("link.xlsx"));
+    start();
+    ASSERT_EQ(f.prompter.asked().size(), 2u);
+    f.prompter.clear();
+    EXPECT_EQ(test::contents(f.ctx.ProjectPath), project);
+
+    // A folder that is not there: the reason, and no file.
+    setName(QStringLiteral("missing/x.xlsx"));
+    start();
+    expectCritical(QStringLiteral("missing"));
+    EXPECT_FALSE(QFileInfo::exists(inFolder(QStringLiteral("missing/x.xlsx"))));
+}
+
+// Renders the three tabs when ZV_SCREENSHOT_DIR names a folder.
+TEST_F(FormtoexcelTest, Screenshot) {
+    const QString folder = test::screenshotFolder();
+    if (folder.isEmpty()) GTEST_SKIP() << "ZV_SCREENSHOT_DIR not set";
+    for (int tab = 0; tab < 3; ++tab) {
+        window->SSTab1->setCurrentIndex(tab);
+        window->adjustSize();
+        test::saveScreenshot(window.get(), folder, QStringLiteral("export-tab%1").arg(tab + 1));
+    }
+}
+
+}  // namespace
+}  // namespace zv
