@@ -1091,7 +1091,9 @@ void writePartTables(Rng& rng, Database& project) {
             const QString hao = rng.chance(0.1)
                                     ? QStringLiteral("={%1}*%2").arg(nn).arg(rng.amount(0.5, 1.5, 2))
                                     : QString::number(nn);
-            rows.add({xu, QVariant(), QStringLiteral("项目 %1").arg(xu), unit, rng.amount(1, 50000, 2),
+            // Equipment comes by the piece: a few sets, not thousands.
+            const QVariant num = part.equipment ? QVariant(rng.between(1, 12)) : QVariant(rng.amount(1, 50000, 2));
+            rows.add({xu, QVariant(), QStringLiteral("项目 %1").arg(xu), unit, num,
                       part.equipment ? QVariant(rng.amount(100, 500000, 2)) : QVariant(), hao,
                       rng.chance(0.6) ? QVariant(rng.between(1, 8)) : QVariant(), QVariant()});
         }
