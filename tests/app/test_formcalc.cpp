@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -15,6 +14,7 @@
 #include "common/windowregistry.h"
 #include "mainwindowfixture.h"
 #include "support/fixtures.h"
+#include "support/gridinput.h"
 
 namespace zv {
 namespace {
@@ -121,9 +121,7 @@ TEST_F(FormcalcTest, EqualsAndEnterCalculateAndNeverEnterTheBox) {
     // An input method handing over "=" counts as the key.
     button(1)->click();
     QTest::keyClicks(text1, QStringLiteral("6*7"));
-    QInputMethodEvent commit;
-    commit.setCommitString(QStringLiteral("="));
-    QApplication::sendEvent(text1, &commit);
+    test::commitFromInputMethod(text1, QStringLiteral("="));
     EXPECT_EQ(text1->toPlainText(), QStringLiteral("6*7 =42.000"));
     EXPECT_FALSE(text1->toPlainText().contains(u'\n'));
 }

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -14,6 +13,7 @@
 #include "app/formshuxing.h"
 #include "mainwindowfixture.h"
 #include "support/fixtures.h"
+#include "support/gridinput.h"
 
 using namespace zv;
 
@@ -25,9 +25,7 @@ const QString kTable = QStringLiteral("shuxing");
 void typeChinese(QWidget* box, const QString& text) {
     box->setFocus();
     QApplication::processEvents();
-    QInputMethodEvent commit;
-    commit.setCommitString(text);
-    QApplication::sendEvent(box, &commit);
+    test::commitFromInputMethod(box, text);
 }
 
 QVariantMap firstRow(Database& db) {

@@ -10,8 +10,10 @@
 
 #include "common/databinding.h"
 #include "common/datagrid.h"
+#include "support/gridinput.h"
 
 using namespace zv;
+using namespace zv::test;
 
 namespace {
 
@@ -38,17 +40,6 @@ class DataGridTest : public ::testing::Test {
     }
     QPoint cellCentre(int row, int column) {
         return grid->visualRect(grid->model()->index(row, column)).center();
-    }
-    // Opens the cell's editor as a user does, types and confirms.
-    void typeInto(int row, int column, const QString& text) {
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(row, column));
-        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(row, column));
-        auto* editor = grid->viewport()->findChild<QLineEdit*>();
-        ASSERT_TRUE(editor) << "no editor opened";
-        editor->selectAll();
-        QTest::keyClicks(editor, text);
-        QTest::keyClick(editor, Qt::Key_Return);
-        QTest::qWait(0);
     }
     QVariant stored(int row, const char* field) {
         return db->readAll(QStringLiteral("jd")).at(row).value(QString::fromLatin1(field));
@@ -83,14 +74,14 @@ TEST_F(DataGridTest, EditsPassTheHooksAndAreWrittenWhenTheRowChanges) {
     };
     grid->afterColUpdate = [&](int, int) { ++after; };
 
-    typeInto(0, 1, QStringLiteral("rock"));
+    ASSERT_TRUE(typeInto(grid, 0, 1, QStringLiteral("rock")));
     EXPECT_EQ(seen.back(), QStringLiteral("rock"));
     EXPECT_EQ(after, 1);
     EXPECT_EQ(stored(0, "mc").toString(), QStringLiteral("土方开挖"));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(1, 1));
     EXPECT_EQ(stored(0, "mc").toString(), QStringLiteral("rock"));
 
-    typeInto(1, 2, QStringLiteral("bad"));
+    ASSERT_TRUE(typeInto(grid, 1, 2, QStringLiteral("bad")));
     EXPECT_EQ(after, 1) << "a cancelled update is not an update";
     EXPECT_EQ(grid->model()->index(1, 2).data().toString(), QStringLiteral("returned"));
 }
@@ -104,8 +95,7 @@ TEST_F(DataGridTest, EditingCanBeRefusedPerGridColumnOrCell) {
     };
     for (const Case c : {Case{0, 0, false}, Case{0, 1, true}, Case{2, 1, false}}) {
         SCOPED_TRACE(c.row * 10 + c.column);
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(c.row, c.column));
-        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(c.row, c.column));
+        openEditor(grid, c.row, c.column);
         EXPECT_EQ(grid->isEditing(), c.opens);
         QTest::keyClick(grid->viewport()->focusWidget() ? grid->viewport()->focusWidget() : grid,
                         Qt::Key_Escape);
@@ -152,24 +142,18 @@ TEST_F(DataGridTest, AFailingHookOrWriteIsReportedAndNeverEscapes) {
 
 TEST_F(DataGridTest, ValueListsRowStylesAndTips) {
     grid->setValueList(2, {QStringLiteral("m3"), QStringLiteral("t"), QStringLiteral("kg")});
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(2, 2));
-    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(2, 2));
-    auto* combo = grid->viewport()->findChild<QComboBox*>();
+    auto* combo = openList(grid, 2, 2);
     ASSERT_TRUE(combo);
     EXPECT_EQ(combo->currentText(), QStringLiteral("t"));
     combo->setCurrentIndex(2);
-    QTest::keyClick(combo, Qt::Key_Return);
-    QTest::qWait(0);
+    confirm(combo);
     EXPECT_EQ(grid->model()->index(2, 2).data().toString(), QStringLiteral("kg"));
 
     // A stored value that the list lacks survives confirming the cell.
     grid->setValueList(2, {QStringLiteral("t"), QStringLiteral("kg")});
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(0, 2));
-    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(0, 2));
-    auto* other = grid->viewport()->findChild<QComboBox*>();
+    auto* other = openList(grid, 0, 2);
     ASSERT_TRUE(other);
-    QTest::keyClick(other, Qt::Key_Return);
-    QTest::qWait(0);
+    confirm(other);
     EXPECT_EQ(grid->model()->index(0, 2).data().toString(), QStringLiteral("m3"));
 
     grid->addRowStyle(QStringLiteral("heading"), {true, QColor(Qt::yellow), QColor(Qt::blue)});
@@ -227,9 +211,7 @@ TEST_F(DataGridTest, FiguresSitAtTheRightOfTheirCellsAndTextAtTheLeft) {
     EXPECT_EQ(alignment(grid, 0, 0), Qt::AlignRight);
     for (int column : {0, 1}) {
         SCOPED_TRACE(column);
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(1, column));
-        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(1, column));
-        auto* editor = grid->viewport()->findChild<QLineEdit*>();
+        auto* editor = qobject_cast<QLineEdit*>(openEditor(grid, 1, column));
         ASSERT_TRUE(editor);
         EXPECT_EQ(editor->alignment() & Qt::AlignHorizontal_Mask,
                   column == 0 ? Qt::AlignRight : Qt::AlignLeft);
@@ -314,20 +296,20 @@ TEST_F(DataGridTest, TheNewRowLineStoresARowWithTheFirstValueTyped) {
     EXPECT_TRUE(grid->isNewRowLine(3));
 
     // Nothing typed, or a value the hook refuses, adds nothing.
-    typeInto(3, 1, QString());
-    typeInto(3, 1, QStringLiteral("bad"));
+    ASSERT_TRUE(typeInto(grid, 3, 1, QString()));
+    ASSERT_TRUE(typeInto(grid, 3, 1, QStringLiteral("bad")));
     EXPECT_EQ(db->count(QStringLiteral("jd")), 3);
     EXPECT_TRUE(inserted.empty());
 
     // Leaving a row for the new-row line writes it; Delete there deletes nothing.
-    typeInto(0, 1, QStringLiteral("edited"));
+    ASSERT_TRUE(typeInto(grid, 0, 1, QStringLiteral("edited")));
     grid->setAllowDelete(true);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(3, 2));
     EXPECT_EQ(stored(0, "mc").toString(), QStringLiteral("edited"));
     QTest::keyClick(grid, Qt::Key_Delete);
     EXPECT_EQ(db->count(QStringLiteral("jd")), 3);
 
-    typeInto(3, 1, QStringLiteral("mould"));
+    ASSERT_TRUE(typeInto(grid, 3, 1, QStringLiteral("mould")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return grid->currentIndex().row() == 3; }));
     EXPECT_EQ(db->count(QStringLiteral("jd")), 4);
     EXPECT_EQ(stored(3, "mc").toString(), QStringLiteral("mould")) << "stored at once";
@@ -340,7 +322,7 @@ TEST_F(DataGridTest, TheNewRowLineStoresARowWithTheFirstValueTyped) {
     QString failure;
     QObject listening;
     QObject::connect(binding, &DataBinding::writeFailed, &listening, [&](const QString& m) { failure = m; });
-    typeInto(4, 3, QStringLiteral("many"));
+    ASSERT_TRUE(typeInto(grid, 4, 3, QStringLiteral("many")));
     EXPECT_FALSE(failure.isEmpty());
     EXPECT_EQ(db->count(QStringLiteral("jd")), 5);
 }
@@ -360,9 +342,7 @@ TEST_F(DataGridTest, ADropDownListsAnotherBindingsRowsAndPutsInTheValueField) {
                            {QStringLiteral("code"), QStringLiteral("代号")}}});
     grid->setValueList(1, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}, 2);
 
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(0, 2));
-    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(0, 2));
-    auto* combo = qobject_cast<QComboBox*>(grid->indexWidget(grid->currentIndex()));
+    auto* combo = openList(grid, 0, 2);
     ASSERT_TRUE(combo);
     EXPECT_TRUE(combo->isEditable());
     EXPECT_EQ(combo->currentText(), QStringLiteral("m3"));
@@ -371,32 +351,22 @@ TEST_F(DataGridTest, ADropDownListsAnotherBindingsRowsAndPutsInTheValueField) {
     EXPECT_EQ(list->headerData(0, Qt::Horizontal).toString(), QStringLiteral("名称"));
     EXPECT_EQ(list->index(1, 0).data().toString(), QStringLiteral("吨"));
     // Choosing a row by its name puts its code into the cell.
-    combo->showPopup();
-    QAbstractItemView* view = combo->view();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(list->index(1, 0)).center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isVisible(); }));
+    pick(combo, 1);
     EXPECT_EQ(combo->currentText(), QStringLiteral("t"));
-    QTest::keyClick(combo, Qt::Key_Return);
-    QTest::qWait(0);
+    confirm(combo);
     EXPECT_EQ(grid->model()->index(0, 2).data().toString(), QStringLiteral("t"));
 
     // A value typed that the list lacks is kept as typed.
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(1, 2));
-    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(1, 2));
-    combo = qobject_cast<QComboBox*>(grid->indexWidget(grid->currentIndex()));
+    combo = openList(grid, 1, 2);
     ASSERT_TRUE(combo);
     combo->lineEdit()->selectAll();
     QTest::keyClicks(combo->lineEdit(), QStringLiteral("kg"));
-    QTest::keyClick(combo, Qt::Key_Return);
-    QTest::qWait(0);
+    confirm(combo);
     EXPECT_EQ(grid->model()->index(1, 2).data().toString(), QStringLiteral("kg"));
     EXPECT_EQ(units->rowCount(), 2) << "the list's rows are not added to";
 
     // A value list shows as many entries at once as it was given.
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(0, 1));
-    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(0, 1));
-    auto* values = qobject_cast<QComboBox*>(grid->indexWidget(grid->currentIndex()));
+    auto* values = openList(grid, 0, 1);
     ASSERT_TRUE(values);
     EXPECT_EQ(values->maxVisibleItems(), 2);
 }
@@ -442,27 +412,21 @@ TEST_F(DataGridTest, AValueListShowsNamesForStoredValuesAndCanTakeTypedValues) {
     grid->setValueNames(3, {{1, QStringLiteral("土方开挖")}, {5, QStringLiteral("混凝土浇筑")}});
     EXPECT_EQ(grid->model()->index(0, 3).data().toString(), QStringLiteral("混凝土浇筑"));
     EXPECT_EQ(grid->model()->index(1, 3).data().toString(), QStringLiteral("9"));
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(0, 3));
-    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(0, 3));
-    auto* combo = grid->viewport()->findChild<QComboBox*>();
+    auto* combo = openList(grid, 0, 3);
     ASSERT_TRUE(combo);
     EXPECT_EQ(combo->currentText(), QStringLiteral("混凝土浇筑"));
     combo->setCurrentIndex(combo->findText(QStringLiteral("土方开挖")));
-    QTest::keyClick(combo, Qt::Key_Return);
-    QTest::qWait(0);
+    confirm(combo);
     binding->moveTo(1);
     EXPECT_EQ(db->readAll(QStringLiteral("jd")).at(0).value(QStringLiteral("price")).toDouble(), 1.0);
 
     grid->setValueList(2, {QStringLiteral("m3"), QStringLiteral("t")}, 10, true);
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(1, 2));
-    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(1, 2));
-    auto* editable = grid->viewport()->findChild<QComboBox*>();
+    auto* editable = openList(grid, 1, 2);
     ASSERT_TRUE(editable && editable->isEditable());
     EXPECT_EQ(editable->currentText(), QStringLiteral("m3"));
     editable->lineEdit()->selectAll();
     QTest::keyClicks(editable->lineEdit(), QStringLiteral("km"));
-    QTest::keyClick(editable, Qt::Key_Return);
-    QTest::qWait(0);
+    confirm(editable);
     EXPECT_EQ(grid->model()->index(1, 2).data().toString(), QStringLiteral("km"));
 }
 

@@ -4,12 +4,9 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QHeaderView>
-#include <QInputMethodEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -21,9 +18,11 @@
 #include "common/datagrid.h"
 #include "items/formshuru.h"
 #include "items/partpages.h"
+#include "support/gridinput.h"
 #include "unitprice/formdanjiashuru.h"
 
 using namespace zv;
+using namespace zv::test;
 
 namespace {
 
@@ -64,40 +63,6 @@ class PartEditor : public test::MainWindowTest {
         QTabBar* bar = form->SSTab1->tabBar();
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(page).center());
         ASSERT_EQ(form->currentPage(), page);
-    }
-    void clickCell(int page, int row, const char* field) {
-        const QModelIndex at = index(page, row, field);
-        grid(page)->scrollTo(at);
-        QTest::mouseClick(grid(page)->viewport(), Qt::LeftButton, {}, grid(page)->visualRect(at).center());
-    }
-    QWidget* openEditor(int page, int row, const char* field) {
-        clickCell(page, row, field);
-        QTest::mouseDClick(grid(page)->viewport(), Qt::LeftButton, {},
-                           grid(page)->visualRect(index(page, row, field)).center());
-        return grid(page)->isEditing() ? grid(page)->indexWidget(grid(page)->currentIndex()) : nullptr;
-    }
-    static void confirm(QWidget* editor) {
-        QPointer<QWidget> open = editor;
-        QTest::keyClick(editor, Qt::Key_Return);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return open.isNull() || !open->isVisible(); }));
-        QApplication::processEvents();
-    }
-    bool typeInto(int page, int row, const char* field, const QString& text) {
-        QWidget* editor = openEditor(page, row, field);
-        auto* combo = qobject_cast<QComboBox*>(editor);
-        QLineEdit* line = combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(editor);
-        if (!line) return false;
-        line->selectAll();
-        QTest::keyClick(line, Qt::Key_Backspace);
-        if (text.toLatin1() == text.toUtf8()) {
-            QTest::keyClicks(line, text);
-        } else {
-            QInputMethodEvent commit;
-            commit.setCommitString(text);
-            QApplication::sendEvent(line, &commit);
-        }
-        confirm(editor);
-        return true;
     }
     void press(int page, PartCommand command) {
         QPushButton* b = form->button(page, command);
@@ -187,27 +152,27 @@ TEST_F(PartEditor, PagesShowTheirColumnsListsAndRowStyles) {
 
     // The lists: fifty labels, the units of the page, the notes of page 4, the eight quantity types.
     showPage(0);
-    auto* labels = qobject_cast<QComboBox*>(openEditor(0, 2, "bianhao"));
+    auto* labels = qobject_cast<QComboBox*>(openEditor(grid(0), 2, "bianhao"));
     ASSERT_TRUE(labels);
     EXPECT_EQ(labels->count(), 50);
     EXPECT_EQ(labels->maxVisibleItems(), 16);
     EXPECT_GE(labels->findText(QStringLiteral("(十)")), 0);
     EXPECT_GE(labels->findText(QStringLiteral("10)")), 0);
     QTest::keyClick(labels, Qt::Key_Escape);
-    auto* types = qobject_cast<QComboBox*>(openEditor(0, 2, "gcl"));
+    auto* types = qobject_cast<QComboBox*>(openEditor(grid(0), 2, "gcl"));
     ASSERT_TRUE(types);
     EXPECT_EQ(types->count(), 8);
     types->setCurrentIndex(types->findText(QStringLiteral("灌浆工程")));
     confirm(types);
-    clickCell(0, 0, "name");
+    clickCell(grid(0), 0, "name");
     EXPECT_EQ(stored("jianzhu", "gcl")[2], QStringLiteral("8"));
     showPage(1);
-    auto* units = qobject_cast<QComboBox*>(openEditor(1, 1, "unit"));
+    auto* units = qobject_cast<QComboBox*>(openEditor(grid(1), 1, "unit"));
     ASSERT_TRUE(units);
     EXPECT_GE(units->findText(QStringLiteral("双10m")), 0);
     QTest::keyClick(units, Qt::Key_Escape);
     showPage(3);
-    auto* notes = qobject_cast<QComboBox*>(openEditor(3, 0, "fuzhu"));
+    auto* notes = qobject_cast<QComboBox*>(openEditor(grid(3), 0, "fuzhu"));
     ASSERT_TRUE(notes);
     EXPECT_GE(notes->findText(QStringLiteral("其他临时")), 0);
     QTest::keyClick(notes, Qt::Key_Escape);
@@ -228,15 +193,15 @@ TEST_F(PartEditor, ItemNamesComeFromTheUnitPriceOfThePage) {
     } cases[] = {
         {0, "12", "坝体混凝土"}, {1, "12A", "坝体混凝土"}, {2, "={12}*1.1", ""}, {3, "12", "我的名称"}};
     for (const auto& c : cases) {
-        ASSERT_TRUE(typeInto(0, c.row, "hao", QString::fromUtf8(c.hao)));
+        ASSERT_TRUE(typeInto(grid(0), c.row, "hao", QString::fromUtf8(c.hao)));
         EXPECT_EQ(cell(0, c.row, "name"), QString::fromUtf8(c.name)) << c.hao;
     }
-    clickCell(0, 0, "xu");
+    clickCell(grid(0), 0, "xu");
     EXPECT_EQ(stored("jianzhu", "name"), (QStringList{"坝体混凝土", "坝体混凝土", "", "我的名称"}));
 
     // The drop-down lists the calculated unit prices; choosing 7 puts 7 into the cell.
-    ASSERT_TRUE(typeInto(0, 2, "hao", QString()));
-    auto* list = qobject_cast<QComboBox*>(openEditor(0, 2, "hao"));
+    ASSERT_TRUE(typeInto(grid(0), 2, "hao", QString()));
+    auto* list = qobject_cast<QComboBox*>(openEditor(grid(0), 2, "hao"));
     ASSERT_TRUE(list);
     const int seven = list->findText(QStringLiteral("7"));
     ASSERT_GE(seven, 0);
@@ -247,7 +212,7 @@ TEST_F(PartEditor, ItemNamesComeFromTheUnitPriceOfThePage) {
 
     // Page 2 names come from the installation unit prices; page 5 leaves the list where it was.
     showPage(1);
-    ASSERT_TRUE(typeInto(1, 0, "hao", QStringLiteral("12")));
+    ASSERT_TRUE(typeInto(grid(1), 0, "hao", QStringLiteral("12")));
     EXPECT_EQ(cell(1, 0, "name"), QStringLiteral("水轮机安装"));
     showPage(4);
     EXPECT_EQ(form->Data7->table(), QStringLiteral("adanjia1"));
@@ -256,7 +221,7 @@ TEST_F(PartEditor, ItemNamesComeFromTheUnitPriceOfThePage) {
 
     // A number field refuses a text that is no number.
     showPage(0);
-    ASSERT_TRUE(typeInto(0, 0, "num", QStringLiteral("abc")));
+    ASSERT_TRUE(typeInto(grid(0), 0, "num", QStringLiteral("abc")));
     EXPECT_EQ(lastText(), QStringLiteral("数据输入有误，请改正！"));
     EXPECT_EQ(lastTitle(), QStringLiteral("建筑工程输入"));
     EXPECT_EQ(cell(0, 0, "num"), QString());
@@ -281,7 +246,7 @@ TEST_F(PartEditor, RecordButtonsFollowThePosition) {
 
     // A first row typed into the new-row line enables them.
     showPage(0);
-    ASSERT_TRUE(typeInto(0, 0, "name", QStringLiteral("土方开挖")));
+    ASSERT_TRUE(typeInto(grid(0), 0, "name", QStringLiteral("土方开挖")));
     const QStringList all{"排序", "删除", "全部删除", "关闭", "插入行", "复制数据", "粘贴数据"};
     EXPECT_EQ(enabled(0), all);
     EXPECT_EQ(stored("jianzhu", "name"), QStringList{"土方开挖"});
@@ -289,7 +254,7 @@ TEST_F(PartEditor, RecordButtonsFollowThePosition) {
     press(0, PartCommand::Sort);
     EXPECT_EQ(enabled(0), (QStringList{"排序", "全部删除", "关闭"}));
     EXPECT_TRUE(grid(0)->isNewRowLine(grid(0)->currentIndex().row()));
-    clickCell(0, 0, "name");
+    clickCell(grid(0), 0, "name");
     EXPECT_EQ(enabled(0), all);
 }
 
@@ -299,16 +264,16 @@ TEST_F(PartEditor, RecordCommandsOnThePages) {
     seed("qita", {{{"xu", 1}, {"name", "建设管理费"}, {"gongshi", "A*0.01"}}});
     open();
     // Delete of a selection: rows 2, 5 and 9; the current row 4 survives.
-    clickCell(0, 3, "name");
+    clickCell(grid(0), 3, "name");
     for (int row : {1, 4, 8}) clickSelector(0, row);
-    clickCell(0, 3, "name");
+    clickCell(grid(0), 3, "name");
     press(0, PartCommand::Delete);
     EXPECT_EQ(stored("jianzhu", "name"), (QStringList{"r1", "r3", "r4", "r6", "r7", "r8", "r10"}));
     EXPECT_TRUE(grid(0)->selectedRowIds().isEmpty());
 
     // Insert before the fourth row shown (xu 6), then sort.
     press(0, PartCommand::Sort);
-    clickCell(0, 3, "name");
+    clickCell(grid(0), 3, "name");
     press(0, PartCommand::Insert);
     EXPECT_EQ(form->Data[0]->position(), 0);
     EXPECT_EQ(stored("jianzhu", "xu"), (QStringList{"1", "2", "3", "3", "4", "5", "6", "7"}));
@@ -321,14 +286,14 @@ TEST_F(PartEditor, RecordCommandsOnThePages) {
                       {{"bianhao", "一"}, {"num", 0.1}, {"fuzhu", "附"}});
     press(0, PartCommand::Sort);  // re-reads the page
     showPage(4);
-    clickCell(4, 0, "name");
+    clickCell(grid(4), 0, "name");
     press(4, PartCommand::Paste);
     EXPECT_EQ(stored("qita", "name"), QStringList{""});
     EXPECT_EQ(stored("qita", "gongshi"), QStringList{""});
     showPage(0);
-    clickCell(0, 0, "name");
+    clickCell(grid(0), 0, "name");
     press(0, PartCommand::Copy);
-    clickCell(0, 1, "name");
+    clickCell(grid(0), 1, "name");
     press(0, PartCommand::Paste);
     EXPECT_EQ(project().readAll("jianzhu", "xu, rowid")[1].value("num").toDouble(), 0.1);
     showPage(4);
@@ -377,7 +342,7 @@ TEST_F(PartEditor, StandardItemsAndParameterDialogsOnPagesFourAndFive) {
     EXPECT_EQ(cell(3, 0, "name"), f.ctx.SharedDatabase->readAll("bzlinshi")[0].value("name").toString());
     EXPECT_EQ(project().count("qita"), 3) << "page 5 is left alone";
 
-    clickCell(3, 2, "name");
+    clickCell(grid(3), 2, "name");
     press(3, PartCommand::Parameters);
     showPage(4);
     press(4, PartCommand::Parameters);
@@ -406,7 +371,7 @@ TEST_F(PartEditor, ClipboardCommandsActOnTheActiveEditor) {
     open();
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->setText(QStringLiteral("1.5\r\nabc\r\n"));
-    clickCell(0, 0, "num");
+    clickCell(grid(0), 0, "num");
     ASSERT_EQ(form->currentField(0), QStringLiteral("num"))
         << "the field under the cell, not the model column";
     trigger(QStringLiteral("menu_zhantie"));
@@ -414,13 +379,13 @@ TEST_F(PartEditor, ClipboardCommandsActOnTheActiveEditor) {
     EXPECT_EQ(form->Data[0]->position(), 2);
 
     clipboard->setText(QStringLiteral("x\ny"));
-    clickCell(0, 1, "name");
+    clickCell(grid(0), 1, "name");
     trigger(QStringLiteral("menu_zhuijia"));
     EXPECT_EQ(stored("jianzhu", "name"), (QStringList{"r1", "r2", "r3", "x", "y"}));
     EXPECT_EQ(stored("jianzhu", "xu"), (QStringList{"1", "2", "3", "4", "5"}));
 
     // A column without a field takes nothing.
-    clickCell(0, 0, "hao");
+    clickCell(grid(0), 0, "hao");
     trigger(QStringLiteral("menu_zhantie"));
     trigger(QStringLiteral("menu_zhuijia"));
     EXPECT_EQ(project().count("jianzhu"), 5);
@@ -436,14 +401,14 @@ TEST_F(PartEditor, ClipboardCommandsActOnTheActiveEditor) {
 TEST_F(PartEditor, PendingEditsAreWrittenWhenTheWindowCloses) {
     seed("jianzhu", numbered(2));
     open();
-    ASSERT_TRUE(typeInto(0, 0, "unit", QStringLiteral("m3")));
+    ASSERT_TRUE(typeInto(grid(0), 0, "unit", QStringLiteral("m3")));
     EXPECT_EQ(stored("jianzhu", "unit")[0], QString()) << "still pending on its row";
     EXPECT_TRUE(form->Data[0]->model()->isDirty(0));
     ASSERT_TRUE(window->CloseChildForms());
     EXPECT_EQ(stored("jianzhu", "unit")[0], QStringLiteral("m3"));
 
     open();
-    ASSERT_TRUE(typeInto(0, 1, "num", QStringLiteral("42")));
+    ASSERT_TRUE(typeInto(grid(0), 1, "num", QStringLiteral("42")));
     openNewProject(QStringLiteral("other.mdb"));
     EXPECT_FALSE(window->windows().find<Formshuru>());
     auto first = Database::open(f.folder.file(QStringLiteral("parts.mdb")));
@@ -454,9 +419,9 @@ TEST_F(PartEditor, PendingEditsAreWrittenBeforeACalculationCommand) {
     seed("jianzhu", numbered(1));
     seed("qita", numbered(1));
     open();
-    ASSERT_TRUE(typeInto(0, 0, "num", QStringLiteral("7.5")));
+    ASSERT_TRUE(typeInto(grid(0), 0, "num", QStringLiteral("7.5")));
     showPage(4);
-    ASSERT_TRUE(typeInto(4, 0, "gongshi", QStringLiteral("A*0.02")));
+    ASSERT_TRUE(typeInto(grid(4), 0, "gongshi", QStringLiteral("A*0.02")));
     EXPECT_EQ(stored("jianzhu", "num")[0], QString()) << "still pending on its row";
 
     trigger(QStringLiteral("menujsrengong"));
@@ -506,7 +471,7 @@ TEST_F(PartEditor, Screenshot) {
         project().addRow("jianzhu", values);
     }
     open();
-    clickCell(0, 4, "num");
+    clickCell(grid(0), 4, "num");
     QTest::qWait(100);
     window->grab().save(folder + QStringLiteral("/shuru.png"));
 }

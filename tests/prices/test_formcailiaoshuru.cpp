@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
@@ -18,6 +17,7 @@
 #include "prices/formcailiaoshuru.h"
 #include "prices/materiallist.h"
 #include "support/fixtures.h"
+#include "support/gridinput.h"
 
 using namespace zv;
 
@@ -54,27 +54,9 @@ class MaterialWindow {
   public:
     explicit MaterialWindow(formcailiaoshuru* window) : w(window) {}
 
-    QPoint cellCentre(int row, const char* field) const {
-        DataGrid* grid = w->TDBGrid2;
-        return grid->visualRect(grid->model()->index(row, w->column(field))).center();
-    }
-    void clickCell(int row, const char* field) const {
-        QTest::mouseClick(w->TDBGrid2->viewport(), Qt::LeftButton, {}, cellCentre(row, field));
-    }
-    // Opens the cell's editor as a user does, types and confirms.
+    void clickCell(int row, const char* field) const { test::clickCell(w->TDBGrid2, row, field); }
     bool typeInto(int row, const char* field, const QString& text) const {
-        clickCell(row, field);
-        QTest::mouseDClick(w->TDBGrid2->viewport(), Qt::LeftButton, {}, cellCentre(row, field));
-        auto* editor = w->TDBGrid2->viewport()->findChild<QLineEdit*>();
-        if (!editor) return false;
-        editor->selectAll();
-        if (text.isEmpty())
-            QTest::keyClick(editor, Qt::Key_Delete);
-        else
-            QTest::keyClicks(editor, text);
-        QTest::keyClick(editor, Qt::Key_Return);
-        QTest::qWait(0);
-        return true;
+        return test::typeInto(w->TDBGrid2, row, field, text);
     }
     QString cell(int row, const char* field) const {
         return w->TDBGrid2->model()->index(row, w->column(field)).data().toString();
@@ -234,8 +216,7 @@ TEST_F(MaterialWindowTest, NumericCellsRefuseTextThatIsNoNumber) {
         }
     }
     EXPECT_TRUE(f.prompter.asked().empty()) << "names take any text";
-    m.clickCell(0, "nn");
-    QTest::mouseDClick(window->TDBGrid2->viewport(), Qt::LeftButton, {}, m.cellCentre(0, "nn"));
+    test::openEditor(window->TDBGrid2, 0, "nn");
     EXPECT_FALSE(window->TDBGrid2->isEditing()) << "the code comes from the rebuild";
 }
 

@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
@@ -20,8 +19,10 @@
 #include "common/vbnum.h"
 #include "prices/formhntshuru.h"
 #include "support/fixtures.h"
+#include "support/gridinput.h"
 
 using namespace zv;
+using namespace zv::test;
 
 namespace {
 
@@ -73,12 +74,6 @@ class MixWindowTest : public ::testing::Test {
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     }
     void click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
-    int column(DataGrid* grid, const char* field) {
-        return grid->binding()->model()->fieldIndex(QString::fromLatin1(field));
-    }
-    QPoint cellCentre(DataGrid* grid, int row, const char* field) {
-        return grid->visualRect(grid->model()->index(row, column(grid, field))).center();
-    }
     void chooseRow(DataGrid* grid, int row) {
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(grid, row, "nn"));
     }
@@ -95,22 +90,9 @@ class MixWindowTest : public ::testing::Test {
     }
     // What a cell shows, through the column's own delegate.
     QString shownText(DataGrid* grid, int row, const char* field) {
-        const QModelIndex index = grid->model()->index(row, column(grid, field));
+        const QModelIndex index = cellIndex(grid, row, field);
         auto* delegate = qobject_cast<QStyledItemDelegate*>(grid->itemDelegateForIndex(index));
         return delegate->displayText(index.data(), QLocale());
-    }
-    // Opens a cell's editor as a user does, replaces its text and confirms.
-    void typeInto(int row, const char* field, const QString& text) {
-        DataGrid* grid = window->TDBGrid1;
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(grid, row, field));
-        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(grid, row, field));
-        auto* editor = grid->viewport()->findChild<QLineEdit*>();
-        ASSERT_TRUE(editor) << "no editor opened";
-        editor->selectAll();
-        QTest::keyClick(editor, Qt::Key_Backspace);
-        QTest::keyClicks(editor, text);
-        QTest::keyClick(editor, Qt::Key_Return);
-        QTest::qWait(0);
     }
     // Carries the standard grid's row across to the project grid as the right-button drag does.
     bool drop(const QString& carried, const QPoint& at) {
@@ -276,11 +258,9 @@ TEST_F(MixWindowTest, NumericCellsRefuseBadTextWithTheMessage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " \"" + c.text + "\"");
-        const QString before =
-            window->TDBGrid1->model()->index(0, column(window->TDBGrid1, c.field)).data().toString();
-        typeInto(0, c.field, QString::fromLatin1(c.text));
-        const QString shown =
-            window->TDBGrid1->model()->index(0, column(window->TDBGrid1, c.field)).data().toString();
+        const QString before = cellIndex(window->TDBGrid1, 0, c.field).data().toString();
+        ASSERT_TRUE(typeInto(window->TDBGrid1, 0, c.field, QString::fromLatin1(c.text)));
+        const QString shown = cellIndex(window->TDBGrid1, 0, c.field).data().toString();
         if (c.taken) {
             EXPECT_TRUE(f.prompter.asked().empty());
             EXPECT_EQ(vb::val(shown), vb::val(QString::fromLatin1(c.text)));
@@ -304,18 +284,14 @@ TEST_F(MixWindowTest, CementIsChosenByNameAndStoredAsItsCode) {
     addProjectMix(703, 74, 0.273);
     open();
     DataGrid* grid = window->TDBGrid1;
-    const QPoint cell = cellCentre(grid, 0, "shuinih");
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
-    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell);
-    auto* combo = grid->viewport()->findChild<QComboBox*>();
+    QComboBox* combo = openList(grid, 0, "shuinih");
     ASSERT_TRUE(combo);
     QStringList items;
     for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
     EXPECT_EQ(items, QStringList({"水泥", "水泥325#", "水泥425#", "水泥525#"}));
     EXPECT_EQ(combo->currentText(), QStringLiteral("水泥325#"));
     combo->setCurrentIndex(3);
-    QTest::keyClick(combo, Qt::Key_Return);
-    QTest::qWait(0);
+    confirm(combo);
     EXPECT_EQ(shownText(grid, 0, "shuinih"), QStringLiteral("水泥525#"));
     click(window->Command1_0);
     EXPECT_EQ(mixes()[0].value(QStringLiteral("shuinih")).toInt(), 78);

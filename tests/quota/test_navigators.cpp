@@ -19,9 +19,11 @@
 #include "common/quotadata.h"
 #include "quota/formdaohang1.h"
 #include "quota/formdaohang2.h"
+#include "support/gridinput.h"
 #include "unitprice/formdanjiashuru.h"
 
 using namespace zv;
+using namespace zv::test;
 using Answer = Prompter::Answer;
 
 namespace {
@@ -57,26 +59,6 @@ class Navigators : public test::MainWindowTest {
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.center());
         QTest::qWaitFor([&] { return !view->isVisible(); });
         ASSERT_EQ(combo->currentText(), name);
-    }
-    static QPoint cellCentre(DataGrid* grid, int row, int column) {
-        return grid->visualRect(grid->model()->index(row, column)).center();
-    }
-    void clickCell(DataGrid* grid, int row, int column) {
-        grid->scrollTo(grid->model()->index(row, column));
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(grid, row, column));
-    }
-    // Opens a cell's editor as a user does, types and confirms; false when no editor opens.
-    bool typeInto(DataGrid* grid, int row, int column, const QString& text) {
-        clickCell(grid, row, column);
-        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(grid, row, column));
-        auto* editor = grid->viewport()->findChild<QLineEdit*>();
-        if (!editor || !editor->isVisible()) return false;
-        editor->selectAll();
-        QTest::keyClick(editor, Qt::Key_Backspace);
-        QTest::keyClicks(editor, text);
-        QTest::keyClick(editor, Qt::Key_Return);
-        QTest::qWait(0);
-        return true;
     }
     static QStringList columnTexts(DataGrid* grid, int column) {
         QStringList texts;
@@ -363,9 +345,7 @@ TEST_F(Navigators, StoringTheShownQuotaWritesWhatTheGridHolds) {
     DataGrid* grid = nav2->TDBGrid1;
     const int water = nav2RowOfCode(QStringLiteral("5"));
     // The quantity is still being typed when the button is pressed.
-    clickCell(grid, water, nav2Column("num"));
-    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(grid, water, nav2Column("num")));
-    auto* editor = grid->viewport()->findChild<QLineEdit*>();
+    auto* editor = qobject_cast<QLineEdit*>(openEditor(grid, water, nav2Column("num")));
     ASSERT_TRUE(editor);
     editor->selectAll();
     QTest::keyClicks(editor, QStringLiteral("2*1.5"));

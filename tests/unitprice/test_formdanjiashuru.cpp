@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QHeaderView>
-#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -31,10 +30,12 @@
 #include "reports/formxianshi.h"
 #include "reports/pagepreview.h"
 #include "reports/reportfixture.h"
+#include "support/gridinput.h"
 #include "unitprice/formdanjiashuru.h"
 #include "unitprice/formjdanjiajisuan.h"
 
 using namespace zv;
+using namespace zv::test;
 
 namespace {
 
@@ -67,67 +68,11 @@ class UnitPriceWindow : public test::MainWindowTest {
     }
 
     Database& project() { return *f.ctx.ProjectDatabase; }
-    static int column(DataGrid* grid, const char* field) {
-        return grid->binding()->model()->fieldIndex(QString::fromLatin1(field));
-    }
     static QString cell(DataGrid* grid, int row, const char* field) {
-        return grid->model()->index(row, column(grid, field)).data().toString();
-    }
-    static QPoint cellCentre(DataGrid* grid, int row, int column) {
-        return grid->visualRect(grid->model()->index(row, column)).center();
-    }
-    void clickCell(DataGrid* grid, int row, const char* field) {
-        const QModelIndex index = grid->model()->index(row, column(grid, field));
-        grid->scrollTo(index);
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
-    }
-    // Opens a cell's editor as a user does: a click, then a double click.
-    QWidget* openEditor(DataGrid* grid, int row, const char* field) {
-        clickCell(grid, row, field);
-        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(grid, row, column(grid, field)));
-        return grid->isEditing() ? grid->indexWidget(grid->currentIndex()) : nullptr;
-    }
-    // Return stores the cell; the editor closes a turn later, and the grid settles after it.
-    static void confirm(QWidget* editor) {
-        QPointer<QWidget> open = editor;
-        QTest::keyClick(editor, Qt::Key_Return);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return open.isNull() || !open->isVisible(); }));
-        QApplication::processEvents();
-    }
-    // Types into a cell and confirms; Chinese text comes from the input method.
-    bool typeInto(DataGrid* grid, int row, const char* field, const QString& text) {
-        QWidget* editor = openEditor(grid, row, field);
-        auto* combo = qobject_cast<QComboBox*>(editor);
-        QLineEdit* line = combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(editor);
-        if (!line) return false;
-        line->selectAll();
-        QTest::keyClick(line, Qt::Key_Backspace);
-        if (text.toLatin1() == text.toUtf8()) {
-            QTest::keyClicks(line, text);
-        } else {
-            QInputMethodEvent commit;
-            commit.setCommitString(text);
-            QApplication::sendEvent(line, &commit);
-        }
-        confirm(editor);
-        return true;
-    }
-    QComboBox* openList(DataGrid* grid, int row, const char* field) {
-        return qobject_cast<QComboBox*>(openEditor(grid, row, field));
-    }
-    // Clicks the entry in the given row and column of an open box's list.
-    static void pick(QComboBox* combo, int entry, int listColumn = 0) {
-        combo->showPopup();
-        QAbstractItemView* view = combo->view();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
-        const QModelIndex index = view->model()->index(entry, listColumn);
-        view->scrollTo(index);
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !view->isVisible(); }));
+        return cellIndex(grid, row, field).data().toString();
     }
     bool isRed(DataGrid* grid, int row) {
-        const QModelIndex index =
-            grid->model()->index(row, column(grid, grid == form->TDBGrid1 ? "nn" : "de"));
+        const QModelIndex index = cellIndex(grid, row, grid == form->TDBGrid1 ? "nn" : "de");
         return index.data(Qt::FontRole).value<QFont>().bold() &&
                index.data(Qt::ForegroundRole).value<QColor>() == kRed;
     }
@@ -139,7 +84,7 @@ class UnitPriceWindow : public test::MainWindowTest {
         return project().readWhere(table, QStringLiteral("nn"), id);
     }
     qint64 idOfRow(DataGrid* master, int row) {
-        return master->binding()->model()->value(row, column(master, "id")).toLongLong();
+        return master->binding()->model()->value(row, fieldColumn(master, "id")).toLongLong();
     }
     void showInstallationTab() {
         QTabBar* bar = form->SSTab1->tabBar();
@@ -169,7 +114,7 @@ class UnitPriceWindow : public test::MainWindowTest {
     bool dropOn(DataGrid* source, DataGrid* target, int row) {
         QMimeData mime;
         mime.setData(DataGrid::dragMimeType(), f.ctx.DraggedQuotaRef.toUtf8());
-        const QPoint at = cellCentre(target, row, 0);
+        const QPoint at = cellCentre(target, target->model()->index(row, 0));
         DataGrid::setDragSource(source);
         QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::RightButton, {});
         QApplication::sendEvent(target->viewport(), &enter);
@@ -186,15 +131,17 @@ class UnitPriceWindow : public test::MainWindowTest {
         for (int row = 0; row < grid->model()->rowCount(); ++row) {
             if (grid->model()->index(row, 0).data().toString() != number) continue;
             grid->scrollTo(grid->model()->index(row, 0));
-            QTest::mousePress(grid->viewport(), Qt::RightButton, {}, cellCentre(grid, row, 0));
-            QTest::mouseRelease(grid->viewport(), Qt::RightButton, {}, cellCentre(grid, row, 0));
+            QTest::mousePress(grid->viewport(), Qt::RightButton, {},
+                              cellCentre(grid, grid->model()->index(row, 0)));
+            QTest::mouseRelease(grid->viewport(), Qt::RightButton, {},
+                                cellCentre(grid, grid->model()->index(row, 0)));
             return;
         }
         FAIL() << "no quota " << number.toStdString();
     }
     void clickCellButton(DataGrid* grid, int row) {
-        grid->scrollTo(grid->model()->index(row, column(grid, "de")));
-        const QRect rect = grid->visualRect(grid->model()->index(row, column(grid, "de")));
+        grid->scrollTo(grid->model()->index(row, fieldColumn(grid, "de")));
+        const QRect rect = grid->visualRect(grid->model()->index(row, fieldColumn(grid, "de")));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(rect.right() - 4, rect.center().y()));
     }
     QString nav2Cell(int row, const char* field) {
@@ -530,7 +477,7 @@ TEST_F(UnitPriceWindow, DeletingAUnitPriceTakesItsLinesAndNoOthers) {
         EXPECT_TRUE(linesOf(lineTable, second).empty());
         EXPECT_EQ(project().count(lineTable), 2 * perUnitPrice);
         EXPECT_EQ(lines->model()->rowCount(), perUnitPrice);
-        EXPECT_EQ(lines->binding()->model()->value(0, column(lines, "nn")).toLongLong(), third);
+        EXPECT_EQ(lines->binding()->model()->value(0, fieldColumn(lines, "nn")).toLongLong(), third);
 
         // The new-row line holds nothing to delete.
         clickCell(master, 2, "nn");

@@ -1,0 +1,124 @@
+#include "support/gridinput.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+
+#include "common/databinding.h"
+#include "common/datagrid.h"
+
+namespace zv::test {
+
+int fieldColumn(DataGrid* grid, const char* field) {
+    return grid->binding()->model()->fieldIndex(QString::fromLatin1(field));
+}
+
+QModelIndex cellIndex(DataGrid* grid, int row, const char* field) {
+    return grid->model()->index(row, fieldColumn(grid, field));
+}
+
+QPoint cellCentre(DataGrid* grid, const QModelIndex& index) {
+    return grid->visualRect(index).center();
+}
+
+QPoint cellCentre(DataGrid* grid, int row, const char* field) {
+    return cellCentre(grid, cellIndex(grid, row, field));
+}
+
+void clickCell(DataGrid* grid, const QModelIndex& index) {
+    grid->scrollTo(index);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(grid, index));
+}
+
+void clickCell(DataGrid* grid, int row, int column) {
+    clickCell(grid, grid->model()->index(row, column));
+}
+
+void clickCell(DataGrid* grid, int row, const char* field) {
+    clickCell(grid, cellIndex(grid, row, field));
+}
+
+QWidget* openEditor(DataGrid* grid, const QModelIndex& index) {
+    clickCell(grid, index);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(grid, index));
+    return grid->isEditing() ? grid->indexWidget(grid->currentIndex()) : nullptr;
+}
+
+QWidget* openEditor(DataGrid* grid, int row, int column) {
+    return openEditor(grid, grid->model()->index(row, column));
+}
+
+QWidget* openEditor(DataGrid* grid, int row, const char* field) {
+    return openEditor(grid, cellIndex(grid, row, field));
+}
+
+QComboBox* openList(DataGrid* grid, const QModelIndex& index) {
+    return qobject_cast<QComboBox*>(openEditor(grid, index));
+}
+
+QComboBox* openList(DataGrid* grid, int row, int column) {
+    return openList(grid, grid->model()->index(row, column));
+}
+
+QComboBox* openList(DataGrid* grid, int row, const char* field) {
+    return openList(grid, cellIndex(grid, row, field));
+}
+
+void confirm(QWidget* editor) {
+    QPointer<QWidget> open = editor;
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return open.isNull() || !open->isVisible(); }))
+        << "the editor stayed open";
+    QApplication::processEvents();
+}
+
+bool typeInto(DataGrid* grid, const QModelIndex& index, const QString& text) {
+    QWidget* editor = openEditor(grid, index);
+    auto* combo = qobject_cast<QComboBox*>(editor);
+    QLineEdit* line = combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(editor);
+    if (!line) return false;
+    line->selectAll();
+    QTest::keyClick(line, Qt::Key_Backspace);
+    typeText(line, text);
+    confirm(editor);
+    return true;
+}
+
+bool typeInto(DataGrid* grid, int row, int column, const QString& text) {
+    return typeInto(grid, grid->model()->index(row, column), text);
+}
+
+bool typeInto(DataGrid* grid, int row, const char* field, const QString& text) {
+    return typeInto(grid, cellIndex(grid, row, field), text);
+}
+
+void commitFromInputMethod(QWidget* target, const QString& text) {
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QApplication::sendEvent(target, &commit);
+}
+
+void typeText(QWidget* lineEdit, const QString& text) {
+    if (text.toLatin1() == text.toUtf8())
+        QTest::keyClicks(lineEdit, text);
+    else
+        commitFromInputMethod(lineEdit, text);
+}
+
+void pick(QComboBox* combo, int entry, int listColumn) {
+    combo->showPopup();
+    QAbstractItemView* view = combo->view();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+    const QModelIndex index = view->model()->index(entry, listColumn);
+    view->scrollTo(index);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view->isVisible(); }));
+}
+
+}  // namespace zv::test

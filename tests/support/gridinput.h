@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QModelIndex>
+#include <QPoint>
+#include <QString>
+
+class QComboBox;
+class QWidget;
+
+namespace zv {
+class DataGrid;
+}
+
+namespace zv::test {
+
+// Driving a DataGrid's cells as a user does: a cell is named by its model index, by row and column,
+// or by row and the field of the grid's binding.
+
+int fieldColumn(DataGrid* grid, const char* field);
+QModelIndex cellIndex(DataGrid* grid, int row, const char* field);
+QPoint cellCentre(DataGrid* grid, const QModelIndex& index);
+QPoint cellCentre(DataGrid* grid, int row, const char* field);
+
+// Scrolls the cell into view and clicks it.
+void clickCell(DataGrid* grid, const QModelIndex& index);
+void clickCell(DataGrid* grid, int row, int column);
+void clickCell(DataGrid* grid, int row, const char* field);
+
+// A click, then a double click; the cell's open editor, or null when none opened.
+QWidget* openEditor(DataGrid* grid, const QModelIndex& index);
+QWidget* openEditor(DataGrid* grid, int row, int column);
+QWidget* openEditor(DataGrid* grid, int row, const char* field);
+// The cell's editor when it is a list; null otherwise.
+QComboBox* openList(DataGrid* grid, const QModelIndex& index);
+QComboBox* openList(DataGrid* grid, int row, int column);
+QComboBox* openList(DataGrid* grid, int row, const char* field);
+
+// Return stores the cell; the editor closes a turn later, and the grid settles after it.
+void confirm(QWidget* editor);
+
+// Opens the cell's editor, replaces its whole text and confirms; false when no text editor opened.
+bool typeInto(DataGrid* grid, const QModelIndex& index, const QString& text);
+bool typeInto(DataGrid* grid, int row, int column, const QString& text);
+bool typeInto(DataGrid* grid, int row, const char* field, const QString& text);
+
+// Text other than Latin-1 arrives as an input method's commit, not as key presses.
+void commitFromInputMethod(QWidget* target, const QString& text);
+// Types the text into a line editor: key presses for Latin-1, an input method's commit otherwise.
+void typeText(QWidget* lineEdit, const QString& text);
+
+// Clicks the entry in the given row and column of an open list's popup.
+void pick(QComboBox* combo, int entry, int listColumn = 0);
+
+}  // namespace zv::test
