@@ -80,36 +80,48 @@ struct Columns {
     double headingCentre(double k) const { return kNumbersLeft + k * (pw - 1500 - 6300) / 3; }
 };
 
+// The texts of the head: title, quota, unit and the method in its two pieces.
+struct SheetHead {
+    QString title, quota, unit, method1, method2;
+    SheetHead(const Kind& kind, const QSqlRecord& row)
+        : title(vb::str(vb::nz(row.value(QStringLiteral("nn")))) + QStringLiteral("  ") +
+                vb::nzText(row.value(QStringLiteral("name")))),
+          quota(QStringLiteral("定额及系数:") + vb::nzText(row.value(QStringLiteral("dinge")))),
+          unit(QStringLiteral("单位:") + vb::nzText(row.value(QStringLiteral("unitc")))) {
+        const QString method = vb::nzText(row.value(QStringLiteral("method")));
+        method1 = kind.methodLabel + characters(method, 0, kMethodPiece);
+        method2 = QString(10, u' ') + characters(method, kMethodPiece, kMethodPiece);
+    }
+};
+
+const std::pair<const char*, double> kColumnHeadings[] = {
+    {"编号", kCodeCentre}, {"名称及规格", 3900}, {"单位", kUnitCentre}};
+const char* const kNumberHeadings[] = {"数量", "单价(元)", "合价(元)"};
+
 // The head of every page: title, quota and unit labels, frame, rules, method and column headings.
 // It leaves the body font and the thin pen for the lines of the page.
-void drawSheetHead(PageSurface& s, const Kind& kind, const QSqlRecord& row, const QString& suffix) {
+void drawSheetHead(PageSurface& s, const SheetHead& head, const QString& suffix) {
     const Columns c(s.pageWidth());
     s.setFontSize(14);
     s.setFontBold(true);
-    const QString title = vb::str(vb::nz(row.value(QStringLiteral("nn")))) + QStringLiteral("  ") +
-                          vb::nzText(row.value(QStringLiteral("name")));
     // Centred by the number and name alone, so that " 续表" runs on to their right.
-    s.text(c.pw * 0.5 - s.textWidth(title) * 0.5, 1800, title + suffix);
+    s.text(c.pw * 0.5 - s.textWidth(head.title) * 0.5, 1800, head.title + suffix);
     s.setFontSize(11);
     s.setFontBold(false);
-    s.text(1600, 2400, QStringLiteral("定额及系数:") + vb::nzText(row.value(QStringLiteral("dinge"))));
-    s.text(c.pw - 3000, 2800, QStringLiteral("单位:") + vb::nzText(row.value(QStringLiteral("unitc"))));
+    s.text(1600, 2400, head.quota);
+    s.text(c.pw - 3000, 2800, head.unit);
     s.setPenWidth(12);
     s.drawRectangle(kFrameLeft, kFrameTop, c.right, kFrameBottom);
     s.setPenWidth(1);
     for (int k = 0; k <= kBodyRows; ++k)
         s.drawLine(kFrameLeft, kHeadingTop + kPitch * k, c.right, kHeadingTop + kPitch * k);
     for (double x : {2300.0, 5500.0, kNumbersLeft, c.x4, c.x5}) s.drawLine(x, kHeadingTop, x, kFrameBottom);
-    const QString method = vb::nzText(row.value(QStringLiteral("method")));
-    s.text(1700, 3200, kind.methodLabel + characters(method, 0, kMethodPiece));
-    s.text(1700, 3600, QString(10, u' ') + characters(method, kMethodPiece, kMethodPiece));
-    const std::pair<const char*, double> headings[] = {{"编号", kCodeCentre},
-                                                       {"名称及规格", 3900},
-                                                       {"单位", kUnitCentre},
-                                                       {"数量", c.headingCentre(0.5)},
-                                                       {"单价(元)", c.headingCentre(1.5)},
-                                                       {"合价(元)", c.headingCentre(2.5)}};
-    for (const auto& [text, centre] : headings) drawCentredText(s, QString::fromUtf8(text), centre, 4000);
+    s.text(1700, 3200, head.method1);
+    s.text(1700, 3600, head.method2);
+    for (const auto& [text, centre] : kColumnHeadings)
+        drawCentredText(s, QString::fromUtf8(text), centre, 4000);
+    for (int k = 0; k < 3; ++k)
+        drawCentredText(s, QString::fromUtf8(kNumberHeadings[k]), c.headingCentre(k + 0.5), 4000);
 }
 
 // ---- Numbers: the stored figures are singles, so they print as a single prints.
@@ -118,8 +130,8 @@ vb::Num numberOf(const QVariant& value) {
     return vb::Num::fromVariant(value);
 }
 
-QString figure(const vb::Num& value, const QString& format = kAmount) {
-    return value.isEmpty() ? QString() : formatSingleNumber(value.value(), format);
+TableCell figure(const vb::Num& value, const QString& format = kAmount) {
+    return value.isEmpty() ? TableCell() : TableCell::ofNumber(value.value(), format, true);
 }
 
 // A single added to a single gives a single.
@@ -132,10 +144,12 @@ vb::Num singleSum(std::initializer_list<vb::Num> parts) {
     return sum;
 }
 
-// A fee rate kept as a fraction, shown as a percentage with two decimals.
-QString percent(const vb::Num& rate) {
+// A fee rate kept as a fraction, shown as a percentage with two decimals. The number behind it is
+// the percentage printed, as a fraction, so that a spreadsheet shows the same figure.
+TableCell percent(const vb::Num& rate) {
     if (rate.isEmpty()) return {};
-    return vb::formatSingle(vb::toSingle(rate.value() * 100), QStringLiteral("0.00")) + u'%';
+    const QString shown = vb::formatSingle(vb::toSingle(rate.value() * 100), QStringLiteral("0.00"));
+    return {shown + u'%', shown.toDouble() / 100, QStringLiteral("0.00%")};
 }
 
 // ---- The lines of a sheet
@@ -144,9 +158,9 @@ struct Line {
     QString code;
     QString name;
     QString unit;
-    QString quantity;
-    QString price;
-    QString amount;
+    TableCell quantity;
+    TableCell price;
+    TableCell amount;
 };
 
 void drawLine(PageSurface& s, const Columns& c, double y, const Line& line) {
@@ -154,20 +168,33 @@ void drawLine(PageSurface& s, const Columns& c, double y, const Line& line) {
     s.text(kNameX, y, line.name);
     const QString unit = vb::trim(line.unit);
     if (!unit.isEmpty()) drawCentredText(s, unit, kUnitCentre, y);
-    const std::pair<const QString*, double> numbers[] = {
+    const std::pair<const TableCell*, double> numbers[] = {
         {&line.quantity, c.x4}, {&line.price, c.x5}, {&line.amount, c.right}};
-    for (const auto& [text, right] : numbers)
-        if (!text->isEmpty()) drawRightAlignedText(s, *text, right, y, kNumberInset);
+    for (const auto& [cell, right] : numbers)
+        if (!cell->text.isEmpty()) drawRightAlignedText(s, cell->text, right, y, kNumberInset);
+}
+
+// A line as a row of the sheet's table: the texts and figures the page shows.
+std::vector<TableCell> cellsOf(const Line& line) {
+    return {TableCell::ofText(line.code),
+            TableCell::ofText(line.name),
+            TableCell::ofText(vb::trim(line.unit)),
+            line.quantity,
+            line.price,
+            line.amount};
 }
 
 // The counted lines after the first eight: a page that is full after a line gets a new page and
-// its head with " 续表" before the next line.
+// its head with " 续表" before the next line. Every line goes to `rows` too, when given.
 class Pager {
   public:
-    Pager(PageSurface& s, std::function<void(const QString&)> head)
-        : s_(s), columns_(s.pageWidth()), head_(std::move(head)) {}
+    Pager(PageSurface& s, std::function<void(const QString&)> head, std::vector<std::vector<TableCell>>* rows)
+        : s_(s), columns_(s.pageWidth()), head_(std::move(head)), rows_(rows) {}
 
-    void fixed(int row, const Line& line) { drawLine(s_, columns_, 4000 + kPitch * row, line); }
+    void fixed(int row, const Line& line) {
+        drawLine(s_, columns_, 4000 + kPitch * row, line);
+        if (rows_) rows_->push_back(cellsOf(line));
+    }
     void counted(const Line& line) {
         last(line);
         ++counter_;
@@ -180,12 +207,16 @@ class Pager {
         }
     }
     // The last line of a sheet: no test after it.
-    void last(const Line& line) { drawLine(s_, columns_, base_ + kPitch * counter_, line); }
+    void last(const Line& line) {
+        drawLine(s_, columns_, base_ + kPitch * counter_, line);
+        if (rows_) rows_->push_back(cellsOf(line));
+    }
 
   private:
     PageSurface& s_;
     Columns columns_;
     std::function<void(const QString&)> head_;
+    std::vector<std::vector<TableCell>>* rows_;
     int page_ = 1;
     int counter_ = 1;
     double base_ = kFirstBase;
@@ -286,7 +317,7 @@ struct SheetData {
     std::array<vb::Num, 4> rates;
 
     vb::Num result_(const char* field) const { return numberOf(result.value(QString::fromLatin1(field))); }
-    QString amount(const char* field) const { return figure(result_(field)); }
+    TableCell amount(const char* field) const { return figure(result_(field)); }
 
     // The unit of each resource code that has a row in the material or machine table: its first
     // row's, in stored order.
@@ -342,12 +373,12 @@ struct SheetData {
     }
 };
 
-Line total(const char* code, const char* name, const QString& amount) {
+Line total(const char* code, const char* name, const TableCell& amount) {
     return {QString::fromUtf8(code), QString::fromUtf8(name), QStringLiteral("元"), {}, {}, amount};
 }
 
 Line fee(const char* code, const char* name, const vb::Num& base, const vb::Num& rate,
-         const QString& amount) {
+         const TableCell& amount) {
     return {QString::fromUtf8(code), QString::fromUtf8(name),
             QStringLiteral("元"),    figure(base),
             percent(rate),           amount};
@@ -402,11 +433,16 @@ void drawInstallBody(Pager& pager, const SheetData& d) {
 void drawRateFormBody(Pager& pager, const SheetData& d) {
     const auto f = [&](const char* field) { return figure(d.result_(field), kRateForm); };
     const auto component = [&](const char* name, const char* rate, const char* amount) {
-        return Line{{}, QString::fromUtf8(name), {}, f(rate), QStringLiteral("1"), f(amount)};
+        return Line{
+            {}, QString::fromUtf8(name), {}, f(rate), TableCell::ofNumber(1, QStringLiteral("0")), f(amount)};
     };
     const auto line = [&](const char* code, const char* name, const char* rate, const char* amount) {
-        return Line{
-            QString::fromUtf8(code), QString::fromUtf8(name), {}, rate ? f(rate) : QString(), {}, f(amount)};
+        return Line{QString::fromUtf8(code),
+                    QString::fromUtf8(name),
+                    {},
+                    rate ? f(rate) : TableCell(),
+                    {},
+                    f(amount)};
     };
     const Line lines[] = {
         line("一", "直接工程费", nullptr, "pricezhijiegongcheng"),
@@ -435,6 +471,35 @@ std::array<vb::Num, 4> labourRates(Database& db) {
     return rates;
 }
 
+// The sheet as one table for the export: its head, the column headings and every line, the
+// continuation pages' lines following on without their heads.
+void offerSheet(ReportContext& rc, const SheetHead& head, TableForm form) {
+    using Align = ColumnPlacement::Align;
+    const Columns c(Paper::ShortSide);
+    TableLayout layout;
+    layout.left = kFrameLeft;
+    layout.top = kFrameTop;
+    layout.pitch = kPitch;
+    // The method fills the frame's first two rows, undivided; the columns start below it.
+    layout.headingRows = 3;
+    layout.headingLines = {{kFrameLeft, c.right, kHeadingTop}};
+    for (double x : {2300.0, 5500.0, kNumbersLeft, c.x4, c.x5})
+        layout.columnLines.push_back({x, kHeadingTop});
+    layout.columns = {{Align::Centre, kCodeCentre, 0},    {Align::Left, kNameX, 0},
+                      {Align::Centre, kUnitCentre, 0},    {Align::Right, c.x4, kNumberInset},
+                      {Align::Right, c.x5, kNumberInset}, {Align::Right, c.right, kNumberInset}};
+    form.title = vb::trim(head.title);
+    form.notes = {head.quota};
+    form.unitLabel = head.unit;
+    form.headings.push_back({head.method1, 1700, 3200});
+    if (!vb::trim(head.method2).isEmpty()) form.headings.push_back({head.method2, 1700, 3600});
+    for (const auto& [text, centre] : kColumnHeadings)
+        form.headings.push_back({QString::fromUtf8(text), centre, 4000});
+    for (int k = 0; k < 3; ++k)
+        form.headings.push_back({QString::fromUtf8(kNumberHeadings[k]), c.headingCentre(k + 0.5), 4000});
+    offerTable(rc, layout, form);
+}
+
 std::optional<QSqlRecord> rowOf(Database& db, const QString& table, qint16 nn) {
     const auto row = db.seekFirst(table, QStringLiteral("nn"), nn);
     return row ? std::optional(row->record) : std::nullopt;
@@ -459,10 +524,12 @@ void printSheet(ReportContext& rc, UnitPriceKind which, std::optional<qint16> nn
         d.analysis = *analysis;
         d.readUnits();
         PageSurface& s = rc.surface;
-        const auto head = [&](const QString& suffix) { drawSheetHead(s, kind, d.result, suffix); };
+        const SheetHead texts(kind, d.result);
+        const auto head = [&](const QString& suffix) { drawSheetHead(s, texts, suffix); };
+        TableForm form;
         s.startDoc(Orientation::Portrait);
         head(QStringLiteral(" "));
-        Pager pager(s, head);
+        Pager pager(s, head, rc.formed ? &form.rows : nullptr);
         if (which == UnitPriceKind::Building)
             drawBuildingBody(pager, d);
         else if (d.result.value(QStringLiteral("bj")).toString() == QStringLiteral("%"))
@@ -470,6 +537,7 @@ void printSheet(ReportContext& rc, UnitPriceKind which, std::optional<qint16> nn
         else
             drawInstallBody(pager, d);
         s.endDoc();
+        if (rc.formed) offerSheet(rc, texts, std::move(form));
     });
 }
 
@@ -490,6 +558,25 @@ void PrintUnitPriceSheet(ReportContext& rc, UnitPriceKind kind, const QVariant& 
         value == static_cast<double>(static_cast<qint64>(value)) && value >= -32768 && value <= 32767)
         nn = static_cast<qint16>(value);
     printSheet(rc, kind, nn);
+}
+
+int PrintEveryUnitPriceSheet(ReportContext& rc, UnitPriceKind kind) {
+    const QString table = kindOf(kind).resultTable;
+    QSqlQuery q = rc.db.exec(QStringLiteral("select nn from ") + Database::quoteName(table) +
+                             QStringLiteral(" order by nn, rowid"));
+    int sheets = 0;
+    for (; q.next(); ++sheets) PrintUnitPriceSheet(rc, kind, q.value(0));
+    // No unit price: the warning of the empty table.
+    if (sheets == 0) printSheet(rc, kind, std::nullopt);
+    return sheets;
+}
+
+void PrintBuildingUnitPriceSheets(ReportContext& rc) {
+    PrintEveryUnitPriceSheet(rc, UnitPriceKind::Building);
+}
+
+void PrintInstallUnitPriceSheets(ReportContext& rc) {
+    PrintEveryUnitPriceSheet(rc, UnitPriceKind::Install);
 }
 
 }  // namespace zv
