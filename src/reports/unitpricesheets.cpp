@@ -1,6 +1,8 @@
 #include "reports/unitpricesheets.h"
 
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSet>
 #include <QSqlQuery>
 #include <array>
@@ -80,15 +82,27 @@ struct Columns {
     double headingCentre(double k) const { return kNumbersLeft + k * (pw - 1500 - 6300) / 3; }
 };
 
+// A row's fields by their names in lower case: a record looks a name up field by field.
+class Fields {
+  public:
+    explicit Fields(const QSqlRecord& record) {
+        for (int i = 0; i < record.count(); ++i)
+            fields_.insert(record.fieldName(i).toLower(), record.value(i));
+    }
+    QVariant value(const char* field) const { return fields_.value(QString::fromLatin1(field)); }
+
+  private:
+    QHash<QString, QVariant> fields_;
+};
+
 // The texts of the head: title, quota, unit and the method in its two pieces.
 struct SheetHead {
     QString title, quota, unit, method1, method2;
-    SheetHead(const Kind& kind, const QSqlRecord& row)
-        : title(vb::str(vb::nz(row.value(QStringLiteral("nn")))) + QStringLiteral("  ") +
-                vb::nzText(row.value(QStringLiteral("name")))),
-          quota(QStringLiteral("定额及系数:") + vb::nzText(row.value(QStringLiteral("dinge")))),
-          unit(QStringLiteral("单位:") + vb::nzText(row.value(QStringLiteral("unitc")))) {
-        const QString method = vb::nzText(row.value(QStringLiteral("method")));
+    SheetHead(const Kind& kind, const Fields& row)
+        : title(vb::str(vb::nz(row.value("nn"))) + QStringLiteral("  ") + vb::nzText(row.value("name"))),
+          quota(QStringLiteral("定额及系数:") + vb::nzText(row.value("dinge"))),
+          unit(QStringLiteral("单位:") + vb::nzText(row.value("unitc"))) {
+        const QString method = vb::nzText(row.value("method"));
         method1 = kind.methodLabel + characters(method, 0, kMethodPiece);
         method2 = QString(10, u' ') + characters(method, kMethodPiece, kMethodPiece);
     }
@@ -234,6 +248,32 @@ struct Analysis {
 const char* const kResourceFields[] = {"n", "nm", "nj", "m", "p"};
 const char* const kDeviceFields[] = {"znm", "zdw", "zm", "znj", "zp"};
 
+// The driver describes every column of a result anew on each execution, which for the hundred
+// values of a sheet's lines costs far more than reading them: the lines come as JSON arrays of
+// 25 slots each (a function takes at most 127 arguments). Numbers come back with 15 significant
+// digits, more than a single has, so the figures print alike.
+constexpr int kSlotsPerColumn = 25;
+
+QString slotArrays(const std::vector<QString>& slotFields) {
+    QStringList columns;
+    for (size_t from = 0; from < slotFields.size(); from += kSlotsPerColumn) {
+        QStringList fields;
+        for (size_t i = from; i < std::min(slotFields.size(), from + kSlotsPerColumn); ++i)
+            fields << slotFields[i];
+        columns << QStringLiteral("json_array(") + fields.join(u',') + u')';
+    }
+    return columns.join(u',');
+}
+
+// The values of the arrays in order; JSON null is an empty value.
+QVariantList slotValues(const QVariantList& columns) {
+    QVariantList values;
+    for (const QVariant& column : columns)
+        for (const QJsonValue value : QJsonDocument::fromJson(column.toString().toUtf8()).array())
+            values.push_back(value.isNull() || value.isUndefined() ? QVariant() : value.toVariant());
+    return values;
+}
+
 // The analysis row of a unit price, its first in stored order, with the lines its counts name.
 // Only the fields the sheet shows are read: the row has some eight hundred. An empty count is 0,
 // and a count beyond the slots the table has reads the slots there are.
@@ -261,16 +301,20 @@ std::optional<Analysis> readAnalysis(Database& db, const QString& table, qint16 
             table + u' ' + QString::number(materials + machines) + u' ' + QString::number(deviceCount);
         auto sql = statements.constFind(key);
         if (sql == statements.constEnd()) {
-            QStringList list;
-            for (int i = 1; i <= materials + machines; ++i)
-                for (const char* f : kResourceFields) list << QString::fromLatin1(f) + QString::number(i);
-            for (int k = 1; k <= deviceCount; ++k)
-                for (const char* f : kDeviceFields) list << QString::fromLatin1(f) + QString::number(k);
-            sql = statements.insert(key, QStringLiteral("select ") + list.join(u',') +
+            std::vector<QString> slotFields;
+            const auto slot = [&](const char* const(&fields)[5], int k) {
+                QStringList list;
+                for (const char* f : fields) list << QString::fromLatin1(f) + QString::number(k);
+                slotFields.push_back(list.join(u','));
+            };
+            for (int i = 1; i <= materials + machines; ++i) slot(kResourceFields, i);
+            for (int k = 1; k <= deviceCount; ++k) slot(kDeviceFields, k);
+            sql = statements.insert(key, QStringLiteral("select ") + slotArrays(slotFields) +
                                              QStringLiteral(" from ") + name +
                                              QStringLiteral(" where rowid = ?"));
         }
-        return db.readFirst(*sql, {h[0]});
+        auto columns = db.readFirst(*sql, {h[0]});
+        return columns ? std::optional(slotValues(*columns)) : std::nullopt;
     };
     const auto noLines = [&] { return materials + machines + deviceCount == 0; };
     if (noLines()) return a;
@@ -298,7 +342,7 @@ std::optional<Analysis> readAnalysis(Database& db, const QString& table, qint16 
     const auto take = [&](std::vector<Slot>& into, int n) {
         for (int i = 0; i < n; ++i) {
             Slot slot;
-            for (QVariant& v : slot) v = (*lines)[column++];
+            for (QVariant& v : slot) v = lines->value(column++);
             into.push_back(std::move(slot));
         }
     };
@@ -308,38 +352,49 @@ std::optional<Analysis> readAnalysis(Database& db, const QString& table, qint16 
     return a;
 }
 
-// What every sheet reads: the unit price's two rows, the hourly rates of the four grades as
-// they stand now, and the units of the resources.
-struct SheetData {
-    Database& db;
-    QSqlRecord result;
-    Analysis analysis;
+// The unit of each resource code that has a row in a material or machine table: its first row's,
+// in stored order.
+QHash<double, QVariant> unitsOf(Database& db, const QString& table) {
+    QHash<double, QVariant> units;
+    QSqlQuery q = db.exec(QStringLiteral("select nn, unit from ") + Database::quoteName(table) +
+                          QStringLiteral(" order by rowid"));
+    while (q.next()) {
+        const vb::Num code = vb::Num::fromVariant(q.value(0));
+        if (!code.isEmpty() && !units.contains(code.value())) units.insert(code.value(), q.value(1));
+    }
+    return units;
+}
+
+// price2 of the first four rows of man; a grade the table lacks has no rate.
+std::array<vb::Num, 4> labourRates(Database& db) {
     std::array<vb::Num, 4> rates;
+    QSqlQuery q = db.exec(QStringLiteral("select price2 from man order by rowid limit 4"));
+    for (size_t g = 0; g < rates.size() && q.next(); ++g) rates[g] = numberOf(q.value(0));
+    return rates;
+}
 
-    vb::Num result_(const char* field) const { return numberOf(result.value(QString::fromLatin1(field))); }
-    TableCell amount(const char* field) const { return figure(result_(field)); }
-
-    // The unit of each resource code that has a row in the material or machine table: its first
-    // row's, in stored order.
+// What the sheets read besides their own rows, as it stands when they are drawn: the hourly rates
+// of the four grades and the units of the resources. A run of sheets reads it once.
+struct SheetSources {
+    std::array<vb::Num, 4> rates;
     QHash<double, QVariant> materialUnits, machineUnits;
+    explicit SheetSources(Database& db)
+        : rates(labourRates(db)),
+          materialUnits(unitsOf(db, QStringLiteral("jcailiao1"))),
+          machineUnits(unitsOf(db, QStringLiteral("tdefeiyong"))) {}
+};
 
-    void readUnits() {
-        materialUnits = unitsOf(QStringLiteral("jcailiao1"), analysis.materials);
-        machineUnits = unitsOf(QStringLiteral("tdefeiyong"), analysis.machines);
-    }
-    QHash<double, QVariant> unitsOf(const QString& table, const std::vector<Slot>& lines) const {
-        QHash<double, QVariant> units;
-        for (const Slot& slot : lines) {
-            const vb::Num code = vb::Num::fromVariant(slot[0]);
-            if (code.isEmpty() || units.contains(code.value())) continue;
-            if (const auto unit = db.seekField(table, QStringLiteral("nn"), slot[0], QStringLiteral("unit")))
-                units.insert(code.value(), *unit);
-        }
-        return units;
-    }
+// What a sheet draws from: the unit price's two rows and the sources.
+struct SheetData {
+    Fields result;
+    Analysis analysis;
+    const SheetSources& sources;
+
+    vb::Num result_(const char* field) const { return numberOf(result.value(field)); }
+    TableCell amount(const char* field) const { return figure(result_(field)); }
     Line resource(const Slot& slot, bool machine) const {
         const vb::Num code = vb::Num::fromVariant(slot[0]);
-        const QHash<double, QVariant>& units = machine ? machineUnits : materialUnits;
+        const QHash<double, QVariant>& units = machine ? sources.machineUnits : sources.materialUnits;
         QString unit;
         if (!code.isEmpty() && units.contains(code.value())) {
             unit = vb::nzText(units.value(code.value()));
@@ -368,7 +423,7 @@ struct SheetData {
                 QString::fromUtf8(name),
                 QStringLiteral("工时"),
                 figure(numberOf(analysis.hours[g])),
-                figure(rates[g]),
+                figure(sources.rates[g]),
                 figure(numberOf(analysis.pays[g]))};
     }
 };
@@ -463,14 +518,6 @@ void drawRateFormBody(Pager& pager, const SheetData& d) {
     for (const Line& l : lines) pager.fixed(++row, l);
 }
 
-// price2 of the first four rows of man; a grade the table lacks has no rate.
-std::array<vb::Num, 4> labourRates(Database& db) {
-    std::array<vb::Num, 4> rates;
-    QSqlQuery q = db.exec(QStringLiteral("select price2 from man order by rowid limit 4"));
-    for (size_t g = 0; g < rates.size() && q.next(); ++g) rates[g] = numberOf(q.value(0));
-    return rates;
-}
-
 // The sheet as one table for the export: its head, the column headings and every line, the
 // continuation pages' lines following on without their heads.
 void offerSheet(ReportContext& rc, const SheetHead& head, TableForm form) {
@@ -505,40 +552,54 @@ std::optional<QSqlRecord> rowOf(Database& db, const QString& table, qint16 nn) {
     return row ? std::optional(row->record) : std::nullopt;
 }
 
+// One sheet drawn from the sources given; a number that names no unit price shows the missing
+// warning.
+void drawSheet(ReportContext& rc, UnitPriceKind which, std::optional<qint16> nn,
+               const SheetSources& sources) {
+    const Kind& kind = kindOf(which);
+    const auto result = nn ? rowOf(rc.db, kind.resultTable, *nn) : std::nullopt;
+    const auto analysis =
+        nn ? readAnalysis(rc.db, kind.analysisTable, *nn, which == UnitPriceKind::Install) : std::nullopt;
+    if (!result || !analysis) {
+        rc.prompter.warning(kind.boxTitle, kind.missingMessage);
+        return;
+    }
+    const SheetData d{Fields(*result), *analysis, sources};
+    PageSurface& s = rc.surface;
+    const SheetHead texts(kind, d.result);
+    const auto head = [&](const QString& suffix) { drawSheetHead(s, texts, suffix); };
+    TableForm form;
+    s.startDoc(Orientation::Portrait);
+    head(QStringLiteral(" "));
+    Pager pager(s, head, rc.formed ? &form.rows : nullptr);
+    if (which == UnitPriceKind::Building)
+        drawBuildingBody(pager, d);
+    else if (d.result.value("bj").toString() == QStringLiteral("%"))
+        drawRateFormBody(pager, d);
+    else
+        drawInstallBody(pager, d);
+    s.endDoc();
+    if (rc.formed) offerSheet(rc, texts, std::move(form));
+}
+
+// The sheet of one unit price, or the warning of an empty table.
 void printSheet(ReportContext& rc, UnitPriceKind which, std::optional<qint16> nn) {
     const Kind& kind = kindOf(which);
     runReport(rc, kind.boxTitle, [&] {
-        SheetData d{rc.db, {}, {}, labourRates(rc.db)};
         if (rc.db.count(kind.resultTable) == 0) {
             rc.prompter.warning(kind.boxTitle, kind.emptyMessage);
             return;
         }
-        const auto result = nn ? rowOf(rc.db, kind.resultTable, *nn) : std::nullopt;
-        const auto analysis =
-            nn ? readAnalysis(rc.db, kind.analysisTable, *nn, which == UnitPriceKind::Install) : std::nullopt;
-        if (!result || !analysis) {
-            rc.prompter.warning(kind.boxTitle, kind.missingMessage);
-            return;
-        }
-        d.result = *result;
-        d.analysis = *analysis;
-        d.readUnits();
-        PageSurface& s = rc.surface;
-        const SheetHead texts(kind, d.result);
-        const auto head = [&](const QString& suffix) { drawSheetHead(s, texts, suffix); };
-        TableForm form;
-        s.startDoc(Orientation::Portrait);
-        head(QStringLiteral(" "));
-        Pager pager(s, head, rc.formed ? &form.rows : nullptr);
-        if (which == UnitPriceKind::Building)
-            drawBuildingBody(pager, d);
-        else if (d.result.value(QStringLiteral("bj")).toString() == QStringLiteral("%"))
-            drawRateFormBody(pager, d);
-        else
-            drawInstallBody(pager, d);
-        s.endDoc();
-        if (rc.formed) offerSheet(rc, texts, std::move(form));
+        drawSheet(rc, which, nn, SheetSources(rc.db));
     });
+}
+
+std::optional<qint16> unitPriceNumber(const QVariant& number) {
+    double value = 0;
+    if (number.isValid() && !number.isNull() && vb::parseNumber(number.toString(), &value) &&
+        value == static_cast<double>(static_cast<qint64>(value)) && value >= -32768 && value <= 32767)
+        return static_cast<qint16>(value);
+    return std::nullopt;
 }
 
 }  // namespace
@@ -552,22 +613,28 @@ void PrintInstallUnitPriceSheet(ReportContext& rc, qint16 nn) {
 }
 
 void PrintUnitPriceSheet(ReportContext& rc, UnitPriceKind kind, const QVariant& number) {
-    std::optional<qint16> nn;
-    double value = 0;
-    if (number.isValid() && !number.isNull() && vb::parseNumber(number.toString(), &value) &&
-        value == static_cast<double>(static_cast<qint64>(value)) && value >= -32768 && value <= 32767)
-        nn = static_cast<qint16>(value);
-    printSheet(rc, kind, nn);
+    printSheet(rc, kind, unitPriceNumber(number));
 }
 
 int PrintEveryUnitPriceSheet(ReportContext& rc, UnitPriceKind kind) {
-    const QString table = kindOf(kind).resultTable;
-    QSqlQuery q = rc.db.exec(QStringLiteral("select nn from ") + Database::quoteName(table) +
-                             QStringLiteral(" order by nn, rowid"));
+    const Kind& k = kindOf(kind);
     int sheets = 0;
-    for (; q.next(); ++sheets) PrintUnitPriceSheet(rc, kind, q.value(0));
-    // No unit price: the warning of the empty table.
-    if (sheets == 0) printSheet(rc, kind, std::nullopt);
+    runReport(rc, k.boxTitle, [&] {
+        QSqlQuery q = rc.db.exec(QStringLiteral("select nn from ") + Database::quoteName(k.resultTable) +
+                                 QStringLiteral(" order by nn, rowid"));
+        std::vector<QVariant> numbers;
+        while (q.next()) numbers.push_back(q.value(0));
+        if (numbers.empty()) {
+            rc.prompter.warning(k.boxTitle, k.emptyMessage);
+            return;
+        }
+        const SheetSources sources(rc.db);
+        // Each sheet on its own: one that fails shows why, and the next is drawn.
+        for (const QVariant& number : numbers) {
+            runReport(rc, k.boxTitle, [&] { drawSheet(rc, kind, unitPriceNumber(number), sources); });
+            ++sheets;
+        }
+    });
     return sheets;
 }
 
