@@ -16,7 +16,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QSqlQuery>
 #include <QStringList>
 #include <cstring>
 #include <optional>
@@ -36,17 +35,8 @@ const QString kSheets = QStringLiteral("sheets");
 
 // Every unit price's sheet; the number of sheets drawn.
 int printEverySheet(zv::ReportContext& rc) {
-    int sheets = 0;
-    for (const auto& [table, kind] : {std::pair{"jdanjia1", zv::UnitPriceKind::Building},
-                                      std::pair{"adanjia1", zv::UnitPriceKind::Install}}) {
-        QSqlQuery q = rc.db.exec(QStringLiteral("select nn from ") + QString::fromLatin1(table) +
-                                 QStringLiteral(" order by nn, rowid"));
-        while (q.next()) {
-            zv::PrintUnitPriceSheet(rc, kind, q.value(0));
-            ++sheets;
-        }
-    }
-    return sheets;
+    return zv::PrintEveryUnitPriceSheet(rc, zv::UnitPriceKind::Building) +
+           zv::PrintEveryUnitPriceSheet(rc, zv::UnitPriceKind::Install);
 }
 
 // The kind and number of a one-sheet report name, "building-sheet=12" or "install-sheet=3".

@@ -9,6 +9,7 @@
 #include "reports/estimatereports.h"
 #include "reports/pricereports.h"
 #include "reports/summaryreports.h"
+#include "reports/unitpricesheets.h"
 #include "reports/workbookwriter.h"
 
 namespace zv {
@@ -56,8 +57,8 @@ const std::vector<ExportTable>& exportTables() {
         {16, "混凝土单价计算表", {PrintConcreteMixTable}},
         {19, "机械组时计算表", {PrintMachineGroupCostTable}},
         {21, "建设单位人员经常费用指标表", {PrintOwnerStaffCostSheet}},
-        {17, "建筑工程单位估价表", {}},
-        {18, "安装工程单位估价表", {}},
+        {17, "建筑工程单位估价表", {PrintBuildingUnitPriceSheets}},
+        {18, "安装工程单位估价表", {PrintInstallUnitPriceSheets}},
     };
     return tables;
 }
@@ -99,8 +100,7 @@ void ExportWorkbook(AppContext& ctx, const std::vector<int>& boxes, const QStrin
             ReportContext rc{db, prompter, scratch, options, &sheet.tables};
             report(rc);
         }
-        if (sheet.tables.empty())
-            sheet.message = table.reports.empty() ? QStringLiteral("此表尚不能输出") : prompter.said;
+        if (sheet.tables.empty()) sheet.message = prompter.said;
         sheets.push_back(std::move(sheet));
     }
     writeWorkbook(path, sheets);

@@ -8,6 +8,8 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <memory>
 #include <utility>
 
@@ -51,10 +53,14 @@ QFont reportQFont(const ReportFont& font) {
 TextMeasurer fontTextMeasurer() {
     // Making the face is dear, and a document measures thousands of texts, most of them again and
     // again (labels, units, headings), in two or three faces.
+    static constexpr char16_t kFigureCharacters[] = u"0123456789.-%";
+    constexpr size_t kFigures = std::size(kFigureCharacters) - 1;
     struct Face {
         ReportFont font;
         QFontMetricsF metrics;
         QHash<QString, double> widths;
+        // The advances of the figure characters, measured on first use (0: not yet).
+        std::array<double, kFigures> figureWidths{};
     };
     auto faces = std::make_shared<std::vector<Face>>();
     return [faces](const QString& text, const ReportFont& font) {
@@ -63,23 +69,24 @@ TextMeasurer fontTextMeasurer() {
             faces->push_back({font, QFontMetricsF(reportQFont(font)), {}});
             face = faces->end() - 1;
         }
-        if (const auto known = face->widths.constFind(text); known != face->widths.constEnd()) return *known;
         // A figure is as wide as its characters together: the face has no kerning, and figures no
-        // ligatures.
-        const bool figure = std::all_of(text.begin(), text.end(), [](QChar c) {
-            return (c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'%';
-        });
-        if (figure && !text.isEmpty()) {
+        // ligatures. Its characters' advances are kept apart, so a figure costs no look-up by text.
+        const auto figureIndex = [](QChar c) {
+            for (size_t i = 0; i < kFigures; ++i)
+                if (c.unicode() == kFigureCharacters[i]) return i;
+            return kFigures;
+        };
+        if (!text.isEmpty() &&
+            std::all_of(text.begin(), text.end(), [&](QChar c) { return figureIndex(c) < kFigures; })) {
             double width = 0;
             for (QChar c : text) {
-                const QString character(c);
-                auto known = face->widths.constFind(character);
-                if (known == face->widths.constEnd())
-                    known = face->widths.insert(character, face->metrics.horizontalAdvance(character));
-                width += *known;
+                double& advance = face->figureWidths[figureIndex(c)];
+                if (advance == 0) advance = face->metrics.horizontalAdvance(QString(c));
+                width += advance;
             }
             return width;
         }
+        if (const auto known = face->widths.constFind(text); known != face->widths.constEnd()) return *known;
         if (face->widths.size() > 4096) face->widths.clear();
         const double width = face->metrics.horizontalAdvance(text);
         face->widths.insert(text, width);

@@ -86,6 +86,9 @@ struct TableHeading {
 
 struct TableForm {
     QString title;
+    // Lines a hand-drawn sheet shows between its title and its frame, left-aligned; the table
+    // drawing has none.
+    std::vector<QString> notes;
     QString unitLabel;
     std::vector<TableHeading> headings;
     std::vector<std::vector<TableCell>> rows;

@@ -1,6 +1,8 @@
 #include "reports/unitpricesheets.h"
 
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSet>
 #include <QSqlQuery>
 #include <array>
@@ -80,36 +82,60 @@ struct Columns {
     double headingCentre(double k) const { return kNumbersLeft + k * (pw - 1500 - 6300) / 3; }
 };
 
+// A row's fields by their names in lower case: a record looks a name up field by field.
+class Fields {
+  public:
+    explicit Fields(const QSqlRecord& record) {
+        for (int i = 0; i < record.count(); ++i)
+            fields_.insert(record.fieldName(i).toLower(), record.value(i));
+    }
+    QVariant value(const char* field) const { return fields_.value(QString::fromLatin1(field)); }
+
+  private:
+    QHash<QString, QVariant> fields_;
+};
+
+// The texts of the head: title, quota, unit and the method in its two pieces.
+struct SheetHead {
+    QString title, quota, unit, method1, method2;
+    SheetHead(const Kind& kind, const Fields& row)
+        : title(vb::str(vb::nz(row.value("nn"))) + QStringLiteral("  ") + vb::nzText(row.value("name"))),
+          quota(QStringLiteral("定额及系数:") + vb::nzText(row.value("dinge"))),
+          unit(QStringLiteral("单位:") + vb::nzText(row.value("unitc"))) {
+        const QString method = vb::nzText(row.value("method"));
+        method1 = kind.methodLabel + characters(method, 0, kMethodPiece);
+        method2 = QString(10, u' ') + characters(method, kMethodPiece, kMethodPiece);
+    }
+};
+
+const std::pair<const char*, double> kColumnHeadings[] = {
+    {"编号", kCodeCentre}, {"名称及规格", 3900}, {"单位", kUnitCentre}};
+const char* const kNumberHeadings[] = {"数量", "单价(元)", "合价(元)"};
+
 // The head of every page: title, quota and unit labels, frame, rules, method and column headings.
 // It leaves the body font and the thin pen for the lines of the page.
-void drawSheetHead(PageSurface& s, const Kind& kind, const QSqlRecord& row, const QString& suffix) {
+void drawSheetHead(PageSurface& s, const SheetHead& head, const QString& suffix) {
     const Columns c(s.pageWidth());
     s.setFontSize(14);
     s.setFontBold(true);
-    const QString title = vb::str(vb::nz(row.value(QStringLiteral("nn")))) + QStringLiteral("  ") +
-                          vb::nzText(row.value(QStringLiteral("name")));
     // Centred by the number and name alone, so that " 续表" runs on to their right.
-    s.text(c.pw * 0.5 - s.textWidth(title) * 0.5, 1800, title + suffix);
+    s.text(c.pw * 0.5 - s.textWidth(head.title) * 0.5, 1800, head.title + suffix);
     s.setFontSize(11);
     s.setFontBold(false);
-    s.text(1600, 2400, QStringLiteral("定额及系数:") + vb::nzText(row.value(QStringLiteral("dinge"))));
-    s.text(c.pw - 3000, 2800, QStringLiteral("单位:") + vb::nzText(row.value(QStringLiteral("unitc"))));
+    s.text(1600, 2400, head.quota);
+    s.text(c.pw - 3000, 2800, head.unit);
     s.setPenWidth(12);
     s.drawRectangle(kFrameLeft, kFrameTop, c.right, kFrameBottom);
     s.setPenWidth(1);
     for (int k = 0; k <= kBodyRows; ++k)
         s.drawLine(kFrameLeft, kHeadingTop + kPitch * k, c.right, kHeadingTop + kPitch * k);
     for (double x : {2300.0, 5500.0, kNumbersLeft, c.x4, c.x5}) s.drawLine(x, kHeadingTop, x, kFrameBottom);
-    const QString method = vb::nzText(row.value(QStringLiteral("method")));
-    s.text(1700, 3200, kind.methodLabel + characters(method, 0, kMethodPiece));
-    s.text(1700, 3600, QString(10, u' ') + characters(method, kMethodPiece, kMethodPiece));
-    const std::pair<const char*, double> headings[] = {{"编号", kCodeCentre},
-                                                       {"名称及规格", 3900},
-                                                       {"单位", kUnitCentre},
-                                                       {"数量", c.headingCentre(0.5)},
-                                                       {"单价(元)", c.headingCentre(1.5)},
-                                                       {"合价(元)", c.headingCentre(2.5)}};
-    for (const auto& [text, centre] : headings) drawCentredText(s, QString::fromUtf8(text), centre, 4000);
+    s.text(1700, 3200, head.method1);
+    s.text(1700, 3600, head.method2);
+    for (const auto& [text, centre] : kColumnHeadings)
+        drawCentredText(s, QString::fromUtf8(text), centre, 4000);
+    for (int k = 0; k < 3; ++k)
+        drawCentredText(s, QString::fromUtf8(kNumberHeadings[k]), c.headingCentre(k + 0.5), 4000);
 }
 
 // ---- Numbers: the stored figures are singles, so they print as a single prints.
@@ -118,8 +144,8 @@ vb::Num numberOf(const QVariant& value) {
     return vb::Num::fromVariant(value);
 }
 
-QString figure(const vb::Num& value, const QString& format = kAmount) {
-    return value.isEmpty() ? QString() : formatSingleNumber(value.value(), format);
+TableCell figure(const vb::Num& value, const QString& format = kAmount) {
+    return value.isEmpty() ? TableCell() : TableCell::ofNumber(value.value(), format, true);
 }
 
 // A single added to a single gives a single.
@@ -132,10 +158,12 @@ vb::Num singleSum(std::initializer_list<vb::Num> parts) {
     return sum;
 }
 
-// A fee rate kept as a fraction, shown as a percentage with two decimals.
-QString percent(const vb::Num& rate) {
+// A fee rate kept as a fraction, shown as a percentage with two decimals. The number behind it is
+// the percentage printed, as a fraction, so that a spreadsheet shows the same figure.
+TableCell percent(const vb::Num& rate) {
     if (rate.isEmpty()) return {};
-    return vb::formatSingle(vb::toSingle(rate.value() * 100), QStringLiteral("0.00")) + u'%';
+    const QString shown = vb::formatSingle(vb::toSingle(rate.value() * 100), QStringLiteral("0.00"));
+    return {shown + u'%', shown.toDouble() / 100, QStringLiteral("0.00%")};
 }
 
 // ---- The lines of a sheet
@@ -144,9 +172,9 @@ struct Line {
     QString code;
     QString name;
     QString unit;
-    QString quantity;
-    QString price;
-    QString amount;
+    TableCell quantity;
+    TableCell price;
+    TableCell amount;
 };
 
 void drawLine(PageSurface& s, const Columns& c, double y, const Line& line) {
@@ -154,20 +182,33 @@ void drawLine(PageSurface& s, const Columns& c, double y, const Line& line) {
     s.text(kNameX, y, line.name);
     const QString unit = vb::trim(line.unit);
     if (!unit.isEmpty()) drawCentredText(s, unit, kUnitCentre, y);
-    const std::pair<const QString*, double> numbers[] = {
+    const std::pair<const TableCell*, double> numbers[] = {
         {&line.quantity, c.x4}, {&line.price, c.x5}, {&line.amount, c.right}};
-    for (const auto& [text, right] : numbers)
-        if (!text->isEmpty()) drawRightAlignedText(s, *text, right, y, kNumberInset);
+    for (const auto& [cell, right] : numbers)
+        if (!cell->text.isEmpty()) drawRightAlignedText(s, cell->text, right, y, kNumberInset);
+}
+
+// A line as a row of the sheet's table: the texts and figures the page shows.
+std::vector<TableCell> cellsOf(const Line& line) {
+    return {TableCell::ofText(line.code),
+            TableCell::ofText(line.name),
+            TableCell::ofText(vb::trim(line.unit)),
+            line.quantity,
+            line.price,
+            line.amount};
 }
 
 // The counted lines after the first eight: a page that is full after a line gets a new page and
-// its head with " 续表" before the next line.
+// its head with " 续表" before the next line. Every line goes to `rows` too, when given.
 class Pager {
   public:
-    Pager(PageSurface& s, std::function<void(const QString&)> head)
-        : s_(s), columns_(s.pageWidth()), head_(std::move(head)) {}
+    Pager(PageSurface& s, std::function<void(const QString&)> head, std::vector<std::vector<TableCell>>* rows)
+        : s_(s), columns_(s.pageWidth()), head_(std::move(head)), rows_(rows) {}
 
-    void fixed(int row, const Line& line) { drawLine(s_, columns_, 4000 + kPitch * row, line); }
+    void fixed(int row, const Line& line) {
+        drawLine(s_, columns_, 4000 + kPitch * row, line);
+        if (rows_) rows_->push_back(cellsOf(line));
+    }
     void counted(const Line& line) {
         last(line);
         ++counter_;
@@ -180,12 +221,16 @@ class Pager {
         }
     }
     // The last line of a sheet: no test after it.
-    void last(const Line& line) { drawLine(s_, columns_, base_ + kPitch * counter_, line); }
+    void last(const Line& line) {
+        drawLine(s_, columns_, base_ + kPitch * counter_, line);
+        if (rows_) rows_->push_back(cellsOf(line));
+    }
 
   private:
     PageSurface& s_;
     Columns columns_;
     std::function<void(const QString&)> head_;
+    std::vector<std::vector<TableCell>>* rows_;
     int page_ = 1;
     int counter_ = 1;
     double base_ = kFirstBase;
@@ -202,6 +247,32 @@ struct Analysis {
 
 const char* const kResourceFields[] = {"n", "nm", "nj", "m", "p"};
 const char* const kDeviceFields[] = {"znm", "zdw", "zm", "znj", "zp"};
+
+// The driver describes every column of a result anew on each execution, which for the hundred
+// values of a sheet's lines costs far more than reading them: the lines come as JSON arrays of
+// 25 slots each (a function takes at most 127 arguments). Numbers come back with 15 significant
+// digits, more than a single has, so the figures print alike.
+constexpr int kSlotsPerColumn = 25;
+
+QString slotArrays(const std::vector<QString>& slotFields) {
+    QStringList columns;
+    for (size_t from = 0; from < slotFields.size(); from += kSlotsPerColumn) {
+        QStringList fields;
+        for (size_t i = from; i < std::min(slotFields.size(), from + kSlotsPerColumn); ++i)
+            fields << slotFields[i];
+        columns << QStringLiteral("json_array(") + fields.join(u',') + u')';
+    }
+    return columns.join(u',');
+}
+
+// The values of the arrays in order; JSON null is an empty value.
+QVariantList slotValues(const QVariantList& columns) {
+    QVariantList values;
+    for (const QVariant& column : columns)
+        for (const QJsonValue value : QJsonDocument::fromJson(column.toString().toUtf8()).array())
+            values.push_back(value.isNull() || value.isUndefined() ? QVariant() : value.toVariant());
+    return values;
+}
 
 // The analysis row of a unit price, its first in stored order, with the lines its counts name.
 // Only the fields the sheet shows are read: the row has some eight hundred. An empty count is 0,
@@ -230,16 +301,20 @@ std::optional<Analysis> readAnalysis(Database& db, const QString& table, qint16 
             table + u' ' + QString::number(materials + machines) + u' ' + QString::number(deviceCount);
         auto sql = statements.constFind(key);
         if (sql == statements.constEnd()) {
-            QStringList list;
-            for (int i = 1; i <= materials + machines; ++i)
-                for (const char* f : kResourceFields) list << QString::fromLatin1(f) + QString::number(i);
-            for (int k = 1; k <= deviceCount; ++k)
-                for (const char* f : kDeviceFields) list << QString::fromLatin1(f) + QString::number(k);
-            sql = statements.insert(key, QStringLiteral("select ") + list.join(u',') +
+            std::vector<QString> slotFields;
+            const auto slot = [&](const char* const(&fields)[5], int k) {
+                QStringList list;
+                for (const char* f : fields) list << QString::fromLatin1(f) + QString::number(k);
+                slotFields.push_back(list.join(u','));
+            };
+            for (int i = 1; i <= materials + machines; ++i) slot(kResourceFields, i);
+            for (int k = 1; k <= deviceCount; ++k) slot(kDeviceFields, k);
+            sql = statements.insert(key, QStringLiteral("select ") + slotArrays(slotFields) +
                                              QStringLiteral(" from ") + name +
                                              QStringLiteral(" where rowid = ?"));
         }
-        return db.readFirst(*sql, {h[0]});
+        auto columns = db.readFirst(*sql, {h[0]});
+        return columns ? std::optional(slotValues(*columns)) : std::nullopt;
     };
     const auto noLines = [&] { return materials + machines + deviceCount == 0; };
     if (noLines()) return a;
@@ -267,7 +342,7 @@ std::optional<Analysis> readAnalysis(Database& db, const QString& table, qint16 
     const auto take = [&](std::vector<Slot>& into, int n) {
         for (int i = 0; i < n; ++i) {
             Slot slot;
-            for (QVariant& v : slot) v = (*lines)[column++];
+            for (QVariant& v : slot) v = lines->value(column++);
             into.push_back(std::move(slot));
         }
     };
@@ -277,38 +352,49 @@ std::optional<Analysis> readAnalysis(Database& db, const QString& table, qint16 
     return a;
 }
 
-// What every sheet reads: the unit price's two rows, the hourly rates of the four grades as
-// they stand now, and the units of the resources.
-struct SheetData {
-    Database& db;
-    QSqlRecord result;
-    Analysis analysis;
+// The unit of each resource code that has a row in a material or machine table: its first row's,
+// in stored order.
+QHash<double, QVariant> unitsOf(Database& db, const QString& table) {
+    QHash<double, QVariant> units;
+    QSqlQuery q = db.exec(QStringLiteral("select nn, unit from ") + Database::quoteName(table) +
+                          QStringLiteral(" order by rowid"));
+    while (q.next()) {
+        const vb::Num code = vb::Num::fromVariant(q.value(0));
+        if (!code.isEmpty() && !units.contains(code.value())) units.insert(code.value(), q.value(1));
+    }
+    return units;
+}
+
+// price2 of the first four rows of man; a grade the table lacks has no rate.
+std::array<vb::Num, 4> labourRates(Database& db) {
     std::array<vb::Num, 4> rates;
+    QSqlQuery q = db.exec(QStringLiteral("select price2 from man order by rowid limit 4"));
+    for (size_t g = 0; g < rates.size() && q.next(); ++g) rates[g] = numberOf(q.value(0));
+    return rates;
+}
 
-    vb::Num result_(const char* field) const { return numberOf(result.value(QString::fromLatin1(field))); }
-    QString amount(const char* field) const { return figure(result_(field)); }
-
-    // The unit of each resource code that has a row in the material or machine table: its first
-    // row's, in stored order.
+// What the sheets read besides their own rows, as it stands when they are drawn: the hourly rates
+// of the four grades and the units of the resources. A run of sheets reads it once.
+struct SheetSources {
+    std::array<vb::Num, 4> rates;
     QHash<double, QVariant> materialUnits, machineUnits;
+    explicit SheetSources(Database& db)
+        : rates(labourRates(db)),
+          materialUnits(unitsOf(db, QStringLiteral("jcailiao1"))),
+          machineUnits(unitsOf(db, QStringLiteral("tdefeiyong"))) {}
+};
 
-    void readUnits() {
-        materialUnits = unitsOf(QStringLiteral("jcailiao1"), analysis.materials);
-        machineUnits = unitsOf(QStringLiteral("tdefeiyong"), analysis.machines);
-    }
-    QHash<double, QVariant> unitsOf(const QString& table, const std::vector<Slot>& lines) const {
-        QHash<double, QVariant> units;
-        for (const Slot& slot : lines) {
-            const vb::Num code = vb::Num::fromVariant(slot[0]);
-            if (code.isEmpty() || units.contains(code.value())) continue;
-            if (const auto unit = db.seekField(table, QStringLiteral("nn"), slot[0], QStringLiteral("unit")))
-                units.insert(code.value(), *unit);
-        }
-        return units;
-    }
+// What a sheet draws from: the unit price's two rows and the sources.
+struct SheetData {
+    Fields result;
+    Analysis analysis;
+    const SheetSources& sources;
+
+    vb::Num result_(const char* field) const { return numberOf(result.value(field)); }
+    TableCell amount(const char* field) const { return figure(result_(field)); }
     Line resource(const Slot& slot, bool machine) const {
         const vb::Num code = vb::Num::fromVariant(slot[0]);
-        const QHash<double, QVariant>& units = machine ? machineUnits : materialUnits;
+        const QHash<double, QVariant>& units = machine ? sources.machineUnits : sources.materialUnits;
         QString unit;
         if (!code.isEmpty() && units.contains(code.value())) {
             unit = vb::nzText(units.value(code.value()));
@@ -337,17 +423,17 @@ struct SheetData {
                 QString::fromUtf8(name),
                 QStringLiteral("工时"),
                 figure(numberOf(analysis.hours[g])),
-                figure(rates[g]),
+                figure(sources.rates[g]),
                 figure(numberOf(analysis.pays[g]))};
     }
 };
 
-Line total(const char* code, const char* name, const QString& amount) {
+Line total(const char* code, const char* name, const TableCell& amount) {
     return {QString::fromUtf8(code), QString::fromUtf8(name), QStringLiteral("元"), {}, {}, amount};
 }
 
 Line fee(const char* code, const char* name, const vb::Num& base, const vb::Num& rate,
-         const QString& amount) {
+         const TableCell& amount) {
     return {QString::fromUtf8(code), QString::fromUtf8(name),
             QStringLiteral("元"),    figure(base),
             percent(rate),           amount};
@@ -402,11 +488,16 @@ void drawInstallBody(Pager& pager, const SheetData& d) {
 void drawRateFormBody(Pager& pager, const SheetData& d) {
     const auto f = [&](const char* field) { return figure(d.result_(field), kRateForm); };
     const auto component = [&](const char* name, const char* rate, const char* amount) {
-        return Line{{}, QString::fromUtf8(name), {}, f(rate), QStringLiteral("1"), f(amount)};
+        return Line{
+            {}, QString::fromUtf8(name), {}, f(rate), TableCell::ofNumber(1, QStringLiteral("0")), f(amount)};
     };
     const auto line = [&](const char* code, const char* name, const char* rate, const char* amount) {
-        return Line{
-            QString::fromUtf8(code), QString::fromUtf8(name), {}, rate ? f(rate) : QString(), {}, f(amount)};
+        return Line{QString::fromUtf8(code),
+                    QString::fromUtf8(name),
+                    {},
+                    rate ? f(rate) : TableCell(),
+                    {},
+                    f(amount)};
     };
     const Line lines[] = {
         line("一", "直接工程费", nullptr, "pricezhijiegongcheng"),
@@ -427,12 +518,33 @@ void drawRateFormBody(Pager& pager, const SheetData& d) {
     for (const Line& l : lines) pager.fixed(++row, l);
 }
 
-// price2 of the first four rows of man; a grade the table lacks has no rate.
-std::array<vb::Num, 4> labourRates(Database& db) {
-    std::array<vb::Num, 4> rates;
-    QSqlQuery q = db.exec(QStringLiteral("select price2 from man order by rowid limit 4"));
-    for (size_t g = 0; g < rates.size() && q.next(); ++g) rates[g] = numberOf(q.value(0));
-    return rates;
+// The sheet as one table for the export: its head, the column headings and every line, the
+// continuation pages' lines following on without their heads.
+void offerSheet(ReportContext& rc, const SheetHead& head, TableForm form) {
+    using Align = ColumnPlacement::Align;
+    const Columns c(Paper::ShortSide);
+    TableLayout layout;
+    layout.left = kFrameLeft;
+    layout.top = kFrameTop;
+    layout.pitch = kPitch;
+    // The method fills the frame's first two rows, undivided; the columns start below it.
+    layout.headingRows = 3;
+    layout.headingLines = {{kFrameLeft, c.right, kHeadingTop}};
+    for (double x : {2300.0, 5500.0, kNumbersLeft, c.x4, c.x5})
+        layout.columnLines.push_back({x, kHeadingTop});
+    layout.columns = {{Align::Centre, kCodeCentre, 0},    {Align::Left, kNameX, 0},
+                      {Align::Centre, kUnitCentre, 0},    {Align::Right, c.x4, kNumberInset},
+                      {Align::Right, c.x5, kNumberInset}, {Align::Right, c.right, kNumberInset}};
+    form.title = vb::trim(head.title);
+    form.notes = {head.quota};
+    form.unitLabel = head.unit;
+    form.headings.push_back({head.method1, 1700, 3200});
+    if (!vb::trim(head.method2).isEmpty()) form.headings.push_back({head.method2, 1700, 3600});
+    for (const auto& [text, centre] : kColumnHeadings)
+        form.headings.push_back({QString::fromUtf8(text), centre, 4000});
+    for (int k = 0; k < 3; ++k)
+        form.headings.push_back({QString::fromUtf8(kNumberHeadings[k]), c.headingCentre(k + 0.5), 4000});
+    offerTable(rc, layout, form);
 }
 
 std::optional<QSqlRecord> rowOf(Database& db, const QString& table, qint16 nn) {
@@ -440,37 +552,54 @@ std::optional<QSqlRecord> rowOf(Database& db, const QString& table, qint16 nn) {
     return row ? std::optional(row->record) : std::nullopt;
 }
 
+// One sheet drawn from the sources given; a number that names no unit price shows the missing
+// warning.
+void drawSheet(ReportContext& rc, UnitPriceKind which, std::optional<qint16> nn,
+               const SheetSources& sources) {
+    const Kind& kind = kindOf(which);
+    const auto result = nn ? rowOf(rc.db, kind.resultTable, *nn) : std::nullopt;
+    const auto analysis =
+        nn ? readAnalysis(rc.db, kind.analysisTable, *nn, which == UnitPriceKind::Install) : std::nullopt;
+    if (!result || !analysis) {
+        rc.prompter.warning(kind.boxTitle, kind.missingMessage);
+        return;
+    }
+    const SheetData d{Fields(*result), *analysis, sources};
+    PageSurface& s = rc.surface;
+    const SheetHead texts(kind, d.result);
+    const auto head = [&](const QString& suffix) { drawSheetHead(s, texts, suffix); };
+    TableForm form;
+    s.startDoc(Orientation::Portrait);
+    head(QStringLiteral(" "));
+    Pager pager(s, head, rc.formed ? &form.rows : nullptr);
+    if (which == UnitPriceKind::Building)
+        drawBuildingBody(pager, d);
+    else if (d.result.value("bj").toString() == QStringLiteral("%"))
+        drawRateFormBody(pager, d);
+    else
+        drawInstallBody(pager, d);
+    s.endDoc();
+    if (rc.formed) offerSheet(rc, texts, std::move(form));
+}
+
+// The sheet of one unit price, or the warning of an empty table.
 void printSheet(ReportContext& rc, UnitPriceKind which, std::optional<qint16> nn) {
     const Kind& kind = kindOf(which);
     runReport(rc, kind.boxTitle, [&] {
-        SheetData d{rc.db, {}, {}, labourRates(rc.db)};
         if (rc.db.count(kind.resultTable) == 0) {
             rc.prompter.warning(kind.boxTitle, kind.emptyMessage);
             return;
         }
-        const auto result = nn ? rowOf(rc.db, kind.resultTable, *nn) : std::nullopt;
-        const auto analysis =
-            nn ? readAnalysis(rc.db, kind.analysisTable, *nn, which == UnitPriceKind::Install) : std::nullopt;
-        if (!result || !analysis) {
-            rc.prompter.warning(kind.boxTitle, kind.missingMessage);
-            return;
-        }
-        d.result = *result;
-        d.analysis = *analysis;
-        d.readUnits();
-        PageSurface& s = rc.surface;
-        const auto head = [&](const QString& suffix) { drawSheetHead(s, kind, d.result, suffix); };
-        s.startDoc(Orientation::Portrait);
-        head(QStringLiteral(" "));
-        Pager pager(s, head);
-        if (which == UnitPriceKind::Building)
-            drawBuildingBody(pager, d);
-        else if (d.result.value(QStringLiteral("bj")).toString() == QStringLiteral("%"))
-            drawRateFormBody(pager, d);
-        else
-            drawInstallBody(pager, d);
-        s.endDoc();
+        drawSheet(rc, which, nn, SheetSources(rc.db));
     });
+}
+
+std::optional<qint16> unitPriceNumber(const QVariant& number) {
+    double value = 0;
+    if (number.isValid() && !number.isNull() && vb::parseNumber(number.toString(), &value) &&
+        value == static_cast<double>(static_cast<qint64>(value)) && value >= -32768 && value <= 32767)
+        return static_cast<qint16>(value);
+    return std::nullopt;
 }
 
 }  // namespace
@@ -484,12 +613,37 @@ void PrintInstallUnitPriceSheet(ReportContext& rc, qint16 nn) {
 }
 
 void PrintUnitPriceSheet(ReportContext& rc, UnitPriceKind kind, const QVariant& number) {
-    std::optional<qint16> nn;
-    double value = 0;
-    if (number.isValid() && !number.isNull() && vb::parseNumber(number.toString(), &value) &&
-        value == static_cast<double>(static_cast<qint64>(value)) && value >= -32768 && value <= 32767)
-        nn = static_cast<qint16>(value);
-    printSheet(rc, kind, nn);
+    printSheet(rc, kind, unitPriceNumber(number));
+}
+
+int PrintEveryUnitPriceSheet(ReportContext& rc, UnitPriceKind kind) {
+    const Kind& k = kindOf(kind);
+    int sheets = 0;
+    runReport(rc, k.boxTitle, [&] {
+        QSqlQuery q = rc.db.exec(QStringLiteral("select nn from ") + Database::quoteName(k.resultTable) +
+                                 QStringLiteral(" order by nn, rowid"));
+        std::vector<QVariant> numbers;
+        while (q.next()) numbers.push_back(q.value(0));
+        if (numbers.empty()) {
+            rc.prompter.warning(k.boxTitle, k.emptyMessage);
+            return;
+        }
+        const SheetSources sources(rc.db);
+        // Each sheet on its own: one that fails shows why, and the next is drawn.
+        for (const QVariant& number : numbers) {
+            runReport(rc, k.boxTitle, [&] { drawSheet(rc, kind, unitPriceNumber(number), sources); });
+            ++sheets;
+        }
+    });
+    return sheets;
+}
+
+void PrintBuildingUnitPriceSheets(ReportContext& rc) {
+    PrintEveryUnitPriceSheet(rc, UnitPriceKind::Building);
+}
+
+void PrintInstallUnitPriceSheets(ReportContext& rc) {
+    PrintEveryUnitPriceSheet(rc, UnitPriceKind::Install);
 }
 
 }  // namespace zv

@@ -23,4 +23,10 @@ void PrintInstallUnitPriceSheet(ReportContext& rc, qint16 nn);
 // value that is no 16-bit whole number names no unit price: the not-found warning of the kind.
 void PrintUnitPriceSheet(ReportContext& rc, UnitPriceKind kind, const QVariant& number);
 
+// The sheet of every calculated unit price of the kind, in the order of their numbers, each a
+// document of its own; the number of sheets drawn. An empty table shows its warning.
+int PrintEveryUnitPriceSheet(ReportContext& rc, UnitPriceKind kind);
+void PrintBuildingUnitPriceSheets(ReportContext& rc);
+void PrintInstallUnitPriceSheets(ReportContext& rc);
+
 }  // namespace zv

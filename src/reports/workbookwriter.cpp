@@ -194,6 +194,7 @@ int writeTable(lxw_worksheet* ws, Formats& formats, const FormedTable& table, co
     }
     const int last = std::max(columns - 1, 0);
     writeSpan(ws, row++, 0, last, table.form.title, formats.title());
+    for (const QString& note : table.form.notes) writeSpan(ws, row++, 0, last, note, formats.plain());
     if (!table.form.unitLabel.isEmpty()) writeSpan(ws, row++, 0, last, table.form.unitLabel, formats.unit());
     for (const HeadingCell& h : grid.headings) {
         const int r1 = row + h.row, c1 = h.column;

@@ -1,7 +1,7 @@
 #pragma once
 
 // The spreadsheet file of the export: one worksheet per report, holding the tables the report
-// formed for its pages (title, unit label, headings, rows), numbers as numbers in their format.
+// formed for its pages (title, notes, unit label, headings, rows), numbers as numbers in their format.
 
 #include <QString>
 #include <stdexcept>

@@ -171,6 +171,7 @@ TEST_F(FormtoexcelTest, WritesOneWorksheetPerTickedTableWithTheFiguresThePagesSh
     EXPECT_EQ(book.sheets.mid(8, 4), (QStringList{"建筑工程单价汇总表", "安装工程单价汇总表",
                                                   "材料预算价格汇总表", "机械台时费汇总表"}));
     EXPECT_EQ(book.sheets.last(), QStringLiteral("安装工程单位估价表"));
+    EXPECT_EQ(book.cells(21).value("A2"), QStringLiteral("建筑单价库中无建筑单价"));
 
     // A table without rows: its title and the report's own message.
     const auto summary = book.cells(9);
@@ -206,6 +207,103 @@ TEST_F(FormtoexcelTest, WritesOneWorksheetPerTickedTableWithTheFiguresThePagesSh
         if (v.toString().contains(u' ') && v.toString().endsWith(u'工')) titles << v.toString();
     EXPECT_GE(titles.size(), 2);
     EXPECT_TRUE(labour.values().contains(QStringLiteral("工 长")));
+}
+
+// The row number of the first cell holding the text, "" when none does.
+QString rowWith(const QMap<QString, QVariant>& cells, const QString& text) {
+    for (auto it = cells.begin(); it != cells.end(); ++it)
+        if (it.value() == QVariant(text)) return it.key().mid(1);
+    return {};
+}
+
+TEST_F(FormtoexcelTest, WritesTheAnalysisSheetOfEveryUnitPriceOneBelowTheOther) {
+    const auto man = db->readAll(QStringLiteral("man"));
+    db->editRow(QStringLiteral("man"), man.at(0).rowid, {{"price2", 10}});
+    const auto addResult = [&](const char* table, int nn, const QString& name, const FieldValues& more) {
+        FieldValues row{{"nn", nn},
+                        {"name", name},
+                        {"dinge", QStringLiteral("[10001]×1")},
+                        {"unitc", QStringLiteral("100m3")},
+                        {"method", QStringLiteral("人工挖土")},
+                        {"pricezhijiegongcheng", 1234.5},
+                        {"pricezhijie", 1000},
+                        {"feiluqtzjf", 0.025},
+                        {"priceqitazhijie", 25},
+                        {"price2", 14.925}};
+        row.insert(row.end(), more.begin(), more.end());
+        db->addRow(QString::fromLatin1(table), row);
+    };
+    addResult("jdanjia1", 2, QStringLiteral("石方开挖"), {});
+    db->addRow(QStringLiteral("jdanjia2"), {{"nn", 2}, {"kindm", 0}, {"kindc", 0}});
+    addResult("jdanjia1", 1, QStringLiteral("土方开挖"), {});
+    db->addRow(QStringLiteral("jdanjia2"), {{"nn", 1},
+                                            {"kindm", 1},
+                                            {"kindc", 0},
+                                            {"day1", 1.25},
+                                            {"pay1", 12.5},
+                                            {"n1", 7},
+                                            {"nm1", QStringLiteral("水泥")},
+                                            {"nj1", 312.3456},
+                                            {"m1", 1.5},
+                                            {"p1", 468.5184}});
+    addResult("adanjia1", 5, QStringLiteral("闸门安装"), {{"pricezzcailiao", 1000}});
+    db->addRow(QStringLiteral("adanjia2"), {{"nn", 5},
+                                            {"kindm", 0},
+                                            {"kindc", 0},
+                                            {"zkindt", 1},
+                                            {"znm1", QStringLiteral("闸门")},
+                                            {"zdw1", QStringLiteral("t")},
+                                            {"zm1", 2},
+                                            {"znj1", 500},
+                                            {"zp1", 1000}});
+    QTest::mouseClick(window->Command3[1], Qt::LeftButton);
+    QTest::mouseClick(window->Command3[3], Qt::LeftButton);
+    window->Check1[17]->setChecked(true);
+    window->Check1[18]->setChecked(true);
+    start();
+    EXPECT_TRUE(f.prompter.asked().empty());
+    const Workbook book(inFolder(QStringLiteral("a.xlsx")));
+    ASSERT_EQ(book.sheets, (QStringList{"建筑工程单位估价表", "安装工程单位估价表"}));
+
+    // The head, the method over the frame's first two rows, the column headings, then the lines.
+    QStringList merges;
+    const auto building = book.cells(1, &merges);
+    EXPECT_EQ(building.value("A1"), QStringLiteral("1  土方开挖"));
+    EXPECT_EQ(building.value("A2"), QStringLiteral("定额及系数:[10001]×1"));
+    EXPECT_EQ(building.value("A3"), QStringLiteral("单位:100m3"));
+    EXPECT_EQ(building.value("A4"), QStringLiteral("施工方法: 人工挖土"));
+    EXPECT_TRUE(merges.contains("A4:F5"));
+    EXPECT_EQ(building.value("B6"), QStringLiteral("名称及规格"));
+    EXPECT_EQ(building.value("F6"), QStringLiteral("合价(元)"));
+    EXPECT_EQ(building.value("A7"), QStringLiteral("一"));
+    EXPECT_EQ(building.value("F7"), QVariant(1234.5));
+    // Labour, a material (a code the material list lacks is counted in 元; its price as printed, to
+    // three decimals) and a fee with its rate as a percentage.
+    EXPECT_EQ(building.value("B10"), QStringLiteral("   工  长"));
+    EXPECT_EQ((QVariantList{building.value("D10"), building.value("E10"), building.value("F10")}),
+              (QVariantList{1.25, 10.0, 12.5}));
+    EXPECT_EQ(building.value("B15"), QStringLiteral("   水泥"));
+    EXPECT_EQ((QVariantList{building.value("C15"), building.value("D15"), building.value("E15"),
+                            building.value("F15")}),
+              (QVariantList{QStringLiteral("元"), 1.5, 312.346, 468.518}));
+    const QString fee = rowWith(building, QStringLiteral("其他直接费"));
+    ASSERT_FALSE(fee.isEmpty());
+    EXPECT_EQ(building.value("D" + fee), QVariant(1000.0));
+    EXPECT_EQ(building.value("E" + fee), QVariant(0.025));
+    const QString average = rowWith(building, QStringLiteral("单位平均"));
+    EXPECT_EQ(building.value("F" + average), QVariant(14.925));
+    // The next sheet follows after one blank row.
+    const int next = average.toInt() + 2;
+    EXPECT_EQ(building.value(QStringLiteral("A%1").arg(next)), QStringLiteral("2  石方开挖"));
+
+    const auto install = book.cells(2);
+    EXPECT_EQ(install.value("A1"), QStringLiteral("5  闸门安装"));
+    EXPECT_EQ(install.value("A4"), QStringLiteral("设备规格型号及施工方法: 人工挖土"));
+    const QString device = rowWith(install, QStringLiteral("   闸门"));
+    ASSERT_FALSE(device.isEmpty());
+    EXPECT_EQ((QVariantList{install.value("C" + device), install.value("D" + device),
+                            install.value("E" + device), install.value("F" + device)}),
+              (QVariantList{QStringLiteral("t"), 2.0, 500.0, 1000.0}));
 }
 
 TEST_F(FormtoexcelTest, ExportsOnlyTheTickedTables) {
