@@ -12,12 +12,14 @@
 #include <exception>
 
 #include "common/appcontext.h"
+#include "common/databinding.h"
 #include "common/filechooser.h"
 #include "common/prompter.h"
 #include "common/shell.h"
 #include "common/vbnum.h"
 #include "common/waitcursor.h"
 #include "common/widgets.h"
+#include "common/windowregistry.h"
 #include "import/formdaoru_1.h"
 
 namespace zv {
@@ -137,6 +139,24 @@ void Formdaoru::importTicked() {
         ctx_.prompter.ask(kImportTitle, QStringLiteral("导入数据出错！请检查！"), Prompter::Icon::Question,
                           Prompter::Buttons::Ok);
     }
+    QStringList written;
+    for (int kind : kinds) written += ImportedTables(kind);
+    ShowImportedRows(ctx_, written);
+}
+
+// The windows open over the project (the part editor, the unit-price window) read the written tables
+// again, so that they show the imported rows and their commands act on them too.
+void ShowImportedRows(AppContext& ctx, const QStringList& tables) {
+    if (!ctx.shell || !ctx.ProjectDatabase) return;
+    for (QWidget* window : ctx.shell->windows().windows())
+        for (DataBinding* rows : window->findChildren<DataBinding*>())
+            if (rows->database() == ctx.ProjectDatabase.get() && tables.contains(rows->table())) {
+                try {
+                    rows->refresh();
+                } catch (const std::exception&) {
+                    // The rows stay as they were shown; the import itself has been done.
+                }
+            }
 }
 
 }  // namespace zv

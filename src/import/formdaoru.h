@@ -15,6 +15,9 @@ namespace zv {
 
 struct AppContext;
 
+// The windows open over the project read the tables an import wrote again, pending edits first.
+void ShowImportedRows(AppContext& ctx, const QStringList& tables);
+
 // 导入其他工程数据: the user names another project file and copies the ticked kinds of its data into
 // the open project as whole tables (确定), or chosen records of one kind through the record picker
 // (详细).

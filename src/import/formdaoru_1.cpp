@@ -12,6 +12,7 @@
 #include "common/prompter.h"
 #include "common/waitcursor.h"
 #include "common/widgets.h"
+#include "import/formdaoru.h"
 #include "import/importcopy.h"
 
 namespace zv {
@@ -77,6 +78,9 @@ void Formdaoru_1::importTicked() {
     } catch (const std::exception&) {
         ctx_.prompter.information(QStringLiteral("导入数据"), QStringLiteral("导入数据出错！请检查！"));
     }
+    for (int kind = 0; kind < kImportKindCount; ++kind)
+        if (importKinds()[static_cast<size_t>(kind)].pickerKind == kind_)
+            ShowImportedRows(ctx_, ImportedTables(kind));
 }
 
 void Formdaoru_1::closeEvent(QCloseEvent* event) {

@@ -273,6 +273,19 @@ void ImportWholeKind(int kind, Database& source, Database& project) {
     transaction.commit();
 }
 
+QStringList ImportedTables(int kind) {
+    if (kind < 0 || kind >= kImportKindCount) return {};
+    const int pickerKind = importKinds().at(kind).pickerKind;
+    if (kind == 0) return {kLabourTable};
+    if (kind == 1) return {materialsCopy().table};
+    if (kind >= 4 && kind <= 8) return {partCopy(kind).table};
+    if (pickerKind == 0 || pickerKind == 1) {
+        const UnitPriceCopy& copy = unitPriceCopy(pickerKind);
+        return {copy.header.table, copy.lines.table};
+    }
+    return {supplementaryCopy(pickerKind).table};
+}
+
 std::vector<PickerLine> ReadPickerLines(Database& source, int pickerKind) {
     const PickerTable& picker = pickerTable(pickerKind);
     requireFields(source, picker.table, {picker.key, picker.label});

@@ -5,6 +5,7 @@
 // all its source rows before it writes the first, so the open project can be its own source.
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 #include <array>
 #include <memory>
@@ -30,6 +31,8 @@ std::unique_ptr<Database> openImportSource(const QString& path);
 // Copies the whole tables of one kind (0 to 12) from the source into the project, in one transaction.
 // Throws DbError or a number error; the project then holds none of the kind's rows.
 void ImportWholeKind(int kind, Database& source, Database& project);
+// The project tables that the whole-table import of a kind writes.
+QStringList ImportedTables(int kind);
 
 // The record picker's kinds: 0 building unit prices, 1 installation unit prices, 2 supplementary
 // building quotas, 3 supplementary installation quotas, 4 machine groups, 5 machines.

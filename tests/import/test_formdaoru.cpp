@@ -12,8 +12,11 @@
 #include "app/mainwindowfixture.h"
 #include "app/screenshots.h"
 #include "common/database.h"
+#include "common/databinding.h"
 #include "import/formdaoru.h"
 #include "import/formdaoru_1.h"
+#include "items/formshuru.h"
+#include "unitprice/formdanjiashuru.h"
 
 using namespace zv;
 
@@ -139,6 +142,48 @@ TEST_F(FormdaoruTest, ConfirmCopiesTheTickedKindsFromThePathInTheBox) {
     EXPECT_EQ(project().count(s("bujjixie")), 0) << "not ticked";
     EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(form->Check1[4]->isChecked());
+}
+
+TEST_F(FormdaoruTest, OpenWindowsShowTheImportedRowsAndKeepWhatWasTypedInThem) {
+    fillSource([](Database& db) {
+        db.addRow(s("jianzhu"), {{s("xu"), 1}, {s("name"), s("S1")}});
+        db.addRow(s("jdanjiashuru1"), {{s("nn"), 7}, {s("name"), s("U7")}});
+    });
+    project().addRow(s("jianzhu"), {{s("xu"), 1}, {s("name"), s("own")}});
+    trigger(s("menushuru"));
+    auto* editor = window->windows().find<Formshuru>();
+    ASSERT_TRUE(editor);
+    // A change typed into the editor and not yet stored survives the import.
+    editor->Data[0]->setValue(s("name"), s("typed"));
+    trigger(s("menugongchengshuru"));
+    ASSERT_TRUE(window->windows().find<Formdanjiashuru>());
+    const auto shown = [&](const char* table) {
+        int rows = -1;
+        for (QWidget* w : window->windows().windows())
+            for (DataBinding* b : w->findChildren<DataBinding*>())
+                if (b->table() == s(table) && b->database() == &project()) rows = b->rowCount();
+        return rows;
+    };
+    ASSERT_EQ(shown("jianzhu"), 1);
+    const int unitPrices = shown("jdanjiashuru1");
+
+    Formdaoru* form = openWindow();
+    type(form->Text1, sourcePath);
+    click(form->Check1[2]);
+    click(form->Check1[4]);
+    click(form->Command3[0]);
+    EXPECT_TRUE(f.prompter.asked().empty());
+    EXPECT_EQ(shown("jianzhu"), 2);
+    EXPECT_EQ(shown("jdanjiashuru1"), unitPrices + 1);
+    EXPECT_EQ(names(s("jianzhu"), "name"), QStringList({"typed", "S1"}));
+
+    // The picker's import shows its records too.
+    click(form->Command2[0]);
+    ASSERT_TRUE(picker());
+    tick(picker()->List1, 0);
+    click(picker()->Command1[0]);
+    EXPECT_TRUE(f.prompter.asked().empty());
+    EXPECT_EQ(shown("jdanjiashuru1"), unitPrices + 2);
 }
 
 TEST_F(FormdaoruTest, AFailingKindEndsTheRunAndKeepsTheKindsBeforeIt) {
