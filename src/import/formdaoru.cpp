@@ -150,7 +150,8 @@ void ShowImportedRows(AppContext& ctx, const QStringList& tables) {
     if (!ctx.shell || !ctx.ProjectDatabase) return;
     for (QWidget* window : ctx.shell->windows().windows())
         for (DataBinding* rows : window->findChildren<DataBinding*>())
-            if (rows->database() == ctx.ProjectDatabase.get() && tables.contains(rows->table())) {
+            if (rows->database() == ctx.ProjectDatabase.get() &&
+                tables.contains(rows->table(), Qt::CaseInsensitive)) {
                 try {
                     rows->refresh();
                 } catch (const std::exception&) {

@@ -16,6 +16,7 @@
 #include "import/formdaoru.h"
 #include "import/formdaoru_1.h"
 #include "items/formshuru.h"
+#include "prices/formrengongshuru.h"
 #include "unitprice/formdanjiashuru.h"
 
 using namespace zv;
@@ -148,8 +149,13 @@ TEST_F(FormdaoruTest, OpenWindowsShowTheImportedRowsAndKeepWhatWasTypedInThem) {
     fillSource([](Database& db) {
         db.addRow(s("jianzhu"), {{s("xu"), 1}, {s("name"), s("S1")}});
         db.addRow(s("jdanjiashuru1"), {{s("nn"), 7}, {s("name"), s("U7")}});
+        db.editRow(s("man"), db.readAll(s("man"))[0].rowid, {{s("price2"), 9.75}});
     });
     project().addRow(s("jianzhu"), {{s("xu"), 1}, {s("name"), s("own")}});
+    // The labour window binds its table by another spelling of the name.
+    trigger(s("menurengong"));
+    auto* labour = window->windows().find<formrengongshuru>();
+    ASSERT_TRUE(labour);
     trigger(s("menushuru"));
     auto* editor = window->windows().find<Formshuru>();
     ASSERT_TRUE(editor);
@@ -169,10 +175,13 @@ TEST_F(FormdaoruTest, OpenWindowsShowTheImportedRowsAndKeepWhatWasTypedInThem) {
 
     Formdaoru* form = openWindow();
     type(form->Text1, sourcePath);
+    click(form->Check1[0]);
     click(form->Check1[2]);
     click(form->Check1[4]);
     click(form->Command3[0]);
     EXPECT_TRUE(f.prompter.asked().empty());
+    labour->Data1->moveFirst();
+    EXPECT_EQ(labour->Data1->value(s("price2")).toDouble(), 9.75);
     EXPECT_EQ(shown("jianzhu"), 2);
     EXPECT_EQ(shown("jdanjiashuru1"), unitPrices + 1);
     EXPECT_EQ(names(s("jianzhu"), "name"), QStringList({"typed", "S1"}));
