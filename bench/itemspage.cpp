@@ -11,26 +11,8 @@
 
 #include "common/appcontext.h"
 #include "common/database.h"
-#include "common/filechooser.h"
-#include "common/prompter.h"
 #include "items/formshuru.h"
-
-namespace {
-
-class PrintingPrompter : public zv::Prompter {
-  public:
-    Answer ask(const QString& title, const QString& text, Icon, Buttons buttons) override {
-        std::fprintf(stderr, "%s: %s\n", title.toUtf8().constData(), text.toUtf8().constData());
-        return defaultAnswer(buttons);
-    }
-};
-
-class NoFileChooser : public zv::FileChooser {
-  public:
-    QString choose(const Request&) override { return {}; }
-};
-
-}  // namespace
+#include "runnersupport.h"
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -45,8 +27,8 @@ int main(int argc, char** argv) {
         std::fputs("usage: itemspage [--program-dir DIR] PROJECT.mdb\n", stderr);
         return 2;
     }
-    PrintingPrompter prompter;
-    NoFileChooser chooser;
+    zv::bench::PrintingPrompter prompter;
+    zv::bench::NoFileChooser chooser;
     zv::AppContext ctx(prompter, chooser);
     ctx.ProgramFolder =
         programFolder.isEmpty() ? zv::AppContext::defaultProgramFolder() : QDir(programFolder).absolutePath();

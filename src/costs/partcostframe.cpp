@@ -47,13 +47,13 @@ PartMember makeMember(const char* table, const char* title, const char* errorTit
 
 }  // namespace
 
-RollUpSpec PartMember::rollUpSpec() const {
-    RollUpSpec spec;
-    spec.source = table;
-    spec.rootTitle = rootTitle;
-    spec.itemColumns = itemColumns;
-    spec.values = values;
-    return spec;
+RollUpPlan PartMember::rollUpPlan() const {
+    RollUpPlan plan;
+    plan.source = table;
+    plan.rootTitle = rootTitle;
+    plan.itemColumns = itemColumns;
+    plan.values = values;
+    return plan;
 }
 
 const PartMember& buildingWorks() {
@@ -104,18 +104,18 @@ std::vector<NumberedRow> PartCostRun::numberAndRefill() {
     if (!ctx_.SharedDatabase) throw DbError("没有打开公用数据库");
     std::vector<NumberedRow> rows =
         NumberPartTable(db_, HeadingLabels::read(*ctx_.SharedDatabase), member_.table, member_.reading);
-    const RollUpSpec spec = member_.rollUpSpec();
-    RefillHeadingTables(db_, spec);
-    RefillItemTable(db_, spec);
+    const RollUpPlan plan = member_.rollUpPlan();
+    RefillHeadingTables(db_, plan);
+    RefillItemTable(db_, plan);
     return rows;
 }
 
 void PartCostRun::refillHeadings() {
-    RefillHeadingTables(db_, member_.rollUpSpec());
+    RefillHeadingTables(db_, member_.rollUpPlan());
 }
 
 HeadingLevels PartCostRun::rollUp(const std::function<void(HeadingLevels&)>& betweenAandB) {
-    return RollUpHierarchy(db_, member_.rollUpSpec(), betweenAandB);
+    return RollUpHierarchy(db_, member_.rollUpPlan(), betweenAandB);
 }
 
 void PartCostRun::writeResults() {

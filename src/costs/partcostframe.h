@@ -31,7 +31,7 @@ struct PartMember {
     QStringList itemTargets;          // of the printed table for items ...
     QStringList itemSources;          // ... taken from these columns of grad6
 
-    RollUpSpec rollUpSpec() const;
+    RollUpPlan rollUpPlan() const;
 };
 
 const PartMember& buildingWorks();

@@ -41,18 +41,18 @@ int HeadingLevels::column(const QString& name) const {
     return static_cast<int>(i);
 }
 
-void RefillHeadingTables(Database& project, const RollUpSpec& spec) {
-    const QString source = Database::quoteName(spec.source);
+void RefillHeadingTables(Database& project, const RollUpPlan& plan) {
+    const QString source = Database::quoteName(plan.source);
     for (int k = 1; k <= kLevels; ++k) {
         const QString table = Database::quoteName(gradTable(k));
         project.exec(QStringLiteral("DELETE FROM ") + table);
         if (k == 1) {
-            project.exec(spec.rootZero
+            project.exec(plan.rootZero
                              ? QStringLiteral("INSERT INTO grad1 (bianhao, number, father, name, heji) "
                                               "VALUES (' ', '1', '', ?, 0)")
                              : QStringLiteral("INSERT INTO grad1 (bianhao, number, father, name) "
                                               "VALUES (' ', '1', '', ?)"),
-                         {spec.rootTitle});
+                         {plan.rootTitle});
         }
         project.exec(QStringLiteral("INSERT INTO %1 (bianhao, number, father, name) "
                                     "SELECT trim(bianhao), trim(number), trim(father), name FROM %2 "
@@ -62,23 +62,23 @@ void RefillHeadingTables(Database& project, const RollUpSpec& spec) {
     }
 }
 
-void RefillItemTable(Database& project, const RollUpSpec& spec) {
+void RefillItemTable(Database& project, const RollUpPlan& plan) {
     project.exec(QStringLiteral("DELETE FROM grad6"));
-    const QString columns = spec.itemColumns.isEmpty() ? QString() : u',' + quotedNameList(spec.itemColumns);
-    const QString targets = spec.itemTargets.isEmpty() ? columns : u',' + quotedNameList(spec.itemTargets);
-    if (!spec.itemTargets.isEmpty() && spec.itemTargets.size() != spec.itemColumns.size())
+    const QString columns = plan.itemColumns.isEmpty() ? QString() : u',' + quotedNameList(plan.itemColumns);
+    const QString targets = plan.itemTargets.isEmpty() ? columns : u',' + quotedNameList(plan.itemTargets);
+    if (!plan.itemTargets.isEmpty() && plan.itemTargets.size() != plan.itemColumns.size())
         throw DbError("grad6 的字段与来源字段个数不同");
     project.exec(QStringLiteral("INSERT INTO grad6 (number, name%1) SELECT trim(father), name%2 FROM %3 "
                                 "WHERE trim(number) = '' OR number IS NULL ORDER BY %4")
-                     .arg(targets, columns, Database::quoteName(spec.source),
-                          spec.itemsInXuOrder ? QStringLiteral("xu, rowid") : QStringLiteral("rowid")));
+                     .arg(targets, columns, Database::quoteName(plan.source),
+                          plan.itemsInXuOrder ? QStringLiteral("xu, rowid") : QStringLiteral("rowid")));
 }
 
-HeadingLevels RollUpHierarchy(Database& project, const RollUpSpec& spec,
+HeadingLevels RollUpHierarchy(Database& project, const RollUpPlan& plan,
                               const std::function<void(HeadingLevels&)>& betweenAandB) {
     HeadingLevels levels;
-    for (const ValueColumn& column : spec.values) levels.columns_ << column.name;
-    const int n = static_cast<int>(spec.values.size());
+    for (const ValueColumn& column : plan.values) levels.columns_ << column.name;
+    const int n = static_cast<int>(plan.values.size());
     const QString valueList = quotedNameList(levels.columns_);
 
     // The heading rows as the refill left them, and their values as read, to write back only what
@@ -101,8 +101,8 @@ HeadingLevels RollUpHierarchy(Database& project, const RollUpSpec& spec,
     }
 
     // Step A: the item sums replace the values of the heading with their code.
-    if (spec.keyed) {
-        const KeyedSums& keyed = *spec.keyed;
+    if (plan.keyed) {
+        const KeyedSums& keyed = *plan.keyed;
         QSqlQuery query = project.exec(
             QStringLiteral("SELECT number, %1, sum(%2) FROM grad6 WHERE %1 <= ? GROUP BY number, %1")
                 .arg(Database::quoteName(keyed.key), Database::quoteName(keyed.summed)),
@@ -138,7 +138,7 @@ HeadingLevels RollUpHierarchy(Database& project, const RollUpSpec& spec,
     for (int level = kLevels; level >= 2; --level) {
         for (HeadingRow& row : levels.levels_[level - 1]) {
             if (row.father.isNull()) {
-                if (spec.missingFather == MissingFather::Skip) continue;
+                if (plan.missingFather == MissingFather::Skip) continue;
                 throw DbError("标题行没有上级编码");
             }
             const QString father = row.father.toString();
@@ -155,7 +155,7 @@ HeadingLevels RollUpHierarchy(Database& project, const RollUpSpec& spec,
     for (const HeadingRow& row : levels.levels_[0]) {
         if (row.number == kRootCode) continue;
         for (int c = 0; c < n; ++c) {
-            if (spec.values[c].accumulator == Accumulator::Money)
+            if (plan.values[c].accumulator == Accumulator::Money)
                 money[c] = vb::Currency::fromDouble(money[c].toDouble() + vb::nz(row.values[c]));
             else
                 floating[c] += vb::nz(row.values[c]);
@@ -164,7 +164,7 @@ HeadingLevels RollUpHierarchy(Database& project, const RollUpSpec& spec,
     if (HeadingRow* root = levels.root()) {
         for (int c = 0; c < n; ++c) {
             const double own = vb::nz(root->values[c]);
-            root->values[c] = spec.values[c].accumulator == Accumulator::Money
+            root->values[c] = plan.values[c].accumulator == Accumulator::Money
                                   ? vb::Currency::fromDouble(own + money[c].toDouble()).toDouble()
                                   : own + floating[c];
         }

@@ -42,7 +42,7 @@ struct KeyedSums {
 };
 
 // What one caller of the roll-up fixes.
-struct RollUpSpec {
+struct RollUpPlan {
     QString source;              // the part table or per-item table with bianhao, number, father, name
     QString rootTitle;           // the root row's name
     bool rootZero = true;        // the root row starts with heji 0, or with no value
@@ -59,7 +59,7 @@ struct HeadingRow {
     qint64 rowid = 0;
     QString number;
     QVariant father;
-    std::vector<vb::Num> values;  // in the order of RollUpSpec::values
+    std::vector<vb::Num> values;  // in the order of RollUpPlan::values
 };
 
 // The heading rows of one roll-up, level by level, in stored order.
@@ -74,7 +74,7 @@ class HeadingLevels {
     int column(const QString& name) const;
 
   private:
-    friend HeadingLevels RollUpHierarchy(Database&, const RollUpSpec&,
+    friend HeadingLevels RollUpHierarchy(Database&, const RollUpPlan&,
                                          const std::function<void(HeadingLevels&)>&);
     std::vector<HeadingRow> levels_[5];
     std::vector<QHash<QString, int>> index_ = std::vector<QHash<QString, int>>(5);
@@ -85,14 +85,14 @@ class HeadingLevels {
 QString quotedNameList(const QStringList& names);
 
 // Empties grad1 to grad5 and refills them with the root row and the coded headings of the source.
-void RefillHeadingTables(Database& project, const RollUpSpec& spec);
+void RefillHeadingTables(Database& project, const RollUpPlan& plan);
 // Empties grad6 and refills it with the source rows that carry no code: the items, and any heading
 // the numbering left without a code.
-void RefillItemTable(Database& project, const RollUpSpec& spec);
+void RefillItemTable(Database& project, const RollUpPlan& plan);
 
 // Steps A to F on the value columns of grad6 as they stand, with the caller's step between A and B
 // on the same heading rows; the heading rows are written back at the end and handed to the caller.
-HeadingLevels RollUpHierarchy(Database& project, const RollUpSpec& spec,
+HeadingLevels RollUpHierarchy(Database& project, const RollUpPlan& plan,
                               const std::function<void(HeadingLevels&)>& betweenAandB = {});
 
 }  // namespace zv

@@ -252,19 +252,8 @@ void Formprint::showDocument() {
 }
 
 void Formprint::onButton(int index) {
+    if (controls_.press(index, ctx_, choosePrinter, windowTitle())) return;
     switch (index) {
-        case 0:
-            controls_.previousPage();
-            break;
-        case 1:
-            controls_.nextPage();
-            break;
-        case 2:
-            controls_.severalPages();
-            break;
-        case 3:
-            printPreviewDocument(ctx_, VSPrinter1->document(), choosePrinter, windowTitle());
-            break;
         case 4:
             if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
                 frame->close();

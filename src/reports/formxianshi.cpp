@@ -78,19 +78,8 @@ void formxianshi::showSheet(UnitPriceKind kind, const QVariant& number) {
 }
 
 void formxianshi::onButton(int index) {
+    if (controls_.press(index, ctx_, choosePrinter, windowTitle())) return;
     switch (index) {
-        case 0:
-            controls_.previousPage();
-            break;
-        case 1:
-            controls_.nextPage();
-            break;
-        case 2:
-            controls_.severalPages();
-            break;
-        case 3:
-            printPreviewDocument(ctx_, VSPrinter1->document(), choosePrinter, windowTitle());
-            break;
         case 4:
             close();
             break;

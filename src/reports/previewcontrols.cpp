@@ -36,6 +36,25 @@ void PreviewControls::severalPages() {
     showZoom();
 }
 
+bool PreviewControls::press(int index, AppContext& ctx, const std::function<bool(QPrinter&)>& choosePrinter,
+                            const QString& title) {
+    switch (index) {
+        case 0:
+            previousPage();
+            return true;
+        case 1:
+            nextPage();
+            return true;
+        case 2:
+            severalPages();
+            return true;
+        case 3:
+            printPreviewDocument(ctx, preview->document(), choosePrinter, title);
+            return true;
+    }
+    return false;
+}
+
 void PreviewControls::enablePaging() {
     previous->setEnabled(true);
     next->setEnabled(true);

@@ -31,6 +31,10 @@ struct PreviewControls {
     void enablePaging();
     // The zoom box shows the preview's zoom.
     void showZoom();
+    // The four buttons both windows open their row with: 上一页, 下一页, 多页显示 and 打印 (index 0
+    // to 3), 打印 on the program's printer under the window's title. False for any other index.
+    bool press(int index, AppContext& ctx, const std::function<bool(QPrinter&)>& choosePrinter,
+               const QString& title);
 };
 
 // The box of the sixteen zooms, 400 down to 10, with an editable text. Only a pick from the list

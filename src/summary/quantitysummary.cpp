@@ -29,17 +29,17 @@ void SumPartQuantities(AppContext& ctx, const ConstructionPart& part) {
         ProcedureWrites writes(db);
         const QString table = Database::quoteName(part.quantityTable);
         db.exec(QStringLiteral("DELETE FROM ") + table);
-        RollUpSpec spec;
-        spec.source = part.partTable;
-        spec.rootTitle = part.title;
-        spec.itemColumns = {QStringLiteral("unit"), QStringLiteral("num"), QStringLiteral("gcl")};
-        for (int k = 1; k <= kQuantityTypes; ++k) spec.values.push_back({QStringLiteral("gcl%1").arg(k)});
-        spec.keyed =
+        RollUpPlan plan;
+        plan.source = part.partTable;
+        plan.rootTitle = part.title;
+        plan.itemColumns = {QStringLiteral("unit"), QStringLiteral("num"), QStringLiteral("gcl")};
+        for (int k = 1; k <= kQuantityTypes; ++k) plan.values.push_back({QStringLiteral("gcl%1").arg(k)});
+        plan.keyed =
             KeyedSums{QStringLiteral("gcl"), QStringLiteral("num"), QStringLiteral("gcl"), kQuantityTypes};
-        spec.missingFather = MissingFather::Skip;
-        RefillHeadingTables(db, spec);
-        RefillItemTable(db, spec);
-        RollUpHierarchy(db, spec);
+        plan.missingFather = MissingFather::Skip;
+        RefillHeadingTables(db, plan);
+        RefillItemTable(db, plan);
+        RollUpHierarchy(db, plan);
         db.exec(QStringLiteral("INSERT INTO %1 (number, bianhao, name, %2) SELECT number, bianhao, name, %2 "
                                "FROM grad1 ORDER BY number, rowid")
                     .arg(table, quantityList()));

@@ -71,18 +71,18 @@ void RollUpPartResources(AppContext& ctx, const ConstructionPart& part) {
         const QString result = Database::quoteName(part.resultTable);
         db.exec(QStringLiteral("DELETE FROM ") + result);
         const auto [columns, slotNames] = carriedResources(part);
-        RollUpSpec spec;
-        spec.source = part.itemTable;
-        spec.rootTitle = part.title;
-        spec.rootZero = false;
-        spec.itemColumns = columns;
-        spec.itemTargets = slotNames;
-        spec.itemsInXuOrder = false;
-        for (const QString& s : slotNames) spec.values.push_back({s});
-        spec.missingFather = MissingFather::Skip;
-        RefillHeadingTables(db, spec);
-        RefillItemTable(db, spec);
-        RollUpHierarchy(db, spec);
+        RollUpPlan plan;
+        plan.source = part.itemTable;
+        plan.rootTitle = part.title;
+        plan.rootZero = false;
+        plan.itemColumns = columns;
+        plan.itemTargets = slotNames;
+        plan.itemsInXuOrder = false;
+        for (const QString& s : slotNames) plan.values.push_back({s});
+        plan.missingFather = MissingFather::Skip;
+        RefillHeadingTables(db, plan);
+        RefillItemTable(db, plan);
+        RollUpHierarchy(db, plan);
         db.exec(QStringLiteral("INSERT INTO %1 (number, bianhao, name, %2) SELECT number, bianhao, name, %3 "
                                "FROM grad1 ORDER BY number, rowid")
                     .arg(result, columns.join(u','), slotNames.join(u',')));

@@ -11,8 +11,8 @@ namespace {
 
 class RollUpTest : public PartCostProject {
   protected:
-    RollUpSpec spec(Accumulator accumulator = Accumulator::Money) {
-        RollUpSpec s;
+    RollUpPlan plan(Accumulator accumulator = Accumulator::Money) {
+        RollUpPlan s;
         s.source = QStringLiteral("jianzhu");
         s.rootTitle = QStringLiteral("第一部分 建筑工程");
         s.itemColumns = {QStringLiteral("unit"), QStringLiteral("num")};
@@ -21,7 +21,7 @@ class RollUpTest : public PartCostProject {
     }
     // Numbers jianzhu, refills the scratch tables, takes each item's quantity as its amount and
     // rolls it up.
-    HeadingLevels run(const RollUpSpec& s) {
+    HeadingLevels run(const RollUpPlan& s) {
         NumberPartTable(db(), HeadingLabels::read(shared()), s.source, LevelReading::Rounded);
         RefillHeadingTables(db(), s);
         RefillItemTable(db(), s);
@@ -45,7 +45,7 @@ TEST_F(RollUpTest, EveryAmountReachesTheRootOnceWhateverLevelsAreSkipped) {
          heading("一", "h"), amount("i", 4), heading("1", "level 3"), heading("1)", "level 5 under level 3"),
          amount("i", 8), amount("i", 16), heading("(二)", "empty"), heading("二", "h"),
          heading("(1)", "level 4 under level 1"), amount("missing", kNull)});
-    const HeadingLevels levels = run(spec());
+    const HeadingLevels levels = run(plan());
     EXPECT_EQ(headingTotal(5, "A9A9A").toDouble(), 24);
     EXPECT_EQ(headingTotal(3, "A9A").toDouble(), 24);
     EXPECT_EQ(headingTotal(1, "A").toDouble(), 28);
@@ -65,9 +65,9 @@ TEST_F(RollUpTest, EveryAmountReachesTheRootOnceWhateverLevelsAreSkipped) {
 TEST_F(RollUpTest, MoneyKeepsFourPlacesAfterEveryAdditionWhileFloatingPointDoesNot) {
     addRows(QStringLiteral("jianzhu"), {heading("一", "h"), amount("i", 0.00004), heading("二", "h"),
                                         amount("i", 0.00004), heading("三", "h"), amount("i", 0.00004)});
-    run(spec(Accumulator::Money));
+    run(plan(Accumulator::Money));
     EXPECT_EQ(root(QStringLiteral("grad1")), 0);
-    run(spec(Accumulator::Float));
+    run(plan(Accumulator::Float));
     EXPECT_DOUBLE_EQ(root(QStringLiteral("grad1")), 0.00012);
 }
 
@@ -75,9 +75,9 @@ TEST_F(RollUpTest, UncodedRowsAndCodesWithoutAHeadingCountInNoTotal) {
     addRows(QStringLiteral("jianzhu"), {heading("一", "h"), amount("i", 1), heading("十一", "unknown"),
                                         amount("i", 2), heading("一", "twin"), amount("i", 4)});
     // An item under a heading that is not there.
-    run(spec());
+    run(plan());
     db().exec(QStringLiteral("UPDATE grad6 SET number = 'Q' WHERE name = 'i' AND heji = 1"));
-    const RollUpSpec s = spec();
+    const RollUpPlan s = plan();
     RefillHeadingTables(db(), s);
     RollUpHierarchy(db(), s);
     // The twin heading has the same code: the first one gets every sum, the twin none.
@@ -94,7 +94,7 @@ TEST_F(RollUpTest, UncodedRowsAndCodesWithoutAHeadingCountInNoTotal) {
 }
 
 TEST_F(RollUpTest, AnEmptySourceLeavesTheRootAloneAtZero) {
-    RollUpSpec s = spec();
+    RollUpPlan s = plan();
     s.rootZero = false;
     run(s);
     EXPECT_EQ(db().count(QStringLiteral("grad1")), 1);
@@ -109,7 +109,7 @@ TEST_F(RollUpTest, AHeadingWithoutFatherFailsAPartButIsPassedOverBySummaries) {
         {{{QStringLiteral("number"), QStringLiteral("A")}, {QStringLiteral("father"), QStringLiteral("1")}},
          {{QStringLiteral("number"), QStringLiteral("AA")}},
          {{QStringLiteral("father"), QStringLiteral("A")}, {QStringLiteral("num"), 3}}});
-    RollUpSpec s = spec();
+    RollUpPlan s = plan();
     RefillHeadingTables(db(), s);
     RefillItemTable(db(), s);
     db().exec(QStringLiteral("UPDATE grad6 SET heji = num"));
@@ -125,7 +125,7 @@ TEST_F(RollUpTest, KeyedSumsGoIntoTheColumnOfTheirKey) {
             {heading("一", "h"), item("i", {{"num", 2}, {"gcl", 1}}), item("i", {{"num", 3}, {"gcl", 1}}),
              item("i", {{"num", 5}, {"gcl", 3}}), item("no type", {{"num", 7}, {"gcl", 0}}),
              item("beyond", {{"num", 11}, {"gcl", 9}})});
-    RollUpSpec s = spec();
+    RollUpPlan s = plan();
     s.itemColumns = {QStringLiteral("num"), QStringLiteral("gcl")};
     s.itemsInXuOrder = false;
     s.values.clear();
