@@ -212,6 +212,7 @@ void Formshuru::setUpGrid(int page) {
     grid->afterColUpdate = [this, page](int row, int column) {
         FillItemNameFromUnitPrice(page, row, column);
     };
+    grid->afterInsert = [this, page](int) { run(page, [&] { NumberAddedPartRow(*Data[page]); }); };
 }
 
 int Formshuru::currentPage() const {

@@ -1,5 +1,7 @@
 #include "items/partrecords.h"
 
+#include <algorithm>
+
 #include "common/database.h"
 #include "common/databinding.h"
 #include "common/vbnum.h"
@@ -76,6 +78,23 @@ void InsertPartRow(DataBinding& rows) {
     const QVariant number = xu.isNull() ? QVariant() : QVariant(vb::nz(xu) - 1);
     rows.addNew({{kXu, number}});
     rows.refresh();
+}
+
+void NumberAddedPartRow(DataBinding& rows) {
+    const int current = rows.position();
+    if (current < 0 || !rows.value(kXu).isNull()) return;
+    const int column = rows.model()->fieldIndex(kXu);
+    if (column < 0) return;
+    std::optional<double> largest;
+    for (int row = 0; row < rows.rowCount(); ++row) {
+        const QVariant xu = rows.model()->value(row, column);
+        if (row == current || xu.isNull()) continue;
+        largest = std::max(largest.value_or(vb::nz(xu)), vb::nz(xu));
+    }
+    // A row whose first value was refused keeps its edits pending; the number joins them.
+    const bool refused = rows.model()->isDirty(current);
+    rows.setValue(kXu, largest.value_or(0) + 1);
+    if (!refused) rows.submit();
 }
 
 void CopyPartRow(const DataBinding& rows, std::span<const char* const> fields, QVariantHash& buffer) {

@@ -29,6 +29,11 @@ void DeleteAllPartRows(DataBinding& rows);
 // the table again. Nothing happens without a current row.
 void InsertPartRow(DataBinding& rows);
 
+// The current row, just added from the new-row line: without a number of its own it takes the page's
+// largest number plus 1, so that it keeps its place at the end of the page when the page is sorted or
+// read again; a number the user typed stays.
+void NumberAddedPartRow(DataBinding& rows);
+
 // Copies the current row's fields into the buffer as stored, an empty text field as "" and an empty
 // number as 0; the buffer's other fields keep their values.
 void CopyPartRow(const DataBinding& rows, std::span<const char* const> fields, QVariantHash& buffer);

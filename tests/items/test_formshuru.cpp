@@ -320,6 +320,69 @@ TEST_F(PartEditor, RecordCommandsOnThePages) {
     EXPECT_EQ(f.ctx.RecordCopyBuffer.value("name").toString(), QStringLiteral("r1"));
 }
 
+// 插入行 on rows typed into the page shows the blank row in front of the current row at once: between
+// rows 6 and 7 when row 7 is current, first when row 1 is.
+TEST_F(PartEditor, InsertShowsTheBlankRowInFrontOfTheCurrentRow) {
+    open();
+    for (int row = 0; row < 10; ++row)
+        ASSERT_TRUE(typeInto(grid(0), row, "name", QStringLiteral("r%1").arg(row + 1)));
+    const auto shown = [&](const char* field) {
+        QStringList cells;
+        for (int row = 0; row < form->Data[0]->rowCount(); ++row) cells << cell(0, row, field);
+        return cells;
+    };
+    clickCell(grid(0), 6, "name");
+    press(0, PartCommand::Insert);
+    EXPECT_EQ(shown("name"), (QStringList{"r1", "r2", "r3", "r4", "r5", "r6", "", "r7", "r8", "r9", "r10"}));
+    EXPECT_EQ(shown("xu")[6], QStringLiteral("6"));
+    EXPECT_EQ(grid(0)->currentIndex().row(), 0) << "the first row is current";
+    EXPECT_FALSE(grid(0)->isNewRowLine(10));
+
+    clickCell(grid(0), 0, "name");
+    press(0, PartCommand::Insert);
+    EXPECT_EQ(shown("name").mid(0, 3), (QStringList{"", "r1", "r2"}));
+    EXPECT_EQ(shown("xu")[0], QStringLiteral("0"));
+}
+
+// An item typed on the new-row line below heading 二 stays under it when the page is sorted and read
+// again, and counts in that heading's part cost; a number typed into the line is kept.
+TEST_F(PartEditor, ARowTypedOnTheNewRowLineStaysWhereItWasTyped) {
+    seed("jdanjia1", {{{"nn", 1}, {"name", "混凝土"}, {"price2", 10.0}}});
+    seed("jianzhu", {{{"xu", 1}, {"bianhao", "一"}, {"name", "主体"}},
+                     {{"xu", 2}, {"name", "a"}, {"num", 5}, {"hao", "1"}},
+                     {{"xu", 3}, {"bianhao", "二"}, {"name", "其他"}},
+                     {{"xu", 4}, {"name", "b"}, {"num", 100}, {"hao", "1"}}});
+    open();
+    ASSERT_TRUE(typeInto(grid(0), 4, "name", QStringLiteral("新增")));
+    ASSERT_TRUE(typeInto(grid(0), 4, "num", QStringLiteral("2")));
+    ASSERT_TRUE(typeInto(grid(0), 4, "hao", QStringLiteral("1")));
+    clickCell(grid(0), 0, "name");
+    const QStringList order{"主体", "a", "其他", "b", "新增"};
+    EXPECT_EQ(stored("jianzhu", "name"), order);
+    EXPECT_EQ(stored("jianzhu", "xu")[4], QStringLiteral("5"));
+
+    press(0, PartCommand::Sort);
+    EXPECT_EQ(cell(0, 4, "name"), QStringLiteral("新增"));
+    press(0, PartCommand::Close);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->windows().find<Formshuru>(); }));
+    open();
+    EXPECT_EQ(cell(0, 4, "name"), QStringLiteral("新增"));
+
+    // Heading 二 holds b (100 × 10) and the new item (2 × 10).
+    trigger(QStringLiteral("menujsjianzhufei"));
+    double second = 0;
+    for (const Row& row : project().readAll("jianzhugrad1"))
+        if (row.value("bianhao").toString() == QStringLiteral("二")) second = row.value("heji").toDouble();
+    EXPECT_EQ(second, 1020.0);
+
+    // A number typed first stays: the row goes where that number puts it.
+    ASSERT_TRUE(typeInto(grid(0), 5, "xu", QStringLiteral("2")));
+    ASSERT_TRUE(typeInto(grid(0), 5, "name", QStringLiteral("编号二")));
+    clickCell(grid(0), 0, "name");
+    EXPECT_EQ(stored("jianzhu", "xu"), (QStringList{"1", "2", "2", "3", "4", "5"}));
+    EXPECT_EQ(stored("jianzhu", "name")[2], QStringLiteral("编号二"));
+}
+
 TEST_F(PartEditor, StandardItemsAndParameterDialogsOnPagesFourAndFive) {
     seed("linshi", numbered(20));
     seed("qita", numbered(3));
