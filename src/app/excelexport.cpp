@@ -70,8 +70,9 @@ QString defaultWorkbookName(const QString& projectPath) {
 
 QString workbookPath(const QString& typed, const QString& projectPath) {
     QString name = typed.trimmed();
+    // An old-style name keeps its base and takes the workbook's own ending, in the usual case.
     if (name.endsWith(QStringLiteral(".xls"), Qt::CaseInsensitive))
-        name += u'x';
+        name = name.chopped(4) + QStringLiteral(".xlsx");
     else if (!name.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
         name += QStringLiteral(".xlsx");
     return QDir::cleanPath(QDir(QFileInfo(projectPath).absolutePath()).absoluteFilePath(name));

@@ -129,9 +129,16 @@ TEST_F(FormtoexcelTest, OpensWithDefaultsAndFollowsTheName) {
     EXPECT_EQ(request.filter, QStringLiteral("EXCEL(*.XLSX)|*.XLSX"));
     EXPECT_EQ(request.fileName, QStringLiteral("kept.xlsx"));
     EXPECT_EQ(window->Text1->text(), QStringLiteral("kept.xlsx"));
-    f.chooser.push(inFolder(QStringLiteral("b.xls")));
-    QTest::mouseClick(window->Command1, Qt::LeftButton);
-    EXPECT_EQ(window->Text1->text(), QDir::toNativeSeparators(inFolder(QStringLiteral("b.xlsx"))));
+    // The ending becomes .xlsx whatever the case of ".xls"; the base name stays as typed.
+    const std::pair<const char*, const char*> names[] = {
+        {"b.xls", "b.xlsx"},        {"UP.XLS", "UP.xlsx"},   {"Mix.Xls", "Mix.xlsx"},
+        {"KEEP.XLSX", "KEEP.XLSX"}, {"plain", "plain.xlsx"}, {"a.xls.bak", "a.xls.bak.xlsx"}};
+    for (const auto& [chosen, shown] : names) {
+        f.chooser.push(inFolder(QString::fromLatin1(chosen)));
+        QTest::mouseClick(window->Command1, Qt::LeftButton);
+        EXPECT_EQ(window->Text1->text(), QDir::toNativeSeparators(inFolder(QString::fromLatin1(shown))))
+            << chosen;
+    }
     EXPECT_TRUE(f.prompter.asked().empty());
 }
 
