@@ -139,6 +139,9 @@ MDIForm1::MDIForm1(AppContext& ctx) : ctx_(ctx) {
 
 MDIForm1::~MDIForm1() {
     if (ctx_.shell == this) ctx_.shell = nullptr;
+    // A window without an owner is no child of ours: it goes with us all the same.
+    for (QWidget* window : registry_.windows())
+        if (!window->parent()) delete window;
 }
 
 bool MDIForm1::load() {
@@ -570,11 +573,22 @@ QWidget* MDIForm1::showChild(const QString& name, const std::function<QWidget*()
 }
 
 QWidget* MDIForm1::showModeless(const QString& name, const std::function<QWidget*()>& factory) {
+    return showWindow(name, factory, true);
+}
+
+QWidget* MDIForm1::showTopLevel(const QString& name, const std::function<QWidget*()>& factory) {
+    return showWindow(name, factory, false);
+}
+
+QWidget* MDIForm1::showWindow(const QString& name, const std::function<QWidget*()>& factory, bool owned) {
     QWidget* window = registry_.find(name);
     if (!window) {
         window = factory();
         window->setObjectName(name);
-        window->setParent(this, window->windowFlags() | Qt::Dialog);
+        if (owned)
+            window->setParent(this, window->windowFlags() | Qt::Dialog);
+        else
+            window->setParent(nullptr, window->windowFlags() | Qt::Window);
         window->setAttribute(Qt::WA_DeleteOnClose);
         registry_.add(name, window);
     }

@@ -76,6 +76,7 @@ class MDIForm1 : public QMainWindow, public Shell {
     WindowRegistry& windows() override { return registry_; }
     QWidget* showChild(const QString& name, const std::function<QWidget*()>& factory) override;
     QWidget* showModeless(const QString& name, const std::function<QWidget*()>& factory) override;
+    QWidget* showTopLevel(const QString& name, const std::function<QWidget*()>& factory) override;
 
     static QString title() { return QStringLiteral("Zarnvale"); }
 
@@ -91,6 +92,8 @@ class MDIForm1 : public QMainWindow, public Shell {
     void resizeEvent(QResizeEvent* event) override;
 
   private:
+    // Shows a window once, as a modeless window owned by this one or as a window of its own.
+    QWidget* showWindow(const QString& name, const std::function<QWidget*()>& factory, bool owned);
     void buildMenus();
     void buildToolbar();
     void buildStatusBar();

@@ -49,6 +49,9 @@ class Shell {
     // the main window or as a modeless window beside it.
     virtual QWidget* showChild(const QString& name, const std::function<QWidget*()>& factory) = 0;
     virtual QWidget* showModeless(const QString& name, const std::function<QWidget*()>& factory) = 0;
+    // The same for a window of its own without an owner: it stands apart from the main window (its
+    // own entry among the desktop's windows) and is still closed with the other windows.
+    virtual QWidget* showTopLevel(const QString& name, const std::function<QWidget*()>& factory) = 0;
 };
 
 }  // namespace zv

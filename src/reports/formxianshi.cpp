@@ -92,7 +92,7 @@ void ShowUnitPriceSheet(AppContext& ctx, UnitPriceKind kind, const QVariant& num
         kind == UnitPriceKind::Building ? QStringLiteral("建筑单价显示") : QStringLiteral("安装单价显示");
     const QString name = QStringLiteral("formxianshi");
     if (QWidget* open = ctx.shell->windows().find(name)) open->setWindowTitle(caption);
-    auto* window = qobject_cast<formxianshi*>(ctx.shell->showModeless(name, [&] {
+    auto* window = qobject_cast<formxianshi*>(ctx.shell->showTopLevel(name, [&] {
         auto* made = new formxianshi(ctx);
         made->setWindowTitle(caption);
         return made;

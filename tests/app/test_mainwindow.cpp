@@ -307,6 +307,31 @@ TEST_F(MainWindow, BothWaysOfEndingCloseTheWindowsAndDatabases) {
     }
 }
 
+// A window of its own has no owner: shown once, closed with the others, gone with the main window.
+TEST_F(MainWindow, AWindowOfItsOwnStandsApartAndStillGoesWithTheMainWindow) {
+    int made = 0;
+    const auto factory = [&] {
+        ++made;
+        return new QWidget;
+    };
+    QPointer<QWidget> own = window->showTopLevel(QStringLiteral("formxianshi"), factory);
+    ASSERT_TRUE(own);
+    EXPECT_TRUE(own->isWindow());
+    EXPECT_FALSE(own->parentWidget());
+    EXPECT_FALSE(own->windowFlags().testFlag(Qt::Dialog));
+    EXPECT_TRUE(own->isVisible());
+    EXPECT_EQ(window->showTopLevel(QStringLiteral("formxianshi"), factory), own.data());
+    EXPECT_EQ(made, 1);
+    EXPECT_TRUE(window->CloseChildForms());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(own.isNull());
+
+    own = window->showTopLevel(QStringLiteral("formxianshi"), factory);
+    window.reset();
+    EXPECT_TRUE(own.isNull());
+    SetUp();
+}
+
 class RefusingWindow : public QWidget {
   protected:
     void closeEvent(QCloseEvent* event) override { event->ignore(); }

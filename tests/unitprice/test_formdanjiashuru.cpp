@@ -873,6 +873,7 @@ TEST_F(UnitPriceWindow, CalculateShowsTheSheetInTheDisplayWindowThatPagesAndZoom
     EXPECT_TRUE(f.prompter.asked().empty()) << lastText().toStdString();
     EXPECT_TRUE(shown->isVisible());
     EXPECT_TRUE(shown->isWindow());
+    EXPECT_FALSE(shown->parentWidget()) << "a window of its own, without an owner";
     EXPECT_TRUE(shown->windowState() & Qt::WindowMaximized);
     EXPECT_EQ(shown->windowTitle(), QStringLiteral("建筑单价显示"));
     PagePreview& preview = *shown->VSPrinter1;
