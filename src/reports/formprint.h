@@ -48,8 +48,8 @@ class Formprint : public QWidget {
     QTreeWidgetItem* node(const QString& key) const;
     // The double-click on a node: the options are read, the page buttons enabled, the table drawn.
     void drawNode(QTreeWidgetItem* item);
-    // How 打印 chooses the printer; the program asks with the print dialog.
-    std::function<bool(QPrinter&)> choosePrinter;
+    // The program asks with the print dialog.
+    PrinterChooser choosePrinter;
 
   private:
     void load();

@@ -38,8 +38,8 @@ class formxianshi : public QWidget {
     PageSurface& displayPrinter() { return surface_; }
     // Draws the sheet of a unit price; a new sheet enables both page buttons again.
     void showSheet(UnitPriceKind kind, const QVariant& number);
-    // How 打印 chooses the printer; the program asks with the print dialog.
-    std::function<bool(QPrinter&)> choosePrinter;
+    // The program asks with the print dialog.
+    PrinterChooser choosePrinter;
 
   private:
     void onButton(int index);

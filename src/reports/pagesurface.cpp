@@ -23,10 +23,11 @@ QPageLayout::Orientation pageOrientation(Orientation o) {
     return o == Orientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
 }
 
+// Pages first to last, counted from 0.
 void renderPages(QPainter& painter, QPagedPaintDevice& device, const PageDocument& document,
-                 double pixelsPerTwip) {
-    for (int page = 0; page < document.pageCount(); ++page) {
-        if (page > 0) device.newPage();
+                 double pixelsPerTwip, int first, int last) {
+    for (int page = first; page <= last; ++page) {
+        if (page > first) device.newPage();
         renderPage(painter, document, page, pixelsPerTwip);
     }
 }
@@ -182,6 +183,15 @@ void renderPage(QPainter& painter, const PageDocument& document, int page, doubl
 }
 
 bool printDocument(QPrinter& printer, const PageDocument& document) {
+    // The range the print dialog was given, from and to counted from 1; a "to" past the end or none
+    // means the last page.
+    int first = 0;
+    int last = document.pageCount() - 1;
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        first = printer.fromPage() - 1;
+        if (printer.toPage() > 0) last = std::min(last, printer.toPage() - 1);
+    }
+    if (first > last) return true;
     const QPageLayout userLayout = printer.pageLayout();
     const bool userFullPage = printer.fullPage();
     printer.setFullPage(true);
@@ -191,7 +201,8 @@ bool printDocument(QPrinter& printer, const PageDocument& document) {
     {
         QPainter painter;
         started = painter.begin(&printer);
-        if (started) renderPages(painter, printer, document, printer.resolution() / Paper::TwipsPerInch);
+        if (started)
+            renderPages(painter, printer, document, printer.resolution() / Paper::TwipsPerInch, first, last);
     }
     printer.setFullPage(userFullPage);
     printer.setPageLayout(userLayout);
@@ -205,7 +216,7 @@ bool writePdf(const QString& path, const PageDocument& document) {
         QPageLayout(QPageSize(QPageSize::A4), pageOrientation(document.orientation), QMarginsF(0, 0, 0, 0)));
     QPainter painter;
     if (!painter.begin(&writer)) return false;
-    renderPages(painter, writer, document, 1.0);
+    renderPages(painter, writer, document, 1.0, 0, document.pageCount() - 1);
     return painter.end();
 }
 

@@ -100,8 +100,9 @@ class PageSurface {
 // pixels per twip. The one routine behind the preview, the printer and the PDF.
 void renderPage(QPainter& painter, const PageDocument& document, int page, double pixelsPerTwip);
 
-// Prints every page on the printer: full page, A4 in the document's orientation for this job; the
-// printer's own page set-up comes back afterwards. False when the printer would not start.
+// Prints the pages of the printer's page range (every page without one): full page, A4 in the
+// document's orientation for this job; the printer's own page set-up comes back afterwards. False when
+// the printer would not start.
 bool printDocument(QPrinter& printer, const PageDocument& document);
 // Writes every page into a PDF file, A4 without margins. False when the file cannot be written.
 bool writePdf(const QString& path, const PageDocument& document);

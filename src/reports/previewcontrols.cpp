@@ -36,7 +36,7 @@ void PreviewControls::severalPages() {
     showZoom();
 }
 
-bool PreviewControls::press(int index, AppContext& ctx, const std::function<bool(QPrinter&)>& choosePrinter,
+bool PreviewControls::press(int index, AppContext& ctx, const PrinterChooser& choosePrinter,
                             const QString& title) {
     switch (index) {
         case 0:
@@ -80,18 +80,22 @@ QComboBox* makeZoomBox(PagePreview* preview, const QString& initialText, QWidget
     return box;
 }
 
-std::function<bool(QPrinter&)> printDialogChooser(QWidget* parent) {
-    return [parent](QPrinter& printer) {
+PrinterChooser printDialogChooser(QWidget* parent) {
+    return [parent](QPrinter& printer, int pageCount) {
+        // Every page unless the user narrows it; the range offered is the document's.
+        printer.setPrintRange(QPrinter::AllPages);
+        printer.setFromTo(1, pageCount);
         QPrintDialog dialog(&printer, parent);
+        dialog.setMinMax(1, pageCount);
         return dialog.exec() == QDialog::Accepted;
     };
 }
 
-void printPreviewDocument(AppContext& ctx, const PageDocument* document,
-                          const std::function<bool(QPrinter&)>& choosePrinter, const QString& title) {
+void printPreviewDocument(AppContext& ctx, const PageDocument* document, const PrinterChooser& choosePrinter,
+                          const QString& title) {
     if (!document || document->pageCount() == 0) return;
     QPrinter& printer = *ctx.printer();
-    if (!choosePrinter(printer)) return;
+    if (!choosePrinter(printer, document->pageCount())) return;
     if (!printDocument(printer, *document))
         ctx.prompter.critical(title, QStringLiteral("打印机无法开始打印! "));
 }

@@ -14,6 +14,10 @@ struct AppContext;
 class PagePreview;
 struct PageDocument;
 
+// How 打印 chooses the printer and the pages it prints (the printer's range), offered pages 1 to
+// pageCount; false when the user cancels.
+using PrinterChooser = std::function<bool(QPrinter& printer, int pageCount)>;
+
 // The controls above a preview, as the report window and the unit-price display window have them:
 // 上一页 and 下一页, 多页显示 and the zoom box.
 struct PreviewControls {
@@ -33,20 +37,20 @@ struct PreviewControls {
     void showZoom();
     // The four buttons both windows open their row with: 上一页, 下一页, 多页显示 and 打印 (index 0
     // to 3), 打印 on the program's printer under the window's title. False for any other index.
-    bool press(int index, AppContext& ctx, const std::function<bool(QPrinter&)>& choosePrinter,
-               const QString& title);
+    bool press(int index, AppContext& ctx, const PrinterChooser& choosePrinter, const QString& title);
 };
 
 // The box of the sixteen zooms, 400 down to 10, with an editable text. Only a pick from the list
 // zooms; typing changes nothing. The box follows every change of the preview's zoom.
 QComboBox* makeZoomBox(PagePreview* preview, const QString& initialText, QWidget* parent);
 
-// How 打印 chooses the printer in the program: the print dialog over the window.
-std::function<bool(QPrinter&)> printDialogChooser(QWidget* parent);
+// How 打印 chooses the printer and the pages to print in the program: the print dialog over the
+// window, offering pages 1 to pageCount.
+PrinterChooser printDialogChooser(QWidget* parent);
 
-// 打印: the document on the program's printer, chosen with choosePrinter; a printer that will not
-// start is reported under the window's title.
-void printPreviewDocument(AppContext& ctx, const PageDocument* document,
-                          const std::function<bool(QPrinter&)>& choosePrinter, const QString& title);
+// 打印: the document on the program's printer, chosen with choosePrinter, the pages the printer's
+// range names; a printer that will not start is reported under the window's title.
+void printPreviewDocument(AppContext& ctx, const PageDocument* document, const PrinterChooser& choosePrinter,
+                          const QString& title);
 
 }  // namespace zv

@@ -2,6 +2,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -11,6 +12,7 @@
 #include "app/mainwindowfixture.h"
 #include "reportfixture.h"
 #include "reports/formprint.h"
+#include "reports/formxianshi.h"
 #include "reports/pagepreview.h"
 
 namespace zv {
@@ -157,7 +159,7 @@ TEST_F(FormprintTest, AFailingReportLeavesThePreviousDocumentAndPrintingWritesEv
 
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("print.pdf"));
-    window->choosePrinter = [&](QPrinter& printer) {
+    window->choosePrinter = [&](QPrinter& printer, int) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
         return true;
@@ -167,6 +169,69 @@ TEST_F(FormprintTest, AFailingReportLeavesThePreviousDocumentAndPrintingWritesEv
     EXPECT_GT(QFileInfo(pdf).size(), 0);
     EXPECT_EQ(f.ctx.printer()->pageLayout().orientation(), QPageLayout::Landscape)
         << "the user's set-up comes back";
+}
+
+// The text of each page of a PDF, as the reader extracts it.
+QStringList pdfPages(const QString& path) {
+    QProcess reader;
+    reader.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!reader.waitForFinished(60000) || reader.exitCode() != 0) return {QStringLiteral("unreadable")};
+    QStringList pages = QString::fromUtf8(reader.readAllStandardOutput()).split(u'\f');
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
+    for (QString& page : pages) page = page.simplified();
+    return pages;
+}
+
+// 打印 prints the pages chosen in the print dialog, in the report window and in the display window
+// alike; the dialog offers the document's pages.
+TEST_F(FormprintTest, PrintingPrintsThePagesChosen) {
+    formxianshi display(f.ctx);
+    struct Window {
+        const char* name;
+        PageSurface& surface;
+        PagePreview* preview;
+        PrinterChooser& choosePrinter;
+        QPushButton* print;
+    };
+    const Window windows[] = {
+        {"report", window->reportPrinter(), window->VSPrinter1, window->choosePrinter, window->Command1[3]},
+        {"display", display.displayPrinter(), display.VSPrinter1, display.choosePrinter, display.Command1[3]},
+    };
+    const struct {
+        QPrinter::PrintRange range;
+        int from, to;
+        QStringList printed;
+    } cases[] = {{QPrinter::AllPages, 0, 0, {"page 1", "page 2", "page 3", "page 4"}},
+                 {QPrinter::PageRange, 2, 3, {"page 2", "page 3"}},
+                 {QPrinter::PageRange, 4, 4, {"page 4"}},
+                 {QPrinter::PageRange, 3, 9, {"page 3", "page 4"}}};
+    QTemporaryDir dir;
+    for (const Window& w : windows) {
+        w.surface.startDoc(Orientation::Portrait);
+        for (int page = 1; page <= 4; ++page) {
+            if (page > 1) w.surface.newPage();
+            w.surface.text(1000, 1000, QStringLiteral("page %1").arg(page));
+        }
+        w.surface.endDoc();
+        w.preview->setDocument(w.surface.document());
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(w.name) + " from " + std::to_string(c.from));
+            const QString pdf = dir.filePath(QStringLiteral("%1-%2.pdf").arg(w.name).arg(c.from));
+            int offered = 0;
+            w.choosePrinter = [&](QPrinter& printer, int pageCount) {
+                offered = pageCount;
+                printer.setOutputFormat(QPrinter::PdfFormat);
+                printer.setOutputFileName(pdf);
+                printer.setPrintRange(c.range);
+                printer.setFromTo(c.from, c.to);
+                return true;
+            };
+            QTest::mouseClick(w.print, Qt::LeftButton);
+            EXPECT_EQ(offered, 4);
+            EXPECT_EQ(pdfPages(pdf), c.printed);
+        }
+    }
+    EXPECT_TRUE(f.prompter.asked().empty());
 }
 
 TEST_F(FormprintTest, AUnitPriceLeafDrawsTheSheetOfTheNumberItKeeps) {
