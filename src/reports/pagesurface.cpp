@@ -1,10 +1,14 @@
 #include "reports/pagesurface.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <algorithm>
@@ -30,6 +34,15 @@ void renderPages(QPainter& painter, QPagedPaintDevice& device, const PageDocumen
         if (page > first) device.newPage();
         renderPage(painter, document, page, pixelsPerTwip);
     }
+}
+
+// Whether the face the font resolves to has a bold of its own; without one the device makes it bold.
+bool hasOwnBold(const QFont& font) {
+    const QString family = QFontInfo(font).family();
+    const QStringList styles = QFontDatabase::styles(family);
+    return std::any_of(styles.begin(), styles.end(), [&](const QString& style) {
+        return QFontDatabase::weight(family, style) >= QFont::DemiBold;
+    });
 }
 
 }  // namespace
@@ -155,9 +168,14 @@ void renderPage(QPainter& painter, const PageDocument& document, int page, doubl
     painter.setBrush(Qt::NoBrush);
     // A line never thinner than one device pixel, so the thin rules stay visible on every device.
     const double onePixel = 1.0 / pixelsPerTwip;
+    // A bold without a face of its own: the PDF writer strokes the outline of the plain face, while
+    // the screen under the page's scale would draw it plain. Elsewhere the outline is filled and
+    // stroked about as thick, so that the preview shows the weight that prints.
+    const bool pdf = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Pdf;
     ReportFont current{-1, false};
     QFont qfont;
     double ascent = 0;
+    bool strokeBold = false;
     for (const PageOp& op : document.pages[static_cast<size_t>(page)]) {
         if (op.kind == PageOp::Kind::Text) {
             if (!(op.font == current)) {
@@ -165,9 +183,21 @@ void renderPage(QPainter& painter, const PageDocument& document, int page, doubl
                 qfont = reportQFont(current);
                 ascent = QFontMetricsF(qfont).ascent();
                 painter.setFont(qfont);
+                strokeBold = current.bold && !pdf && !hasOwnBold(qfont);
+            }
+            const QPointF at(op.x1, op.y1 + ascent);
+            if (strokeBold) {
+                QPainterPath outline;
+                outline.addText(at, qfont, op.text);
+                painter.save();
+                painter.setRenderHint(QPainter::Antialiasing, true);
+                painter.fillPath(outline, Qt::black);
+                painter.strokePath(outline, QPen(Qt::black, qfont.pixelSize() / 48.0));
+                painter.restore();
+                continue;
             }
             painter.setPen(Qt::black);
-            painter.drawText(QPointF(op.x1, op.y1 + ascent), op.text);
+            painter.drawText(at, op.text);
             continue;
         }
         QPen pen(Qt::black, std::max(op.penWidth, onePixel));

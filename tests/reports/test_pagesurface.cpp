@@ -1,9 +1,15 @@
+#include <QApplication>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <array>
+#include <memory>
 
+#include "app/appearance.h"
 #include "reportfixture.h"
+#include "reports/pagepreview.h"
 
 namespace zv {
 namespace {
@@ -73,6 +79,55 @@ TEST(PageSurface, ReplaysLinesAndTextAtTheirPlaceOnAnyDevice) {
     QFile file(pdf);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.read(4) == "%PDF");
+}
+
+// Dark pixels of an image.
+int ink(const QImage& image) {
+    int dark = 0;
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < rgb.height(); ++y)
+        for (int x = 0; x < rgb.width(); ++x) dark += qGray(rgb.pixel(x, y)) < 128;
+    return dark;
+}
+
+// A bold title looks bold on screen as on the printed page: the preview darkens it about as much as
+// the PDF does, in the program's report face.
+TEST(PagePreview, ShowsBoldTextAsBoldAsItPrints) {
+    setUpChineseAppearance(*qApp);
+    // A blank page, the title plain, the title bold.
+    PageDocument d;
+    d.pages.resize(3);
+    for (bool bold : {false, true})
+        d.pages[bold ? 2 : 1].push_back(
+            {PageOp::Kind::Text, 1440, 1440, 0, 0, QStringLiteral("建筑工程概算表"), {16, bold}, 1});
+    const auto document = std::make_shared<const PageDocument>(d);
+
+    PagePreview preview;
+    preview.setDocument(document);
+    // How much darker the bold title is than the plain one, on screen at a zoom.
+    const auto shownRatio = [&](int zoom) {
+        preview.setZoom(zoom);
+        preview.resize(preview.minimumSize());
+        std::array<double, 3> shown{};
+        for (int page = 1; page <= 3; ++page) {
+            preview.setPreviewPage(page);
+            shown[page - 1] = ink(preview.grab().toImage());
+        }
+        return (shown[2] - shown[0]) / (shown[1] - shown[0]);
+    };
+    EXPECT_GT(shownRatio(50), 1.3);
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("t.pdf"));
+    ASSERT_TRUE(writePdf(pdf, d));
+    const QString pages = dir.filePath(QStringLiteral("p"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("96"),
+                                                             QStringLiteral("-png"), pdf, pages}),
+              0);
+    const double printed = static_cast<double>(ink(QImage(pages + QStringLiteral("-3.png")))) /
+                           ink(QImage(pages + QStringLiteral("-2.png")));
+    EXPECT_GT(printed, 1.3);
+    EXPECT_NEAR(shownRatio(100), printed, 0.2);
 }
 
 TEST(ReportScheme, FormatsAmountsInTheOptionsUnitAndFormat) {
