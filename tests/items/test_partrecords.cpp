@@ -55,6 +55,27 @@ TEST_F(PartRecordsTest, InsertPutsABlankRowBeforeTheCurrentOne) {
     EXPECT_EQ(column(jianzhu, "name").first(), "∅");
 }
 
+// A row added without a number takes the page's largest number plus 1, whatever the order or gaps
+// of the numbers and the rows without one; a number given stays.
+TEST_F(PartRecordsTest, AnAddedRowTakesTheLargestNumberPlusOne) {
+    DataBinding& page = bind(jianzhu);
+    page.addNew();
+    NumberAddedPartRow(page);
+    EXPECT_EQ(column(jianzhu, "xu"), QStringList{"1"}) << "the first row of an empty page";
+
+    page.deleteCurrent();
+    seed(jianzhu, {{7, "a"}, {-1, "none"}, {3, "b"}});
+    page.refresh();
+    page.addNew({{"name", "typed"}});
+    NumberAddedPartRow(page);
+    EXPECT_EQ(column(jianzhu, "name"), (QStringList{"none", "b", "a", "typed"}));
+    EXPECT_EQ(column(jianzhu, "xu").last(), "8");
+
+    page.addNew({{"xu", 2}});
+    NumberAddedPartRow(page);
+    EXPECT_EQ(column(jianzhu, "xu"), (QStringList{"∅", "2", "3", "7", "8"}));
+}
+
 TEST_F(PartRecordsTest, DeleteTakesThePickedRowsOrTheCurrentOne) {
     seedNumbered(10);
     DataBinding& page = bind(jianzhu);
