@@ -56,19 +56,11 @@ Decimal toDecimal(double x, int significant) {
     return d;
 }
 
-// Keeps the digits down to 10^-decimals. A tie goes away from zero, or to the even digit.
-Decimal roundAt(Decimal d, int decimals, bool halfEven) {
+// Keeps the digits down to 10^-decimals. A tie goes away from zero.
+Decimal roundAt(Decimal d, int decimals) {
     const int keep = d.point + decimals;
     if (keep >= static_cast<int>(d.digits.size())) return d;
-    bool up = false;
-    if (keep >= 0) {
-        const char first = d.digits[keep];
-        const bool tie = first == '5' && static_cast<int>(d.digits.size()) == keep + 1;
-        if (tie && halfEven)
-            up = keep > 0 && (d.digits[keep - 1] - '0') % 2 == 1;
-        else
-            up = first >= '5';
-    }
+    const bool up = keep >= 0 && d.digits[keep] >= '5';
     d.digits.resize(std::max(keep, 0));
     if (up) {
         int i = static_cast<int>(d.digits.size()) - 1;
@@ -115,7 +107,7 @@ int patternDecimals(const QString& pattern) {
 QString formatAt(double x, const QString& pattern, int significant) {
     const int decimals = patternDecimals(pattern);
     if (!std::isfinite(x)) throw std::invalid_argument("cannot format a non-finite number");
-    const Decimal d = roundAt(toDecimal(x, significant), decimals, false);
+    const Decimal d = roundAt(toDecimal(x, significant), decimals);
     return QString::fromStdString(fixedText(d, decimals, true));
 }
 
@@ -490,16 +482,30 @@ double widenSingle(float x) {
 
 Currency Currency::fromDouble(double x) {
     if (!std::isfinite(x)) throw OverflowError();
-    const Decimal d = roundAt(toDecimal(x, kDoubleDigits), 4, true);
-    if (d.digits.empty()) return Currency();
-    const int units = d.point + 4;  // digits of the count of 0.0001
-    if (units > 19) throw OverflowError();
-    quint64 magnitude = 0;
-    for (int i = 0; i < units; ++i)
-        magnitude = magnitude * 10 + (i < static_cast<int>(d.digits.size()) ? d.digits[i] - '0' : 0);
-    // Fifteen digits never reach the one extra unit the negative side has.
-    if (magnitude > static_cast<quint64>(std::numeric_limits<qint64>::max())) throw OverflowError();
-    return Currency(d.negative ? static_cast<qint64>(0 - magnitude) : static_cast<qint64>(magnitude));
+    // x is m × 2^e exactly; the count of 0.0001 is m × 10^4 × 2^e, rounded once, halves to even.
+    int exponent = 0;
+    const double fraction = std::frexp(std::fabs(x), &exponent);
+    const auto mantissa = static_cast<unsigned __int128>(std::ldexp(fraction, 53));
+    const int shift = exponent - 53;
+    unsigned __int128 count = mantissa * 10000u;
+    if (shift >= 0) {
+        if (shift > 64) throw OverflowError();
+        count <<= shift;
+    } else if (-shift >= 128) {
+        count = 0;
+    } else {
+        const int right = -shift;
+        const unsigned __int128 one = 1;
+        const unsigned __int128 remainder = count & ((one << right) - 1);
+        const unsigned __int128 half = one << (right - 1);
+        count >>= right;
+        if (remainder > half || (remainder == half && (count & 1) != 0)) ++count;
+    }
+    // The negative side holds one unit more than the positive side.
+    const auto limit = static_cast<unsigned __int128>(std::numeric_limits<qint64>::max()) + (x < 0 ? 1 : 0);
+    if (count > limit) throw OverflowError();
+    return Currency(x < 0 ? static_cast<qint64>(0 - static_cast<quint64>(count))
+                          : static_cast<qint64>(count));
 }
 
 double Currency::toDouble() const {

@@ -130,8 +130,9 @@ class Currency {
   public:
     Currency() = default;
     static Currency fromRaw(qint64 raw) { return Currency(raw); }
-    // Rounds the 15-significant-digit decimal form of x to 4 decimals, halves to even (0.00005 -> 0,
-    // 0.00015 -> 0.0002). OverflowError beyond the range or for a non-finite value.
+    // Rounds the exact binary value of x to the nearest 0.0001, an exact half to even (0.03125 ->
+    // 0.0312; 0.00015, a little below its decimal, -> 0.0001). OverflowError beyond the range or for a
+    // non-finite value.
     static Currency fromDouble(double x);
 
     double toDouble() const;

@@ -434,35 +434,41 @@ TEST(VbSingle, RoundsToFloatAndOverflows) {
     EXPECT_EQ(widenSingle(0.1f), 0.10000000149011612);
 }
 
-TEST(VbCurrency, FromDoubleRoundsHalvesToEven) {
+TEST(VbCurrency, FromDoubleRoundsTheExactBinaryValueHalvesToEven) {
     struct Case {
         double x;
         qint64 raw;
     };
+    // Decimal literals such as 0.00015 are binary values a little off the half: they round to the
+    // side they lie on. Only a binary value that is an exact half (n/32) goes to the even count.
     const std::vector<Case> cases = {
-        {0.00005, 0},
-        {0.00015, 2},
-        {0.00025, 2},
-        {0.00035, 4},
-        {-0.00015, -2},
+        {0.00005, 1},
+        {0.00015, 1},
+        {0.00025, 3},
+        {-0.00015, -1},
+        {0.03125, 312},
+        {0.09375, 938},
+        {-0.03125, -312},
         {0.000051, 1},
         {1.23456, 12346},
         {2.675, 26750},
-        {1.00005, 10000},
-        {1.00015, 10002},
-        {12345.67895, 123456790},
+        {1.00005, 10001},
+        {12345.67895, 123456789},
+        // 15 significant digits read 899.372250000000, which would round to even: 899.3722.
+        {899.372250000000122, 8993723},
         {0.1 + 0.2, 3000},
+        {1e-300, 0},
         {0, 0},
         {-0.0, 0},
         {-7.5, -75000},
         {922337203685477.0, 9223372036854770000},
-        {-922337203685477.0, -9223372036854770000},
+        {-922337203685477.5, -9223372036854775000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.x);
         EXPECT_EQ(Currency::fromDouble(c.x).raw(), c.raw);
     }
-    for (double x : {922337203685478.0, 1e16, -1e16, kInf, kNaN}) {
+    for (double x : {922337203685478.0, -922337203685477.625, 1e16, -1e16, 1e300, kInf, kNaN}) {
         SCOPED_TRACE(x);
         EXPECT_THROW(Currency::fromDouble(x), OverflowError);
     }
