@@ -36,6 +36,9 @@ constexpr int kMaxNesting = 200;
 [[noreturn]] void failSyntax() {
     fail(QStringLiteral("语法错误"));
 }
+[[noreturn]] void failNull() {
+    fail(QStringLiteral("无效使用 Null"));
+}
 
 bool isDigit(QChar c) {
     return c >= u'0' && c <= u'9';
@@ -127,9 +130,10 @@ std::optional<double> readNumericText(const QString& s) {
 }
 
 // A VBScript value as far as formulas need it: a number, a Boolean (kept apart because it prints
-// as "True" and two of them combine to a Boolean, not to bits) or a text.
+// as "True" and two of them combine to a Boolean, not to bits), a text, Null (no value: it passes
+// through arithmetic) or Empty (never given a value: 0 or "" as the other side needs).
 struct Value {
-    enum class Kind { Number, Boolean, Text };
+    enum class Kind { Number, Boolean, Text, Null, Empty };
     Kind kind = Kind::Number;
     double number = 0;
     bool boolean = false;
@@ -154,16 +158,34 @@ struct Value {
         return v;
     }
 
+    static Value null() {
+        Value v;
+        v.kind = Kind::Null;
+        return v;
+    }
+    static Value empty() {
+        Value v;
+        v.kind = Kind::Empty;
+        return v;
+    }
+
     bool isText() const { return kind == Kind::Text; }
     bool isBoolean() const { return kind == Kind::Boolean; }
+    bool isNull() const { return kind == Kind::Null; }
+    bool isEmpty() const { return kind == Kind::Empty; }
 };
 
+// Where a number is needed: Empty is 0; Null has none (the operators that pass Null on never ask).
 double toNumber(const Value& v) {
     switch (v.kind) {
         case Value::Kind::Number:
             return v.number;
         case Value::Kind::Boolean:
             return v.boolean ? -1 : 0;
+        case Value::Kind::Empty:
+            return 0;
+        case Value::Kind::Null:
+            failNull();
         case Value::Kind::Text:
             break;
     }
@@ -178,6 +200,10 @@ QString toText(const Value& v) {
             return vb::cstr(v.number);  // as VBScript joins a number with &: "0.5"
         case Value::Kind::Boolean:
             return v.boolean ? QStringLiteral("True") : QStringLiteral("False");
+        case Value::Kind::Empty:
+            return {};
+        case Value::Kind::Null:
+            failNull();
         case Value::Kind::Text:
             break;
     }
@@ -244,6 +270,7 @@ struct Function {
     int minArgs;
     int maxArgs;
     double (*call)(const Args& args);
+    bool passesNull = false;  // a Null first argument gives Null, as Abs, Fix, Int and Round do
 };
 
 double arg(const Args& args, std::size_t i) {
@@ -251,12 +278,12 @@ double arg(const Args& args, std::size_t i) {
 }
 
 const Function kFunctions[] = {
-    {"Abs", 1, 1, [](const Args& a) { return std::fabs(arg(a, 0)); }},
+    {"Abs", 1, 1, [](const Args& a) { return std::fabs(arg(a, 0)); }, true},
     {"Atn", 1, 1, [](const Args& a) { return std::atan(arg(a, 0)); }},
     {"Cos", 1, 1, [](const Args& a) { return std::cos(arg(a, 0)); }},
     {"Exp", 1, 1, [](const Args& a) { return std::exp(arg(a, 0)); }},
-    {"Fix", 1, 1, [](const Args& a) { return std::trunc(arg(a, 0)); }},
-    {"Int", 1, 1, [](const Args& a) { return std::floor(arg(a, 0)); }},
+    {"Fix", 1, 1, [](const Args& a) { return std::trunc(arg(a, 0)); }, true},
+    {"Int", 1, 1, [](const Args& a) { return std::floor(arg(a, 0)); }, true},
     {"Log", 1, 1,
      [](const Args& a) {
          const double x = arg(a, 0);
@@ -269,7 +296,8 @@ const Function kFunctions[] = {
          const double digits = a.size() > 1 ? toLong(a[1]) : 0;
          if (digits < 0) failBadArgument();
          return roundDecimal(x, digits);
-     }},
+     },
+     true},
     {"Sgn", 1, 1,
      [](const Args& a) {
          const double x = arg(a, 0);
@@ -299,12 +327,31 @@ const Function* findFunction(const QString& name) {
 // ---------------------------------------------------------------------------------------------
 // Operators
 
+// Null on either side makes the result Null.
+bool eitherNull(const Value& a, const Value& b) {
+    return a.isNull() || b.isNull();
+}
+
+// One Empty side gives the other side unchanged; two give 0.
 Value add(const Value& a, const Value& b) {
+    if (eitherNull(a, b)) return Value::null();
+    if (a.isEmpty() || b.isEmpty()) return a.isEmpty() ? (b.isEmpty() ? Value::fromNumber(0) : b) : a;
     if (a.isText() && b.isText()) return Value::fromText(a.text + b.text);
     return Value::fromNumber(toNumber(a) + toNumber(b));
 }
 
+Value subtract(const Value& a, const Value& b) {
+    if (eitherNull(a, b)) return Value::null();
+    return Value::fromNumber(toNumber(a) - toNumber(b));
+}
+
+Value multiply(const Value& a, const Value& b) {
+    if (eitherNull(a, b)) return Value::null();
+    return Value::fromNumber(toNumber(a) * toNumber(b));
+}
+
 Value divide(const Value& a, const Value& b) {
+    if (eitherNull(a, b)) return Value::null();
     const double x = toNumber(a);
     const double y = toNumber(b);
     // VB reports 0/0 as an overflow and only x/0 as a division by zero.
@@ -313,6 +360,7 @@ Value divide(const Value& a, const Value& b) {
 }
 
 Value wholeDivide(const Value& a, const Value& b, bool remainder) {
+    if (eitherNull(a, b)) return Value::null();
     const std::int64_t x = toLong(a);
     const std::int64_t y = toLong(b);
     if (y == 0) fail(QStringLiteral("除数为零"));
@@ -320,12 +368,19 @@ Value wholeDivide(const Value& a, const Value& b, bool remainder) {
 }
 
 Value power(const Value& a, const Value& b) {
+    if (eitherNull(a, b)) return Value::null();
     return Value::fromNumber(std::pow(toNumber(a), toNumber(b)));
 }
 
-// -1, 0 or 1. Two texts compare by character codes; a text against a number compares as a number
-// when it reads as one, otherwise the number is the smaller.
-int compare(const Value& a, const Value& b) {
+// -1, 0 or 1 (neither side Null). Two texts compare by character codes; a text against a number
+// compares as a number when it reads as one, otherwise the number is the smaller. Empty is the
+// empty text against a text and 0 against anything else.
+int compare(const Value& first, const Value& second) {
+    const auto asText = [](const Value& v, const Value& other) {
+        return v.isEmpty() && other.isText() ? Value::fromText(QString()) : v;
+    };
+    const Value a = asText(first, second);
+    const Value b = asText(second, first);
     if (a.isText() && b.isText()) {
         const int c = a.text.compare(b.text);
         return (c > 0) - (c < 0);
@@ -346,8 +401,38 @@ int compare(const Value& a, const Value& b) {
 
 enum class Logic { And, Or, Xor, Eqv, Imp };
 
+// Null is an unknown truth: the result is Null unless the other side decides it alone (False And
+// Null is False, True Or Null is True, False Imp Null and Null Imp True are True).
+Value logicalWithNull(Logic op, const Value& a, const Value& b) {
+    const auto is = [](const Value& v, bool truth) {
+        if (v.isNull()) return false;
+        const std::int32_t bits = toLong(v);
+        return truth ? bits == -1 : bits == 0;
+    };
+    const auto decided = [](const Value& v) { return v.isBoolean() ? v : Value::fromNumber(toNumber(v)); };
+    switch (op) {
+        case Logic::And:
+            if (is(a, false)) return decided(a);
+            if (is(b, false)) return decided(b);
+            break;
+        case Logic::Or:
+            if (is(a, true)) return decided(a);
+            if (is(b, true)) return decided(b);
+            break;
+        case Logic::Imp:
+            if (is(a, false)) return a.isBoolean() ? Value::fromBool(true) : Value::fromNumber(-1);
+            if (is(b, true)) return decided(b);
+            break;
+        case Logic::Xor:
+        case Logic::Eqv:
+            break;
+    }
+    return Value::null();
+}
+
 // Two Booleans give a Boolean; anything else works on the bits of 32-bit whole numbers.
 Value logical(Logic op, const Value& a, const Value& b) {
+    if (eitherNull(a, b)) return logicalWithNull(op, a, b);
     if (a.isBoolean() && b.isBoolean()) {
         const bool x = a.boolean;
         const bool y = b.boolean;
@@ -388,6 +473,7 @@ Value logical(Logic op, const Value& a, const Value& b) {
 }
 
 Value logicalNot(const Value& v) {
+    if (v.isNull()) return v;
     if (v.isBoolean()) return Value::fromBool(!v.boolean);
     return Value::fromNumber(~toLong(v));
 }
@@ -579,7 +665,12 @@ class Parser {
                 op != Tok::Ge)
                 return v;
             ++pos_;
-            const int c = compare(v, parseConcat());
+            const Value other = parseConcat();
+            if (eitherNull(v, other)) {
+                v = Value::null();
+                continue;
+            }
+            const int c = compare(v, other);
             bool result = false;
             switch (op) {
                 case Tok::Eq:
@@ -605,13 +696,19 @@ class Parser {
         }
     }
 
-    // The text grows in place, so a long run of & takes time in proportion to its length.
+    // The text grows in place, so a long run of & takes time in proportion to its length. Null
+    // joins as the empty text; only Null joined to Null stays Null.
     Value parseConcat() {
         Value v = parseAdditive();
         if (peek().kind != Tok::Amp) return v;
-        QString text = toText(v);
-        while (accept(Tok::Amp)) text += toText(parseAdditive());
-        return Value::fromText(std::move(text));
+        bool allNull = v.isNull();
+        QString text = allNull ? QString() : toText(v);
+        while (accept(Tok::Amp)) {
+            const Value next = parseAdditive();
+            allNull = allNull && next.isNull();
+            if (!next.isNull()) text += toText(next);
+        }
+        return allNull ? Value::null() : Value::fromText(std::move(text));
     }
 
     Value parseAdditive() {
@@ -620,7 +717,7 @@ class Parser {
             if (accept(Tok::Plus))
                 v = add(v, parseMod());
             else if (accept(Tok::Minus))
-                v = Value::fromNumber(toNumber(v) - toNumber(parseMod()));
+                v = subtract(v, parseMod());
             else
                 return v;
         }
@@ -642,7 +739,7 @@ class Parser {
         Value v = parseUnary();
         while (true) {
             if (accept(Tok::Star))
-                v = Value::fromNumber(toNumber(v) * toNumber(parseUnary()));
+                v = multiply(v, parseUnary());
             else if (accept(Tok::Slash))
                 v = divide(v, parseUnary());
             else
@@ -680,6 +777,7 @@ class Parser {
     }
 
     static Value negate(const Value& v, int minus) {
+        if (v.isNull()) return v;
         const double x = toNumber(v);
         return Value::fromNumber(minus % 2 == 1 ? -x : x);
     }
@@ -714,6 +812,8 @@ class Parser {
         const Token& t = tokens_[pos_++];
         if (isKeyword(t, "True")) return Value::fromBool(true);
         if (isKeyword(t, "False")) return Value::fromBool(false);
+        if (isKeyword(t, "Null")) return Value::null();
+        if (isKeyword(t, "Empty")) return Value::empty();
         for (const char* op : {"Mod", "Not", "And", "Or", "Xor", "Eqv", "Imp"}) {
             if (isKeyword(t, op)) failSyntax();
         }
@@ -732,6 +832,7 @@ class Parser {
         leave();
         const auto count = static_cast<int>(args.size());
         if (count < f->minArgs || count > f->maxArgs) fail(QStringLiteral("参数个数错误: %1").arg(t.text));
+        if (f->passesNull && args[0].isNull()) return Value::null();
         return Value::fromNumber(f->call(args));
     }
 
@@ -742,13 +843,20 @@ class Parser {
 
 }  // namespace
 
-double Evaluator::eval(const QString& expression) const {
+vb::Num Evaluator::evalValue(const QString& expression) const {
     if (expression.size() > MaxLength) fail(QStringLiteral("表达式过长"));
     std::vector<Token> tokens = tokenize(expression);
     if (tokens.size() == 1) fail(QStringLiteral("表达式为空"));
     const Value v = Parser(std::move(tokens)).parseAll();
+    if (v.isNull()) return {};
     const double x = toNumber(v);
     return x == 0 ? 0.0 : x;  // no -0 from Round(-0.4) or -0*1 reaches the caller
+}
+
+double Evaluator::eval(const QString& expression) const {
+    const vb::Num value = evalValue(expression);
+    if (value.isEmpty()) failNull();
+    return value.value();
 }
 
 std::optional<double> Evaluator::tryEval(const QString& expression, QString* error) const noexcept {

@@ -1,9 +1,11 @@
 #include <QSqlQuery>
 #include <array>
+#include <string_view>
 #include <utility>
 
 #include "common/appcontext.h"
 #include "common/calculation.h"
+#include "common/evaluator.h"
 #include "common/vbnum.h"
 #include "costs/partcostframe.h"
 #include "costs/partcosts.h"
@@ -33,10 +35,15 @@ QString letterText(double amount) {
     return vb::str(storedAs(amount, QStringLiteral("0")));
 }
 
-// The amounts A to D of the independent-cost formulas.
-std::array<QString, 4> letterTexts(Database& db) {
+// The amounts A to D of the independent-cost formulas; D as the staff-cost row holds it, empty or not.
+struct Amounts {
     double a = 0, b = 0;
     vb::Currency c;
+    Num d;
+};
+
+Amounts gatherAmounts(Database& db) {
+    Amounts amounts;
     const auto field = [](const Row& row, const char* name) {
         return vb::nz(row.value(QString::fromLatin1(name)));
     };
@@ -45,13 +52,19 @@ std::array<QString, 4> letterTexts(Database& db) {
         if (!root) continue;
         const bool installation =
             table == std::string_view("jidian1") || table == std::string_view("jinjie1");
-        a += field(*root, installation ? "anzhuangheji" : "heji");
-        if (installation) b += field(*root, "shebeiheji");
-        c = vb::Currency::fromDouble(c.toDouble() + field(*root, "heji"));
+        amounts.a += field(*root, installation ? "anzhuangheji" : "heji");
+        if (installation) amounts.b += field(*root, "shebeiheji");
+        amounts.c = vb::Currency::fromDouble(amounts.c.toDouble() + field(*root, "heji"));
     }
-    const Num d = Num::fromVariant(firstRow(db, kStaffTable).value(QStringLiteral("price2")));
-    if (d.isEmpty()) throw DbError("建设单位人员经常费用为空");
-    return {letterText(a), letterText(b), letterText(c.toDouble()), letterText(d.value())};
+    // A staff-cost table without its row fails the run, whether or not a formula needs D.
+    amounts.d = Num::fromVariant(firstRow(db, kStaffTable).value(QStringLiteral("price2")));
+    return amounts;
+}
+
+std::array<QString, 4> letterTexts(const Amounts& amounts) {
+    if (amounts.d.isEmpty()) throw DbError("建设单位人员经常费用为空");
+    return {letterText(amounts.a), letterText(amounts.b), letterText(amounts.c.toDouble()),
+            letterText(amounts.d.value())};
 }
 
 // Evaluates every item's formula into heji, keeping the text it evaluated in shuchu.
@@ -61,21 +74,26 @@ void evaluateFormulas(Database& db, const Evaluator& evaluator) {
         QSqlQuery query = db.exec(QStringLiteral("SELECT id, gongshi FROM grad6 ORDER BY id"));
         while (query.next()) items.emplace_back(query.value(0).toLongLong(), vb::nzText(query.value(1)));
     }
+    const Amounts amounts = gatherAmounts(db);
     if (items.empty()) return;
-    const std::array<QString, 4> letters = letterTexts(db);
+    const std::array<QString, 4> letters = letterTexts(amounts);
     for (const auto& [id, formula] : items) {
         QString text = vb::trim(formula);
-        double amount = 0;
+        // The letters only lengthen a formula: one already past the evaluator's limit is refused
+        // before they are replaced.
+        if (text.size() > Evaluator::MaxLength) throw EvalError("公式过长");
+        Num amount = 0.0;
         // An empty formula is worth nothing; the evaluator would refuse it.
         if (!text.isEmpty()) {
             for (int i = 0; i < 4; ++i) {
                 text.replace(QChar(u'A' + i), letters[i]);
                 text.replace(QChar(u'a' + i), letters[i]);
             }
-            amount = evaluator.eval(text);
+            amount = evaluator.evalValue(text);
         }
+        // A Null result is worth nothing too.
         db.editRow(QStringLiteral("grad6"), id,
-                   {{QStringLiteral("heji"), amount}, {QStringLiteral("shuchu"), text}});
+                   {{QStringLiteral("heji"), vb::nz(amount)}, {QStringLiteral("shuchu"), text}});
     }
 }
 

@@ -224,6 +224,84 @@ TEST(Evaluator, FormulasLongerThanTheLimitAreRefusedBeforeTheyAreRead) {
     EXPECT_THROW(evaluator.eval(QString(1 << 20, QLatin1Char('('))), zv::EvalError);
 }
 
+TEST(Evaluator, NullPassesThroughAndEmptyIsZeroOrTheEmptyText) {
+    const zv::Evaluator evaluator;
+    constexpr double kNullResult = -12345.678;  // stands for a Null result in the table
+    const Case cases[] = {
+        // Null passes through arithmetic, comparisons, Not and the functions that keep it.
+        {"Null", kNullResult},
+        {"null", kNullResult},
+        {"Null+1", kNullResult},
+        {"1-Null", kNullResult},
+        {"2*Null", kNullResult},
+        {"Null/0", kNullResult},
+        {"Null\\2", kNullResult},
+        {"5 Mod Null", kNullResult},
+        {"Null^0", kNullResult},
+        {"-Null", kNullResult},
+        {"Abs(Null)", kNullResult},
+        {"Int(Null)+1", kNullResult},
+        {"Fix(Null)", kNullResult},
+        {"Round(Null, 2)", kNullResult},
+        {"Null=Null", kNullResult},
+        {"Null<>1", kNullResult},
+        {"Not Null", kNullResult},
+        {"Null And True", kNullResult},
+        {"Null Or False", kNullResult},
+        {"Null Xor True", kNullResult},
+        {"Null & Null", kNullResult},
+        {"Empty+Null", kNullResult},
+        // Joined, Null is the empty text; a side that decides a logical operator alone decides it.
+        {"Null & 5", 5},
+        {"1 & Null & 2", 12},
+        {"False And Null", 0},
+        {"0 And Null", 0},
+        {"True Or Null", -1},
+        {"False Imp Null", -1},
+        {"Null Imp True", -1},
+        // Empty is 0, or the empty text beside a text.
+        {"Empty", 0},
+        {"Empty+2", 2},
+        {"Empty+Empty", 0},
+        {"Empty+\"3\"", 3},
+        {"Empty*5", 0},
+        {"Empty/2", 0},
+        {"-Empty", 0},
+        {"Empty & 7", 7},
+        {"Empty=0", -1},
+        {"Empty=\"\"", -1},
+        {"Empty<\"a\"", -1},
+        {"Empty=Empty", -1},
+        {"Not Empty", -1},
+        // Where a number is needed, Null is an error; Empty divides like 0.
+        {"Sgn(Null)", kError},
+        {"Sqr(Null)", kError},
+        {"CInt(Null)", kError},
+        {"CDbl(Null)", kError},
+        {"Round(1.5, Null)", kError},
+        {"Null(1)", kError},
+        {"2/Empty", kError},
+        {"Empty/Empty", kError},
+    };
+    for (const Case& c : cases) {
+        const QString expression = QString::fromUtf8(c.expression);
+        SCOPED_TRACE(c.expression);
+        if (!c.expected) {
+            EXPECT_THROW(evaluator.evalValue(expression), zv::EvalError);
+        } else if (*c.expected == kNullResult) {
+            EXPECT_TRUE(evaluator.evalValue(expression).isEmpty());
+            // A caller that needs a number gets an error, not a 0.
+            EXPECT_THROW(evaluator.eval(expression), zv::EvalError);
+            EXPECT_FALSE(evaluator.tryEval(expression).has_value());
+        } else {
+            const zv::vb::Num value = evaluator.evalValue(expression);
+            ASSERT_FALSE(value.isEmpty());
+            EXPECT_DOUBLE_EQ(value.value(), *c.expected);
+            EXPECT_EQ(evaluator.eval(expression), *c.expected);
+        }
+    }
+}
+
 TEST(Evaluator, TryEvalReportsTheReasonInsteadOfThrowing) {
     const zv::Evaluator evaluator;
     QString error;

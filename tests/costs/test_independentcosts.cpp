@@ -111,7 +111,8 @@ TEST_F(IndependentCostsTest, FormulasTakeTheLettersAsRoundedAmountsWithStrsBlank
             {item("before any heading", {{"gongshi", "100"}}), heading("一", "管理"),
              item("A", {{"gongshi", "  A*0.02 "}}), item("a", {{"gongshi", "a*0.02"}}),
              item("B", {{"gongshi", "B+100"}}), item("C and D", {{"gongshi", "C+d"}}),
-             item("empty", {{"gongshi", "  "}}), heading("二", "其他"), item("plain", {{"gongshi", "500"}})});
+             item("empty", {{"gongshi", "  "}}), item("Null", {{"gongshi", "Null*A"}}), heading("二", "其他"),
+             item("plain", {{"gongshi", "500"}})});
     CalcIndependentCosts(f.ctx);
     EXPECT_TRUE(f.prompter.asked().empty());
     EXPECT_EQ(printedFormula("A"), QStringLiteral(" 813*0.02"));
@@ -122,6 +123,10 @@ TEST_F(IndependentCostsTest, FormulasTakeTheLettersAsRoundedAmountsWithStrsBlank
     EXPECT_EQ(printedFormula("C and D"), QStringLiteral(" 800+ 208"));
     EXPECT_EQ(printedFormula("empty"), QStringLiteral(""));
     EXPECT_EQ(printedAmount("empty"), 0);
+    // A Null result is stored as 0, not left empty.
+    EXPECT_EQ(printedFormula("Null"), QStringLiteral("Null* 813"));
+    EXPECT_EQ(rowWhere(QStringLiteral("qita1"), QStringLiteral("name"), QStringLiteral("Null")).value("heji"),
+              QVariant(0.0));
     EXPECT_EQ(printedFormula("plain"), QStringLiteral("500"));
     EXPECT_DOUBLE_EQ(root(QStringLiteral("qitagrad1")), 100 + 2 * 16.26 + 80 + 1008 + 500);
     EXPECT_EQ(column(QStringLiteral("qitagrad1"), QStringLiteral("number")), (QVariantList{"1", "A", "B"}));
@@ -135,12 +140,22 @@ TEST_F(IndependentCostsTest, AFormulaThatFailsOrAnEmptyStaffTotalKeepsThePreviou
     addRows(QStringLiteral("qita"), {item("x", {{"gongshi", "A+1"}})});
     CalcIndependentCosts(f.ctx);
     ASSERT_EQ(root(QStringLiteral("qita1")), 1);
-    for (const auto& [what, spoil] : std::vector<std::pair<const char*, const char*>>{
-             {"a function name the letters spoil", "UPDATE qita SET gongshi = 'Abs(-1)'"},
-             {"a syntax error", "UPDATE qita SET gongshi = '2*'"},
-             {"an empty staff total", "UPDATE jingchangfeiyong SET s2 = NULL, price2 = NULL"}}) {
+    const struct {
+        const char* what;
+        const char* spoil;
+        QVariantList values;
+    } cases[] = {
+        {"a function name the letters spoil", "UPDATE qita SET gongshi = 'Abs(-1)'", {}},
+        {"a syntax error", "UPDATE qita SET gongshi = '2*'", {}},
+        // Refused before its letters are replaced, which would make it twice as long.
+        {"a formula past the evaluator's limit",
+         "UPDATE qita SET gongshi = ?",
+         {QString(10'000'000, QLatin1Char('A'))}},
+        {"an empty staff total", "UPDATE jingchangfeiyong SET s2 = NULL, price2 = NULL", {}},
+    };
+    for (const auto& [what, spoil, values] : cases) {
         SCOPED_TRACE(what);
-        db().exec(QString::fromLatin1(spoil));
+        db().exec(QString::fromLatin1(spoil), values);
         f.prompter.clear();
         CalcIndependentCosts(f.ctx);
         ASSERT_FALSE(f.prompter.asked().empty());
@@ -156,6 +171,24 @@ TEST_F(IndependentCostsTest, AFormulaThatFailsOrAnEmptyStaffTotalKeepsThePreviou
     CalcIndependentCosts(f.ctx);
     ASSERT_EQ(f.prompter.asked().size(), 1u);  // the staff cost's own message
     EXPECT_EQ(root(QStringLiteral("qita1")), 0);
+}
+
+TEST_F(IndependentCostsTest, AStaffTableWithoutItsRowFailsTheRunWithOrWithoutItems) {
+    addRows(QStringLiteral("qita"), {item("x", {{"gongshi", "1"}})});
+    CalcIndependentCosts(f.ctx);
+    ASSERT_EQ(root(QStringLiteral("qita1")), 1);
+    db().deleteAll(QStringLiteral("jingchangfeiyong"));
+    for (bool items : {true, false}) {
+        SCOPED_TRACE(items);
+        if (!items) db().deleteAll(QStringLiteral("qita"));
+        f.prompter.clear();
+        CalcIndependentCosts(f.ctx);
+        // The staff cost's own message first, then the run's.
+        ASSERT_EQ(f.prompter.asked().size(), 2u);
+        EXPECT_EQ(f.prompter.asked()[1].title, QStringLiteral("计算独立费用"));
+        EXPECT_EQ(f.prompter.asked()[1].text, QStringLiteral("计算独立费用出错! "));
+        EXPECT_EQ(root(QStringLiteral("qita1")), 1) << "the previous results stay";
+    }
 }
 
 }  // namespace
