@@ -35,7 +35,8 @@ INSERT INTO bzlinshi VALUES (8, NULL, '10kV供电线路', 'km', NULL, NULL, NULL
 INSERT INTO bzlinshi VALUES (9, '四', '施工房屋建筑工程', NULL, NULL, NULL, NULL, NULL);
 INSERT INTO bzlinshi VALUES (10, NULL, '施工仓库', 'm2', NULL, NULL, NULL, NULL);
 INSERT INTO bzlinshi VALUES (11, NULL, '办公、生活及文化福利建筑', 'm2', NULL, NULL, NULL, '生活建筑');
-INSERT INTO bzlinshi VALUES (12, '五', '其他施工临时工程', NULL, NULL, NULL, NULL, '其他临时');
+INSERT INTO bzlinshi VALUES (12, '五', '其他施工临时工程', NULL, NULL, NULL, NULL, NULL);
+INSERT INTO bzlinshi VALUES (13, NULL, '其他施工临时工程', '元', NULL, NULL, NULL, '其他临时');
 
 INSERT INTO bzqita VALUES (1, '一', '建设管理费', NULL, NULL, NULL);
 INSERT INTO bzqita VALUES (2, NULL, '建设单位开办费', '元', '300000', NULL);

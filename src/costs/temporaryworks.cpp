@@ -53,14 +53,13 @@ void deriveRateRows(Database& db, const Num& a) {
     if (parameters.empty()) throw DbError("临时工程参数表没有记录");
     const Row& p = parameters.front();
     const bool hub = required(p, "lsxstrue") != 0;
-    const auto value = [&](const char* field) {
-        return Num::fromVariant(p.value(QString::fromLatin1(field)));
-    };
     float q = vb::toSingle(required(p, "lsxsqtxs").value());
-    // Strictly left to right, as the parameter dialog's formula reads.
-    const Num rate = hub ? value("lsxsu") * value("lsxsp") / value("lsxsn") / value("lsxsl") *
-                               value("lsxsk1") * value("lsxsk2") * value("lsxsk3")
-                         : value("lsxshdxs") / 100.0;
+    // Strictly left to right, as the parameter dialog's formula reads. Only the parameters of the
+    // chosen kind of project must hold a value.
+    const Num rate = hub ? required(p, "lsxsu") * required(p, "lsxsp") / required(p, "lsxsn") /
+                               required(p, "lsxsl") * required(p, "lsxsk1") * required(p, "lsxsk2") *
+                               required(p, "lsxsk3")
+                         : required(p, "lsxshdxs") / 100.0;
 
     Num living = 0.0;
     const std::optional<qint64> other = markedItem(db, QStringLiteral("其他临时"));

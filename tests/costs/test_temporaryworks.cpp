@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QSqlQuery>
+#include <array>
+
 #include "costs/partcosts.h"
 #include "costsfixture.h"
+#include "items/partrecords.h"
 
 using namespace zv;
 using namespace zv::test;
@@ -54,6 +58,53 @@ TEST_F(TemporaryWorksTest, TheLivingBuildingsAndOtherRowsFollowTheHubFormulaInSi
     EXPECT_DOUBLE_EQ(root(QStringLiteral("linshigrad1")), root(QStringLiteral("linshi1")));
 }
 
+TEST_F(TemporaryWorksTest, TheStandardItemsCarryBothMarkersOnItemRows) {
+    setParameters(1, 3.0);
+    setPartOneTotal(1e8);
+    ReplaceWithStandardItems(db(), shared(), StandardItems::TemporaryWorks);
+    CalcTemporaryWorksCost(f.ctx);
+    ASSERT_TRUE(f.prompter.asked().empty());
+    // The item rows of the printed table: those with a unit.
+    const auto printed = [&](const char* name) {
+        QSqlQuery q = db().exec(
+            QStringLiteral("SELECT num, danjia, heji FROM linshi1 WHERE name = ? AND unit IS NOT NULL"),
+            {QString::fromUtf8(name)});
+        EXPECT_TRUE(q.next()) << name;
+        return std::array<double, 3>{q.value(0).toDouble(), q.value(1).toDouble(), q.value(2).toDouble()};
+    };
+    // A = 100,000,000; F = 1.03 in single precision = 1.0299999713897705; R = 1.66375.
+    // Living buildings: base 102,999,997.139, amount 102,999,997.139 × 1.66375 = 171,366,245.240.
+    const auto living = printed("办公、生活及文化福利建筑");
+    EXPECT_EQ(living[0], 102999997);
+    EXPECT_NEAR(living[1], 1.66375, 1e-12);
+    EXPECT_NEAR(living[2], 171366245.240, 1e-3);
+    // Other temporary works: base 271,366,245.240 at 3 %: 8,140,987.357.
+    const auto other = printed("其他施工临时工程");
+    EXPECT_EQ(other[0], 271366245);
+    EXPECT_EQ(other[1], 0.029999999329447746);
+    EXPECT_NEAR(other[2], 8140987.357, 1e-3);
+    // The part total is the two derived rows: 179,507,232.597 to four decimal places.
+    EXPECT_NEAR(root(QStringLiteral("linshi1")), 179507232.5972, 1e-4);
+}
+
+TEST_F(TemporaryWorksTest, OfTwoRowsWithOneMarkerOnlyTheFirstInXuOrderIsDerived) {
+    setParameters(0, 3.0);
+    setPartOneTotal(1000);
+    db().addRow(QStringLiteral("jdanjia1"), {{"nn", 7}, {"price2", 5.0}});
+    // The later row in xu order is added first; it keeps its priced amount of 2 × 5.
+    db().addRow(QStringLiteral("linshi"), {{"xu", 1}, {"bianhao", "一"}, {"name", "临时房屋"}});
+    db().addRow(QStringLiteral("linshi"),
+                {{"xu", 3}, {"name", "later"}, {"fuzhu", "其他临时"}, {"num", 2}, {"hao", "7"}});
+    db().addRow(QStringLiteral("linshi"), {{"xu", 2}, {"name", "earlier"}, {"fuzhu", "其他临时"}});
+    CalcTemporaryWorksCost(f.ctx);
+    ASSERT_TRUE(f.prompter.asked().empty());
+    // A = 10 + 1000; no living-buildings row, so the base is A and the amount 3 % of it.
+    EXPECT_EQ(printedRow("earlier").value("num").toDouble(), 1010);
+    EXPECT_NEAR(printedRow("earlier").value("heji").toDouble(), 30.3, 1e-9);
+    EXPECT_EQ(printedRow("later").value("heji").toDouble(), 10);
+    EXPECT_NEAR(root(QStringLiteral("linshi1")), 40.3, 1e-9);
+}
+
 TEST_F(TemporaryWorksTest, RiverModeAndMissingMarkedRows) {
     struct Case {
         const char* what;
@@ -70,8 +121,9 @@ TEST_F(TemporaryWorksTest, RiverModeAndMissingMarkedRows) {
         SCOPED_TRACE(c.what);
         db().deleteAll(QStringLiteral("linshi"));
         db().deleteAll(QStringLiteral("jianzhu1"));
-        // A zero period does not matter in this mode.
+        // A zero period, or an empty coefficient, does not matter in this mode.
         setParameters(0, 3.0, 0.0);
+        db().exec(QStringLiteral("UPDATE linshixs SET lsxsk3 = NULL"));
         setPartOneTotal(1000);
         markedRows(c.living, c.other);
         CalcTemporaryWorksCost(f.ctx);
@@ -99,6 +151,9 @@ TEST_F(TemporaryWorksTest, ParametersThatCannotBeUsedFailTheRunAndKeepThePreviou
          {std::pair{"no percentage", "UPDATE linshixs SET lsxsqtxs = NULL"},
           std::pair{"no mode", "UPDATE linshixs SET lsxstrue = NULL"},
           std::pair{"a zero period in the hub mode", "UPDATE linshixs SET lsxsn = 0"},
+          std::pair{"no K3 in the hub mode", "UPDATE linshixs SET lsxsk3 = NULL"},
+          std::pair{"no river percentage in the river mode",
+                    "UPDATE linshixs SET lsxstrue = 0, lsxshdxs = NULL"},
           std::pair{"no parameter row", "DELETE FROM linshixs"}}) {
         SCOPED_TRACE(what);
         setParameters(1, 3.0);
