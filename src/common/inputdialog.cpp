@@ -83,6 +83,7 @@ bool InputDialog::acceptBoxInHand() {
 }
 
 bool InputDialog::storeEdits() {
+    aboutToStore();
     if (!acceptBoxInHand()) return false;
     try {
         for (DataBinding* binding : bindings_) binding->submit();

@@ -41,6 +41,8 @@ class InputDialog : public QDialog {
     bool acceptBoxInHand();
     // Checks the box in hand and writes every binding's row; false (after saying so) when either fails.
     bool storeEdits();
+    // Called first by storeEdits: a window's last word on what its boxes hold before they are written.
+    virtual void aboutToStore() {}
     void reportFailure(const std::exception& e);
 
     bool eventFilter(QObject* watched, QEvent* event) override;

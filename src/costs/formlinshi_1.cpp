@@ -17,6 +17,7 @@
 #include "common/appcontext.h"
 #include "common/database.h"
 #include "common/databinding.h"
+#include "common/vbnum.h"
 #include "common/widgets.h"
 
 namespace zv {
@@ -85,6 +86,8 @@ Formlinshi_1::Formlinshi_1(AppContext& ctx, QWidget* parent)
     Data1->bind(Text3, QStringLiteral("lsxshdxs"));
     Data1->bind(Text2, QStringLiteral("lsxsqtxs"));
     watchBindings({Data1});
+    for (QLineEdit* box : {Combo1->lineEdit(), Text3, Text2})
+        connect(box, &QLineEdit::editingFinished, this, &Formlinshi_1::putBackEmptied);
 
     // Only a stored true opens as hub works. Choosing the option counts as clicking it, so a flag
     // that was empty or anything else is stored as false from here on.
@@ -211,6 +214,16 @@ void Formlinshi_1::optionClicked() {
         return;
     }
     showKind(hub);
+}
+
+void Formlinshi_1::putBackEmptied() {
+    const std::optional<Row> held = ctx_.ProjectDatabase->readRow(kTable, Data1->currentRowid());
+    if (!held) return;
+    const std::pair<QString, QString> boxes[] = {{Combo1->currentText(), QStringLiteral("lsxsk3")},
+                                                 {Text3->text(), QStringLiteral("lsxshdxs")},
+                                                 {Text2->text(), QStringLiteral("lsxsqtxs")}};
+    for (const auto& [text, field] : boxes)
+        if (vb::trim(text).isEmpty()) Data1->setValue(field, held->value(field));
 }
 
 void Formlinshi_1::storeKind(bool hub) {

@@ -42,6 +42,10 @@ class Formlinshi_1 : public ParameterDialog {
     void optionClicked();
     void storeKind(bool hub);
     void showKind(bool hub);
+    // K3 and the two percentages take any text, but an emptied one is never stored: it shows the
+    // value the row holds again.
+    void putBackEmptied();
+    void aboutToStore() override { putBackEmptied(); }
 
     bool hub_ = false;  // the kind shown
 };

@@ -243,6 +243,35 @@ TEST_F(Formlinshi_1Test, APercentageThatIsNoNumberIsTakenButNeverStored) {
     EXPECT_EQ(row("lsxsqtxs").toDouble(), 4);
 }
 
+TEST_F(Formlinshi_1Test, AnEmptiedK3OrPercentageShowsItsValueAgainAndIsNeverStored) {
+    const auto empty = [](QLineEdit* box) {
+        click(box);
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_Delete);
+        EXPECT_TRUE(box->text().isEmpty());
+    };
+    Formlinshi_1* d = open();
+    // Left for another box: the value comes back at once.
+    empty(d->Combo1->lineEdit());
+    click(d->Text1[0]);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return d->Combo1->currentText() == QStringLiteral("0.55"); }))
+        << d->Combo1->currentText().toStdString();
+    // Closed with the box in hand; blanks alone are no value either.
+    d->SSTab1->setCurrentIndex(1);
+    typeInto(d->Text2, QStringLiteral("  "));
+    EXPECT_TRUE(d->close());
+    EXPECT_EQ(row("lsxsk3"), QVariant(0.55));
+    EXPECT_EQ(row("lsxsqtxs"), QVariant(3.0));
+
+    d = open();
+    click(d->Option1[1]);
+    empty(d->Text3);
+    click(d->Command1);
+    ASSERT_TRUE(dialog.isNull());
+    EXPECT_EQ(row("lsxshdxs"), QVariant(1.5));
+    EXPECT_TRUE(f.prompter.asked().empty());
+}
+
 TEST_F(Formlinshi_1Test, OpeningAndClosingWithoutTypingLeavesTheRowAsItWas) {
     const Row before = rowOf(table(), 1);
     Formlinshi_1* d = open();
