@@ -151,6 +151,53 @@ TEST_F(BuildingWorksTest, AFailedRunShowsItsMessageAndKeepsThePreviousResults) {
     }
 }
 
+TEST_F(BuildingWorksTest, RowsAreTakenInTheirXuOrderNotInTheOrderTheyWereAdded) {
+    db().deleteAll(QStringLiteral("jianzhu"));
+    // Added as 二, b, a, 一, c but ordered by xu 一, a, b, c, 二: c belongs to 一 and a prints before b.
+    const std::pair<double, FieldValues> rows[] = {
+        {5, heading("二", "其他")},
+        {3, item("b", {{"num", 1}, {"hao", "2"}})},
+        {2, item("a", {{"num", 1}, {"hao", "1"}})},
+        {1, heading("一", "主体")},
+        {4, item("c", {{"num", 2}, {"hao", "2"}})},
+    };
+    for (auto [xu, row] : rows) {
+        row.emplace_back(QStringLiteral("xu"), xu);
+        db().addRow(QStringLiteral("jianzhu"), row);
+    }
+    CalcBuildingWorksCost(f.ctx);
+    EXPECT_TRUE(f.prompter.asked().empty());
+    EXPECT_EQ(column(QStringLiteral("jianzhu"), QStringLiteral("father"), QStringLiteral("rowid")),
+              (QVariantList{"1", "A", "A", "1", "A"}));
+    EXPECT_EQ(printed(db(), QStringLiteral("jianzhu1")),
+              (QStringList{"1| |第一部分 建筑工程|||19", "A|一|主体|||19", "A||a|1|10|10", "A||b|1|3|3",
+                           "A||c|2|3|6", "B|二|其他|||"}));
+}
+
+TEST_F(BuildingWorksTest, AFailedRunLeavesItsNumberingAndScratchTablesButNotItsResults) {
+    CalcBuildingWorksCost(f.ctx);
+    const QStringList before = printed(db(), QStringLiteral("jianzhu1"));
+    // A new heading and an item whose formula fails in the pricing, after the numbering and refill.
+    addRows(QStringLiteral("jianzhu"), {heading("三", "新"), item("bad", {{"num", 1}, {"hao", "=2*"}})});
+    CalcBuildingWorksCost(f.ctx);
+    ASSERT_EQ(f.prompter.asked().size(), 1u);
+    EXPECT_EQ(f.prompter.asked()[0].text, QStringLiteral("计算建筑工程费用出错! "));
+    EXPECT_EQ(
+        rowWhere(QStringLiteral("jianzhu"), QStringLiteral("name"), QStringLiteral("新")).value("number"),
+        QStringLiteral("C"));
+    EXPECT_EQ(
+        rowWhere(QStringLiteral("jianzhu"), QStringLiteral("name"), QStringLiteral("bad")).value("father"),
+        QStringLiteral("C"));
+    EXPECT_EQ(rowWhere(QStringLiteral("grad1"), QStringLiteral("number"), QStringLiteral("C"))
+                  .value("name")
+                  .toString(),
+              QStringLiteral("新"));
+    EXPECT_EQ(db().count(QStringLiteral("grad6")), 6);
+    EXPECT_EQ(printed(db(), QStringLiteral("jianzhu1")), before);
+    EXPECT_EQ(column(QStringLiteral("jianzhugrad1"), QStringLiteral("number")),
+              (QVariantList{"1", "A", "B"}));
+}
+
 TEST_F(BuildingWorksTest, AnEmptyPartLeavesTheRootAtZero) {
     db().deleteAll(QStringLiteral("jianzhu"));
     CalcBuildingWorksCost(f.ctx);
