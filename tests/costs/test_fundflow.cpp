@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "common/database.h"
@@ -78,6 +79,14 @@ TEST_F(FundFlowSteps, WorksPaymentEdgeCases) {
          {200, 300, 300, 200},
          parameters({{1, 3}, {6, 10}, {7, 25}, {8, 20}}),
          {{3, {160, 60, 40, 0, 0, 0, 0, 0, 260}}}},
+        {"an advance recovered in its crossing year is capped at the advance",
+         {200, 800},
+         parameters({{1, 2}, {6, 10}, {7, 50}, {8, 0}}),
+         // 50 % of the 700 above the threshold would be 350; the advance is 100.
+         {{3, {100, 0, 0, 0, 0, 0, 0, 0, 100}},
+          {4, {0, -100, 0, 0, 0, 0, 0, 0, -100}},
+          {5, {-10, -15, 0, 0, 0, 0, 0, 0, -25}},
+          {1, {290, 710, 0, 0, 0, 0, 0, 0, 1000}}}},
         {"works reaching exactly 30 % recover nothing",
          {300, 700},
          parameters({{1, 2}, {6, 10}, {7, 25}, {8, 0}}),
@@ -162,6 +171,20 @@ TEST_F(FundFlowSteps, EquipmentPayments) {
          {0, 0, 0, 0, 0, 15, 90, 95, 200},
          {0, 0, 0, 0, 0, 0, 0, 0, 0},
          {0, 0, 0, 0, 0, 15, 90, 95, 200}},
+        {"seven years: year 8 folded into year 7",
+         {0, 0, 0, 0, 0, 0, 100, 100},
+         parameters({{1, 7}, {9, 100}, {10, 1}}),
+         {0, 0, 0, 0, 0, 15, 185, 0, 200},
+         {0, 0, 0, 0, 0, 0, 0, 0, 0},
+         {0, 0, 0, 0, 0, 15, 185, 0, 200}},
+        {"three-year delivery of 40 % main equipment",
+         {100, 200, 100},
+         parameters({{1, 3}, {9, 40}, {10, 3}}),
+         // m = 40, 80, 40: 36 + 40 + 16, 4 + 32 + 4, 8 + 16, 4; year 4 folded into year 3.
+         {92, 40, 28, 0, 0, 0, 0, 0, 160},
+         // r = 60, 120, 60: 60 + 18, 102 + 9, 51.
+         {78, 111, 51, 0, 0, 0, 0, 0, 240},
+         {170, 151, 79, 0, 0, 0, 0, 0, 400}},
         {"no main equipment",
          {100, 200, 100},
          parameters({{1, 3}, {9, 0}, {10, 3}}),
@@ -185,6 +208,34 @@ TEST_F(FundFlowSteps, EquipmentPayments) {
     }
 }
 
+TEST_F(FundFlowSteps, EachDeliveryPeriodPaysAYearsMainEquipmentByItsSchedule) {
+    // The shares of year j's main equipment paid in years j - d .. j + 1, earliest first; what falls
+    // before year 1 is paid in year 1 and what falls after year 8 in year 8.
+    const std::vector<double> schedules[4] = {{0.15, 0.75, 0.10},
+                                              {0.15, 0.25, 0.50, 0.10},
+                                              {0.15, 0.25, 0.10, 0.40, 0.10},
+                                              {0.15, 0.25, 0.10, 0.10, 0.30, 0.10}};
+    for (int d = 1; d <= 4; ++d) {
+        for (int j = 1; j <= 8; ++j) {
+            SCOPED_TRACE(testing::Message() << "delivery " << d << ", equipment of year " << j);
+            std::vector<double> expected(8, 0);
+            const std::vector<double>& shares = schedules[d - 1];
+            for (size_t t = 0; t < shares.size(); ++t) {
+                const int year = std::clamp(j - d + static_cast<int>(t), 1, 8);
+                expected[size_t(year - 1)] += 1000 * shares[t];
+            }
+            // Eight years: nothing is folded.
+            FundFlowRun& run = start(parameters({{1, 8}, {9, 100}, {10, d}}));
+            std::vector<double> equipment(8, 0);
+            equipment[size_t(j - 1)] = 1000;
+            run.equipment = series(equipment, 0);
+            CalcEquipmentPaymentRows(run);
+            expectAmounts(flow(14), expected, 1000);
+            expectAmounts(flow(15), {}, 0);
+        }
+    }
+}
+
 TEST_F(FundFlowSteps, ContingenciesAndInterestOfTheWorkedExample) {
     // Static totals of 100, 300 and 200 from the building works alone, no basic contingency.
     FundFlowRun& run = start(parameters({{1, 3}, {2, 0}, {3, 5}, {4, 6.5}, {5, 60}}));
@@ -197,17 +248,15 @@ TEST_F(FundFlowSteps, ContingenciesAndInterestOfTheWorkedExample) {
     expectAmounts(flow(20), {5, 30.75, 31.525}, 67.275);
     // Bases 31.5, 164.2725 and 343.6327 (from 343.6327125); later years draw no interest.
     expectAmounts(flow(21), {2.0475, 10.6777125, 22.3361255}, 35.061338);
-    // The dynamic total takes the interest as stored, and is a single.
+    // The dynamic total: interest + static total + price contingency, kept as a single.
+    // 2.0475 + 100 + 5 = 107.0475; 10.6777125 + 300 + 30.75 = 341.4277125;
+    // 22.3361255 + 200 + 31.525 = 253.8611255; total 600 + 35.061338 + 67.275 = 702.336338.
     const QVariantList dynamic = flow(22);
-    const QVariantList interest = flow(21);
-    const QVariantList price = flow(20);
-    const double statics[] = {100, 300, 200};
-    for (int n = 0; n < 3; ++n)
-        EXPECT_EQ(dynamic[n].toDouble(),
-                  vb::widenSingle(vb::toSingle((interest[n].toDouble() + statics[n]) + price[n].toDouble())))
-            << n;
-    EXPECT_EQ(dynamic[8].toDouble(),
-              vb::widenSingle(vb::toSingle((600 + interest[8].toDouble()) + price[8].toDouble())));
+    EXPECT_EQ(dynamic[0].toDouble(), double(107.0475f));
+    EXPECT_EQ(dynamic[1].toDouble(), double(341.4277125f));
+    EXPECT_EQ(dynamic[2].toDouble(), double(253.8611255f));
+    for (int n = 3; n < 8; ++n) EXPECT_EQ(dynamic[n].toDouble(), 0) << n;
+    EXPECT_EQ(dynamic[8].toDouble(), double(702.336338f));
     EXPECT_EQ(run.interest[9].value(), flow(21)[8].toDouble());
 
     // One year: the interest of half the first loan.

@@ -118,6 +118,80 @@ TEST_F(TotalEstimate, ListsEachPartsLevelOneRowsInCodeOrderThenTheSixSummaryRows
     for (int i = 0; i < 22; ++i) EXPECT_EQ(results()[33 + i].mid(1), first[33 + i].mid(1)) << i;
 }
 
+TEST_F(TotalEstimate, ATwoYearRunGivesTheFiguresWorkedByHand) {
+    f.openProject(QStringLiteral("twoyears.mdb"));
+    setRoot("jianzhu1", {{"heji", 1000}});
+    setRoot("jidian1", {{"anzhuangheji", 100}, {"shebeiheji", 400}, {"heji", 500}});
+    setRoot("linshi1", {{"heji", 200}});
+    setRoot("qita1", {{"heji", 100}});
+    setShares(1, {40, 60});
+    setShares(2, {50, 50});
+    setShares(3, {50, 50});
+    setShares(4, {100});
+    setShares(5, {50, 50});
+    setParameters({{1, 2}, {2, 10}, {3, 5}, {4, 6}, {5, 50}, {6, 10}, {7, 25}, {8, 20}, {9, 50}, {10, 1}});
+    CalcTotalEstimate(f.ctx);
+    ASSERT_TRUE(f.prompter.asked().empty());
+
+    // Yearly investment: building 400 + 200 and 600, installation 50 and 50, equipment 200 and 200,
+    // independent costs 50 and 50.
+    expectAmounts(yearly(1), {600, 600}, 1200);
+    expectAmounts(yearly(4), {50, 50}, 100);
+    expectAmounts(yearly(7), {200, 200}, 400);
+    expectAmounts(yearly(10), {50, 50}, 100);
+    expectAmounts(yearly(11), {900, 900}, 1800);
+
+    // Building works: advance 120 in year 1 and the material advance 120 on year 2's works;
+    // recovery from 360: 60 in year 1, then 150 cut to the 60 still open; retention 30 in year 1.
+    expectAmounts(flow(2), {600, 600}, 1200);
+    expectAmounts(flow(3), {240}, 240);
+    expectAmounts(flow(4), {-60, -180}, -240);
+    expectAmounts(flow(5), {-30}, -30);
+    expectAmounts(flow(6), {0, 30}, 30);
+    expectAmounts(flow(1), {750, 450}, 1200);
+    // Installation works: advance 10 and material advance 10; recovery 5 and 5; retention 2.5.
+    expectAmounts(flow(9), {20}, 20);
+    expectAmounts(flow(10), {-5, -15}, -20);
+    expectAmounts(flow(11), {-2.5}, -2.5);
+    expectAmounts(flow(12), {0, 2.5}, 2.5);
+    expectAmounts(flow(7), {62.5, 37.5}, 100);
+    // Equipment: main 100 and 100 paid 90 + 15, 10 + 75 and 10 (folded into year 2); the rest
+    // 100 + 15 and 85.
+    expectAmounts(flow(14), {105, 95}, 200);
+    expectAmounts(flow(15), {115, 85}, 200);
+    expectAmounts(flow(13), {220, 180}, 400);
+    expectAmounts(flow(16), {50, 50}, 100);
+    expectAmounts(flow(17), {1082.5, 717.5}, 1800);
+    expectAmounts(flow(18), {90, 90}, 180);
+    expectAmounts(flow(19), {1172.5, 807.5}, 1980);
+    // 1172.5 × 5 % and 807.5 × (1.05² − 1).
+    expectAmounts(flow(20), {58.625, 82.76875}, 141.39375);
+    // Loans 615.5625 and 445.134375; bases 307.78125, an exact half kept even at 307.7812, and
+    // 615.5625 + 18.466872 + 222.5671875 = 856.5965595, rounded to 856.5966; interest at 6 %.
+    expectAmounts(flow(21), {18.466872, 51.395796}, 69.862668);
+    // Interest + static total + price contingency, each a single.
+    const QVariantList dynamic = flow(22);
+    EXPECT_EQ(dynamic[0].toDouble(), double(1249.591872f));
+    EXPECT_EQ(dynamic[1].toDouble(), double(941.664546f));
+    EXPECT_EQ(dynamic[8].toDouble(), double(2191.256418f));
+
+    // The summary rows of the total estimate table.
+    const std::vector<Row> rows = db().readAll(kTable);
+    ASSERT_GE(rows.size(), 6u);
+    const auto summary = [&rows](size_t fromEnd, const char* field) {
+        return rows[rows.size() - fromEnd].value(QString::fromLatin1(field)).toDouble();
+    };
+    EXPECT_EQ(summary(6, "jianan"), 1300);
+    EXPECT_EQ(summary(6, "shebei"), 400);
+    EXPECT_EQ(summary(6, "qita"), 100);
+    EXPECT_EQ(summary(6, "heji"), 1800);
+    EXPECT_DOUBLE_EQ(summary(5, "heji"), 180);
+    EXPECT_DOUBLE_EQ(summary(4, "heji"), 1980);
+    EXPECT_NEAR(summary(3, "heji"), 141.39375, 1e-9);
+    EXPECT_NEAR(summary(2, "heji"), 69.862668, 1e-9);
+    EXPECT_EQ(summary(1, "heji"), double(2191.256418f));
+}
+
 TEST_F(TotalEstimate, ANewProjectCalculates) {
     // No part costs and the template's schedule: everything is 0, nothing is reported.
     f.openProject(QStringLiteral("fresh.mdb"));
