@@ -78,6 +78,7 @@ TEST_F(FormcalcTest, CalculatesFormatsAndReportsFailuresInTheBox) {
         {"2^0.5", "x", 0, "2^0.5 =1.4142135623731"},
         {"1E+16", "", 0, "1E+16 =1E+16"},
         {"1/8", "", 0, "1/8 =0.125"},
+        {"Empty+1", "1", 0, "Empty+1 =1.0"},
         // Blanks around the expression go; inside they stay.
         {"  1 + 1  ", "1", 0, "1 + 1 =2.0"},
         // "=" compares: a second 计算 evaluates the earlier result too.
@@ -92,6 +93,7 @@ TEST_F(FormcalcTest, CalculatesFormatsAndReportsFailuresInTheBox) {
         {"2*(3+4", "3", 0, "2*(3+4 = 计算错误! "},
         {"10^400", "3", 0, "10^400 = 计算错误! "},
         {"Sqr(-1)", "", 0, "Sqr(-1) = 计算错误! "},
+        {"Null*2", "3", 0, "Null*2 = 计算错误! "},  // no number to show
         {"1+2 = 计算错误! ", "3", 0, "1+2 = 计算错误!  = 计算错误! "},
     };
     for (const Case& c : cases) {
