@@ -44,6 +44,9 @@ QString formatReportAmount(const QVariant& value, const ReportOptions& options, 
 QString formatNumber(double value, const QString& format);
 // The same for a value the calculations keep in single precision.
 QString formatSingleNumber(double value, const QString& format);
+// At most `count` characters of a text from character `from` on, all that follow when count is
+// negative: a character outside the basic plane is two UTF-16 units and still one character.
+QString characters(const QString& text, int from, int count = -1);
 // A text field as the tables show it: empty for Null, blanks around removed, cut to its first
 // `length` characters (code points: every character counts one, whatever its encoding) when a
 // length is given.

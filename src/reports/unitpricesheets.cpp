@@ -63,14 +63,6 @@ const Kind& kindOf(UnitPriceKind kind) {
     return kind == UnitPriceKind::Building ? building : install;
 }
 
-// Characters of a text, a character outside the basic plane counting one as well.
-QString characters(const QString& text, int from, int count) {
-    const QList<uint> all = text.toUcs4();
-    if (from >= all.size()) return {};
-    const QList<uint> piece = all.mid(from, count);
-    return QString::fromUcs4(reinterpret_cast<const char32_t*>(piece.constData()), piece.size());
-}
-
 // The column rules of the numbers: W is the width of the three number columns together.
 struct Columns {
     double pw, x4, x5, right;
