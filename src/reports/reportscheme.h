@@ -25,13 +25,15 @@ struct FormedTable;
 
 // What every report needs: the open project, the message boxes, the page surface and the options
 // (which only the estimate tables follow). When `formed` is set, every table a report forms is
-// handed there as well: the export gathers the very tables the pages show.
+// handed there as well: the export gathers the very tables the pages show. `shared` is the shared
+// database when there is one: the analysis sheets take a machine's unit from its standard table.
 struct ReportContext {
     Database& db;
     Prompter& prompter;
     PageSurface& surface;
     ReportOptions options = {};
     std::vector<FormedTable>* formed = nullptr;
+    Database* shared = nullptr;
 };
 ReportOptions reportOptionsOf(const EstimateOptions& options);
 // Reads them from the project. Throws DbError.

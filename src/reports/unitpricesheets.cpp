@@ -365,15 +365,27 @@ std::array<vb::Num, 4> labourRates(Database& db) {
     return rates;
 }
 
+// The machine units of the machine-hour costs, and for a machine they lack (its costs rebuilt
+// since the unit price was calculated) the unit of the standard machine table.
+QHash<double, QVariant> machineUnitsOf(const ReportContext& rc) {
+    QHash<double, QVariant> units = unitsOf(rc.db, QStringLiteral("tdefeiyong"));
+    if (rc.shared && rc.shared->hasTable(QStringLiteral("tde"))) {
+        const QHash<double, QVariant> standard = unitsOf(*rc.shared, QStringLiteral("tde"));
+        for (auto it = standard.begin(); it != standard.end(); ++it)
+            if (!units.contains(it.key())) units.insert(it.key(), it.value());
+    }
+    return units;
+}
+
 // What the sheets read besides their own rows, as it stands when they are drawn: the hourly rates
 // of the four grades and the units of the resources. A run of sheets reads it once.
 struct SheetSources {
     std::array<vb::Num, 4> rates;
     QHash<double, QVariant> materialUnits, machineUnits;
-    explicit SheetSources(Database& db)
-        : rates(labourRates(db)),
-          materialUnits(unitsOf(db, QStringLiteral("jcailiao1"))),
-          machineUnits(unitsOf(db, QStringLiteral("tdefeiyong"))) {}
+    explicit SheetSources(const ReportContext& rc)
+        : rates(labourRates(rc.db)),
+          materialUnits(unitsOf(rc.db, QStringLiteral("jcailiao1"))),
+          machineUnits(machineUnitsOf(rc)) {}
 };
 
 // What a sheet draws from: the unit price's two rows and the sources.
@@ -582,7 +594,7 @@ void printSheet(ReportContext& rc, UnitPriceKind which, std::optional<qint16> nn
             rc.prompter.warning(kind.boxTitle, kind.emptyMessage);
             return;
         }
-        drawSheet(rc, which, nn, SheetSources(rc.db));
+        drawSheet(rc, which, nn, SheetSources(rc));
     });
 }
 
@@ -620,7 +632,7 @@ int PrintEveryUnitPriceSheet(ReportContext& rc, UnitPriceKind kind) {
             rc.prompter.warning(k.boxTitle, k.emptyMessage);
             return;
         }
-        const SheetSources sources(rc.db);
+        const SheetSources sources(rc);
         // Each sheet on its own: one that fails shows why, and the next is drawn.
         for (const QVariant& number : numbers) {
             runReport(rc, k.boxTitle, [&] { drawSheet(rc, kind, unitPriceNumber(number), sources); });

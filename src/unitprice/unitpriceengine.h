@@ -93,6 +93,15 @@ inline constexpr int kSundryMaterials = 998;    // 零星材料费(%): of labour
 inline constexpr int kMaterialsOfLabour = 990;  // 材料费(占人工费%): installation only
 inline constexpr int kMachinesOfLabour = 9900;  // 机械费(占人工费%): installation only
 
+// The resource codes each calculation prices as machines: those above the materials, the percent
+// items aside.
+inline bool isBuildingMachine(int code) {
+    return code > kNeitherResourceCode && code != kOtherMachines;
+}
+inline bool isInstallMachine(int code) {
+    return isBuildingMachine(code) && code != kMachinesOfLabour;
+}
+
 // The mix placeholders of building quotas and the range of mix numbers.
 inline constexpr int kConcretePlaceholder = 700;
 inline constexpr int kMortarPlaceholder = 251;
