@@ -6,10 +6,12 @@
 #include <QSet>
 #include <QSqlQuery>
 #include <array>
+#include <cmath>
 #include <functional>
 
 #include "common/database.h"
 #include "common/prompter.h"
+#include "common/quotadata.h"
 #include "common/vbnum.h"
 
 namespace zv {
@@ -366,13 +368,17 @@ std::array<vb::Num, 4> labourRates(Database& db) {
 }
 
 // The machine units of the machine-hour costs, and for a machine they lack (its costs rebuilt
-// since the unit price was calculated) the unit of the standard machine table.
-QHash<double, QVariant> machineUnitsOf(const ReportContext& rc) {
+// since the unit price was calculated) the unit of the standard machine table. A percent item is
+// no machine and keeps the unit of money.
+QHash<double, QVariant> machineUnitsOf(const ReportContext& rc, UnitPriceKind kind) {
     QHash<double, QVariant> units = unitsOf(rc.db, QStringLiteral("tdefeiyong"));
     if (rc.shared && rc.shared->hasTable(QStringLiteral("tde"))) {
+        const auto isMachine = kind == UnitPriceKind::Building ? isBuildingMachine : isInstallMachine;
         const QHash<double, QVariant> standard = unitsOf(*rc.shared, QStringLiteral("tde"));
         for (auto it = standard.begin(); it != standard.end(); ++it)
-            if (!units.contains(it.key())) units.insert(it.key(), it.value());
+            if (!units.contains(it.key()) && it.key() == std::floor(it.key()) && std::abs(it.key()) < 1e9 &&
+                isMachine(static_cast<int>(it.key())))
+                units.insert(it.key(), it.value());
     }
     return units;
 }
@@ -382,10 +388,10 @@ QHash<double, QVariant> machineUnitsOf(const ReportContext& rc) {
 struct SheetSources {
     std::array<vb::Num, 4> rates;
     QHash<double, QVariant> materialUnits, machineUnits;
-    explicit SheetSources(const ReportContext& rc)
+    SheetSources(const ReportContext& rc, UnitPriceKind kind)
         : rates(labourRates(rc.db)),
           materialUnits(unitsOf(rc.db, QStringLiteral("jcailiao1"))),
-          machineUnits(machineUnitsOf(rc)) {}
+          machineUnits(machineUnitsOf(rc, kind)) {}
 };
 
 // What a sheet draws from: the unit price's two rows and the sources.
@@ -594,7 +600,7 @@ void printSheet(ReportContext& rc, UnitPriceKind which, std::optional<qint16> nn
             rc.prompter.warning(kind.boxTitle, kind.emptyMessage);
             return;
         }
-        drawSheet(rc, which, nn, SheetSources(rc));
+        drawSheet(rc, which, nn, SheetSources(rc, which));
     });
 }
 
@@ -632,7 +638,7 @@ int PrintEveryUnitPriceSheet(ReportContext& rc, UnitPriceKind kind) {
             rc.prompter.warning(k.boxTitle, k.emptyMessage);
             return;
         }
-        const SheetSources sources(rc);
+        const SheetSources sources(rc, kind);
         // Each sheet on its own: one that fails shows why, and the next is drawn.
         for (const QVariant& number : numbers) {
             runReport(rc, k.boxTitle, [&] { drawSheet(rc, kind, unitPriceNumber(number), sources); });

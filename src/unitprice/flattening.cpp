@@ -169,15 +169,19 @@ const UnitPriceKind& buildingKind() {
     static const UnitPriceKind kind{QStringLiteral("jdanjiashuru1"),  QStringLiteral("jdanjia1"),
                                     QStringLiteral("jdanjia2"),       QStringLiteral("计算建筑单价"),
                                     QStringLiteral("建筑工程单价第"), &FlattenBuildingUnitPriceInput,
-                                    &CalcBuildingUnitPrice,           &unitprice::isBuildingMachine};
+                                    &CalcBuildingUnitPrice,           &isBuildingMachine};
     return kind;
 }
 
 const UnitPriceKind& installKind() {
-    static const UnitPriceKind kind{
-        QStringLiteral("adanjiashuru1"), QStringLiteral("adanjia1"),       QStringLiteral("adanjia2"),
-        QStringLiteral("计算安装单价"),  QStringLiteral("安装工程单价第"), &FlattenInstallUnitPriceInput,
-        &CalcInstallUnitPrice,           &unitprice::isInstallMachine};
+    static const UnitPriceKind kind{QStringLiteral("adanjiashuru1"),
+                                    QStringLiteral("adanjia1"),
+                                    QStringLiteral("adanjia2"),
+                                    QStringLiteral("计算安装单价"),
+                                    QStringLiteral("安装工程单价第"),
+                                    &FlattenInstallUnitPriceInput,
+                                    &CalcInstallUnitPrice,
+                                    &isInstallMachine};
     return kind;
 }
 

@@ -228,7 +228,7 @@ TEST_F(UnitPriceSheetTest, AMachineTheMachineCostsLackTakesTheUnitOfTheStandardT
     f.ctx.SharedDatabase->addRow("tde", {{"nn", 1901}, {"unit", QStringLiteral("台时")}});
     f.ctx.SharedDatabase->addRow("tde", {{"nn", 1902}, {"unit", QStringLiteral("台时")}});
     add("tdefeiyong", {{"nn", 1902}, {"unit", QStringLiteral("组时")}});
-    addBuilding(7, 0, 3, {}, {{"n1", 1901}, {"n2", 1902}, {"n3", 1903}});
+    addBuilding(7, 0, 4, {}, {{"n1", 1901}, {"n2", 1902}, {"n3", 1903}, {"n4", 9999}});
     auto rc = context();
     rc.shared = f.ctx.SharedDatabase.get();
     PrintBuildingUnitPriceSheet(rc, 7);
@@ -236,6 +236,7 @@ TEST_F(UnitPriceSheetTest, AMachineTheMachineCostsLackTakesTheUnitOfTheStandardT
     EXPECT_EQ(textsAt(p, 8000).mid(0, 2), (QStringList{"   料1", "台时"}));
     EXPECT_EQ(textsAt(p, 8400).mid(0, 2), (QStringList{"   料2", "组时"})) << "the machine costs come first";
     EXPECT_EQ(textsAt(p, 8800).mid(0, 2), (QStringList{"   料3", "元"})) << "in neither table";
+    EXPECT_EQ(textsAt(p, 9200).mid(0, 2), (QStringList{"   料4", "元"})) << "a percent item is no machine";
     // Without the shared database (the runner without a program folder) the sheet still draws.
     drawBuilding(7);
     EXPECT_EQ(textsAt(page(1), 8000).mid(0, 2), (QStringList{"   料1", "元"}));
