@@ -1,7 +1,10 @@
 // The headless report runner: draws named reports of a project with the very procedures the
 // report window calls, and writes each into a PDF file.
 //
-//   reportrun PROJECT.mdb OUTDIR REPORT...
+//   reportrun [--program-dir DIR] PROJECT.mdb OUTDIR REPORT...
+//
+// With --program-dir the sheets read the shared database gongyong.mdb of that folder, as the report
+// window does, for the units of machines the machine-hour costs lack.
 //
 // The report "sheets" draws the analysis sheet of every calculated unit price, building and
 // installation, one after the other as the report window would; it writes the number of sheets in
@@ -52,9 +55,11 @@ int usage(const QString& problem) {
     QStringList names;
     for (const zv::NamedReport& r : zv::namedReports()) names << QString::fromLatin1(r.name);
     names << kSheets;
-    write(stderr,
-          QStringLiteral("reportrun: %1\nusage: reportrun PROJECT.mdb OUTDIR REPORT...\nreports: %2\n")
-              .arg(problem, names.join(QStringLiteral(", "))));
+    write(
+        stderr,
+        QStringLiteral(
+            "reportrun: %1\nusage: reportrun [--program-dir DIR] PROJECT.mdb OUTDIR REPORT...\nreports: %2\n")
+            .arg(problem, names.join(QStringLiteral(", "))));
     return 2;
 }
 
@@ -66,6 +71,12 @@ int main(int argc, char** argv) {
     zv::setUpChineseAppearance(app);
 
     QStringList args = QCoreApplication::arguments().mid(1);
+    QString programFolder;
+    if (!args.isEmpty() && args.front() == QLatin1String("--program-dir")) {
+        if (args.size() < 2) return usage(QStringLiteral("--program-dir needs a folder"));
+        programFolder = args.at(1);
+        args = args.mid(2);
+    }
     if (args.size() < 3)
         return usage(QStringLiteral("a project, a folder and at least one report are needed"));
     const QString projectPath = args.takeFirst();
@@ -76,9 +87,12 @@ int main(int argc, char** argv) {
     QDir().mkpath(outFolder);
 
     zv::bench::PrintingPrompter prompter;
-    std::unique_ptr<zv::Database> db;
+    std::unique_ptr<zv::Database> db, shared;
     try {
         db = zv::Database::open(projectPath);
+        if (!programFolder.isEmpty())
+            shared = zv::Database::open(QDir(programFolder).filePath(QStringLiteral("gongyong.mdb")),
+                                        zv::Database::Access::ReadOnly);
     } catch (const std::exception& e) {
         write(stderr, QStringLiteral("reportrun: %1\n").arg(QString::fromUtf8(e.what())));
         return 1;
@@ -86,6 +100,7 @@ int main(int argc, char** argv) {
     zv::PageSurface surface;
     for (const QString& name : args) {
         zv::ReportContext rc{*db, prompter, surface, zv::readReportOptions(*db)};
+        rc.shared = shared.get();
         QElapsedTimer timer;
         timer.start();
         const auto before = surface.document();

@@ -112,7 +112,7 @@ echo "reports: $reports seconds"
 # The analysis sheet of every calculated unit price, drawn one after the other on one surface.
 sheet_times="$OUT/sheet-times.txt"
 sheet_status=0
-"$BUILD/bin/reportrun" "$PROJECT" "$OUT/reports" sheets >"$sheet_times" 2>>"$log" || sheet_status=$?
+"$BUILD/bin/reportrun" --program-dir "$OUT/program" "$PROJECT" "$OUT/reports" sheets >"$sheet_times" 2>>"$log" || sheet_status=$?
 sheets=$(awk '$1 == "sheets" { printf "%.3f", $3; found = 1 } END { if (!found) print "unknown" }' "$sheet_times")
 count=$(awk '$1 == "sheets" { print $2 }' "$sheet_times")
 if [ "$sheet_status" -ne 0 ]; then

@@ -98,7 +98,7 @@ void ExportWorkbook(AppContext& ctx, const std::vector<int>& boxes, const QStrin
         GatheringPrompter prompter;
         PageSurface scratch;
         for (const auto report : table.reports) {
-            ReportContext rc{db, prompter, scratch, options, &sheet.tables};
+            ReportContext rc{db, prompter, scratch, options, &sheet.tables, ctx.SharedDatabase.get()};
             report(rc);
         }
         if (sheet.tables.empty()) sheet.message = prompter.said;

@@ -31,6 +31,22 @@ inline constexpr int kMachineGroupMembers = 6;              // bujjixiezushi n1.
 // is neither and is never looked up.
 inline constexpr int kNeitherResourceCode = 1000;
 
+// Percent items: resource codes that stand for a percentage of the quota line's own subtotals.
+inline constexpr int kOtherMaterials = 999;     // 其他材料费(%): of the materials
+inline constexpr int kOtherMachines = 9999;     // 其他机械使用费(%): of the machines
+inline constexpr int kSundryMaterials = 998;    // 零星材料费(%): of labour plus machines
+inline constexpr int kMaterialsOfLabour = 990;  // 材料费(占人工费%): installation only
+inline constexpr int kMachinesOfLabour = 9900;  // 机械费(占人工费%): installation only
+
+// The resource codes each calculation prices as machines: those above the materials, the percent
+// items aside.
+inline bool isBuildingMachine(int code) {
+    return code > kNeitherResourceCode && code != kOtherMachines;
+}
+inline bool isInstallMachine(int code) {
+    return isBuildingMachine(code) && code != kMachinesOfLabour;
+}
+
 struct QuotaRef {
     QuotaBook book = QuotaBook::None;
     QString number;

@@ -1,5 +1,8 @@
 #include "prices/machinecosts.h"
 
+#include <QHash>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <array>
 #include <optional>
 #include <stdexcept>
@@ -20,7 +23,6 @@ namespace {
 const QString kTdefeiyong = QStringLiteral("tdefeiyong");
 const QString kBujjixie = QStringLiteral("bujjixie");
 const QString kBujjixiezushi = QStringLiteral("bujjixiezushi");
-const QString kTde = QStringLiteral("tde");
 const QString kJcailiao1 = QStringLiteral("jcailiao1");
 const QString kMan = QStringLiteral("man");
 
@@ -129,6 +131,8 @@ std::pair<qint16, double> groupSlot(const Row& group, int f) {
 
 void machineGroupCosts(AppContext& ctx) {
     Database& db = ProjectDatabaseOf(ctx);
+    // The members priced on demand share one reading of their inputs.
+    MachineCostRun members;
     Transaction transaction(db, Transaction::OnExit::Commit);
 
     for (const Row& group : db.readAll(kBujjixiezushi)) {
@@ -184,19 +188,57 @@ MachineCostInputs readInputs(Database& db) {
     return {classOneFactor(db), operatorRate(db), fuelPrices(db)};
 }
 
-// The inputs kept by the run that is going on, if any (see MachineCostRun).
-std::optional<MachineCostInputs>* g_runInputs = nullptr;
+// What the run that is going on keeps, if one is (see MachineCostRun): the inputs, and the standard
+// machines by code once the first is needed, each the first row of its code in stored order.
+struct RunCache {
+    std::optional<MachineCostInputs> inputs;
+    std::optional<QHash<double, QVariantList>> standard;
+};
+RunCache* g_run = nullptr;
+
+// The figures of a standard machine that the costs use, in this order.
+const QString kStandardFigures =
+    QStringLiteral("name, unit, zhejiu, xiuli, anchai, day1, qita, m1, m2, m3, m4, m5, m6");
+
+std::optional<QVariantList> standardMachine(Database& shared, qint16 nn) {
+    if (!g_run)
+        return shared.readFirst(
+            QStringLiteral("SELECT %1 FROM tde WHERE nn = ? COLLATE NOCASE ORDER BY rowid LIMIT 1")
+                .arg(kStandardFigures),
+            {nn});
+    if (!g_run->standard) {
+        // A run prices most of the table: one read of it costs less than a lookup per machine.
+        QHash<double, QVariantList> machines;
+        QSqlQuery query =
+            shared.exec(QStringLiteral("SELECT nn, %1 FROM tde ORDER BY rowid").arg(kStandardFigures));
+        const int count = query.record().count();
+        while (query.next()) {
+            // A code stored as text equals no number the lookup is given.
+            const QVariant code = query.value(0);
+            if (code.isNull() || code.typeId() == QMetaType::QString) continue;
+            if (machines.contains(code.toDouble())) continue;
+            QVariantList figures;
+            figures.reserve(count - 1);
+            for (int i = 1; i < count; ++i) figures.push_back(query.value(i));
+            machines.insert(code.toDouble(), figures);
+        }
+        g_run->standard = std::move(machines);
+    }
+    const auto found = g_run->standard->constFind(nn);
+    if (found == g_run->standard->constEnd()) return std::nullopt;
+    return *found;
+}
 
 void machineHourCost(AppContext& ctx, qint16 nn) {
     Database& db = ProjectDatabaseOf(ctx);
-    // The common path of every machine line: one indexed lookup, no write.
-    if (db.seekFirst(kTdefeiyong, QStringLiteral("nn"), nn)) return;
+    // The common path of every machine line: one indexed lookup of one field, no write.
+    if (db.seekField(kTdefeiyong, QStringLiteral("nn"), nn, QStringLiteral("nn"))) return;
 
     Database& shared = sharedDatabase(ctx);
     MachineCostInputs inputs;
-    if (g_runInputs) {
-        if (!*g_runInputs) *g_runInputs = readInputs(db);
-        inputs = **g_runInputs;
+    if (g_run) {
+        if (!g_run->inputs) g_run->inputs = readInputs(db);
+        inputs = *g_run->inputs;
     } else {
         inputs = readInputs(db);
     }
@@ -205,7 +247,7 @@ void machineHourCost(AppContext& ctx, qint16 nn) {
     const std::array<double, 6>& fuel = inputs.fuel;
 
     // No transaction of its own: the one write joins the caller's transaction when there is one.
-    const auto standard = shared.seekFirst(kTde, QStringLiteral("nn"), nn);
+    const auto standard = standardMachine(shared, nn);
     if (!standard) {
         FieldValues blank{{QStringLiteral("nn"), nn},
                           {QStringLiteral("name"), QStringLiteral(" ")},
@@ -216,42 +258,41 @@ void machineHourCost(AppContext& ctx, qint16 nn) {
         return;
     }
 
-    // Empty figures of the standard table count as 0.
-    const auto value = [&](const QString& field) { return vb::nz(standard->value(field)); };
-    const Num zhejiu = value(QStringLiteral("zhejiu")) * factor;
-    const Num xiuli = value(QStringLiteral("xiuli")) * factor;
-    const Num anchai = value(QStringLiteral("anchai")) * factor;
-    const Num rengong = value(QStringLiteral("day1")) * rate;
-    double dongli = value(consumption(1)) * fuel[0];
-    for (int k = 2; k <= 6; ++k) dongli += value(consumption(k)) * fuel[k - 1];
-    const double qita = value(QStringLiteral("qita"));
+    // Empty figures of the standard table count as 0; consumption k stands at 6 + k.
+    const auto value = [&](int column) { return vb::nz(standard->at(column)); };
+    const Num zhejiu = value(2) * factor;
+    const Num xiuli = value(3) * factor;
+    const Num anchai = value(4) * factor;
+    const Num rengong = value(5) * rate;
+    double dongli = value(7) * fuel[0];
+    for (int k = 2; k <= 6; ++k) dongli += value(6 + k) * fuel[k - 1];
+    const double qita = value(6);
     const Num price = zhejiu + xiuli + anchai + rengong + dongli + qita;
 
-    db.addRow(kTdefeiyong,
-              {{QStringLiteral("nn"), nn},
-               {QStringLiteral("name"), standard->value(QStringLiteral("name")).toString().left(20)},
-               {QStringLiteral("unit"), standard->value(QStringLiteral("unit")).toString().left(6)},
-               {QStringLiteral("zhejiu"), zhejiu.toVariant()},
-               {QStringLiteral("xiuli"), xiuli.toVariant()},
-               {QStringLiteral("anchai"), anchai.toVariant()},
-               {QStringLiteral("rengong"), rengong.toVariant()},
-               {QStringLiteral("dongli"), dongli},
-               {QStringLiteral("qita"), qita},
-               {kPrice, price.toVariant()}});
+    db.addRow(kTdefeiyong, {{QStringLiteral("nn"), nn},
+                            {QStringLiteral("name"), standard->at(0).toString().left(20)},
+                            {QStringLiteral("unit"), standard->at(1).toString().left(6)},
+                            {QStringLiteral("zhejiu"), zhejiu.toVariant()},
+                            {QStringLiteral("xiuli"), xiuli.toVariant()},
+                            {QStringLiteral("anchai"), anchai.toVariant()},
+                            {QStringLiteral("rengong"), rengong.toVariant()},
+                            {QStringLiteral("dongli"), dongli},
+                            {QStringLiteral("qita"), qita},
+                            {kPrice, price.toVariant()}});
 }
 
 }  // namespace
 
 struct MachineCostRun::Inputs {
-    std::optional<MachineCostInputs> value;
+    RunCache value;
 };
 
-MachineCostRun::MachineCostRun() : inputs_(std::make_unique<Inputs>()), previous_(g_runInputs) {
-    g_runInputs = &inputs_->value;
+MachineCostRun::MachineCostRun() : inputs_(std::make_unique<Inputs>()), previous_(g_run) {
+    g_run = &inputs_->value;
 }
 
 MachineCostRun::~MachineCostRun() {
-    g_runInputs = static_cast<std::optional<MachineCostInputs>*>(previous_);
+    g_run = static_cast<RunCache*>(previous_);
 }
 
 void CalcSupplementaryMachineCosts(AppContext& ctx) {

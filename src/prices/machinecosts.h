@@ -13,8 +13,9 @@ void CalcMachineGroupCosts(AppContext& ctx);
 void CalcMachineHourCost(AppContext& ctx, qint16 nn);
 
 // While one lives, the on-demand pricing of CalcMachineHourCost reads the class-one factor, the
-// operator rate and the fuel prices once rather than for every machine: a unit-price run prices
-// hundreds of machines from inputs that nothing changes during the run.
+// operator rate, the fuel prices and the standard machine table once rather than for every
+// machine: a unit-price run prices hundreds of machines from inputs that nothing changes during the
+// run.
 class MachineCostRun {
   public:
     MachineCostRun();

@@ -84,10 +84,10 @@ const YearTable kYearly{1500, 2500, 400, 1800, Paper::LongSide - 3000, 2200, 400
 // The fund flow's 22 fixed rows fit a page; a landscape page holds 25.
 const YearTable kFundFlow{1200, 1900, 380, 1200, Paper::LongSide - 2400, 1600, 4700, 3100, 25};
 
-// Fund-flow rows the total estimate keeps in single precision: the two advance recoveries and the
-// dynamic total investment.
+// The fund-flow row the total estimate keeps in single precision: the dynamic total investment. The
+// advance recoveries (rows 4 and 10) add a double to their single instalments and are doubles.
 bool singleFundFlowRow(int row) {
-    return row == 4 || row == 10 || row == 22;
+    return row == 22;
 }
 
 // The total estimate's own single-precision figure: the dynamic total investment.

@@ -224,6 +224,7 @@ void Formprint::drawNode(QTreeWidgetItem* item) {
     const QString key = vb::trim(item->data(0, KeyRole).toString());
     if (key.isEmpty()) return;
     ReportContext rc{ProjectDatabaseOf(ctx_), ctx_.prompter, surface_, options};
+    rc.shared = ctx_.SharedDatabase.get();
     const QChar letter = key.front();
     // A unit-price leaf draws the analysis sheet of the number it keeps.
     if (letter == u'x' || letter == u'y') {

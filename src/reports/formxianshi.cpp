@@ -70,6 +70,7 @@ formxianshi::formxianshi(AppContext& ctx, QWidget* parent) : QWidget(parent), ct
 void formxianshi::showSheet(UnitPriceKind kind, const QVariant& number) {
     controls_.enablePaging();
     ReportContext rc{ProjectDatabaseOf(ctx_), ctx_.prompter, surface_};
+    rc.shared = ctx_.SharedDatabase.get();
     {
         WaitCursor wait;
         PrintUnitPriceSheet(rc, kind, number);

@@ -57,7 +57,7 @@ QHash<double, Machine> machinesByCode(Database& db) {
         if (machines.contains(code)) continue;
         const auto v = [&](const char* field) { return vb::nz(r.value(QString::fromLatin1(field))); };
         machines.insert(code,
-                        {vb::nzText(r.value(QStringLiteral("name"))).left(15), v("price"),
+                        {characters(vb::nzText(r.value(QStringLiteral("name"))), 0, 15), v("price"),
                          v("zhejiu") + v("xiuli") + v("anchai"), v("rengong") + v("dongli"), v("qita")});
     }
     return machines;

@@ -1,6 +1,7 @@
 #include "reports/reportscheme.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 
 #include "common/database.h"
 #include "common/estimateoptions.h"
@@ -43,16 +44,27 @@ QString formatReportAmount(const QVariant& value, const ReportOptions& options, 
                   : formatNumber(*shown, options.numberFormat);
 }
 
+namespace {
+
+// Where the character n characters on from index `at` starts.
+qsizetype charactersOn(const QString& text, qsizetype at, qsizetype n) {
+    for (; n > 0 && at < text.size(); --n)
+        at +=
+            text.at(at).isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate() ? 2 : 1;
+    return at;
+}
+
+}  // namespace
+
+QString characters(const QString& text, int from, int count) {
+    const qsizetype begin = charactersOn(text, 0, std::max(from, 0));
+    if (count < 0) return text.mid(begin);
+    return text.mid(begin, charactersOn(text, begin, count) - begin);
+}
+
 QString cellText(const QVariant& value, int length) {
     const QString text = vb::trim(vb::nzText(value));
-    if (length < 0) return text;
-    // A character outside the basic plane is two UTF-16 units and still one character.
-    qsizetype end = 0;
-    for (int n = 0; n < length && end < text.size(); ++n)
-        end += text.at(end).isHighSurrogate() && end + 1 < text.size() && text.at(end + 1).isLowSurrogate()
-                   ? 2
-                   : 1;
-    return text.left(end);
+    return length < 0 ? text : characters(text, 0, length);
 }
 
 QString readStageWord(Database& db) {

@@ -25,13 +25,15 @@ struct FormedTable;
 
 // What every report needs: the open project, the message boxes, the page surface and the options
 // (which only the estimate tables follow). When `formed` is set, every table a report forms is
-// handed there as well: the export gathers the very tables the pages show.
+// handed there as well: the export gathers the very tables the pages show. `shared` is the shared
+// database when there is one: the analysis sheets take a machine's unit from its standard table.
 struct ReportContext {
     Database& db;
     Prompter& prompter;
     PageSurface& surface;
     ReportOptions options = {};
     std::vector<FormedTable>* formed = nullptr;
+    Database* shared = nullptr;
 };
 ReportOptions reportOptionsOf(const EstimateOptions& options);
 // Reads them from the project. Throws DbError.
@@ -44,6 +46,9 @@ QString formatReportAmount(const QVariant& value, const ReportOptions& options, 
 QString formatNumber(double value, const QString& format);
 // The same for a value the calculations keep in single precision.
 QString formatSingleNumber(double value, const QString& format);
+// At most `count` characters of a text from character `from` on, all that follow when count is
+// negative: a character outside the basic plane is two UTF-16 units and still one character.
+QString characters(const QString& text, int from, int count = -1);
 // A text field as the tables show it: empty for Null, blanks around removed, cut to its first
 // `length` characters (code points: every character counts one, whatever its encoding) when a
 // length is given.

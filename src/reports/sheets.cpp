@@ -311,9 +311,10 @@ void PrintUtilityPriceSheet(ReportContext& rc) {
         line(3800, QStringLiteral("  柴油机组发电电价:"), price(elect[1], "price2"));
         // Only the combined formula goes on over two lines, after its 40th character.
         const TableCell combined = formula(elect[1], "gongshi3");
-        line(4100, QStringLiteral("    综合电价计算式:"), TableCell::ofText(combined.text.left(40)));
+        line(4100, QStringLiteral("    综合电价计算式:"),
+             TableCell::ofText(characters(combined.text, 0, 40)));
         lines.back()[1] = combined;
-        s.text(1500, 4400, QString(20, u' ') + combined.text.mid(40));
+        s.text(1500, 4400, QString(20, u' ') + characters(combined.text, 40));
         line(4700, QStringLiteral("          综合电价:"), price(elect[1], "price3"),
              QStringLiteral("(元/度)"));
         endBlock(QStringLiteral("电价计算"), 5100);

@@ -6,10 +6,12 @@
 #include <QSet>
 #include <QSqlQuery>
 #include <array>
+#include <cmath>
 #include <functional>
 
 #include "common/database.h"
 #include "common/prompter.h"
+#include "common/quotadata.h"
 #include "common/vbnum.h"
 
 namespace zv {
@@ -61,14 +63,6 @@ const Kind& kindOf(UnitPriceKind kind) {
                               QStringLiteral("安装单价库中无安装单价"),
                               QStringLiteral("安装单价库有错,请检查!")};
     return kind == UnitPriceKind::Building ? building : install;
-}
-
-// Characters of a text, a character outside the basic plane counting one as well.
-QString characters(const QString& text, int from, int count) {
-    const QList<uint> all = text.toUcs4();
-    if (from >= all.size()) return {};
-    const QList<uint> piece = all.mid(from, count);
-    return QString::fromUcs4(reinterpret_cast<const char32_t*>(piece.constData()), piece.size());
 }
 
 // The column rules of the numbers: W is the width of the three number columns together.
@@ -373,15 +367,31 @@ std::array<vb::Num, 4> labourRates(Database& db) {
     return rates;
 }
 
+// The machine units of the machine-hour costs, and for a machine they lack (its costs rebuilt
+// since the unit price was calculated) the unit of the standard machine table. A percent item is
+// no machine and keeps the unit of money.
+QHash<double, QVariant> machineUnitsOf(const ReportContext& rc, UnitPriceKind kind) {
+    QHash<double, QVariant> units = unitsOf(rc.db, QStringLiteral("tdefeiyong"));
+    if (rc.shared && rc.shared->hasTable(QStringLiteral("tde"))) {
+        const auto isMachine = kind == UnitPriceKind::Building ? isBuildingMachine : isInstallMachine;
+        const QHash<double, QVariant> standard = unitsOf(*rc.shared, QStringLiteral("tde"));
+        for (auto it = standard.begin(); it != standard.end(); ++it)
+            if (!units.contains(it.key()) && it.key() == std::floor(it.key()) && std::abs(it.key()) < 1e9 &&
+                isMachine(static_cast<int>(it.key())))
+                units.insert(it.key(), it.value());
+    }
+    return units;
+}
+
 // What the sheets read besides their own rows, as it stands when they are drawn: the hourly rates
 // of the four grades and the units of the resources. A run of sheets reads it once.
 struct SheetSources {
     std::array<vb::Num, 4> rates;
     QHash<double, QVariant> materialUnits, machineUnits;
-    explicit SheetSources(Database& db)
-        : rates(labourRates(db)),
-          materialUnits(unitsOf(db, QStringLiteral("jcailiao1"))),
-          machineUnits(unitsOf(db, QStringLiteral("tdefeiyong"))) {}
+    SheetSources(const ReportContext& rc, UnitPriceKind kind)
+        : rates(labourRates(rc.db)),
+          materialUnits(unitsOf(rc.db, QStringLiteral("jcailiao1"))),
+          machineUnits(machineUnitsOf(rc, kind)) {}
 };
 
 // What a sheet draws from: the unit price's two rows and the sources.
@@ -590,7 +600,7 @@ void printSheet(ReportContext& rc, UnitPriceKind which, std::optional<qint16> nn
             rc.prompter.warning(kind.boxTitle, kind.emptyMessage);
             return;
         }
-        drawSheet(rc, which, nn, SheetSources(rc.db));
+        drawSheet(rc, which, nn, SheetSources(rc, which));
     });
 }
 
@@ -628,7 +638,7 @@ int PrintEveryUnitPriceSheet(ReportContext& rc, UnitPriceKind kind) {
             rc.prompter.warning(k.boxTitle, k.emptyMessage);
             return;
         }
-        const SheetSources sources(rc.db);
+        const SheetSources sources(rc, kind);
         // Each sheet on its own: one that fails shows why, and the next is drawn.
         for (const QVariant& number : numbers) {
             runReport(rc, k.boxTitle, [&] { drawSheet(rc, kind, unitPriceNumber(number), sources); });

@@ -162,7 +162,7 @@ void calculate(Run& run, qint16 nn) {
             else if (code == kMortarPlaceholder)
                 code = mortar;
             const double q = vb::nz(resource.quantity);
-            if (code > kNeitherResourceCode && code != kOtherMachines) run.ensureMachine(code);
+            if (isBuildingMachine(code)) run.ensureMachine(code);
             if (percents.add(code, q, QuotaKind::Building)) continue;
             lineScratch.push_back(priceBuildingLine(run, code, c, q, bases));
         }

@@ -1,8 +1,11 @@
 #include "unitprice/flattening.h"
 
+#include <QSet>
 #include <QSqlQuery>
+#include <cmath>
 #include <exception>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -159,13 +162,14 @@ struct UnitPriceKind {
     QString failurePrefix;
     void (*flatten)(AppContext&);
     void (*calculate)(AppContext&, qint16);
+    bool (*isMachine)(int code);
 };
 
 const UnitPriceKind& buildingKind() {
-    static const UnitPriceKind kind{
-        QStringLiteral("jdanjiashuru1"), QStringLiteral("jdanjia1"),       QStringLiteral("jdanjia2"),
-        QStringLiteral("计算建筑单价"),  QStringLiteral("建筑工程单价第"), &FlattenBuildingUnitPriceInput,
-        &CalcBuildingUnitPrice};
+    static const UnitPriceKind kind{QStringLiteral("jdanjiashuru1"),  QStringLiteral("jdanjia1"),
+                                    QStringLiteral("jdanjia2"),       QStringLiteral("计算建筑单价"),
+                                    QStringLiteral("建筑工程单价第"), &FlattenBuildingUnitPriceInput,
+                                    &CalcBuildingUnitPrice,           &isBuildingMachine};
     return kind;
 }
 
@@ -176,8 +180,57 @@ const UnitPriceKind& installKind() {
                                     QStringLiteral("计算安装单价"),
                                     QStringLiteral("安装工程单价第"),
                                     &FlattenInstallUnitPriceInput,
-                                    &CalcInstallUnitPrice};
+                                    &CalcInstallUnitPrice,
+                                    &isInstallMachine};
     return kind;
+}
+
+// The machine codes on the analysis rows of a kind's results: slots kindm + 1 to kindm + kindc, as
+// the sheets read them. The slot codes come as JSON arrays, a few per row, so that one scan of the
+// wide rows finds them all.
+std::set<int> machinesOfResults(Database& db, const UnitPriceKind& kind) {
+    constexpr int kSlotsPerArray = 25;
+    const QString table = Database::quoteName(kind.analysisTable);
+    const QString materials = QStringLiteral("max(ifnull(CAST(kindm AS INTEGER), 0), 0)");
+    const QString lines = materials + QStringLiteral(" + max(ifnull(CAST(kindc AS INTEGER), 0), 0)");
+    QSet<QString> columns;
+    for (const auto& column : db.columns(kind.analysisTable)) columns.insert(column.first.toLower());
+    const auto widest = db.readFirst(QStringLiteral("SELECT max(%1) FROM %2").arg(lines, table));
+    int slotCount = 0;
+    const double wanted = widest ? vb::nz(widest->value(0)) : 0;
+    while (slotCount < wanted && columns.contains(QStringLiteral("n%1").arg(slotCount + 1))) ++slotCount;
+
+    QStringList selects;
+    for (int first = 1; first <= slotCount; first += kSlotsPerArray) {
+        QStringList codes;
+        for (int k = first; k < first + kSlotsPerArray && k <= slotCount; ++k)
+            codes << QStringLiteral("n%1").arg(k);
+        selects << QStringLiteral(
+                       "SELECT j.value FROM %1, json_each(json_array(%2)) AS j "
+                       "WHERE j.key + %3 > %4 AND j.key + %3 <= %5")
+                       .arg(table, codes.join(u','))
+                       .arg(first)
+                       .arg(materials, lines);
+    }
+    std::set<int> machines;
+    if (selects.isEmpty()) return machines;
+    QSqlQuery query = db.exec(selects.join(QStringLiteral(" UNION ")));
+    while (query.next()) {
+        const vb::Num code = vb::Num::fromVariant(query.value(0));
+        if (code.isEmpty() || code.value() != std::floor(code.value()) || code.value() > 32767) continue;
+        if (kind.isMachine(static_cast<int>(code.value()))) machines.insert(static_cast<int>(code.value()));
+    }
+    return machines;
+}
+
+// The machine-cost rebuild before a run empties the machines priced on demand. Those of the unit
+// prices calculated before, of both kinds, are priced again, so that the machine-hour costs and the
+// analysis sheets keep every machine of the project whichever kind ran last.
+void priceMachinesOfResults(AppContext& ctx, unitprice::Run& run) {
+    Database& db = ProjectDatabaseOf(ctx);
+    for (const UnitPriceKind* kind : {&buildingKind(), &installKind()})
+        if (db.hasTable(kind->analysisTable))
+            for (int code : machinesOfResults(db, *kind)) run.ensureMachine(code);
 }
 
 // The message of a unit price whose number cannot be passed on, shown as it is stored.
@@ -207,6 +260,7 @@ void calculateEach(AppContext& ctx, const UnitPriceKind& kind, const QVariantLis
     Database& db = ProjectDatabaseOf(ctx);
     Transaction transaction(db, Transaction::OnExit::Commit);
     UnitPriceRunScope scope(ctx);
+    priceMachinesOfResults(ctx, *UnitPriceRunScope::active(ctx));
     int done = 0;
     for (const QVariant& value : numbers) {
         if (const std::optional<qint16> nn = unitPriceNumber(value)) {

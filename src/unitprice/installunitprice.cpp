@@ -117,8 +117,7 @@ void physicalForm(Run& run, const Quota& quota, const Inputs& in, const FlatRow&
         for (const QuotaLine& resource : quota.lines) {
             const int code = vb::cint(vb::nz(resource.code));
             const double q = vb::nz(resource.quantity);
-            if (code > kNeitherResourceCode && code != kOtherMachines && code != kMachinesOfLabour)
-                run.ensureMachine(code);
+            if (isInstallMachine(code)) run.ensureMachine(code);
             if (percents.add(code, q, QuotaKind::Installation)) continue;
             lines.push_back(priceInstallLine(run, code, c, q));
         }

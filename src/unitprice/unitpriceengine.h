@@ -86,13 +86,6 @@ double need(const Num& value, const char* what);
 // rules say that an empty value counts as the empty text.
 QString textOrEmpty(const QVariant& value);
 
-// Percent items: resource codes that stand for a percentage of the quota line's own subtotals.
-inline constexpr int kOtherMaterials = 999;     // 其他材料费(%): of the materials
-inline constexpr int kOtherMachines = 9999;     // 其他机械使用费(%): of the machines
-inline constexpr int kSundryMaterials = 998;    // 零星材料费(%): of labour plus machines
-inline constexpr int kMaterialsOfLabour = 990;  // 材料费(占人工费%): installation only
-inline constexpr int kMachinesOfLabour = 9900;  // 机械费(占人工费%): installation only
-
 // The mix placeholders of building quotas and the range of mix numbers.
 inline constexpr int kConcretePlaceholder = 700;
 inline constexpr int kMortarPlaceholder = 251;

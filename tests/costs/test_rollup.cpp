@@ -124,7 +124,7 @@ TEST_F(RollUpTest, KeyedSumsGoIntoTheColumnOfTheirKey) {
     addRows(QStringLiteral("jianzhu"),
             {heading("一", "h"), item("i", {{"num", 2}, {"gcl", 1}}), item("i", {{"num", 3}, {"gcl", 1}}),
              item("i", {{"num", 5}, {"gcl", 3}}), item("no type", {{"num", 7}, {"gcl", 0}}),
-             item("beyond", {{"num", 11}, {"gcl", 9}})});
+             item("beyond", {{"num", 11}, {"gcl", 9}}), item("last type", {{"num", 13}, {"gcl", 8}})});
     RollUpPlan s = plan();
     s.itemColumns = {QStringLiteral("num"), QStringLiteral("gcl")};
     s.itemsInXuOrder = false;
@@ -140,7 +140,8 @@ TEST_F(RollUpTest, KeyedSumsGoIntoTheColumnOfTheirKey) {
     EXPECT_EQ(heading.value(QStringLiteral("gcl3")).toDouble(), 5);
     EXPECT_TRUE(heading.isNull(QStringLiteral("gcl2")));
     EXPECT_EQ(root(QStringLiteral("grad1"), QStringLiteral("gcl1")), 5);
-    EXPECT_EQ(root(QStringLiteral("grad1"), QStringLiteral("gcl8")), 0);
+    EXPECT_EQ(heading.value(QStringLiteral("gcl8")).toDouble(), 13);
+    EXPECT_EQ(root(QStringLiteral("grad1"), QStringLiteral("gcl8")), 13);
 }
 
 }  // namespace

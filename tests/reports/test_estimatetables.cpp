@@ -249,6 +249,15 @@ TEST_F(EstimateTableTest, FundFlowAmountsInTheUnitAndFormatOfTheOptions) {
     expectWarning(QStringLiteral("打印资金流量表"), QStringLiteral("资金流量库无记录!"));
 }
 
+TEST_F(EstimateTableTest, FundFlowRecoveriesPrintTheirDoublesAndTheDynamicTotalItsSingle) {
+    // A recovery row holds a single instalment plus a double; the dynamic total is a single.
+    for (int row : {4, 10, 22}) setAmounts("zongliuliang", row, {{"x2", -12345678.956}, {"heji", 1.005}});
+    print(PrintFundFlowTable, 1, "0.00");
+    for (int row : {4, 10})
+        EXPECT_EQ(textsAt(page(1), 2000 + 380 * row).mid(1), (QStringList{"-12345678.96", "1.01"})) << row;
+    EXPECT_EQ(textsAt(page(1), 2000 + 380 * 22).mid(1), (QStringList{"-12345680.00", "1.01"}));
+}
+
 // ---- The report window's leaves
 
 TEST_F(EstimateTableTest, TheReportWindowDrawsEachEstimateTableInTheProjectsOptions) {

@@ -55,6 +55,13 @@ TEST_F(SheetTest, UtilitySheetShowsFormulasAndPricesInThreeBlocks) {
     setRow("elect", 2, {{"gongshi3", QString(40, u'x')}});
     PrintUtilityPriceSheet(rc);
     EXPECT_EQ(textsAt(page(1), 4400), QStringList{QString(20, u' ')});
+
+    // The cut counts characters: one outside the basic plane is not split over the two lines.
+    const QString wide = QString::fromUtf8("\U00020BB7");
+    setRow("elect", 2, {{"gongshi3", QString(39, u'x') + wide + wide + QStringLiteral("尾")}});
+    PrintUtilityPriceSheet(rc);
+    EXPECT_EQ(textsAt(page(1), 4100), QStringList{"    综合电价计算式: " + QString(39, u'x') + wide});
+    EXPECT_EQ(textsAt(page(1), 4400), QStringList{QString(20, u' ') + wide + QStringLiteral("尾")});
 }
 
 TEST_F(SheetTest, UtilitySheetWithoutItsSecondRowsDrawsTheLabelsWithoutValues) {

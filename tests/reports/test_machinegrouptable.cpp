@@ -104,5 +104,17 @@ TEST_F(MachineGroupTableTest, MemberLinesShowTheTermsOfTheGroupFigures) {
     EXPECT_TRUE(findText(page(1), QStringLiteral("挖运组合")));
 }
 
+TEST_F(MachineGroupTableTest, MemberNamesAreCutByCharactersAndAnEmptyQuantityCountsNone) {
+    // Fourteen characters, then one outside the basic plane as the fifteenth.
+    const QString wide = QString::fromUtf8("\U00020BB7");
+    const QString fifteen = QStringLiteral("一二三四五六七八九十一二三四") + wide;
+    add("tdefeiyong", {{"nn", 1003}, {"name", fifteen + QStringLiteral("尾")}, {"price", 8}, {"qita", 8}});
+    add("bujjixiezushi", {{"nn", 8501}, {"kindt", 2}, {"n1", 1003}, {"m1", 2}, {"n2", 1001}});
+    auto rc = context();
+    PrintMachineGroupCostTable(rc);
+    EXPECT_EQ(textsAt(page(1), 3950), (QStringList{fifteen, "2.00", "16.00", "0.00", "0.00", "16.00"}));
+    EXPECT_EQ(textsAt(page(1), 4350), (QStringList{" 推土机 74kW", "0.00", "0.00", "0.00", "0.00", "0.00"}));
+}
+
 }  // namespace
 }  // namespace zv

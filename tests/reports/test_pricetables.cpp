@@ -1,4 +1,5 @@
 #include "reportfixture.h"
+#include "reports/formprint.h"
 #include "reports/pricereports.h"
 
 namespace zv {
@@ -167,6 +168,71 @@ TEST_F(PriceTableTest, AFailingReportKeepsThePreviousDocumentAndSaysWhy) {
     EXPECT_GT(a.text.size(), QStringLiteral("打印材料价格表出错! ").size()) << "the reason follows";
     EXPECT_EQ(a.icon, Prompter::Icon::Critical);
     EXPECT_TRUE(findText(page(1), QStringLiteral("机械台时费汇总表")));
+}
+
+// ---- Fields and columns
+
+TEST_F(PriceTableTest, MachineCostFieldsStandInTheirColumns) {
+    add("tdefeiyong", {{"nn", 1001},
+                       {"name", QStringLiteral("名")},
+                       {"price", 1},
+                       {"zhejiu", 2},
+                       {"xiuli", 3},
+                       {"anchai", 4},
+                       {"rengong", 5},
+                       {"dongli", 6},
+                       {"qita", 7}});
+    auto rc = context();
+    PrintMachineHourCostTable(rc);
+    EXPECT_EQ(textsAt(page(1), 3950),
+              (QStringList{"1001", "名", "1.00", "2.00", "3.00", "4.00", "5.00", "6.00", "7.00"}));
+    // 台时费 in the fixed column ending at 5000, the six components in the equal columns after it.
+    const double v = (Portrait - 6200) / 6;
+    EXPECT_DOUBLE_EQ(rightEnd(*findText(page(1), QStringLiteral("1.00"))), 5000 - 50);
+    for (int k = 1; k <= 6; ++k)
+        EXPECT_DOUBLE_EQ(rightEnd(*findText(page(1), QStringLiteral("%1.00").arg(k + 1))), 5000 + k * v - 50)
+            << k;
+}
+
+TEST_F(PriceTableTest, ConcreteFieldsStandInTheirColumns) {
+    clearTable("hnt");
+    const char* const materials[] = {"shuini1", "sha1", "shi1", "water1", "fen1", "wai1",
+                                     "shuini2", "sha2", "shi2", "water2", "fen2", "wai2"};
+    FieldValues row{{"nn", 701}, {"name", QStringLiteral("名")}, {"shuinih", 33}, {"price", 99}};
+    for (int k = 1; k <= 12; ++k) row.emplace_back(QString::fromLatin1(materials[k - 1]), k);
+    add("hnt", row);
+    auto rc = context();
+    PrintConcreteMixTable(rc);
+    QStringList expected{"701", QStringLiteral("名"), "33", "99.00"};
+    for (int k = 1; k <= 12; ++k) expected << QStringLiteral("%1.00").arg(k);
+    EXPECT_EQ(textsAt(page(1), 3800), expected);
+    const double w = (Landscape - 8100) / 12;
+    EXPECT_DOUBLE_EQ(rightEnd(*findText(page(1), QStringLiteral("99.00"))), 6550);
+    for (int k = 1; k <= 12; ++k)
+        EXPECT_DOUBLE_EQ(rightEnd(*findText(page(1), QStringLiteral("%1.00").arg(k))), 6600 + k * w - 10)
+            << k;
+}
+
+// ---- The report window's leaves
+
+TEST_F(PriceTableTest, TheReportWindowDrawsEachPriceReportFromItsLeaf) {
+    add("tdefeiyong", {{"nn", 1001}, {"price", 1}});
+    add("adanjia1", {{"nn", 1}, {"unit", 1}, {"price2", 1}});
+    add("bujjixiezushi", {{"nn", 8501}, {"kindt", 0}});
+    Formprint window(f.ctx);
+    std::shared_ptr<const PageDocument> before;
+    for (const auto& [key, title] :
+         {std::pair{"k", "机械台时费汇总表"}, std::pair{"l2", "安装工程单价汇总表"}, std::pair{"m", "工 长"},
+          std::pair{"o", "电价计算"}, std::pair{"q", "机械组时费计算表"},
+          std::pair{"s", "建设单位人员经常费用指标表"}}) {
+        window.drawNode(window.node(QString::fromLatin1(key)));
+        const std::shared_ptr<const PageDocument> drawn = window.reportPrinter().document();
+        ASSERT_NE(drawn, nullptr) << key;
+        EXPECT_NE(drawn, before) << key << " drew a document of its own";
+        EXPECT_TRUE(findText(drawn->pages.at(0), QString::fromUtf8(title))) << key;
+        before = drawn;
+    }
+    EXPECT_TRUE(f.prompter.asked().empty());
 }
 
 }  // namespace

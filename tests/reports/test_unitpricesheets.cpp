@@ -221,6 +221,27 @@ TEST_F(UnitPriceSheetTest, ResourceUnitsComeFromTheMaterialsAndMachinesOrFromThe
     EXPECT_DOUBLE_EQ(findText(p, QStringLiteral("m3"))->x1, 5900 - 110);
 }
 
+// The machine-hour costs are rebuilt before every unit-price run: a machine they no longer hold
+// takes its unit from the standard machine table of the shared database.
+TEST_F(UnitPriceSheetTest, AMachineTheMachineCostsLackTakesTheUnitOfTheStandardTable) {
+    f.openSharedDatabases();
+    f.ctx.SharedDatabase->addRow("tde", {{"nn", 1901}, {"unit", QStringLiteral("台时")}});
+    f.ctx.SharedDatabase->addRow("tde", {{"nn", 1902}, {"unit", QStringLiteral("台时")}});
+    add("tdefeiyong", {{"nn", 1902}, {"unit", QStringLiteral("组时")}});
+    addBuilding(7, 0, 4, {}, {{"n1", 1901}, {"n2", 1902}, {"n3", 1903}, {"n4", 9999}});
+    auto rc = context();
+    rc.shared = f.ctx.SharedDatabase.get();
+    PrintBuildingUnitPriceSheet(rc, 7);
+    const auto& p = page(1);
+    EXPECT_EQ(textsAt(p, 8000).mid(0, 2), (QStringList{"   料1", "台时"}));
+    EXPECT_EQ(textsAt(p, 8400).mid(0, 2), (QStringList{"   料2", "组时"})) << "the machine costs come first";
+    EXPECT_EQ(textsAt(p, 8800).mid(0, 2), (QStringList{"   料3", "元"})) << "in neither table";
+    EXPECT_EQ(textsAt(p, 9200).mid(0, 2), (QStringList{"   料4", "元"})) << "a percent item is no machine";
+    // Without the shared database (the runner without a program folder) the sheet still draws.
+    drawBuilding(7);
+    EXPECT_EQ(textsAt(page(1), 8000).mid(0, 2), (QStringList{"   料1", "元"}));
+}
+
 TEST_F(UnitPriceSheetTest, TheMethodRunsOverTwoLinesOf36Characters) {
     const QString text = QString(30, u'挖') + QString(50, u'a');
     struct Case {

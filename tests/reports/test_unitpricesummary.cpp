@@ -129,5 +129,33 @@ TEST_F(UnitPriceSummaryTest, AnEmptyTableShowsTheBoxAndKeepsThePreviousDocument)
     EXPECT_TRUE(findText(page(1), QStringLiteral("安装工程单价汇总表")));
 }
 
+// Every field in its own column: the value k in number column k, divided by the unit count where
+// it is a cost part, ending 60 before the column's right line.
+TEST_F(UnitPriceSummaryTest, EachFieldStandsInItsOwnColumn) {
+    const char* const parts[] = {"pricerengong",   "pricecailiao",         "pricejixie",   "priceqitazhijie",
+                                 "pricexianchang", "pricezhijiegongcheng", "pricejianjie", "pricejihualirun",
+                                 "priceshuijin",   "priceshashijiacha"};
+    struct Case {
+        const char* table;
+        void (*print)(ReportContext&);
+        int columns;
+    };
+    for (const Case& c : {Case{"jdanjia1", PrintBuildingUnitPriceSummary, 11},
+                          Case{"adanjia1", PrintInstallUnitPriceSummary, 10}}) {
+        FieldValues row{{"nn", 7}, {"name", QStringLiteral("名")}, {"unit", 2}, {"price2", 1}};
+        for (int k = 2; k <= 11; ++k) row.emplace_back(QString::fromLatin1(parts[k - 2]), 2.0 * k);
+        add(QString::fromLatin1(c.table), row);
+        auto rc = context();
+        c.print(rc);
+        QStringList expected{"7", QStringLiteral("名")};
+        for (int k = 1; k <= c.columns; ++k) expected << QStringLiteral("%1.00").arg(k);
+        EXPECT_EQ(test::textsAt(page(1), 3400), expected) << c.table;
+        for (int k = 1; k <= c.columns; ++k)
+            EXPECT_DOUBLE_EQ(rightEnd(*findText(page(1), QStringLiteral("%1.00").arg(k))),
+                             4700 + k * w(c.columns) - 60)
+                << c.table << " column " << k;
+    }
+}
+
 }  // namespace
 }  // namespace zv

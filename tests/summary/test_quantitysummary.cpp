@@ -22,12 +22,13 @@ class QuantitySummaryTest : public SummaryProject {
 const QVariant N;  // empty
 
 TEST_F(QuantitySummaryTest, QuantitiesGatherUpTheHeadingTreeByType) {
-    addRows(QStringLiteral("jianzhu"),
-            {quantity("above the first heading", 1, 1), heading("(一)", "level 2 before any level 1"),
-             quantity("i", 2, 1), heading("一", "A"), quantity("i", 4, 1), quantity("i", 100, 5),
-             heading("1", "level 3 under level 1"), heading("1)", "level 5 under level 3"),
-             quantity("i", 8, 1), quantity("i", 16, 1), heading("二", "B"),
-             heading("(1)", "level 4 whose items have no quantity"), quantity("i", N, 2)});
+    addRows(
+        QStringLiteral("jianzhu"),
+        {quantity("above the first heading", 1, 1), heading("(一)", "level 2 before any level 1"),
+         quantity("i", 2, 1), heading("一", "A"), quantity("i", 4, 1), quantity("i", 100, 5),
+         heading("1", "level 3 under level 1"), heading("1)", "level 5 under level 3"), quantity("i", 8, 1),
+         quantity("i", 16, 1), quantity("i", 64, 8), heading("二", "B"),
+         heading("(1)", "level 4 whose items have no quantity"), quantity("i", N, 2), quantity("i", 3, 8)});
     // Added after the last numbering: no codes, counted nowhere.
     numberParts();
     addRows(QStringLiteral("jianzhu"), {quantity("new", 1000, 1)});
@@ -35,10 +36,13 @@ TEST_F(QuantitySummaryTest, QuantitiesGatherUpTheHeadingTreeByType) {
     expectNoMessage();
     // Root, then the level-1 headings by code; what reaches a heading from below is a number in
     // every column, what reaches it from nothing stays empty.
-    EXPECT_EQ(partRows("jianzhugcl"),
-              (std::vector<QStringList>{{"1", "第一部分 建筑工程", "31", "0", "0", "0", "100", "0", "0", "0"},
-                                        {"A", "A", "28", "0", "0", "0", "100", "0", "0", "0"},
-                                        {"B", "B", "0", "0", "0", "0", "0", "0", "0", "0"}}));
+    EXPECT_EQ(
+        partRows("jianzhugcl"),
+        (std::vector<QStringList>{{"1", "第一部分 建筑工程", "31", "0", "0", "0", "100", "0", "0", "67"},
+                                  {"A", "A", "28", "0", "0", "0", "100", "0", "0", "64"},
+                                  {"B", "B", "0", "0", "0", "0", "0", "0", "0", "3"}}));
+    // The project total row carries the eighth type as well.
+    EXPECT_EQ(rowsOf("zonggcl", {"name", "gcl1", "gcl8"}, "id").front(), (QStringList{"合计", "31", "67"}));
     // The other parts are empty: their root rows alone, under the long titles.
     EXPECT_EQ(partRows("jidiangcl"), (std::vector<QStringList>{{"1", "第二部分 机电设备安装工程", "0", "0",
                                                                 "0", "0", "0", "0", "0", "0"}}));

@@ -103,6 +103,72 @@ TEST_F(SummaryReportTest, ResourceAmountsAreWholeNumbersGasolineAndDieselInTonne
     EXPECT_EQ(page(1).back().font.size, 10);
 }
 
+TEST_F(SummaryReportTest, LabourHourAndMainMaterialTablesBreakAfterTheirLastFullRow) {
+    struct Case {
+        void (*print)(ReportContext&);
+        int perPage;
+        double top;
+    };
+    for (const Case& c : {Case{PrintLabourHourSummary, 29, 2900}, Case{PrintMainMaterialSummary, 18, 2500}}) {
+        for (const int rows : {c.perPage, c.perPage + 1}) {
+            SCOPED_TRACE(rows);
+            clearTable("zongcll");
+            resourceRows(rows);
+            auto rc = context();
+            c.print(rc);
+            ASSERT_EQ(document().pageCount(), rows == c.perPage ? 1 : 2);
+            EXPECT_EQ(frameOf(page(1)).y2, c.top + 400 * (c.perPage + 1));
+            EXPECT_EQ(textsAt(page(1), c.top + 100 + 400 * c.perPage).front(),
+                      QStringLiteral("行%1").arg(c.perPage));
+            if (rows > c.perPage) {
+                EXPECT_EQ(frameOf(page(2)).y2, c.top + 800);
+                EXPECT_EQ(textsAt(page(2), c.top + 500).front(), QStringLiteral("行%1").arg(rows));
+            }
+        }
+    }
+}
+
+// Each amount field in its own column, the value k in number column k, ending 100 before the
+// column's right line.
+TEST_F(SummaryReportTest, ResourceFieldsStandInTheirColumns) {
+    struct Case {
+        void (*print)(ReportContext&);
+        double x0, left, y;
+        std::vector<std::pair<const char*, double>> fields;  // field and the stored value showing k
+    };
+    const Case cases[] = {
+        {PrintSandStoneSummary, 6000, 1500, 3400, {{"cll2", 1}, {"cll3", 2}, {"cll4", 3}}},
+        {PrintLabourHourSummary,
+         5100,
+         1200,
+         3400,
+         {{"cll1", 1}, {"cll12", 2}, {"cll13", 3}, {"cll14", 4}, {"cll15", 5}}},
+        {PrintMainMaterialSummary,
+         5400,
+         1500,
+         3000,
+         {{"cll5", 1000}, {"cll6", 2000}, {"cll7", 3}, {"cll8", 4}, {"cll9", 5}, {"cll10", 6}, {"cll11", 7}}},
+    };
+    for (const Case& c : cases) {
+        clearTable("zongcll");
+        FieldValues row{{"bianhao", "一"}, {"name", QStringLiteral("名")}};
+        for (const auto& [field, value] : c.fields) row.emplace_back(QString::fromLatin1(field), value);
+        add("zongcll", row);
+        auto rc = context();
+        c.print(rc);
+        const int n = static_cast<int>(c.fields.size());
+        QStringList expected{"一", QStringLiteral("名")};
+        for (int k = 1; k <= n; ++k) expected << QString::number(k);
+        EXPECT_EQ(textsAt(page(1), c.y), expected);
+        const double right =
+            (document().orientation == Orientation::Landscape ? Paper::LongSide : Paper::ShortSide) - c.left;
+        for (int k = 1; k <= n; ++k)
+            EXPECT_DOUBLE_EQ(rightEnd(*findText(page(1), QString::number(k))),
+                             c.x0 + k * (right - c.x0) / n - 100)
+                << k;
+    }
+}
+
 TEST_F(SummaryReportTest, TheReportWindowDrawsTheSummariesFromTheirLeaves) {
     add("zonggcl", {{"name", "合计"}, {"gcl1", 1}});
     add("zongcll", {{"name", "合计"}, {"cll1", 1}});

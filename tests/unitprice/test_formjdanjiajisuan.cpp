@@ -220,6 +220,59 @@ TEST_F(FormjdanjiajisuanTest, TheInstallationRunsTakeTheInstallationUnitPricesTh
         -1);
 }
 
+// Each run empties the machines priced on demand; those of the unit prices already calculated, of
+// either kind, are priced again, percent items aside.
+TEST_F(FormjdanjiajisuanTest, TheMachinesOfBothKindsStayPricedWhicheverRunsLast) {
+    // Building machines 1008 and 1009 and the percent item 9999; installation machine 1010 and the
+    // percent items 9999 and 9900.
+    const auto quota = [this](const char* table, const char* number, double machine) {
+        db().addRow(QString::fromLatin1(table), {{QStringLiteral("number"), QString::fromLatin1(number)},
+                                                 {QStringLiteral("unit"), QStringLiteral("m3")},
+                                                 {QStringLiteral("day3"), 1.0},
+                                                 {QStringLiteral("kindt"), 3},
+                                                 {QStringLiteral("n1"), machine},
+                                                 {QStringLiteral("m1"), 2.0},
+                                                 {QStringLiteral("n2"), 9999},
+                                                 {QStringLiteral("m2"), 5.0},
+                                                 {QStringLiteral("n3"), 9900},
+                                                 {QStringLiteral("m3"), 5.0}});
+    };
+    quota("bujde", "B8", 1008);
+    quota("bujde", "B9", 1009);
+    quota("buade", "A10", 1010);
+    addUnitPrice(8, QStringLiteral("甲"), QStringLiteral("B8"));
+    addUnitPrice(9, QStringLiteral("乙"), QStringLiteral("B9"));
+    const qint64 id = db().addRow(QStringLiteral("adanjiashuru1"),
+                                  {{QStringLiteral("nn"), 1}, {QStringLiteral("de"), QStringLiteral("A10")}});
+    db().addRow(QStringLiteral("adanjiashuru2"), {{QStringLiteral("nn"), id}});
+    const auto machines = [this] {
+        std::vector<int> codes;
+        QSqlQuery q = db().exec(QStringLiteral("SELECT nn FROM tdefeiyong ORDER BY nn"));
+        while (q.next()) codes.push_back(q.value(0).toInt());
+        return codes;
+    };
+
+    CalcAllBuildingUnitPrices(ctx);
+    EXPECT_EQ(machines(), (std::vector<int>{1008, 1009, 9900}));
+    CalcAllInstallUnitPrices(ctx);
+    EXPECT_EQ(machines(), (std::vector<int>{1008, 1009, 1010, 9900}));
+    // Only unit price 8 is calculated: 9's machine and the installation machine stay.
+    CalcSelectedBuildingUnitPrices(ctx, {8});
+    EXPECT_EQ(machines(), (std::vector<int>{1008, 1009, 1010, 9900}));
+    // A building run after the installation run: the same machines, priced again at the new rate.
+    const double before = db().seekFirst(QStringLiteral("tdefeiyong"), QStringLiteral("nn"), 1010)
+                              ->value(QStringLiteral("rengong"))
+                              .toDouble();
+    db().exec(QStringLiteral("UPDATE man SET price2 = price2 + 1"));
+    CalcAllBuildingUnitPrices(ctx);
+    EXPECT_EQ(machines(), (std::vector<int>{1008, 1009, 1010, 9900}));
+    EXPECT_DOUBLE_EQ(db().seekFirst(QStringLiteral("tdefeiyong"), QStringLiteral("nn"), 1010)
+                         ->value(QStringLiteral("rengong"))
+                         .toDouble(),
+                     before + 2.7);
+    EXPECT_TRUE(prompter.messages.empty()) << qPrintable(prompter.texts().join(u'\n'));
+}
+
 TEST_F(FormjdanjiajisuanTest, Screenshot) {
     const QString folder = qEnvironmentVariable("ZV_SCREENSHOT_DIR");
     if (folder.isEmpty()) GTEST_SKIP() << "ZV_SCREENSHOT_DIR not set";
