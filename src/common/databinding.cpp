@@ -13,6 +13,7 @@
 #include <QSqlRecord>
 #include <cmath>
 
+#include "common/datagrid.h"
 #include "common/vbnum.h"
 
 namespace zv {
@@ -387,10 +388,28 @@ void DataBinding::submitQuietly() {
     }
 }
 
+bool DataBinding::writeAsWindowCloses() {
+    // A cell still being typed into ends as leaving it would end it; a refusal has been shown.
+    for (DataGrid* grid : window_->findChildren<DataGrid*>())
+        if (grid->binding() == this && !grid->commitEditor()) return false;
+    try {
+        submit();
+    } catch (const std::exception& e) {
+        // Where the window shows the failure, it stays open with it; a window that does not show it
+        // writes its rows in its own close handling, which reports the failure itself.
+        emit writeFailed(QString::fromUtf8(e.what()));
+        return !isWriteFailedShown();
+    }
+    return true;
+}
+
 bool DataBinding::eventFilter(QObject* watched, QEvent* event) {
-    // Closing a window hides it: that is when its pending edits go into the table.
-    if (watched == window_ && (event->type() == QEvent::Hide || event->type() == QEvent::Close))
-        submitQuietly();
+    if (watched == window_ && event->type() == QEvent::Close && !writeAsWindowCloses()) {
+        event->ignore();
+        return true;
+    }
+    // A window hidden without closing keeps its edits as well.
+    if (watched == window_ && event->type() == QEvent::Hide) submitQuietly();
     return QObject::eventFilter(watched, event);
 }
 

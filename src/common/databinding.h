@@ -65,8 +65,10 @@ class BindingModel : public QAbstractTableModel {
 
 // A window's link to the rows of one table, as the data-binding control was: a current row, moves
 // first/next/last/by position, the changed fields of the current row written when the current row
-// changes, when the binding is refreshed and when its window closes. A row added stays last until
-// the next refresh. Bound boxes show the current row; only edits the user makes are written.
+// changes, when the binding is refreshed and when its window closes. A window closing first ends the
+// edit of a cell still being typed into on the binding's rows; an edit that cannot be written, where
+// the window shows why, keeps it open. A row added stays last until the next refresh. Bound boxes
+// show the current row; only edits the user makes are written.
 class DataBinding : public QObject {
     Q_OBJECT
   public:
@@ -158,6 +160,8 @@ class DataBinding : public QObject {
     void userEdit(const QString& field, const QVariant& value);
     void writeRow(int row);
     void submitQuietly();
+    // The window is closing: false when an edit could not be written and the window stays open.
+    bool writeAsWindowCloses();
     QVariant storedForm(const QVariant& value, FieldKind kind, const QString& field) const;
 
     QPointer<QWidget> window_;

@@ -478,6 +478,70 @@ TEST_F(PartEditor, PendingEditsAreWrittenWhenTheWindowCloses) {
     EXPECT_EQ(first->readAll("jianzhu", "xu, rowid")[1].value("num").toDouble(), 42.0);
 }
 
+// A value still in its cell's editor is written by every way the window goes, as leaving the cell
+// would write it.
+TEST_F(PartEditor, AValueStillBeingTypedSurvivesEveryWayTheWindowCloses) {
+    const QString path = f.ctx.ProjectPath;
+    seed("jianzhu", numbered(1));
+    const auto storedUnit = [&] {
+        return Database::open(path)->readAll("jianzhu").front().value("unit").toString();
+    };
+    const struct {
+        const char* how;
+        std::function<void()> close;
+    } ways[] = {
+        {"close box", [&] { ASSERT_TRUE(qobject_cast<QMdiSubWindow*>(form->parentWidget())->close()); }},
+        {"关闭 on the page", [&] { press(0, PartCommand::Close); }},
+        {"closing all windows", [&] { ASSERT_TRUE(window->CloseChildForms()); }},
+        {"opening another project", [&] { openNewProject(QStringLiteral("other.mdb")); }},
+    };
+    int n = 0;
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        open();
+        const QString typed = QStringLiteral("m%1").arg(++n);
+        ASSERT_TRUE(typePending(grid(0), 0, "unit", typed));
+        way.close();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window->windows().find<Formshuru>(); }));
+        EXPECT_EQ(storedUnit(), typed);
+    }
+
+    // The main window closing, on a project opened again.
+    f.chooser.push(path);
+    f.prompter.push(Prompter::Answer::Yes);
+    trigger(QStringLiteral("menudakai"));
+    open();
+    ASSERT_TRUE(typePending(grid(0), 0, "unit", QStringLiteral("t")));
+    f.prompter.push(Prompter::Answer::Yes);
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(storedUnit(), QStringLiteral("t"));
+}
+
+// A value the table refuses, still in its editor, keeps the window open with its message, and the
+// project switch that would have closed it does not happen.
+TEST_F(PartEditor, AValueTheTableRefusesKeepsTheWindowOpen) {
+    const QString path = f.ctx.ProjectPath;
+    seed("jianzhu", numbered(1));
+    open();
+    ASSERT_TRUE(typePending(grid(0), 0, "num", QStringLiteral("abc")));
+    f.prompter.clear();
+    EXPECT_FALSE(qobject_cast<QMdiSubWindow*>(form->parentWidget())->close());
+    ASSERT_EQ(f.prompter.asked().size(), 1u);
+    EXPECT_EQ(lastText(), QStringLiteral("数据输入有误，请改正！"));
+    EXPECT_EQ(window->windows().find<Formshuru>(), form);
+
+    ASSERT_TRUE(typePending(grid(0), 0, "num", QStringLiteral("abc")));
+    f.prompter.clear();
+    openNewProject(QStringLiteral("other.mdb"));
+    EXPECT_EQ(f.ctx.ProjectPath, path);
+    EXPECT_EQ(window->windows().find<Formshuru>(), form);
+    EXPECT_EQ(lastText(), QStringLiteral("数据输入有误，请改正！"));
+
+    ASSERT_TRUE(typeInto(grid(0), 0, "num", QStringLiteral("12")));
+    EXPECT_TRUE(window->CloseChildForms());
+    EXPECT_EQ(stored("jianzhu", "num")[0].toDouble(), 12.0);
+}
+
 TEST_F(PartEditor, PendingEditsAreWrittenBeforeACalculationCommand) {
     seed("jianzhu", numbered(1));
     seed("qita", numbered(1));

@@ -78,14 +78,22 @@ void confirm(QWidget* editor) {
     QApplication::processEvents();
 }
 
-bool typeInto(DataGrid* grid, const QModelIndex& index, const QString& text) {
+namespace {
+QWidget* replaceText(DataGrid* grid, const QModelIndex& index, const QString& text) {
     QWidget* editor = openEditor(grid, index);
     auto* combo = qobject_cast<QComboBox*>(editor);
     QLineEdit* line = combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(editor);
-    if (!line) return false;
+    if (!line) return nullptr;
     line->selectAll();
     QTest::keyClick(line, Qt::Key_Backspace);
     typeText(line, text);
+    return editor;
+}
+}  // namespace
+
+bool typeInto(DataGrid* grid, const QModelIndex& index, const QString& text) {
+    QWidget* editor = replaceText(grid, index, text);
+    if (!editor) return false;
     confirm(editor);
     return true;
 }
@@ -96,6 +104,10 @@ bool typeInto(DataGrid* grid, int row, int column, const QString& text) {
 
 bool typeInto(DataGrid* grid, int row, const char* field, const QString& text) {
     return typeInto(grid, cellIndex(grid, row, field), text);
+}
+
+QWidget* typePending(DataGrid* grid, int row, const char* field, const QString& text) {
+    return replaceText(grid, cellIndex(grid, row, field), text);
 }
 
 void commitFromInputMethod(QWidget* target, const QString& text) {

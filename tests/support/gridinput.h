@@ -42,6 +42,9 @@ void confirm(QWidget* editor);
 bool typeInto(DataGrid* grid, const QModelIndex& index, const QString& text);
 bool typeInto(DataGrid* grid, int row, int column, const QString& text);
 bool typeInto(DataGrid* grid, int row, const char* field, const QString& text);
+// Opens the cell's editor and replaces its whole text, leaving the editor open: a value still being
+// typed. The editor, or null when no text editor opened.
+QWidget* typePending(DataGrid* grid, int row, const char* field, const QString& text);
 
 // Text other than Latin-1 arrives as an input method's commit, not as key presses.
 void commitFromInputMethod(QWidget* target, const QString& text);
