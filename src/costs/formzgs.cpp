@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "common/appcontext.h"
@@ -149,16 +150,19 @@ int Formzgs::stepMaximum(int k) {
 }
 
 void Formzgs::step(int k, int delta) {
-    // From the whole number the box holds; any other text starts from the bottom of the range.
-    bool whole = false;
-    const int typed = vb::trim(Text1[k]->text()).toInt(&whole);
-    const int from = whole ? typed : stepMinimum(k) - delta;
-    const int value = std::clamp(from + delta, stepMinimum(k), stepMaximum(k));
+    // From the number the box holds ("50.5", "1e1" as well); text that is no number starts from the
+    // bottom of the range.
+    double held = 0;
+    const bool number = vb::parseNumber(Text1[k]->text(), &held) && std::isfinite(held);
+    const double from = number ? held : stepMinimum(k) - delta;
+    const double value = std::clamp(from + delta, double(stepMinimum(k)), double(stepMaximum(k)));
     Data2->setValue(parameterField(k), value);
-    Text1[k]->setText(QString::number(value));
+    Text1[k]->setText(vb::cstr(value));
 }
 
 int Formzgs::checkPercentages() {
+    // What the grid shows is checked: a percentage still being typed ends its edit first.
+    TDBGrid1->commitEditor();
     const BindingModel* rows = Data1->model();
     int failed = 0;
     for (int row = 0; row < rows->rowCount(); ++row) {

@@ -38,7 +38,7 @@ class Formzgs : public InputDialog {
     std::array<QPushButton*, 2> Command1{};  // 确定, 退出
 
     // Shows "数据填写有错误，请检查！" once for each row of year whose percentages do not add up
-    // to 100, in row order; the number of such rows.
+    // to 100, in row order, the cell being typed into included; the number of such rows.
     int checkPercentages();
     // 确定: the check, then both tables read again.
     void confirm();

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 
 #include "app/appearance.h"
 #include "app/mainwindowfixture.h"
@@ -14,6 +15,7 @@
 #include "common/datagrid.h"
 #include "costs/formzgs.h"
 #include "prices/pricefixture.h"
+#include "support/gridinput.h"
 
 using namespace zv;
 using test::click;
@@ -149,6 +151,38 @@ TEST_F(FormzgsTest, UpDownsStopAtTheirLimits) {
     EXPECT_TRUE(f.prompter.asked().empty());
 }
 
+// A typed number is stepped from, whatever its form; text that is no number starts at the bottom.
+TEST_F(FormzgsTest, UpDownsStepFromTheNumberTyped) {
+    Formzgs* form = open();
+    ASSERT_TRUE(form);
+    struct Case {
+        int box;
+        const char* typed;
+        bool up;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {1, "50.5", true, "51.5"}, {1, "50.5", false, "49.5"}, {1, "1e1", true, "11"},
+        {1, " 1E1 ", false, "9"},  {1, "99.5", true, "100"},   {0, "2.5", false, "1.5"},
+        {1, "abc", true, "0"},     {0, "", true, "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + (c.up ? " up" : " down"));
+        QLineEdit* box = form->Text1[c.box];
+        box->setFocus(Qt::OtherFocusReason);
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClicks(box, QString::fromLatin1(c.typed));
+        const QString name = QStringLiteral("UpDown1_%1_%2").arg(c.box).arg(c.up ? "up" : "down");
+        QTest::mouseClick(form->findChild<QToolButton*>(name), Qt::LeftButton);
+        EXPECT_EQ(form->Text1[c.box]->text(), QString::fromLatin1(c.shown));
+    }
+    click(form->Command1[0]);
+    EXPECT_DOUBLE_EQ(stored("year1", "x1").toDouble(), 1);
+    EXPECT_DOUBLE_EQ(stored("year1", "x2").toDouble(), 0);
+    EXPECT_TRUE(f.prompter.asked().empty());
+}
+
 TEST_F(FormzgsTest, RowsThatDoNotAddUpToAHundredHoldTheWindowAndTheProjectSwitch) {
     Formzgs* form = open();
     ASSERT_TRUE(form);
@@ -186,6 +220,39 @@ TEST_F(FormzgsTest, RowsThatDoNotAddUpToAHundredHoldTheWindowAndTheProjectSwitch
     EXPECT_TRUE(f.prompter.asked().empty());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window->windows().find<Formzgs>(); }));
     EXPECT_DOUBLE_EQ(stored("year", "y3", 3).toDouble(), 33.4);
+}
+
+// The check reads what the grid shows, the percentage still being typed included, whoever closes the
+// window; the typed value is stored as entered.
+TEST_F(FormzgsTest, APercentageStillBeingTypedIsCheckedOnEveryWayOfClosing) {
+    Formzgs* form = open();
+    ASSERT_TRUE(form);
+    const QString first = f.ctx.ProjectPath;
+    const struct {
+        const char* how;
+        std::function<void()> close;
+    } ways[] = {
+        {"close box", [&] { EXPECT_FALSE(form->close()); }},
+        {"closing all windows", [&] { EXPECT_FALSE(window->CloseChildForms()); }},
+        {"opening another project", [&] { openNewProject(QStringLiteral("second.mdb")); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        ASSERT_TRUE(test::typePending(form->TDBGrid1, 0, "y1", QStringLiteral("99")));
+        f.prompter.clear();
+        way.close();
+        EXPECT_EQ(messages(kSharesWrong), 1);
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(window->windows().find<Formzgs>(), form);
+        expectOpen(first);
+        EXPECT_DOUBLE_EQ(stored("year", "y1").toDouble(), 99);
+    }
+
+    ASSERT_TRUE(test::typePending(form->TDBGrid1, 0, "y1", QStringLiteral("100")));
+    f.prompter.clear();
+    EXPECT_TRUE(form->close());
+    EXPECT_TRUE(f.prompter.asked().empty());
+    EXPECT_DOUBLE_EQ(stored("year", "y1").toDouble(), 100);
 }
 
 TEST_F(FormzgsTest, TheCalculationCommandWritesTheTablesOfANewProject) {
