@@ -385,6 +385,8 @@ void Formshuru::pasteClipboardText(const QString& text) {
     const int page = currentPage();
     const QString field = ClipboardTargetField(page, currentField(page));
     if (field.isEmpty()) return;
+    // A cell still being typed into is written first: its editor would otherwise write over a line later.
+    if (!TDBGrid[page]->commitEditor()) return;
     run(page, [&] { PasteClipboardLines(*Data[page], field, lines); });
 }
 
@@ -393,6 +395,8 @@ void Formshuru::appendClipboardText(const QString& text) {
     const int page = currentPage();
     if (page < 0 || page >= kPartPages) return;
     const QString field = ClipboardTargetField(page, currentField(page));
+    // What is being typed is written first; the lines go after it.
+    if (!TDBGrid[page]->commitEditor()) return;
     run(page, [&] {
         if (field.isEmpty()) {
             // No column to append into: the last row has become current all the same.

@@ -478,6 +478,19 @@ TEST_F(PartEditor, PendingEditsAreWrittenWhenTheWindowCloses) {
     EXPECT_EQ(first->readAll("jianzhu", "xu, rowid")[1].value("num").toDouble(), 42.0);
 }
 
+// What is being typed into a cell is written before the clipboard lines are appended after it.
+TEST_F(PartEditor, AppendWritesTheCellBeingTypedFirst) {
+    seed("jianzhu", numbered(3));
+    open();
+    QGuiApplication::clipboard()->setText(QStringLiteral("x\ny"));
+    ASSERT_TRUE(typePending(grid(0), 1, "name", QStringLiteral("typed")));
+    trigger(QStringLiteral("menu_zhuijia"));
+    EXPECT_FALSE(grid(0)->isEditing());
+    EXPECT_EQ(stored("jianzhu", "name"), (QStringList{"r1", "typed", "r3", "x", "y"}));
+    EXPECT_EQ(stored("jianzhu", "xu"), (QStringList{"1", "2", "3", "4", "5"}));
+    EXPECT_EQ(cell(0, 1, "name"), QStringLiteral("typed"));
+}
+
 // A value still in its cell's editor is written by every way the window goes, as leaving the cell
 // would write it.
 TEST_F(PartEditor, AValueStillBeingTypedSurvivesEveryWayTheWindowCloses) {
