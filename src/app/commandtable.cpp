@@ -108,7 +108,8 @@ const std::vector<MenuEntry>& menuTable() {
 }
 
 bool writesPendingEditsFirst(const MenuEntry& entry) {
-    return entry.parent == QLatin1String("menucalc") || entry.name == QLatin1String("menuprint");
+    return entry.parent == QLatin1String("menucalc") || entry.name == QLatin1String("menuprint") ||
+           entry.name == QLatin1String("menuouttoexcel") || entry.name == QLatin1String("menu_daoru");
 }
 
 const std::vector<MenuEntry>& popupTable() {

@@ -36,9 +36,10 @@ struct DropDownEntry {
 };
 
 const std::vector<MenuEntry>& menuTable();
-// The calculation commands (every entry of the 计算 menu, and 显示及打印, which calculates as it
-// draws): each writes the pending edits of every open window before it runs, and does not run when
-// one cannot be written.
+// The commands that read the project's tables (every entry of the 计算 menu, 显示及打印, which
+// calculates as it draws, 输出结果到"EXCEL"文件 and the import): each writes the pending edits of
+// every open window before it runs, and does not run when one cannot be written. The windows they
+// open write them again before each export, import or report.
 bool writesPendingEditsFirst(const MenuEntry& entry);
 const std::vector<MenuEntry>& popupTable();
 const std::vector<ToolbarButton>& toolbarTable();

@@ -22,6 +22,7 @@
 #include "common/prompter.h"
 #include "common/waitcursor.h"
 #include "common/widgets.h"
+#include "common/windowregistry.h"
 
 namespace zv {
 
@@ -183,6 +184,8 @@ void formtoexcel::start() {
             return;
         confirmed_ = path;
     }
+    // The workbook holds what the windows show, typed but not yet stored included.
+    if (!WritePendingEditsFirst(ctx_, this)) return;
     try {
         WaitCursor wait;
         ExportWorkbook(ctx_, tickedBoxes(), path);

@@ -415,15 +415,15 @@ void MDIForm1::registerHandlers() {
 
 void MDIForm1::runCommand(const QString& name) {
     try {
-        bool calculates = false;
+        bool readsTables = false;
         for (const auto* table : {&menuTable(), &popupTable()})
             for (const MenuEntry& e : *table)
                 if (e.name == name) {
                     if (!e.statusText.isEmpty()) setStatusText(e.statusText);
-                    calculates = writesPendingEditsFirst(e);
+                    readsTables = writesPendingEditsFirst(e);
                 }
-        // A calculation works on what the windows show, typed but not yet stored included.
-        if (calculates && !WritePendingEdits()) return;
+        // A command works on what the windows show, typed but not yet stored included.
+        if (readsTables && !WritePendingEdits()) return;
         const auto handler = handlers_.constFind(name);
         if (handler != handlers_.constEnd()) (*handler)();
     } catch (const std::exception& e) {

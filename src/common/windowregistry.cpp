@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <exception>
 
+#include "common/appcontext.h"
 #include "common/databinding.h"
 #include "common/datagrid.h"
 #include "common/prompter.h"
+#include "common/shell.h"
 
 namespace zv {
 
@@ -56,6 +58,10 @@ bool WriteWindowEdits(QWidget* window, Prompter& prompter) {
         }
     }
     return true;
+}
+
+bool WritePendingEditsFirst(AppContext& ctx, QWidget* caller) {
+    return ctx.shell ? ctx.shell->WritePendingEdits() : WriteWindowEdits(caller, ctx.prompter);
 }
 
 void WindowRegistry::prune() const {

@@ -24,6 +24,13 @@ class PendingEditsWriter {
 // has been shown.
 bool WriteWindowEdits(QWidget* window, Prompter& prompter);
 
+struct AppContext;
+// What a command that reads the project's tables calls first, so that it sees what the windows show:
+// the shell's WritePendingEdits over every open window, or, with no shell (a window on its own), the
+// edits of the calling window. False when an edit could not be written; it has been reported, and
+// the command does not run.
+bool WritePendingEditsFirst(AppContext& ctx, QWidget* caller);
+
 // The loaded windows other than the main window, in the order they were loaded. A window exists
 // once: it is found again by its name (its form name) and raised instead of being loaded twice.
 class WindowRegistry {

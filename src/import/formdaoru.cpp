@@ -130,6 +130,8 @@ void Formdaoru::importTicked() {
     for (int kind = 0; kind < kImportKindCount; ++kind)
         if (Check1[kind]->isChecked()) kinds.push_back(kind);
     if (kinds.empty()) return;
+    // The windows read the written tables again afterwards: what they hold goes in first.
+    if (!WritePendingEditsFirst(ctx_, this)) return;
     try {
         if (!ctx_.ProjectDatabase) throw DbError("没有打开的工程");
         const std::unique_ptr<Database> source = openImportSource(path);

@@ -12,6 +12,7 @@
 #include "common/prompter.h"
 #include "common/waitcursor.h"
 #include "common/widgets.h"
+#include "common/windowregistry.h"
 #include "import/formdaoru.h"
 #include "import/importcopy.h"
 
@@ -67,6 +68,8 @@ void Formdaoru_1::load(const QString& sourcePath) {
 }
 
 void Formdaoru_1::importTicked() {
+    // The windows read the written tables again afterwards: what they hold goes in first.
+    if (!WritePendingEditsFirst(ctx_, this)) return;
     WaitCursor wait;
     std::vector<qint64> rowids;
     for (int i = 0; i < List1->count(); ++i)

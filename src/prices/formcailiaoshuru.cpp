@@ -22,6 +22,7 @@
 #include "common/shell.h"
 #include "common/vbnum.h"
 #include "common/widgets.h"
+#include "common/windowregistry.h"
 #include "prices/formcailiaoshuru_dian1.h"
 #include "prices/formcailiaoshuru_feng1.h"
 #include "prices/formcailiaoshuru_shui1.h"
@@ -268,6 +269,8 @@ QString formcailiaoshuru::rowStyle(int row) const {
 }
 
 void formcailiaoshuru::rebuildList() {
+    // The list comes from the unit prices' quota lines: those still being typed count too.
+    if (!WritePendingEditsFirst(ctx_, this)) return;
     const Prompter::Answer answer =
         ctx_.prompter.ask(kRebuildTitle, QStringLiteral("已输入的材料价格是否有效？"),
                           Prompter::Icon::Question, Prompter::Buttons::YesNoCancel);

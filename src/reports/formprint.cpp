@@ -20,6 +20,7 @@
 #include "common/prompter.h"
 #include "common/vbnum.h"
 #include "common/widgets.h"
+#include "common/windowregistry.h"
 #include "reports/estimatereports.h"
 #include "reports/pagepreview.h"
 #include "reports/previewcontrols.h"
@@ -223,6 +224,8 @@ void Formprint::drawNode(QTreeWidgetItem* item) {
     if (!item || item->data(0, TagRole).toString() != kLast) return;
     const QString key = vb::trim(item->data(0, KeyRole).toString());
     if (key.isEmpty()) return;
+    // A report shows what the windows show, typed but not yet stored included.
+    if (!WritePendingEditsFirst(ctx_, this)) return;
     ReportContext rc{ProjectDatabaseOf(ctx_), ctx_.prompter, surface_, options};
     rc.shared = ctx_.SharedDatabase.get();
     const QChar letter = key.front();

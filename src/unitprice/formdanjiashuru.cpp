@@ -363,7 +363,7 @@ void Formdanjiashuru::refreshList(Tab& tab) {
 void Formdanjiashuru::calculate(Tab& tab) {
     // What the windows show is what is calculated, as for the main window's calculation commands;
     // a unit price still being typed in is then the current one.
-    if (!(ctx_.shell ? ctx_.shell->WritePendingEdits() : WriteWindowEdits(this, ctx_.prompter))) return;
+    if (!WritePendingEditsFirst(ctx_, this)) return;
     if (!hasCurrentUnitPrice(tab)) return;
     // The machine costs and the flattened input of every unit price of the kind are rebuilt, then
     // this one unit price is calculated; the results of the others stay as they are.

@@ -5,19 +5,25 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
 
 #include "app/appearance.h"
+#include "app/commandtable.h"
+#include "app/formtoexcel.h"
 #include "app/mainwindowfixture.h"
 #include "common/databinding.h"
 #include "common/datagrid.h"
 #include "items/formshuru.h"
 #include "items/partpages.h"
+#include "reports/formprint.h"
 #include "support/gridinput.h"
 #include "unitprice/formdanjiashuru.h"
 
@@ -567,6 +573,62 @@ TEST_F(PartEditor, PendingEditsAreWrittenBeforeACalculationCommand) {
     trigger(QStringLiteral("menujsrengong"));
     EXPECT_EQ(stored("jianzhu", "num")[0].toDouble(), 7.5);
     EXPECT_EQ(stored("qita", "gongshi")[0], QStringLiteral("A*0.02"));
+}
+
+// Every command of the menus that reads the project's tables first writes what a window holds, the
+// cell still being typed into included: each entry of 计算, 显示及打印, the workbook and the import.
+TEST_F(PartEditor, EveryCommandThatReadsTheTablesWritesTheCellBeingTypedFirst) {
+    seed("jianzhu", numbered(1));
+    const QStringList outside = {"menuprint", "menuouttoexcel", "menu_daoru"};
+    // Dialogs the commands hold open are closed as soon as they show.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+    });
+    closer.start(10);
+    QStringList run;
+    for (const MenuEntry& e : menuTable()) {
+        if (e.kind == MenuEntry::Kind::Menu || e.kind == MenuEntry::Kind::Separator) continue;
+        if (e.parent != QLatin1String("menucalc") && !outside.contains(e.name)) continue;
+        SCOPED_TRACE(e.name.toStdString());
+        open();
+        const QString typed = QStringLiteral("u%1").arg(run.size());
+        ASSERT_TRUE(typePending(grid(0), 0, "unit", typed));
+        trigger(e.name);
+        EXPECT_EQ(stored("jianzhu", "unit")[0], typed);
+        ASSERT_TRUE(window->CloseChildForms());
+        run << e.name;
+    }
+    EXPECT_EQ(run.size(), 13 + outside.size()) << "every entry of the 计算 menu";
+}
+
+// The windows those commands open write it again before their own work: the user may have typed on
+// meanwhile.
+TEST_F(PartEditor, TheWorkbookAndReportWindowsWriteTheCellBeingTypedBeforeTheirWork) {
+    seed("jianzhu", numbered(1));
+    open();
+    trigger(QStringLiteral("menuouttoexcel"));
+    auto* workbook = window->windows().find<formtoexcel>();
+    ASSERT_TRUE(workbook);
+    workbook->openFile = [](const QString&) {};
+    workbook->Text1->setText(f.folder.file(QStringLiteral("out.xlsx")));
+    trigger(QStringLiteral("menushuru"));
+    ASSERT_TRUE(typePending(grid(0), 0, "unit", QStringLiteral("m3")));
+    QTest::mouseClick(workbook->Command2[0], Qt::LeftButton);
+    EXPECT_EQ(stored("jianzhu", "unit")[0], QStringLiteral("m3"));
+
+    trigger(QStringLiteral("menuprint"));
+    auto* reports = window->windows().find<Formprint>();
+    ASSERT_TRUE(reports);
+    trigger(QStringLiteral("menushuru"));
+    ASSERT_TRUE(typePending(grid(0), 0, "unit", QStringLiteral("t")));
+    QTreeWidgetItem* item = reports->node(QStringLiteral("b"));
+    ASSERT_TRUE(item);
+    window->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(reports->parentWidget()));
+    const QPoint at = reports->TreeView1->visualItemRect(item).center();
+    QTest::mouseClick(reports->TreeView1->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(reports->TreeView1->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(stored("jianzhu", "unit")[0], QStringLiteral("t"));
 }
 
 // Renders the main window with page 1 of the editor on a part table of every kind of row when

@@ -25,6 +25,7 @@
 #include "app/screenshots.h"
 #include "common/databinding.h"
 #include "common/datagrid.h"
+#include "prices/formcailiaoshuru.h"
 #include "quota/formdaohang1.h"
 #include "quota/formdaohang2.h"
 #include "reports/formxianshi.h"
@@ -705,6 +706,27 @@ TEST_F(UnitPriceWindow, ACalculationCommandWritesWhatIsTypedButPendingFirst) {
     const auto results = project().readAll(QStringLiteral("jdanjia1"));
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].value(QStringLiteral("nn")).toInt(), 3);
+}
+
+// 统计材料 in the material window counts the materials of a quota line still being typed here.
+TEST_F(UnitPriceWindow, TheMaterialListCountsAQuotaLineStillBeingTyped) {
+    const qint64 id = seedBuilding(3, kFee, {{{QStringLiteral("xs"), 1}}});
+    QTest::mouseClick(form->Command1[1], Qt::LeftButton);
+    ASSERT_TRUE(typePending(form->TDBGrid2, 0, "de", QStringLiteral("g20001")));
+    trigger(QStringLiteral("MENUCAILIAO1"));
+    auto* materials = window->windows().find<formcailiaoshuru>();
+    ASSERT_TRUE(materials);
+
+    f.prompter.clear();
+    f.prompter.push(Prompter::Answer::No);
+    QTest::mouseClick(materials->Command2[0], Qt::LeftButton);
+    EXPECT_EQ(f.prompter.asked().size(), 1u) << lastText().toStdString();
+    EXPECT_EQ(linesOf(QStringLiteral("jdanjiashuru2"), id)[0].value(QStringLiteral("de")).toString(),
+              QStringLiteral("g20001"));
+    QList<int> listed;
+    for (const Row& row : project().readAll(QStringLiteral("jcailiao1")))
+        listed << row.value(QStringLiteral("nn")).toInt();
+    for (int code : {80, 90, 91, 130}) EXPECT_TRUE(listed.contains(code)) << code;
 }
 
 // An edit that cannot be written shows the window's message, and neither the menu's calculation nor
