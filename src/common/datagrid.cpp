@@ -496,9 +496,12 @@ bool DataGrid::storeCell(int row, int column, const QVariant& value) {
     const QVariant before = request.oldValue;
     if (beforeColUpdate) beforeColUpdate(request);
     if (request.cancel) {
-        ++refusals_;
-        // The cell returns to the old value, or to the one the hook handed back.
-        if (request.oldValue != before) rows->edit(row, column, request.oldValue);
+        // The cell returns to the old value, or to the one the hook handed back: that corrects the
+        // edit rather than refusing it, so a window may still close over it.
+        if (request.oldValue != before)
+            rows->edit(row, column, request.oldValue);
+        else
+            ++refusals_;
         return false;
     }
     rows->edit(row, column, request.newValue);

@@ -108,7 +108,8 @@ class DataGrid : public QTableView {
     bool commitCell(int row, int column, const QVariant& value);
     bool isEditing() const { return state() == QAbstractItemView::EditingState; }
     // Stores what is being typed into a cell and closes its editor, as leaving the cell does. False
-    // when the value was refused (a hook cancelled it, or its write failed and was reported).
+    // when the value was refused (a hook cancelled it without handing back a value to put in its
+    // place, or its write failed and was reported).
     bool commitEditor();
     // Deletes the current row as the Delete key does (runs the delete hook).
     bool deleteCurrentRow();

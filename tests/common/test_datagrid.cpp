@@ -7,6 +7,8 @@
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
+#include <string>
 
 #include "common/databinding.h"
 #include "common/datagrid.h"
@@ -138,6 +140,47 @@ TEST_F(DataGridTest, AFailingHookOrWriteIsReportedAndNeverEscapes) {
     EXPECT_FALSE(grid->commitCell(1, 1, QStringLiteral("x")));
     EXPECT_EQ(reported.size(), 2);
     EXPECT_EQ(grid->model()->index(1, 1).data().toString(), QStringLiteral("混凝土"));
+}
+
+// Any window with a grid: closing it ends the cell still being typed into as leaving the cell would;
+// what cannot be stored keeps the window open, what a hook puts in its place does not.
+TEST_F(DataGridTest, ClosingTheWindowEndsTheCellBeingTypedInto) {
+    QStringList shown;
+    QObject::connect(binding, &DataBinding::writeFailed, [&](const QString& m) { shown << m; });
+    struct Case {
+        const char* name;
+        const char* typed;
+        std::function<void(DataGrid::UpdateRequest&)> hook;
+        bool closes;
+        QVariant stored;
+    };
+    const auto refuse = [](DataGrid::UpdateRequest& r) { r.cancel = true; };
+    const auto correct = [](DataGrid::UpdateRequest& r) {
+        r.cancel = true;
+        r.oldValue = 7;
+    };
+    const Case cases[] = {
+        {"taken", "15", nullptr, true, 15.0},
+        {"refused by the table", "abc", nullptr, false, 12.5},
+        {"refused by the hook", "16", refuse, false, 12.5},
+        {"corrected by the hook", "17", correct, true, 7.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shown.clear();
+        grid->beforeColUpdate = c.hook;
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(typePending(grid, 0, "price", QString::fromLatin1(c.typed)));
+        EXPECT_EQ(window->close(), c.closes);
+        EXPECT_EQ(window->isVisible(), !c.closes);
+        EXPECT_FALSE(grid->isEditing());
+        EXPECT_EQ(stored(0, "price"), c.stored);
+        EXPECT_EQ(shown.size(), c.name == std::string("refused by the table") ? 1 : 0);
+        // What the table refused is put right before the next case.
+        binding->setValue(QStringLiteral("price"), 12.5);
+        binding->submit();
+    }
 }
 
 TEST_F(DataGridTest, ValueListsRowStylesAndTips) {
