@@ -9,6 +9,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QStringList>
+#include <QUrl>
 #include <atomic>
 
 // Turning views off needs SQLite 3.35 (Debian 12 ships 3.40); without it a file's view could run.
@@ -102,10 +103,17 @@ std::unique_ptr<Database> Database::open(const QString& path, Access access) {
     std::unique_ptr<Database> db(new Database(path, connection));
     {
         QSqlDatabase handle = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        handle.setDatabaseName(path);
-        handle.setConnectOptions(access == Access::ReadOnly
-                                     ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000;QSQLITE_OPEN_READONLY")
-                                     : QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
+        QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000");
+        if (access == Access::Immutable) {
+            // A URI carries SQLite's immutable flag; the path is percent-encoded into it.
+            handle.setDatabaseName(QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded) +
+                                   QStringLiteral("?mode=ro&immutable=1"));
+            options += QStringLiteral(";QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY");
+        } else {
+            handle.setDatabaseName(path);
+            if (access == Access::ReadOnly) options += QStringLiteral(";QSQLITE_OPEN_READONLY");
+        }
+        handle.setConnectOptions(options);
         if (!handle.open())
             fail(QStringLiteral("无法打开数据库 %1").arg(QDir::toNativeSeparators(path)), handle.lastError());
         hardenConnection(handle, path);

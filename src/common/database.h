@@ -52,8 +52,10 @@ class Database {
     // one whose schema cannot be read for damage throws DamagedDatabaseError.
     // Files come from other people, so a file's schema never runs code of its own: triggers and views
     // are off and SQLite's defensive mode is on for every connection. A read-only connection never
-    // writes the file: every statement that would is refused.
-    enum class Access { ReadWrite, ReadOnly };
+    // writes the file: every statement that would is refused. An immutable connection takes no locks
+    // and makes no journal, -wal or -shm file beside the file, so that it leaves a write-ahead-log file
+    // exactly as it found it; only for a file that nothing writes while it is open.
+    enum class Access { ReadWrite, ReadOnly, Immutable };
     static std::unique_ptr<Database> open(const QString& path, Access access = Access::ReadWrite);
     // A project file: opened as open() does, and refused with DamagedDatabaseError when it fails
     // SQLite's quick check, since calculations on a damaged file give results no one can explain.
