@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <cmath>
+#include <filesystem>
 #include <optional>
 
 #include "common/database.h"
@@ -423,13 +424,35 @@ void copyKind(int kind, Database& source, Database& project) {
 // a read of the same file would hold up.
 template <typename Copy>
 void copyInOneTransaction(Database& source, Database& project, Copy copy) {
-    Transaction writing(project);
-    {
-        Transaction reading(source);
-        copy();
-        reading.rollback();
+    // The open project as its own source: while the source's read holds the file, each attempt to
+    // write pages of a large copy into it before the commit would wait for the lock in vain, so the
+    // project keeps them in memory until then.
+    std::error_code error;
+    const bool itself = std::filesystem::equivalent(QFile::encodeName(source.path()).toStdString(),
+                                                    QFile::encodeName(project.path()).toStdString(), error);
+    const auto spill = [&](bool on) {
+        if (!itself) return;
+        try {
+            project.exec(on ? QStringLiteral("PRAGMA cache_spill = ON")
+                            : QStringLiteral("PRAGMA cache_spill = OFF"));
+        } catch (const DbError&) {
+            // Only the memory a copy takes depends on it.
+        }
+    };
+    spill(false);
+    try {
+        Transaction writing(project);
+        {
+            Transaction reading(source);
+            copy();
+            reading.rollback();
+        }
+        writing.commit();
+    } catch (...) {
+        spill(true);
+        throw;
     }
-    writing.commit();
+    spill(true);
 }
 
 }  // namespace
