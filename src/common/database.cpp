@@ -262,16 +262,27 @@ qint64 Database::addRow(const QString& table, const FieldValues& values) {
         QSqlQuery query = exec(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteName(table)));
         return query.lastInsertId().toLongLong();
     }
-    QStringList names, marks;
-    QVariantList bound;
-    for (const auto& [name, value] : values) {
-        names << quoteName(name);
-        marks << QStringLiteral("?");
-        bound << value;
+    // Rows added one after another to one table with the same fields (a copy, an import) take the
+    // statement's text of the row before instead of building it again.
+    bool same = lastInsert_.table == table && lastInsert_.fields.size() == qsizetype(values.size());
+    for (qsizetype i = 0; same && i < lastInsert_.fields.size(); ++i)
+        same = lastInsert_.fields[i] == values[size_t(i)].first;
+    if (!same) {
+        QStringList names, marks;
+        lastInsert_.fields.clear();
+        for (const auto& [name, value] : values) {
+            names << quoteName(name);
+            marks << QStringLiteral("?");
+            lastInsert_.fields << name;
+        }
+        lastInsert_.table = table;
+        lastInsert_.sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                              .arg(quoteName(table), names.join(u','), marks.join(u','));
     }
-    QSqlQuery& query = runCached(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                     .arg(quoteName(table), names.join(u','), marks.join(u',')),
-                                 bound);
+    QVariantList bound;
+    bound.reserve(qsizetype(values.size()));
+    for (const auto& entry : values) bound << entry.second;
+    QSqlQuery& query = runCached(lastInsert_.sql, bound);
     const qint64 rowid = query.lastInsertId().toLongLong();
     query.finish();
     return rowid;

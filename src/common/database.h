@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 #include <memory>
@@ -120,6 +121,11 @@ class Database {
     // is prepared once per connection. The caller reads the result at once and finishes it.
     QSqlQuery& runCached(const QString& sql, const QVariantList& values);
     QHash<QString, QSqlQuery> cache_;
+    struct {
+        QString table;
+        QStringList fields;
+        QString sql;
+    } lastInsert_;
     QString path_;
     QString connection_;
 };
