@@ -9,6 +9,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QStringList>
+#include <QUrl>
 #include <atomic>
 
 // Turning views off needs SQLite 3.35 (Debian 12 ships 3.40); without it a file's view could run.
@@ -102,10 +103,17 @@ std::unique_ptr<Database> Database::open(const QString& path, Access access) {
     std::unique_ptr<Database> db(new Database(path, connection));
     {
         QSqlDatabase handle = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        handle.setDatabaseName(path);
-        handle.setConnectOptions(access == Access::ReadOnly
-                                     ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000;QSQLITE_OPEN_READONLY")
-                                     : QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
+        QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000");
+        if (access == Access::Immutable) {
+            // A URI carries SQLite's immutable flag; the path is percent-encoded into it.
+            handle.setDatabaseName(QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded) +
+                                   QStringLiteral("?mode=ro&immutable=1"));
+            options += QStringLiteral(";QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY");
+        } else {
+            handle.setDatabaseName(path);
+            if (access == Access::ReadOnly) options += QStringLiteral(";QSQLITE_OPEN_READONLY");
+        }
+        handle.setConnectOptions(options);
         if (!handle.open())
             fail(QStringLiteral("无法打开数据库 %1").arg(QDir::toNativeSeparators(path)), handle.lastError());
         hardenConnection(handle, path);
@@ -254,16 +262,27 @@ qint64 Database::addRow(const QString& table, const FieldValues& values) {
         QSqlQuery query = exec(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteName(table)));
         return query.lastInsertId().toLongLong();
     }
-    QStringList names, marks;
-    QVariantList bound;
-    for (const auto& [name, value] : values) {
-        names << quoteName(name);
-        marks << QStringLiteral("?");
-        bound << value;
+    // Rows added one after another to one table with the same fields (a copy, an import) take the
+    // statement's text of the row before instead of building it again.
+    bool same = lastInsert_.table == table && lastInsert_.fields.size() == qsizetype(values.size());
+    for (qsizetype i = 0; same && i < lastInsert_.fields.size(); ++i)
+        same = lastInsert_.fields[i] == values[size_t(i)].first;
+    if (!same) {
+        QStringList names, marks;
+        lastInsert_.fields.clear();
+        for (const auto& [name, value] : values) {
+            names << quoteName(name);
+            marks << QStringLiteral("?");
+            lastInsert_.fields << name;
+        }
+        lastInsert_.table = table;
+        lastInsert_.sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                              .arg(quoteName(table), names.join(u','), marks.join(u','));
     }
-    QSqlQuery& query = runCached(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                     .arg(quoteName(table), names.join(u','), marks.join(u',')),
-                                 bound);
+    QVariantList bound;
+    bound.reserve(qsizetype(values.size()));
+    for (const auto& entry : values) bound << entry.second;
+    QSqlQuery& query = runCached(lastInsert_.sql, bound);
     const qint64 rowid = query.lastInsertId().toLongLong();
     query.finish();
     return rowid;

@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 #include <memory>
@@ -52,8 +53,10 @@ class Database {
     // one whose schema cannot be read for damage throws DamagedDatabaseError.
     // Files come from other people, so a file's schema never runs code of its own: triggers and views
     // are off and SQLite's defensive mode is on for every connection. A read-only connection never
-    // writes the file: every statement that would is refused.
-    enum class Access { ReadWrite, ReadOnly };
+    // writes the file: every statement that would is refused. An immutable connection takes no locks
+    // and makes no journal, -wal or -shm file beside the file, so that it leaves a write-ahead-log file
+    // exactly as it found it; only for a file that nothing writes while it is open.
+    enum class Access { ReadWrite, ReadOnly, Immutable };
     static std::unique_ptr<Database> open(const QString& path, Access access = Access::ReadWrite);
     // A project file: opened as open() does, and refused with DamagedDatabaseError when it fails
     // SQLite's quick check, since calculations on a damaged file give results no one can explain.
@@ -118,6 +121,11 @@ class Database {
     // is prepared once per connection. The caller reads the result at once and finishes it.
     QSqlQuery& runCached(const QString& sql, const QVariantList& values);
     QHash<QString, QSqlQuery> cache_;
+    struct {
+        QString table;
+        QStringList fields;
+        QString sql;
+    } lastInsert_;
     QString path_;
     QString connection_;
 };

@@ -22,6 +22,8 @@ namespace {
 
 const QString kDateForm = QStringLiteral("yyyy-MM-dd");
 
+}  // namespace
+
 FieldKind kindOfDeclaredType(const QString& declared) {
     const QString t = declared.toUpper();
     if (t.contains(QLatin1String("BOOL")) || t.contains(QLatin1String("YESNO"))) return FieldKind::Boolean;
@@ -33,6 +35,8 @@ FieldKind kindOfDeclaredType(const QString& declared) {
         return FieldKind::Real;
     return FieldKind::Text;
 }
+
+namespace {
 
 bool isNumber(const QVariant& v) {
     switch (v.typeId()) {
@@ -152,6 +156,10 @@ QString DataBinding::displayText(const QVariant& value, FieldKind kind) {
 }
 
 QVariant DataBinding::storedForm(const QVariant& value, FieldKind kind, const QString& field) const {
+    return storedValue(value, kind, field);
+}
+
+QVariant storedValue(const QVariant& value, FieldKind kind, const QString& field) {
     if (value.isNull() || !value.isValid()) return QVariant();
     switch (kind) {
         case FieldKind::Text: {
@@ -163,6 +171,10 @@ QVariant DataBinding::storedForm(const QVariant& value, FieldKind kind, const QS
             double number = 0;
             if (isNumber(value)) {
                 number = value.toDouble();
+                if (!std::isfinite(number))
+                    throw DbError(QStringLiteral("数据类型不匹配: %1 \"%2\"")
+                                      .arg(field, vb::cstr(number))
+                                      .toStdString());
             } else {
                 const QString text = value.toString();
                 if (text.trimmed().isEmpty()) return QVariant();

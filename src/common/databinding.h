@@ -25,6 +25,11 @@ namespace zv {
 
 // How a field's values are read and written, from the column's declared type.
 enum class FieldKind { Text, Integer, Real, Boolean, Date };
+FieldKind kindOfDeclaredType(const QString& declared);
+// A value as a field of the kind stores it: empty text is NULL, a number field takes a number or a
+// text that reads strictly as one (a whole-number field rounds it, halves to even); anything else
+// throws DbError naming the field.
+QVariant storedValue(const QVariant& value, FieldKind kind, const QString& field);
 
 // The rows of one table (or a filtered part of it) held for a window: the binding's row set, also
 // the model that grids show. Edits are kept per row until the binding writes them.

@@ -137,13 +137,21 @@ void Formdaoru::importTicked() {
         const std::unique_ptr<Database> source = openImportSource(path);
         // A kind that fails keeps none of its rows; the kinds before it stay, the ones after it do not run.
         for (int kind : kinds) ImportWholeKind(kind, *source, *ctx_.ProjectDatabase);
-    } catch (const std::exception&) {
-        ctx_.prompter.ask(kImportTitle, QStringLiteral("导入数据出错！请检查！"), Prompter::Icon::Question,
+    } catch (const std::exception& error) {
+        ctx_.prompter.ask(kImportTitle, ImportFailureText(error), Prompter::Icon::Question,
                           Prompter::Buttons::Ok);
     }
     QStringList written;
     for (int kind : kinds) written += ImportedTables(kind);
     ShowImportedRows(ctx_, written);
+}
+
+QString ImportFailureText(const std::exception& error) {
+    const QString text = QStringLiteral("导入数据出错！请检查！");
+    // What the source holds that the project cannot take is named, so the user can mend it there.
+    if (const auto* refused = dynamic_cast<const ImportRefused*>(&error))
+        return text + u'\n' + QString::fromStdString(refused->what());
+    return text;
 }
 
 // The windows open over the project (the part editor, the unit-price window) read the written tables

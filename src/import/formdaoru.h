@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <array>
+#include <exception>
 
 #include "import/importcopy.h"
 
@@ -17,6 +18,9 @@ struct AppContext;
 
 // The windows open over the project read the tables an import wrote again, pending edits first.
 void ShowImportedRows(AppContext& ctx, const QStringList& tables);
+// The message of a failed import: "导入数据出错！请检查！", and below it what the source holds that the
+// project refused, when that is the failure.
+QString ImportFailureText(const std::exception& error);
 
 // 导入其他工程数据: the user names another project file and copies the ticked kinds of its data into
 // the open project as whole tables (确定), or chosen records of one kind through the record picker

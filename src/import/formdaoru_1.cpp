@@ -20,6 +20,8 @@ namespace zv {
 
 namespace {
 constexpr int kTwipsPerPixel = 15;
+constexpr int kKeyRole = Qt::UserRole;
+constexpr int kRowRole = Qt::UserRole + 1;
 }  // namespace
 
 Formdaoru_1::Formdaoru_1(AppContext& ctx, const QString& sourcePath, int pickerKind, QWidget* parent)
@@ -58,8 +60,9 @@ void Formdaoru_1::load(const QString& sourcePath) {
             auto* item = new QListWidgetItem(line.text, List1);
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             item->setCheckState(Qt::Unchecked);
-            // A ticked line copies exactly its own record, whatever its key.
-            item->setData(Qt::UserRole, line.rowid);
+            // A ticked line copies its record by its key; the row tells records of one key apart.
+            item->setData(kKeyRole, line.key);
+            item->setData(kRowRole, line.rowid);
         }
     } catch (const std::exception&) {
         ctx_.prompter.information(QStringLiteral("导入工程数据出错"),
@@ -71,15 +74,17 @@ void Formdaoru_1::importTicked() {
     // The windows read the written tables again afterwards: what they hold goes in first.
     if (!WritePendingEditsFirst(ctx_, this)) return;
     WaitCursor wait;
-    std::vector<qint64> rowids;
-    for (int i = 0; i < List1->count(); ++i)
-        if (List1->item(i)->checkState() == Qt::Checked)
-            rowids.push_back(List1->item(i)->data(Qt::UserRole).toLongLong());
+    std::vector<PickerLine> ticked;
+    for (int i = 0; i < List1->count(); ++i) {
+        const QListWidgetItem* item = List1->item(i);
+        if (item->checkState() == Qt::Checked)
+            ticked.push_back({item->text(), item->data(kKeyRole), item->data(kRowRole).toLongLong()});
+    }
     try {
         if (!ImportSourceDb || !ctx_.ProjectDatabase) throw DbError("没有可导入的数据库");
-        ImportTickedRecords(kind_, *ImportSourceDb, *ctx_.ProjectDatabase, rowids);
-    } catch (const std::exception&) {
-        ctx_.prompter.information(QStringLiteral("导入数据"), QStringLiteral("导入数据出错！请检查！"));
+        ImportTickedRecords(kind_, *ImportSourceDb, *ctx_.ProjectDatabase, ticked);
+    } catch (const std::exception& error) {
+        ctx_.prompter.information(QStringLiteral("导入数据"), ImportFailureText(error));
     }
     for (int kind = 0; kind < kImportKindCount; ++kind)
         if (importKinds()[static_cast<size_t>(kind)].pickerKind == kind_)

@@ -1,9 +1,17 @@
 #include "import/importcopy.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSqlQuery>
 #include <QStringList>
 #include <cmath>
+#include <filesystem>
+#include <optional>
 
 #include "common/database.h"
+#include "common/databinding.h"
 #include "common/vbnum.h"
 
 namespace zv {
@@ -108,25 +116,117 @@ const PickerTable& pickerTable(int pickerKind) {
     return tables[pickerKind];
 }
 
+// One source row: its rowid, which names it in a message, and the values of the fields read.
+struct SourceRow {
+    qint64 rowid = 0;
+    QVariantList values;
+};
+
 // A source that lacks a table or a field of the copy is not a project this program can read: it fails
-// before anything is written, also when the table is empty.
-void requireFields(Database& db, const QString& table, const QStringList& fields) {
+// before anything is written, also when the table is empty. (SQLite would read a quoted name that is
+// no column as a text.)
+void requireSourceFields(Database& source, const QString& table, const QStringList& fields) {
     QStringList present;
-    for (const auto& column : db.columns(table)) present << column.first;
+    for (const auto& column : source.columns(table)) present << column.first;
     for (const QString& field : fields)
         if (!present.contains(field, Qt::CaseInsensitive))
             throw DbError(QStringLiteral("表 %1 没有字段 %2").arg(table, field).toStdString());
 }
 
-FieldValues valuesOf(const Row& row, const QStringList& fields) {
+// A source table's rows, read one at a time, so that no table is ever held whole.
+class SourceRows {
+  public:
+    SourceRows(Database& source, const QString& table, const QStringList& fields,
+               const QString& rest = QStringLiteral(" ORDER BY rowid"), const QVariantList& values = {})
+        : query_((requireSourceFields(source, table, fields),
+                  source.exec(selectOf(table, fields) + rest, values))),
+          width_(fields.size()) {}
+
+    bool next(SourceRow& row) {
+        if (!query_.next()) return false;
+        row.rowid = query_.value(0).toLongLong();
+        row.values.resize(width_);
+        for (int i = 0; i < width_; ++i) row.values[i] = query_.value(i + 1);
+        return true;
+    }
+
+  private:
+    static QString selectOf(const QString& table, const QStringList& fields) {
+        QStringList names;
+        for (const QString& field : fields) names << Database::quoteName(field);
+        return QStringLiteral("SELECT rowid, %1 FROM %2").arg(names.join(u','), Database::quoteName(table));
+    }
+    QSqlQuery query_;
+    int width_;
+};
+
+// How the project stores each field of a copy, from the project's declared types. A field the
+// project lacks fails the copy before anything is written.
+std::vector<FieldKind> fieldKinds(Database& project, const QString& table, const QStringList& fields) {
+    QHash<QString, FieldKind> declared;
+    for (const auto& [name, type] : project.columns(table))
+        declared.insert(name.toLower(), kindOfDeclaredType(type));
+    std::vector<FieldKind> kinds;
+    kinds.reserve(fields.size());
+    for (const QString& field : fields) {
+        const auto it = declared.constFind(field.toLower());
+        if (it == declared.cend())
+            throw DbError(QStringLiteral("表 %1 没有字段 %2").arg(table, field).toStdString());
+        kinds.push_back(*it);
+    }
+    return kinds;
+}
+
+bool isNumber(const QVariant& value) {
+    const int type = value.typeId();
+    return type == QMetaType::LongLong || type == QMetaType::Int || type == QMetaType::Double;
+}
+
+// A source value as the project's field stores it: a text field takes a text, or a number written as
+// the program writes numbers; a number field takes a number, or a text that reads as one. Anything
+// else would later give wrong figures, so it refuses the copy.
+QVariant projectValue(const QVariant& value, FieldKind kind, const QString& table, const QString& field,
+                      qint64 rowid) {
+    if (value.isNull()) return QVariant();
+    const bool blob = value.typeId() == QMetaType::QByteArray;
+    if (kind == FieldKind::Text) {
+        if (value.typeId() == QMetaType::Double) return vb::cstr(value.toDouble());
+        if (!blob) return value.toString();
+    } else if (!blob) {
+        try {
+            return storedValue(value, kind, field);
+        } catch (const DbError&) {
+            // Refused below, with the table and the row.
+        }
+    }
+    const QString shown = blob ? QStringLiteral("二进制数据")
+                               : QStringLiteral("\"%1\"").arg(isNumber(value) ? vb::cstr(value.toDouble())
+                                                                              : value.toString().left(40));
+    const QString wanted = kind == FieldKind::Text ? QStringLiteral("文本") : QStringLiteral("数值");
+    throw ImportRefused(QStringLiteral("表 %1 第 %2 行的字段 %3 不是%4: %5")
+                            .arg(table)
+                            .arg(rowid)
+                            .arg(field, wanted, shown)
+                            .toStdString());
+}
+
+// The project values of a copy's fields, which the source row holds from its column `first` on.
+FieldValues projectValues(const SourceRow& row, const QString& sourceTable, const QStringList& fields,
+                          const std::vector<FieldKind>& kinds, int first = 0) {
     FieldValues values;
     values.reserve(fields.size());
-    for (const QString& field : fields) values.emplace_back(field, row.value(field));
+    for (int i = 0; i < fields.size(); ++i)
+        values.emplace_back(fields[i],
+                            projectValue(row.values[first + i], kinds[i], sourceTable, fields[i], row.rowid));
     return values;
 }
 
-void appendRows(Database& project, const TableCopy& copy, const std::vector<Row>& rows) {
-    for (const Row& row : rows) project.addRow(copy.table, valuesOf(row, copy.fields));
+// Every source row appended to the project table of the same name, in stored order.
+void appendRows(Database& source, Database& project, const TableCopy& copy) {
+    const std::vector<FieldKind> kinds = fieldKinds(project, copy.table, copy.fields);
+    SourceRows rows(source, copy.table, copy.fields);
+    for (SourceRow row; rows.next(row);)
+        project.addRow(copy.table, projectValues(row, copy.table, copy.fields, kinds));
 }
 
 // The n-th source row overwrites the n-th project row, both in the order of the labour grades.
@@ -135,90 +235,173 @@ void overwriteLabourRates(Database& source, Database& project) {
     for (int k = 1; k <= 17; ++k)
         fields << QStringLiteral("s%1").arg(k) << QStringLiteral("p%1").arg(k)
                << QStringLiteral("j%1").arg(k);
-    requireFields(source, kLabourTable, fields);
-    const std::vector<Row> from = source.readAll(kLabourTable);
+    const std::vector<FieldKind> kinds = fieldKinds(project, kLabourTable, fields);
+    std::vector<SourceRow> from;
+    SourceRows rows(source, kLabourTable, fields);
+    for (SourceRow row; rows.next(row);) from.push_back(row);
     const std::vector<Row> to = project.readAll(kLabourTable);
     if (from.empty() || to.empty()) throw DbError("人工单价表没有记录");
     if (from.size() > to.size()) throw DbError("导入的人工单价多于本工程的工种");
     for (size_t i = 0; i < from.size(); ++i)
-        project.editRow(kLabourTable, to[i].rowid, valuesOf(from[i], fields));
+        project.editRow(kLabourTable, to[i].rowid, projectValues(from[i], kLabourTable, fields, kinds));
 }
 
 // Part one's fuzhu names the xu of a heading (0 the whole part); a reference moves with the rows.
 QVariant shiftedReference(const QVariant& fuzhu, double offset) {
     double n = 0;
-    if (fuzhu.isNull() || !vb::parseNumber(fuzhu.toString(), &n)) return fuzhu;
+    if (fuzhu.isNull() || !vb::parseNumber(fuzhu.toString(), &n) || !std::isfinite(n)) return fuzhu;
     n = vb::roundHalfEven(n);
     return n > 0 ? QVariant(vb::cstr(n + offset)) : fuzhu;
+}
+
+// The project's largest xu rounded up to a whole number. The source's xu, whole numbers once stored,
+// go up by it: they stand after every project row (a tie with the largest keeps stored order) and stay
+// whole. A text xu is no order number and is passed over.
+double xuOffset(Database& project, const QString& table) {
+    QSqlQuery largest =
+        project.exec(QStringLiteral("SELECT max(xu) FROM %1 WHERE typeof(xu) IN ('integer', 'real')")
+                         .arg(Database::quoteName(table)));
+    const double offset = largest.next() ? std::ceil(vb::nz(largest.value(0))) : 0.0;
+    return std::isfinite(offset) ? offset : 0.0;
 }
 
 // The source rows follow the project's own: their xu, which orders a part table, goes up by the
 // project's largest xu, so the two projects' rows and headings do not interleave.
 void appendPartRows(Database& source, Database& project, int kind) {
     const TableCopy& copy = partCopy(kind);
-    requireFields(source, copy.table, copy.fields);
-    const std::vector<Row> rows = source.readAll(copy.table);
-    QSqlQuery largest =
-        project.exec(QStringLiteral("SELECT max(xu) FROM %1").arg(Database::quoteName(copy.table)));
-    const double offset = largest.next() ? std::ceil(vb::nz(largest.value(0))) : 0.0;
-    largest.finish();
+    const std::vector<FieldKind> kinds = fieldKinds(project, copy.table, copy.fields);
+    const double offset = xuOffset(project, copy.table);
+    const qsizetype xu = copy.fields.indexOf(QStringLiteral("xu"));
+    const qsizetype fuzhu = copy.fields.indexOf(QStringLiteral("fuzhu"));
     const bool shiftsReferences = kind == 4;
-    for (const Row& row : rows) {
-        FieldValues values = valuesOf(row, copy.fields);
+    SourceRows rows(source, copy.table, copy.fields);
+    for (SourceRow row; rows.next(row);) {
+        FieldValues values = projectValues(row, copy.table, copy.fields, kinds);
         if (offset != 0) {
-            for (auto& [field, value] : values) {
-                if (field == QLatin1String("xu")) {
-                    const vb::Num xu = vb::Num::fromVariant(value);
-                    if (!xu.isEmpty()) value = xu.value() + offset;
-                } else if (shiftsReferences && field == QLatin1String("fuzhu")) {
-                    value = shiftedReference(value, offset);
-                }
-            }
+            QVariant& number = values[xu].second;
+            if (!number.isNull()) number = number.toDouble() + offset;
+            if (shiftsReferences) values[fuzhu].second = shiftedReference(values[fuzhu].second, offset);
         }
         project.addRow(copy.table, values);
     }
 }
 
-struct UnitPriceRows {
-    Row header;
-    std::vector<Row> lines;
+// Writes unit prices: each header under the new id its insert gives, its lines carrying that id and
+// never the old one. Source headers and lines are read with the old id first (headerFields,
+// lineFields).
+class UnitPriceWriter {
+  public:
+    UnitPriceWriter(Database& source, Database& project, const UnitPriceCopy& copy)
+        : project_(project),
+          copy_(copy),
+          headerKinds_(fieldKinds(project, copy.header.table, copy.header.fields)),
+          lineKinds_(fieldKinds(project, copy.lines.table, copy.lines.fields)) {
+        fieldKinds(project, copy.lines.table, {kLineHeader});
+        requireSourceFields(source, copy.header.table, headerFields());
+        requireSourceFields(source, copy.lines.table, lineFields());
+    }
+    qint64 addHeader(const SourceRow& header) {
+        return project_.addRow(copy_.header.table, projectValues(header, copy_.header.table,
+                                                                 copy_.header.fields, headerKinds_, 1));
+    }
+    void addLine(const SourceRow& line, qint64 newId) {
+        FieldValues values{{kLineHeader, newId}};
+        for (auto& value : projectValues(line, copy_.lines.table, copy_.lines.fields, lineKinds_, 1))
+            values.push_back(std::move(value));
+        project_.addRow(copy_.lines.table, values);
+    }
+    QStringList headerFields() const { return QStringList{kHeaderId} + copy_.header.fields; }
+    QStringList lineFields() const { return QStringList{kLineHeader} + copy_.lines.fields; }
+
+  private:
+    Database& project_;
+    const UnitPriceCopy& copy_;
+    std::vector<FieldKind> headerKinds_;
+    std::vector<FieldKind> lineKinds_;
 };
 
-// Reads the headers' lines by their old ids before anything is written.
-std::vector<UnitPriceRows> readUnitPrices(Database& source, const UnitPriceCopy& copy,
-                                          std::vector<Row> headers) {
-    std::vector<UnitPriceRows> prices;
-    prices.reserve(headers.size());
-    for (Row& header : headers) {
-        const QVariant oldId = header.value(kHeaderId);
-        prices.push_back({std::move(header), source.readWhere(copy.lines.table, kLineHeader, oldId)});
-    }
-    return prices;
+// The source's lines in one pass ordered by their header's id, so that the lines of a header are found
+// without an index on the line table and without holding them all. A line that names its header by
+// anything but a number belongs to none.
+SourceRows linesByHeader(Database& source, const UnitPriceCopy& copy, const UnitPriceWriter& writer) {
+    return SourceRows(source, copy.lines.table, writer.lineFields(),
+                      QStringLiteral(" WHERE typeof(%1) IN ('integer', 'real') ORDER BY %1, rowid")
+                          .arg(Database::quoteName(kLineHeader)));
 }
 
-// Each header gets its new id from the insert; its lines carry that id and never the old one.
-void writeUnitPrices(Database& project, const UnitPriceCopy& copy, const std::vector<UnitPriceRows>& prices) {
-    for (const UnitPriceRows& price : prices) {
-        const qint64 newId = project.addRow(copy.header.table, valuesOf(price.header, copy.header.fields));
-        for (const Row& line : price.lines) {
-            FieldValues values{{kLineHeader, newId}};
-            for (auto& value : valuesOf(line, copy.lines.fields)) values.push_back(std::move(value));
-            project.addRow(copy.lines.table, values);
+// Every unit price of the source in the order of the headers' ids (their stored order, as the program
+// numbers them), each header followed by its lines, both read as they stream.
+void copyAllUnitPrices(Database& source, Database& project, const UnitPriceCopy& copy) {
+    UnitPriceWriter writer(source, project, copy);
+    SourceRows headers(source, copy.header.table, writer.headerFields(),
+                       QStringLiteral(" ORDER BY %1, rowid").arg(Database::quoteName(kHeaderId)));
+    SourceRows lines = linesByHeader(source, copy, writer);
+    SourceRow header, line;
+    bool lineRead = lines.next(line);
+    std::optional<double> previous;
+    while (headers.next(header)) {
+        const qint64 newId = writer.addHeader(header);
+        const QVariant& oldId = header.values[0];
+        if (!isNumber(oldId)) continue;
+        const double id = oldId.toDouble();
+        if (previous == id) {
+            // Headers that share an id share their lines, which the pass has gone by: read them again.
+            SourceRows same(
+                source, copy.lines.table, writer.lineFields(),
+                QStringLiteral(" WHERE %1 = ? ORDER BY rowid").arg(Database::quoteName(kLineHeader)),
+                {oldId});
+            for (SourceRow row; same.next(row);) writer.addLine(row, newId);
+            continue;
+        }
+        previous = id;
+        while (lineRead && line.values[0].toDouble() < id) lineRead = lines.next(line);
+        for (; lineRead && line.values[0].toDouble() == id; lineRead = lines.next(line))
+            writer.addLine(line, newId);
+    }
+}
+
+// The record a ticked line stands for: found by its key, and of records that share the key, the one
+// listed. A key no longer in the source means the file changed since it was listed: that is refused,
+// rather than another record copied.
+SourceRow chosenRecord(Database& source, const PickerTable& picker, const QStringList& fields,
+                       const PickerLine& line) {
+    SourceRows rows(source, picker.table, fields,
+                    QStringLiteral(" WHERE %1 IS ? ORDER BY rowid").arg(Database::quoteName(picker.key)),
+                    {line.key});
+    std::optional<SourceRow> first;
+    for (SourceRow row; rows.next(row);) {
+        if (row.rowid == line.rowid) return row;
+        if (!first) first = row;
+    }
+    if (first) return *first;
+    const QString key = line.key.isNull() ? QStringLiteral("(空)") : vb::nzText(line.key);
+    throw ImportRefused(
+        QStringLiteral("表 %1 中已没有 %2 为 %3 的记录").arg(picker.table, picker.key, key).toStdString());
+}
+
+// The ticked unit prices in list order. Their lines come from one pass over the line table, which
+// keeps only the lines of the chosen headers.
+void copyTickedUnitPrices(Database& source, Database& project, const UnitPriceCopy& copy,
+                          const PickerTable& picker, const std::vector<PickerLine>& ticked) {
+    UnitPriceWriter writer(source, project, copy);
+    std::vector<SourceRow> headers;
+    QHash<double, std::vector<SourceRow>> linesOf;
+    for (const PickerLine& line : ticked) {
+        headers.push_back(chosenRecord(source, picker, writer.headerFields(), line));
+        if (isNumber(headers.back().values[0])) linesOf.insert(headers.back().values[0].toDouble(), {});
+    }
+    if (!linesOf.isEmpty()) {
+        SourceRows lines = linesByHeader(source, copy, writer);
+        for (SourceRow line; lines.next(line);) {
+            const auto it = linesOf.find(line.values[0].toDouble());
+            if (it != linesOf.end()) it->push_back(line);
         }
     }
-}
-
-void requireUnitPriceFields(Database& source, const UnitPriceCopy& copy) {
-    requireFields(source, copy.header.table, copy.header.fields + QStringList{kHeaderId});
-    requireFields(source, copy.lines.table, copy.lines.fields + QStringList{kLineHeader});
-}
-
-// The source rows of the ticked lines, in list order; a row gone from the source is passed over.
-std::vector<Row> readRows(Database& source, const QString& table, const std::vector<qint64>& rowids) {
-    std::vector<Row> rows;
-    for (qint64 rowid : rowids)
-        if (std::optional<Row> row = source.readRow(table, rowid)) rows.push_back(std::move(*row));
-    return rows;
+    for (const SourceRow& header : headers) {
+        const qint64 newId = writer.addHeader(header);
+        if (!isNumber(header.values[0])) continue;
+        for (const SourceRow& line : linesOf.value(header.values[0].toDouble())) writer.addLine(line, newId);
+    }
 }
 
 void copyKind(int kind, Database& source, Database& project) {
@@ -226,19 +409,50 @@ void copyKind(int kind, Database& source, Database& project) {
     if (kind == 0) {
         overwriteLabourRates(source, project);
     } else if (kind == 1) {
-        requireFields(source, materialsCopy().table, materialsCopy().fields);
-        appendRows(project, materialsCopy(), source.readAll(materialsCopy().table));
+        appendRows(source, project, materialsCopy());
     } else if (kind >= 4 && kind <= 8) {
         appendPartRows(source, project, kind);
     } else if (pickerKind == 0 || pickerKind == 1) {
-        const UnitPriceCopy& copy = unitPriceCopy(pickerKind);
-        requireUnitPriceFields(source, copy);
-        writeUnitPrices(project, copy, readUnitPrices(source, copy, source.readAll(copy.header.table)));
+        copyAllUnitPrices(source, project, unitPriceCopy(pickerKind));
     } else {
-        const TableCopy& copy = supplementaryCopy(pickerKind);
-        requireFields(source, copy.table, copy.fields);
-        appendRows(project, copy, source.readAll(copy.table));
+        appendRows(source, project, supplementaryCopy(pickerKind));
     }
+}
+
+// The project's rows of one copy are written all or nothing. The source is read in one read
+// transaction, so that a copy sees one state of the file; it ends before the project commits, which
+// a read of the same file would hold up.
+template <typename Copy>
+void copyInOneTransaction(Database& source, Database& project, Copy copy) {
+    // The open project as its own source: while the source's read holds the file, each attempt to
+    // write pages of a large copy into it before the commit would wait for the lock in vain, so the
+    // project keeps them in memory until then.
+    std::error_code error;
+    const bool itself = std::filesystem::equivalent(QFile::encodeName(source.path()).toStdString(),
+                                                    QFile::encodeName(project.path()).toStdString(), error);
+    const auto spill = [&](bool on) {
+        if (!itself) return;
+        try {
+            project.exec(on ? QStringLiteral("PRAGMA cache_spill = ON")
+                            : QStringLiteral("PRAGMA cache_spill = OFF"));
+        } catch (const DbError&) {
+            // Only the memory a copy takes depends on it.
+        }
+    };
+    spill(false);
+    try {
+        Transaction writing(project);
+        {
+            Transaction reading(source);
+            copy();
+            reading.rollback();
+        }
+        writing.commit();
+    } catch (...) {
+        spill(true);
+        throw;
+    }
+    spill(true);
 }
 
 }  // namespace
@@ -263,14 +477,27 @@ const std::array<ImportKindInfo, kImportKindCount>& importKinds() {
 }
 
 std::unique_ptr<Database> openImportSource(const QString& path) {
-    return Database::openProject(path, Database::Access::ReadOnly);
+    // A read-only connection to a file in write-ahead-log mode makes -wal and -shm files beside it and
+    // cannot remove them. With no -wal file there is nothing in one to read, so the file is read as
+    // immutable; a -wal file means another program has it open (or lost it in a crash): it is refused
+    // rather than read half or changed.
+    QFile file(path);
+    QByteArray header;
+    if (file.open(QIODevice::ReadOnly)) header = file.read(100);
+    file.close();
+    const bool writeAheadLog = header.size() == 100 && header.startsWith("SQLite format 3") &&
+                               header.at(18) == 2 && header.at(19) == 2;
+    if (!writeAheadLog) return Database::openProject(path, Database::Access::ReadOnly);
+    if (QFileInfo::exists(path + QStringLiteral("-wal")))
+        throw DbError(QStringLiteral("%1 正在被另一个程序使用，或上次没有正常关闭")
+                          .arg(QDir::toNativeSeparators(path))
+                          .toStdString());
+    return Database::openProject(path, Database::Access::Immutable);
 }
 
 void ImportWholeKind(int kind, Database& source, Database& project) {
     if (kind < 0 || kind >= kImportKindCount) throw DbError("没有这种导入数据");
-    Transaction transaction(project);
-    copyKind(kind, source, project);
-    transaction.commit();
+    copyInOneTransaction(source, project, [&] { copyKind(kind, source, project); });
 }
 
 QStringList ImportedTables(int kind) {
@@ -288,35 +515,36 @@ QStringList ImportedTables(int kind) {
 
 std::vector<PickerLine> ReadPickerLines(Database& source, int pickerKind) {
     const PickerTable& picker = pickerTable(pickerKind);
-    requireFields(source, picker.table, {picker.key, picker.label});
     const QString blanks(8, u' ');
     std::vector<PickerLine> lines;
-    for (const Row& row : source.readAll(picker.table)) {
+    SourceRows rows(source, picker.table, {picker.key, picker.label});
+    for (SourceRow row; rows.next(row);) {
         // A number is written as Str writes it, a blank in front of a positive one; an empty key
         // (a record not numbered yet) is listed with an empty key text.
-        const QVariant key = row.value(picker.key);
+        const QVariant& key = row.values[0];
         const vb::Num number = picker.numericKey ? vb::Num::fromVariant(key) : vb::Num();
         const QString keyText = number.isEmpty() ? vb::nzText(key) : vb::str(number.value());
-        lines.push_back({keyText + blanks + vb::nzText(row.value(picker.label)), row.rowid});
+        lines.push_back({keyText + blanks + vb::nzText(row.values[1]), key, row.rowid});
     }
     return lines;
 }
 
 void ImportTickedRecords(int pickerKind, Database& source, Database& project,
-                         const std::vector<qint64>& rowids) {
-    pickerTable(pickerKind);
-    Transaction transaction(project);
-    if (pickerKind <= 1) {
-        const UnitPriceCopy& copy = unitPriceCopy(pickerKind);
-        requireUnitPriceFields(source, copy);
-        writeUnitPrices(project, copy,
-                        readUnitPrices(source, copy, readRows(source, copy.header.table, rowids)));
-    } else {
-        const TableCopy& copy = supplementaryCopy(pickerKind);
-        requireFields(source, copy.table, copy.fields);
-        appendRows(project, copy, readRows(source, copy.table, rowids));
-    }
-    transaction.commit();
+                         const std::vector<PickerLine>& ticked) {
+    const PickerTable& picker = pickerTable(pickerKind);
+    copyInOneTransaction(source, project, [&] {
+        if (pickerKind <= 1) {
+            const UnitPriceCopy& copy = unitPriceCopy(pickerKind);
+            copyTickedUnitPrices(source, project, copy, picker, ticked);
+        } else {
+            const TableCopy& copy = supplementaryCopy(pickerKind);
+            const std::vector<FieldKind> kinds = fieldKinds(project, copy.table, copy.fields);
+            requireSourceFields(source, copy.table, copy.fields);
+            for (const PickerLine& line : ticked)
+                project.addRow(copy.table, projectValues(chosenRecord(source, picker, copy.fields, line),
+                                                         copy.table, copy.fields, kinds));
+        }
+    });
 }
 
 }  // namespace zv

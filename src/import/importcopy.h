@@ -1,19 +1,29 @@
 #pragma once
 
-// Copying data of another project file (the source) into the open project. The source is only read;
-// each kind is written in one transaction, so a kind that fails leaves none of its rows. A kind reads
-// all its source rows before it writes the first, so the open project can be its own source.
+// Copying data of another project file (the source) into the open project. The source is only read,
+// and left as it was found; each kind is written in one transaction, so a kind that fails leaves none
+// of its rows. The source rows stream into the project as they are read: a source table of millions
+// of rows is never held at once. The source's own connection reads what it held when the kind began,
+// so the open project can be its own source.
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QtGlobal>
 #include <array>
 #include <memory>
 #include <vector>
 
+#include "common/database.h"
+
 namespace zv {
 
-class Database;
+// A source the import refuses for what it holds: a value that is no number where the project's field
+// needs one, or a chosen record gone from the source. The text names the table, the field and the row.
+class ImportRefused : public DbError {
+  public:
+    using DbError::DbError;
+};
 
 // The kinds of 导入其他工程数据, in the order 确定 copies them: the check box caption and, for the kinds
 // that the record picker can list, the picker's kind (-1 for none).
@@ -24,12 +34,15 @@ struct ImportKindInfo {
 constexpr int kImportKindCount = 13;
 const std::array<ImportKindInfo, kImportKindCount>& importKinds();
 
-// Opens the other project file read-only, with the checks of a project opened for work. Throws
+// Opens the other project file read-only, with the checks of a project opened for work; a file in
+// write-ahead-log mode is read without the -wal and -shm files SQLite would leave beside it. Throws
 // DbError (DamagedDatabaseError for a damaged file).
 std::unique_ptr<Database> openImportSource(const QString& path);
 
 // Copies the whole tables of one kind (0 to 12) from the source into the project, in one transaction.
-// Throws DbError or a number error; the project then holds none of the kind's rows.
+// Each value is stored as the project's field takes it (a number field takes a number, or a text that
+// reads as one). Throws DbError (ImportRefused for a value the project cannot take); the project then
+// holds none of the kind's rows.
 void ImportWholeKind(int kind, Database& source, Database& project);
 // The project tables that the whole-table import of a kind writes.
 QStringList ImportedTables(int kind);
@@ -38,19 +51,22 @@ QStringList ImportedTables(int kind);
 // building quotas, 3 supplementary installation quotas, 4 machine groups, 5 machines.
 constexpr int kPickerKindCount = 6;
 
-// One list line of the picker: the key, eight blanks and the label; and the source row it stands for.
+// One list line of the picker: the key, eight blanks and the label; the record's key as the source
+// holds it, and its row, which tells records of the same key apart.
 struct PickerLine {
     QString text;
+    QVariant key;
     qint64 rowid = 0;
 };
 // Every record of the kind's source table, in stored order. Throws DbError when the table or its key
 // or label field is missing.
 std::vector<PickerLine> ReadPickerLines(Database& source, int pickerKind);
 
-// Copies the source records of the ticked lines, given by their row ids in list order, in one
-// transaction; a row that is no longer in the source is passed over. Throws as ImportWholeKind, also
-// when no row is given and the kind's tables are missing.
+// Copies the source records of the ticked lines, in list order, in one transaction. A record is found
+// by its key (of records sharing the key, the one listed); a record whose key is no longer in the
+// source refuses the import (ImportRefused). Throws as ImportWholeKind, also when no line is given
+// and the kind's tables are missing.
 void ImportTickedRecords(int pickerKind, Database& source, Database& project,
-                         const std::vector<qint64>& rowids);
+                         const std::vector<PickerLine>& ticked);
 
 }  // namespace zv

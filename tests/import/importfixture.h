@@ -29,8 +29,15 @@ class ImportTest : public ::testing::Test {
     Database& source() { return *other; }
 
     void importWhole(int kind) { ImportWholeKind(kind, *openImportSource(sourcePath), project()); }
+    // Ticks the picker's lines of the given source rows, as the picker listed them.
     void importTicked(int pickerKind, const std::vector<qint64>& rowids) {
-        ImportTickedRecords(pickerKind, *openImportSource(sourcePath), project(), rowids);
+        const std::unique_ptr<Database> db = openImportSource(sourcePath);
+        const std::vector<PickerLine> lines = ReadPickerLines(*db, pickerKind);
+        std::vector<PickerLine> ticked;
+        for (qint64 rowid : rowids)
+            for (const PickerLine& line : lines)
+                if (line.rowid == rowid) ticked.push_back(line);
+        ImportTickedRecords(pickerKind, *db, project(), ticked);
     }
 
     // A field of every row in stored order (or the given order), "∅" for an empty value.

@@ -226,6 +226,19 @@ TEST_F(FormdaoruTest, AFailingKindEndsTheRunAndKeepsTheKindsBeforeIt) {
     EXPECT_EQ(project().count(s("bujjixie")), 0) << "the kind after it does not run";
 }
 
+TEST_F(FormdaoruTest, AValueTheProjectCannotTakeIsNamedInTheMessage) {
+    fillSource([](Database& db) {
+        db.addRow(s("bujjixie"), {{s("nn"), 1001}});
+        db.addRow(s("bujjixie"), {{s("nn"), s("一〇〇二")}});
+    });
+    Formdaoru* form = openWindow();
+    type(form->Text1, sourcePath);
+    click(form->Check1[12]);
+    click(form->Command3[0]);
+    EXPECT_EQ(lastText(), s("导入数据出错！请检查！\n表 bujjixie 第 2 行的字段 nn 不是数值: \"一〇〇二\""));
+    EXPECT_EQ(project().count(s("bujjixie")), 0);
+}
+
 TEST_F(FormdaoruTest, ThePickerListsOneKindAndCopiesTheTickedRecords) {
     fillSource([](Database& db) {
         db.addRow(s("bujde"), {{s("number"), s("B1-1")}, {s("method"), s("挖土")}});

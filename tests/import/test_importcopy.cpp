@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
 
 #include "common/database.h"
 #include "import/importcopy.h"
@@ -301,6 +304,201 @@ TEST_F(ImportTest, SupplementaryRecordsArriveWithEveryNumberedFieldAndWithoutThe
     }
 }
 
+// The source's part one as a file from outside can hold it: columns without types, which keep every
+// value as it was given.
+void makeUntypedPartOne(const QString& path) {
+    test::PlainConnection plain(path);
+    plain.exec(s("DROP TABLE jianzhu"));
+    plain.exec(
+        s("CREATE TABLE jianzhu (xu, bianhao, number, father, name, unit, num, unitprice, hao, gcl, fuzhu)"));
+}
+
+// A field of every row in stored order, with the type the database holds it in.
+QStringList typedColumn(Database& db, const QString& table, const QString& field) {
+    QStringList values;
+    QSqlQuery query = db.exec(QStringLiteral("SELECT typeof(%1), %1 FROM %2 ORDER BY rowid")
+                                  .arg(Database::quoteName(field), Database::quoteName(table)));
+    while (query.next()) values << query.value(0).toString() + u' ' + query.value(1).toString();
+    return values;
+}
+
+TEST_F(ImportTest, EachValueArrivesInTheTypeOfTheProjectsField) {
+    makeUntypedPartOne(sourcePath);
+    const struct {
+        const char* field;
+        QVariant value;
+        const char* stored;  // typeof and value
+    } cases[] = {
+        {"num", s("12.5"), "real 12.5"}, {"num", s(" 7 "), "real 7"}, {"num", s(""), "null "},
+        {"unitprice", 3, "real 3"},      {"gcl", 2.5, "integer 2"},   {"gcl", s("3"), "integer 3"},
+        {"xu", s("4"), "integer 4"},     {"hao", 12, "text 12"},      {"hao", 2.5, "text 2.5"},
+        {"name", s(""), "text "},
+    };
+    for (const auto& c : cases) source().addRow(s("jianzhu"), {{s(c.field), c.value}});
+    importWhole(Building);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(typedColumn(project(), s("jianzhu"), s(cases[i].field)).value(int(i)), s(cases[i].stored))
+            << cases[i].field << " row " << i + 1;
+}
+
+TEST_F(ImportTest, AValueThatIsNoNumberWhereTheProjectNeedsOneRefusesTheKind) {
+    makeUntypedPartOne(sourcePath);
+    const struct {
+        const char* field;
+        QVariant value;
+        const char* shown;
+    } cases[] = {
+        {"num", s("abc"), "\"abc\" "},
+        {"unitprice", QByteArray("\x01\x02", 2), "二进制数据"},
+        {"xu", s("x1"), "\"x1\""},
+        {"gcl", 1e300, "\"1E+300\""},
+        {"name", QByteArray("ab"), "二进制数据"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        source().deleteAll(s("jianzhu"));
+        source().addRow(s("jianzhu"), {{s("xu"), 1}, {s("num"), 2}});
+        const qint64 bad = source().addRow(s("jianzhu"), {{s(c.field), c.value}});
+        try {
+            importWhole(Building);
+            ADD_FAILURE() << "imported";
+        } catch (const ImportRefused& refused) {
+            const QString text = QString::fromStdString(refused.what());
+            EXPECT_TRUE(
+                text.startsWith(QStringLiteral("表 jianzhu 第 %1 行的字段 %2 不是").arg(bad).arg(s(c.field))))
+                << refused.what();
+            EXPECT_TRUE(text.contains(s(c.shown).trimmed())) << refused.what();
+        }
+        EXPECT_EQ(project().count(s("jianzhu")), 0) << "nothing written";
+    }
+
+    // A unit price's line: neither the header nor any line is written.
+    const qint64 id = source().addRow(s("adanjiashuru1"), {{s("nn"), 8}});
+    source().addRow(s("adanjiashuru2"), {{s("nn"), id}, {s("cprice"), 5}});
+    const qint64 line = source().addRow(s("adanjiashuru2"), {{s("nn"), id}, {s("cprice"), s("五元")}});
+    try {
+        importWhole(InstallPrices);
+        ADD_FAILURE() << "imported";
+    } catch (const ImportRefused& refused) {
+        EXPECT_EQ(QString::fromStdString(refused.what()),
+                  QStringLiteral("表 adanjiashuru2 第 %1 行的字段 cprice 不是数值: \"五元\"").arg(line));
+    }
+    EXPECT_EQ(project().count(s("adanjiashuru1")), 0);
+    EXPECT_EQ(project().count(s("adanjiashuru2")), 0);
+}
+
+TEST_F(ImportTest, AProjectWhoseLargestXuIsFractionalGetsTheSourceRowsAfterItsOwn) {
+    // The offset is the largest xu rounded up: rounded down, a source row numbered 0 would land
+    // before the project's 2.5.
+    for (double xu : {1.0, 2.5, 2.0})
+        project().addRow(s("jianzhu"), {{s("xu"), xu}, {s("name"), QStringLiteral("P%1").arg(xu)}});
+    source().addRow(s("jianzhu"), {{s("xu"), 0}, {s("name"), s("S0")}});
+    source().addRow(s("jianzhu"), {{s("xu"), 1}, {s("name"), s("S1")}, {s("fuzhu"), s("1")}});
+    importWhole(Building);
+    const QString order = s("xu, rowid");
+    EXPECT_EQ(column(project(), s("jianzhu"), s("name"), order),
+              QStringList({"P1", "P2", "P2.5", "S0", "S1"}));
+    EXPECT_EQ(column(project(), s("jianzhu"), s("xu"), order), QStringList({"1", "2", "2.5", "3", "4"}));
+    EXPECT_EQ(column(project(), s("jianzhu"), s("fuzhu"), order).constLast(), s("4"));
+}
+
+TEST_F(ImportTest, UnitPriceLinesFindTheirHeadersWithoutTheSourcesIndex) {
+    {
+        test::PlainConnection plain(sourcePath);
+        plain.exec(s("DROP INDEX jdanjiashuru2_nn"));
+    }
+    std::vector<qint64> ids;
+    for (const char* name : {"甲", "乙", "丙"})
+        ids.push_back(
+            source().addRow(s("jdanjiashuru1"), {{s("nn"), int(ids.size()) + 1}, {s("name"), s(name)}}));
+    // Lines stored out of their headers' order; one names no header by a number, one a header not there.
+    const std::pair<QVariant, const char*> lines[] = {{ids[2], "C1"}, {ids[0], "A1"}, {s("x"), "none"},
+                                                      {ids[2], "C2"}, {99, "orphan"}, {ids[0], "A2"}};
+    for (const auto& [header, de] : lines)
+        source().addRow(s("jdanjiashuru2"), {{s("nn"), header}, {s("de"), s(de)}});
+    importWhole(BuildingPrices);
+    QStringList copied;
+    for (const Row& header : project().readAll(s("jdanjiashuru1"))) {
+        copied << header.value(s("name")).toString() + u':';
+        for (const Row& line : project().readWhere(s("jdanjiashuru2"), s("nn"), header.value(s("id"))))
+            copied.last() += line.value(s("de")).toString() + u' ';
+    }
+    EXPECT_EQ(copied, QStringList({"甲:A1 A2 ", "乙:", "丙:C1 C2 "}));
+    EXPECT_EQ(project().count(s("jdanjiashuru2")), 4);
+
+    // The ticked records take the same pass: the third and the first, the third twice.
+    project().deleteAll(s("jdanjiashuru1"));
+    project().deleteAll(s("jdanjiashuru2"));
+    importTicked(0, {ids[2], ids[0], ids[2]});
+    EXPECT_EQ(column(project(), s("jdanjiashuru1"), s("name")), QStringList({"丙", "甲", "丙"}));
+    EXPECT_EQ(column(project(), s("jdanjiashuru2"), s("de")),
+              QStringList({"C1", "C2", "A1", "A2", "C1", "C2"}));
+}
+
+TEST_F(ImportTest, ATickedRecordIsFoundByItsKeyAndOneGoneFromTheSourceIsRefused) {
+    const struct {
+        int kind;
+        const char* table;
+        const char* key;
+        const char* label;
+        QVariant first, second, newcomer;
+    } cases[] = {
+        {2, "bujde", "number", "method", s("A1"), s("B1"), s("C1")},
+        {5, "bujjixie", "nn", "name", 1001, 1002, 1003},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        const QString table = s(c.table), key = s(c.key), label = s(c.label);
+        const qint64 first = source().addRow(table, {{key, c.first}, {label, s("甲")}});
+        const qint64 second = source().addRow(table, {{key, c.second}, {label, s("乙")}});
+        const std::unique_ptr<Database> picker = openImportSource(sourcePath);
+        const std::vector<PickerLine> listed = ReadPickerLines(*picker, c.kind);
+        ASSERT_EQ(listed.size(), 2u);
+        // The file changes while the picker shows it: the first record is written again under another
+        // row, and the second is deleted and its row taken by a newcomer.
+        source().deleteRow(table, first);
+        source().addRow(table, {{key, c.first}, {label, s("甲")}});
+        source().deleteRow(table, second);
+        source().exec(
+            QStringLiteral("INSERT INTO %1 (rowid, %2, %3) VALUES (?, ?, '丙')").arg(table, key, label),
+            {second, c.newcomer});
+        ImportTickedRecords(c.kind, *picker, project(), {listed[0]});
+        EXPECT_EQ(column(project(), table, label), QStringList({"甲"}));
+        try {
+            ImportTickedRecords(c.kind, *picker, project(), {listed[0], listed[1]});
+            ADD_FAILURE() << "imported";
+        } catch (const ImportRefused& refused) {
+            EXPECT_EQ(QString::fromStdString(refused.what()),
+                      QStringLiteral("表 %1 中已没有 %2 为 %3 的记录").arg(table, key, c.second.toString()));
+        }
+        EXPECT_EQ(column(project(), table, label), QStringList({"甲"})) << "nothing of the refused press";
+    }
+}
+
+TEST_F(ImportTest, AWriteAheadLogSourceIsLeftExactlyAsItWasFound) {
+    source().addRow(s("jianzhu"), {{s("xu"), 1}, {s("name"), s("S1")}});
+    source().addRow(s("bujjixie"), {{s("nn"), 1001}, {s("name"), s("泵")}});
+    other.reset();
+    { test::PlainConnection(sourcePath).exec(s("PRAGMA journal_mode=WAL")); }
+    const QDir folder = QFileInfo(sourcePath).dir();
+    const QStringList sourceFiles{QFileInfo(sourcePath).fileName() + u'*'};
+    const QStringList before = folder.entryList(sourceFiles, QDir::Files);
+    const QByteArray bytes = test::contents(sourcePath);
+    ASSERT_EQ(bytes.at(18), 2) << "the file is in write-ahead-log mode";
+
+    importWhole(Building);
+    importTicked(5, {1});
+    EXPECT_EQ(column(project(), s("jianzhu"), s("name")), QStringList({"S1"}));
+    EXPECT_EQ(column(project(), s("bujjixie"), s("name")), QStringList({"泵"}));
+    EXPECT_EQ(folder.entryList(sourceFiles, QDir::Files), before);
+    EXPECT_EQ(test::contents(sourcePath), bytes);
+
+    // Open for writing in another program, with rows only in its -wal file: refused, not read in part.
+    const std::unique_ptr<Database> writer = Database::open(sourcePath);
+    writer->addRow(s("jianzhu"), {{s("xu"), 2}, {s("name"), s("S2")}});
+    EXPECT_THROW(openImportSource(sourcePath), DbError);
+}
+
 TEST_F(ImportTest, AKindThatFailsLeavesNoneOfItsRows) {
     // A project whose quota lines admit each quota once: the second line of the unit price is refused.
     { project().exec(s("CREATE UNIQUE INDEX once ON jdanjiashuru2 (de)")); }
@@ -323,7 +521,7 @@ TEST_F(ImportTest, TheOpenProjectAsItsOwnSourceCopiesEachRecordOnce) {
     project().addRow(s("jianzhu"), {{s("xu"), 1}, {s("name"), s("P1")}});
     const std::unique_ptr<Database> itself = openImportSource(f.ctx.ProjectPath);
     for (int kind : {BuildingPrices, Machines, Building}) ImportWholeKind(kind, *itself, project());
-    ImportTickedRecords(5, *itself, project(), {1});
+    ImportTickedRecords(5, *itself, project(), {ReadPickerLines(*itself, 5).front()});
     EXPECT_EQ(column(project(), s("jdanjiashuru2"), s("nn")), QStringList({"1", "1", "2", "2"}));
     EXPECT_EQ(project().count(s("bujjixie")), 3);
     EXPECT_EQ(column(project(), s("jianzhu"), s("xu")), QStringList({"1", "2"}));
@@ -420,8 +618,8 @@ TEST_F(ImportTest, ATickedLineCopiesExactlyItsOwnRecord) {
         importTicked(2, {rowids[i]});
         EXPECT_EQ(column(project(), s("bujde"), s("method")).constLast(), s(keys[i][1]));
     }
-    // Ticked twice in one press, and a record gone from the source meanwhile: copied twice, passed over.
-    importTicked(2, {rowids[3], 999, rowids[3]});
+    // Ticked twice in one press: copied twice.
+    importTicked(2, {rowids[3], rowids[3]});
     EXPECT_EQ(column(project(), s("bujde"), s("method")),
               QStringList({"长", "第二", "未编号", "短", "第一", "第一"}));
 
