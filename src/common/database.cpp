@@ -57,12 +57,16 @@ bool isDamage(const QSqlError& error) {
 // program creates neither, so they are switched off, and defensive mode keeps statements from
 // writing the schema or the file's pages directly. Qt's driver hands out the sqlite3 connection of
 // the system library this program links against.
+sqlite3* nativeConnection(const QSqlDatabase& handle) {
+    const QVariant native = handle.driver() ? handle.driver()->handle() : QVariant();
+    if (!native.isValid() || qstrcmp(native.typeName(), "sqlite3*") != 0) return nullptr;
+    return *static_cast<sqlite3* const*>(native.constData());
+}
+
 void hardenConnection(const QSqlDatabase& handle, const QString& path) {
     const DbError failure(
         QStringLiteral("无法设置数据库 %1").arg(QDir::toNativeSeparators(path)).toStdString());
-    const QVariant native = handle.driver()->handle();
-    if (!native.isValid() || qstrcmp(native.typeName(), "sqlite3*") != 0) throw failure;
-    sqlite3* connection = *static_cast<sqlite3* const*>(native.constData());
+    sqlite3* connection = nativeConnection(handle);
     if (!connection) throw failure;
     const std::pair<int, int> settings[] = {{SQLITE_DBCONFIG_ENABLE_TRIGGER, 0},
                                             {SQLITE_DBCONFIG_ENABLE_VIEW, 0},
@@ -343,6 +347,11 @@ void Database::rollback() {
     if (!handle().rollback()) fail(QStringLiteral("ROLLBACK"), handle().lastError());
 }
 
+bool Database::inTransaction() const {
+    sqlite3* connection = nativeConnection(handle());
+    return connection && sqlite3_get_autocommit(connection) == 0;
+}
+
 QString Database::quoteName(const QString& name) {
     // Names are the short pinyin table and field names; a few carry a hyphen (bzhnt-1).
     const auto letter = [](QChar c) {
@@ -354,17 +363,14 @@ QString Database::quoteName(const QString& name) {
     return u'"' + name + u'"';
 }
 
-Transaction::Transaction(Database& db, OnExit onExit) : db_(db), onExit_(onExit) {
+Transaction::Transaction(Database& db) : db_(db) {
     db_.begin();
 }
 
 Transaction::~Transaction() {
     if (!open_) return;
     try {
-        if (onExit_ == OnExit::Commit)
-            commit();
-        else
-            rollback();
+        rollback();
     } catch (const DbError&) {
         // Reported by the next statement; the connection is out of the transaction either way.
     }
@@ -396,14 +402,19 @@ void Transaction::rollback() {
 Savepoint::Savepoint(Database& db) : db_(db) {
     static quint64 counter = 0;
     name_ = QStringLiteral("zv_savepoint_%1").arg(++counter);
+    outermost_ = !db_.inTransaction();
     db_.exec(QStringLiteral("SAVEPOINT ") + name_);
 }
 
 Savepoint::~Savepoint() {
     if (!open_) return;
     try {
-        db_.exec(QStringLiteral("ROLLBACK TO ") + name_);
-        db_.exec(QStringLiteral("RELEASE ") + name_);
+        if (outermost_) {
+            if (db_.inTransaction()) db_.exec(QStringLiteral("ROLLBACK"));
+        } else {
+            db_.exec(QStringLiteral("ROLLBACK TO ") + name_);
+            db_.exec(QStringLiteral("RELEASE ") + name_);
+        }
     } catch (const DbError&) {
         // Reported by the next statement.
     }
@@ -411,8 +422,20 @@ Savepoint::~Savepoint() {
 
 void Savepoint::release() {
     if (!open_) return;
-    db_.exec(QStringLiteral("RELEASE ") + name_);
     open_ = false;
+    try {
+        db_.exec(QStringLiteral("RELEASE ") + name_);
+    } catch (const DbError&) {
+        // A commit refused (the file busy) leaves the transaction open; as with a failed COMMIT, the
+        // connection leaves it, so no later write joins writes that were never stored.
+        if (outermost_ && db_.inTransaction()) {
+            try {
+                db_.exec(QStringLiteral("ROLLBACK"));
+            } catch (const DbError&) {
+            }
+        }
+        throw;
+    }
 }
 
 QString nocaseKey(const QString& text) {

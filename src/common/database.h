@@ -111,6 +111,8 @@ class Database {
     void begin();
     void commit();
     void rollback();
+    // True while the connection is inside a transaction (or a savepoint).
+    bool inTransaction() const;
 
     // Quotes a name from the program's own fixed lists; anything that is not a plain name throws.
     static QString quoteName(const QString& name);
@@ -130,12 +132,11 @@ class Database {
     QString connection_;
 };
 
-// Keeps a transaction open for a scope. A calculation commits what it wrote also when it fails
-// (CommitOnExit); tables that must agree are written all or nothing (RollbackOnExit unless commit()).
+// Keeps a transaction open for a scope. Its writes are stored only by commit(), whose failure (the
+// file busy) throws with the transaction rolled back; a scope left without commit() rolls back.
 class Transaction {
   public:
-    enum class OnExit { Commit, Rollback };
-    explicit Transaction(Database& db, OnExit onExit = OnExit::Rollback);
+    explicit Transaction(Database& db);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -145,12 +146,13 @@ class Transaction {
 
   private:
     Database& db_;
-    OnExit onExit_;
     bool open_ = true;
 };
 
 // A part of a transaction that is written all or nothing: on exit without release() everything
-// written since it began is undone, while the enclosing transaction goes on. Savepoints nest.
+// written since it began is undone, while the enclosing transaction goes on. Savepoints nest. One
+// begun outside any transaction is a transaction of its own: release() commits it, and a commit that
+// fails throws with everything rolled back.
 class Savepoint {
   public:
     explicit Savepoint(Database& db);
@@ -163,8 +165,25 @@ class Savepoint {
   private:
     Database& db_;
     QString name_;
+    bool outermost_ = false;
     bool open_ = true;
 };
+
+// Runs work whose writes are kept also when it fails, as a calculation keeps the rows it wrote before
+// a failure: inside one transaction (a savepoint of the open one, when there is one) that is committed
+// before the work's failure is passed on. A commit that fails is a failure too, and then nothing the
+// work wrote is stored.
+template <typename Work>
+void KeepingWrites(Database& db, Work&& work) {
+    Savepoint writes(db);
+    try {
+        work();
+    } catch (...) {
+        writes.release();
+        throw;
+    }
+    writes.release();
+}
 
 // A text key as the database's NOCASE comparison sees it (ASCII letters folded), for lookups that a
 // calculation makes in rows it has read once.

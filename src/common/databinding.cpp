@@ -230,6 +230,11 @@ void DataBinding::refresh() {
     emit currentChanged(position_);
 }
 
+void DataBinding::reread() {
+    position_ = -1;
+    refresh();
+}
+
 void DataBinding::refreshFromTable() {
     const auto columns = db_->columns(table_);
     std::vector<Row> rows = filterField_.isEmpty()

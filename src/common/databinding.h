@@ -95,6 +95,9 @@ class DataBinding : public QObject {
 
     // Writes pending edits, reads the rows again and moves to the first. Throws DbError.
     void refresh();
+    // Reads the rows again as the file holds them and moves to the first, dropping edits not yet
+    // written: what is on screen after a write that failed. Throws DbError.
+    void reread();
 
     int rowCount() const { return model_.rowCount(); }
     // The current row's position from 0, or -1 when there is none (an empty row set).
@@ -183,5 +186,19 @@ class DataBinding : public QObject {
     bool pastEndAllowed_ = false;
     bool pastEnd_ = false;
 };
+
+// Writes made through the binding in one transaction, kept also when the work fails (KeepingWrites).
+// When the work or its commit fails, the rows are read again so that the screen shows what the file
+// holds, with no row or id the failed write left behind; the failure is then passed on.
+template <typename Work>
+void WriteThroughBinding(DataBinding& rows, Work&& work) {
+    try {
+        if (!rows.database()) throw DbError("没有打开数据库");
+        KeepingWrites(*rows.database(), work);
+    } catch (...) {
+        rows.reread();
+        throw;
+    }
+}
 
 }  // namespace zv

@@ -394,13 +394,14 @@ void CalcContingencyAndInterestRows(FundFlowRun& run) {
 
 void WriteFundFlowAndTotalEstimate(Database& db) {
     // Rows written before a failure stay written, as they always did row by row.
-    Transaction transaction(db, Transaction::OnExit::Commit);
-    FundFlowRun run(db);
-    LoadFundFlowInputs(run);
-    CalcWorksPaymentRows(run);
-    CalcEquipmentPaymentRows(run);
-    CalcContingencyAndInterestRows(run);
-    BuildTotalEstimateTable(run);
+    KeepingWrites(db, [&] {
+        FundFlowRun run(db);
+        LoadFundFlowInputs(run);
+        CalcWorksPaymentRows(run);
+        CalcEquipmentPaymentRows(run);
+        CalcContingencyAndInterestRows(run);
+        BuildTotalEstimateTable(run);
+    });
 }
 
 void CalcFundFlowAndTotalEstimate(AppContext& ctx) {

@@ -95,10 +95,7 @@ const PartMember& independentCosts() {
 }
 
 PartCostRun::PartCostRun(AppContext& ctx, const PartMember& member)
-    : ctx_(ctx),
-      member_(member),
-      db_(ProjectDatabaseOf(ctx)),
-      transaction_(db_, Transaction::OnExit::Commit) {}
+    : ctx_(ctx), member_(member), db_(ProjectDatabaseOf(ctx)) {}
 
 std::vector<NumberedRow> PartCostRun::numberAndRefill() {
     if (!ctx_.SharedDatabase) throw DbError("没有打开公用数据库");
@@ -145,10 +142,11 @@ void RunPartCost(AppContext& ctx, const PartMember& member,
                  const std::function<std::optional<StopMessage>(PartCostRun&)>& work) {
     std::optional<StopMessage> stop;
     RunCalculation(ctx, member.errorTitle, member.errorText, [&] {
-        PartCostRun run(ctx, member);
-        stop = work(run);
-        if (!stop) run.writeResults();
-        run.finish();
+        KeepingWrites(ProjectDatabaseOf(ctx), [&] {
+            PartCostRun run(ctx, member);
+            stop = work(run);
+            if (!stop) run.writeResults();
+        });
     });
     if (stop) ctx.prompter.critical(stop->title, stop->text);
 }

@@ -40,8 +40,8 @@ const PartMember& metalStructure();
 const PartMember& temporaryWorks();
 const PartMember& independentCosts();
 
-// One run of a part cost, inside one transaction that keeps what the run wrote also when it fails
-// (the numbering and the scratch tables); the results are written all or nothing.
+// One run of a part cost. RunPartCost holds it inside one transaction that keeps what the run wrote
+// also when it fails (the numbering and the scratch tables); the results are written all or nothing.
 class PartCostRun {
   public:
     PartCostRun(AppContext& ctx, const PartMember& member);
@@ -56,14 +56,11 @@ class PartCostRun {
     HeadingLevels rollUp(const std::function<void(HeadingLevels&)>& betweenAandB = {});
     // Replaces the level-1 table and the printed table from the scratch tables.
     void writeResults();
-    // Commits what the run wrote; a commit that fails is the run's failure.
-    void finish() { transaction_.commit(); }
 
   private:
     AppContext& ctx_;
     const PartMember& member_;
     Database& db_;
-    Transaction transaction_;
 };
 
 // The first row of a result table whose number is "1", the part root; empty when there is none.

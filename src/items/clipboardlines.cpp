@@ -28,17 +28,18 @@ void PasteClipboardLines(DataBinding& rows, const QString& field, const QStringL
     Database* db = rows.database();
     if (!db || field.isEmpty()) return;
     rows.submit();
-    Transaction transaction(*db, Transaction::OnExit::Commit);
-    for (const QString& line : lines) {
-        if (rows.position() < 0) break;  // past the last row: the lines left over find no row
-        if (rows.takes(field, line)) {
-            rows.setValue(field, line);
-            rows.submit();
+    WriteThroughBinding(rows, [&] {
+        for (const QString& line : lines) {
+            if (rows.position() < 0) break;  // past the last row: the lines left over find no row
+            if (rows.takes(field, line)) {
+                rows.setValue(field, line);
+                rows.submit();
+            }
+            // A binding that cannot stand past its last row stops at the last row written.
+            if (rows.position() == rows.rowCount() - 1 && !rows.pastEndAllowed()) break;
+            rows.moveNext();
         }
-        // A binding that cannot stand past its last row stops at the last row written.
-        if (rows.position() == rows.rowCount() - 1 && !rows.pastEndAllowed()) break;
-        rows.moveNext();
-    }
+    });
 }
 
 void AppendClipboardLines(DataBinding& rows, const QString& field, const QStringList& lines) {
@@ -52,20 +53,22 @@ void AppendClipboardLines(DataBinding& rows, const QString& field, const QString
         formerLast = rows.position();
         base = rows.value(QStringLiteral("xu"));
     }
-    Transaction transaction(*db, Transaction::OnExit::Commit);
-    int firstAdded = -1;
-    for (qsizetype k = 0; k < lines.size(); ++k) {
-        const QVariant xu = base.isNull() ? QVariant() : QVariant(vb::nz(base) + static_cast<double>(k + 1));
-        const bool taken = rows.takes(field, lines[k]);
-        rows.addNew({{QStringLiteral("xu"), xu}});
-        if (firstAdded < 0) firstAdded = rows.position();
-        if (taken) {
-            // Written as a typed cell is: a number field stores the number the text denotes.
-            rows.setValue(field, lines[k]);
-            rows.submit();
+    WriteThroughBinding(rows, [&] {
+        int firstAdded = -1;
+        for (qsizetype k = 0; k < lines.size(); ++k) {
+            const QVariant xu =
+                base.isNull() ? QVariant() : QVariant(vb::nz(base) + static_cast<double>(k + 1));
+            const bool taken = rows.takes(field, lines[k]);
+            rows.addNew({{QStringLiteral("xu"), xu}});
+            if (firstAdded < 0) firstAdded = rows.position();
+            if (taken) {
+                // Written as a typed cell is: a number field stores the number the text denotes.
+                rows.setValue(field, lines[k]);
+                rows.submit();
+            }
         }
-    }
-    rows.moveTo(formerLast >= 0 ? formerLast : firstAdded);
+        rows.moveTo(formerLast >= 0 ? formerLast : firstAdded);
+    });
 }
 
 }  // namespace zv

@@ -31,14 +31,15 @@ void SortPartRows(DataBinding& rows) {
     Database* db = rows.database();
     if (!db) return;
     rows.refresh();
-    Transaction transaction(*db, Transaction::OnExit::Commit);
-    qint64 counter = 1;
-    for (int row = 0; row < rows.rowCount(); ++row, ++counter) {
-        rows.moveTo(row);
-        rows.setValue(kXu, counter);
-        rows.submit();
-    }
-    rows.movePastEnd();
+    WriteThroughBinding(rows, [&] {
+        qint64 counter = 1;
+        for (int row = 0; row < rows.rowCount(); ++row, ++counter) {
+            rows.moveTo(row);
+            rows.setValue(kXu, counter);
+            rows.submit();
+        }
+        rows.movePastEnd();
+    });
 }
 
 void DeletePartRows(DataBinding& rows, const QList<qint64>& picked) {
@@ -49,25 +50,27 @@ void DeletePartRows(DataBinding& rows, const QList<qint64>& picked) {
     }
     Database* db = rows.database();
     if (!db) return;
-    Transaction transaction(*db, Transaction::OnExit::Commit);
-    for (qint64 rowid : picked) {
-        const int row = positionOf(rows, rowid);
-        if (row < 0) continue;
-        rows.moveTo(row);
-        rows.deleteCurrent();
-    }
+    WriteThroughBinding(rows, [&] {
+        for (qint64 rowid : picked) {
+            const int row = positionOf(rows, rowid);
+            if (row < 0) continue;
+            rows.moveTo(row);
+            rows.deleteCurrent();
+        }
+    });
 }
 
 void DeleteAllPartRows(DataBinding& rows) {
     Database* db = rows.database();
     if (!db) return;
     rows.submit();
-    Transaction transaction(*db, Transaction::OnExit::Commit);
-    rows.moveFirst();
-    while (rows.rowCount() > 0) {
+    WriteThroughBinding(rows, [&] {
         rows.moveFirst();
-        rows.deleteCurrent();
-    }
+        while (rows.rowCount() > 0) {
+            rows.moveFirst();
+            rows.deleteCurrent();
+        }
+    });
 }
 
 void InsertPartRow(DataBinding& rows) {

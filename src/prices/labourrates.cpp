@@ -76,13 +76,14 @@ void CalcLabourRates(AppContext& ctx) {
                    [&] {
                        Database& db = ProjectDatabaseOf(ctx);
                        // Rows already computed stay computed when a later row fails.
-                       Transaction transaction(db, Transaction::OnExit::Commit);
-                       const std::vector<Row> rows = db.readAll(kTable);
-                       if (rows.empty()) throw DbError("人工单价表没有记录");
-                       for (const Row& row : rows) {
-                           const FieldValues values = RowRates(row, ctx.FormulaEvaluator).compute();
-                           db.editRow(kTable, row.rowid, values);
-                       }
+                       KeepingWrites(db, [&] {
+                           const std::vector<Row> rows = db.readAll(kTable);
+                           if (rows.empty()) throw DbError("人工单价表没有记录");
+                           for (const Row& row : rows) {
+                               const FieldValues values = RowRates(row, ctx.FormulaEvaluator).compute();
+                               db.editRow(kTable, row.rowid, values);
+                           }
+                       });
                    });
 }
 

@@ -83,38 +83,39 @@ void supplementaryMachineCosts(AppContext& ctx) {
     Database& db = ProjectDatabaseOf(ctx);
     // A missing table leaves tdefeiyong as it was.
     RequireTables(db, {kBujjixie, kJcailiao1, kMan, kTdefeiyong});
-    Transaction transaction(db, Transaction::OnExit::Commit);
-    db.deleteAll(kTdefeiyong);
+    KeepingWrites(db, [&] {
+        db.deleteAll(kTdefeiyong);
 
-    const Num rate = operatorRate(db);
-    const std::array<double, 6> fuel = fuelPrices(db);
+        const Num rate = operatorRate(db);
+        const std::array<double, 6> fuel = fuelPrices(db);
 
-    // The machine's own figures are used as stored: an empty one empties what is computed from it.
-    for (const Row& machine : db.readAll(kBujjixie)) {
-        const Num rengong = rate * numField(machine, QStringLiteral("day1"));
-        Num dongli = numField(machine, consumption(1)) * fuel[0];
-        for (int k = 2; k <= 6; ++k) dongli += numField(machine, consumption(k)) * fuel[k - 1];
-        const Num zhejiu = numField(machine, QStringLiteral("zhejiu"));
-        const Num xiuli = numField(machine, QStringLiteral("xiuli"));
-        const Num anchai = numField(machine, QStringLiteral("anchai"));
-        const Num qita = numField(machine, QStringLiteral("qita"));
-        const Num price = zhejiu + xiuli + anchai + rengong + dongli + qita;
+        // The machine's own figures are used as stored: an empty one empties what is computed from it.
+        for (const Row& machine : db.readAll(kBujjixie)) {
+            const Num rengong = rate * numField(machine, QStringLiteral("day1"));
+            Num dongli = numField(machine, consumption(1)) * fuel[0];
+            for (int k = 2; k <= 6; ++k) dongli += numField(machine, consumption(k)) * fuel[k - 1];
+            const Num zhejiu = numField(machine, QStringLiteral("zhejiu"));
+            const Num xiuli = numField(machine, QStringLiteral("xiuli"));
+            const Num anchai = numField(machine, QStringLiteral("anchai"));
+            const Num qita = numField(machine, QStringLiteral("qita"));
+            const Num price = zhejiu + xiuli + anchai + rengong + dongli + qita;
 
-        db.editRow(kBujjixie, machine.rowid,
-                   {{QStringLiteral("rengong"), rengong.toVariant()},
-                    {QStringLiteral("dongli"), dongli.toVariant()},
-                    {kPrice, price.toVariant()}});
-        db.addRow(kTdefeiyong, {{QStringLiteral("nn"), machine.value(QStringLiteral("nn"))},
-                                {QStringLiteral("name"), machine.value(QStringLiteral("name"))},
-                                {QStringLiteral("unit"), machine.value(QStringLiteral("unit"))},
-                                {QStringLiteral("zhejiu"), zhejiu.toVariant()},
-                                {QStringLiteral("xiuli"), xiuli.toVariant()},
-                                {QStringLiteral("anchai"), anchai.toVariant()},
-                                {QStringLiteral("rengong"), rengong.toVariant()},
-                                {QStringLiteral("dongli"), dongli.toVariant()},
-                                {QStringLiteral("qita"), qita.toVariant()},
-                                {kPrice, price.toVariant()}});
-    }
+            db.editRow(kBujjixie, machine.rowid,
+                       {{QStringLiteral("rengong"), rengong.toVariant()},
+                        {QStringLiteral("dongli"), dongli.toVariant()},
+                        {kPrice, price.toVariant()}});
+            db.addRow(kTdefeiyong, {{QStringLiteral("nn"), machine.value(QStringLiteral("nn"))},
+                                    {QStringLiteral("name"), machine.value(QStringLiteral("name"))},
+                                    {QStringLiteral("unit"), machine.value(QStringLiteral("unit"))},
+                                    {QStringLiteral("zhejiu"), zhejiu.toVariant()},
+                                    {QStringLiteral("xiuli"), xiuli.toVariant()},
+                                    {QStringLiteral("anchai"), anchai.toVariant()},
+                                    {QStringLiteral("rengong"), rengong.toVariant()},
+                                    {QStringLiteral("dongli"), dongli.toVariant()},
+                                    {QStringLiteral("qita"), qita.toVariant()},
+                                    {kPrice, price.toVariant()}});
+        }
+    });
 }
 
 // The group's slot f: member number and count. Throws for a slot the table or the group
@@ -133,49 +134,49 @@ void machineGroupCosts(AppContext& ctx) {
     Database& db = ProjectDatabaseOf(ctx);
     // The members priced on demand share one reading of their inputs.
     MachineCostRun members;
-    Transaction transaction(db, Transaction::OnExit::Commit);
+    KeepingWrites(db, [&] {
+        for (const Row& group : db.readAll(kBujjixiezushi)) {
+            // Sums of the six components and of the members' totals.
+            std::array<double, 6> sums{};
+            double total = 0;
 
-    for (const Row& group : db.readAll(kBujjixiezushi)) {
-        // Sums of the six components and of the members' totals.
-        std::array<double, 6> sums{};
-        double total = 0;
+            const int slotCount = vb::cint(vb::nz(group.value(QStringLiteral("kindt"))));
+            if (slotCount == 0) continue;  // an unused group keeps its earlier sums and gets no row
+            for (int f = 1; f <= slotCount; ++f) {
+                const auto [member, count] = groupSlot(group, f);
+                CalcMachineHourCost(ctx, member);
+                // Found at once: the on-demand row was written on this same connection.
+                const auto row = db.seekFirst(kTdefeiyong, QStringLiteral("nn"), member);
+                if (!row) continue;  // its pricing failed and said so; the member counts 0
+                for (size_t c = 0; c < kComponents.size(); ++c)
+                    sums[c] += count * vb::nz(row->value(kComponents[c]));
+                total += count * vb::nz(row->value(kPrice));
+            }
 
-        const int slotCount = vb::cint(vb::nz(group.value(QStringLiteral("kindt"))));
-        if (slotCount == 0) continue;  // an unused group keeps its earlier sums and gets no row
-        for (int f = 1; f <= slotCount; ++f) {
-            const auto [member, count] = groupSlot(group, f);
-            CalcMachineHourCost(ctx, member);
-            // Found at once: the on-demand row was written on this same connection.
-            const auto row = db.seekFirst(kTdefeiyong, QStringLiteral("nn"), member);
-            if (!row) continue;  // its pricing failed and said so; the member counts 0
-            for (size_t c = 0; c < kComponents.size(); ++c)
-                sums[c] += count * vb::nz(row->value(kComponents[c]));
-            total += count * vb::nz(row->value(kPrice));
+            const auto& [zhejiu, xiuli, anchai, rengong, dongli, qita] = sums;
+            FieldValues costs;
+            for (size_t c = 0; c < kComponents.size(); ++c) costs.emplace_back(kComponents[c], sums[c]);
+            costs.emplace_back(kPrice, total);
+
+            FieldValues groupFields = costs;
+            groupFields.emplace_back(QStringLiteral("pricefeiyong1"), zhejiu + xiuli + anchai);
+            groupFields.emplace_back(QStringLiteral("pricefeiyong2"), rengong + dongli);
+            groupFields.emplace_back(QStringLiteral("pricefeiyong3"), qita);
+            db.editRow(kBujjixiezushi, group.rowid, groupFields);
+
+            // A group that served as a member of an earlier group already has the blank on-demand row
+            // under its number; that row takes the group's costs, so later lookups do not price it at 0.
+            const QVariant number = group.value(QStringLiteral("nn"));
+            FieldValues rowFields{{QStringLiteral("nn"), number},
+                                  {QStringLiteral("name"), group.value(QStringLiteral("name"))},
+                                  {QStringLiteral("unit"), group.value(QStringLiteral("unit"))}};
+            rowFields.insert(rowFields.end(), costs.begin(), costs.end());
+            if (const auto existing = db.seekFirst(kTdefeiyong, QStringLiteral("nn"), number))
+                db.editRow(kTdefeiyong, existing->rowid, rowFields);
+            else
+                db.addRow(kTdefeiyong, rowFields);
         }
-
-        const auto& [zhejiu, xiuli, anchai, rengong, dongli, qita] = sums;
-        FieldValues costs;
-        for (size_t c = 0; c < kComponents.size(); ++c) costs.emplace_back(kComponents[c], sums[c]);
-        costs.emplace_back(kPrice, total);
-
-        FieldValues groupFields = costs;
-        groupFields.emplace_back(QStringLiteral("pricefeiyong1"), zhejiu + xiuli + anchai);
-        groupFields.emplace_back(QStringLiteral("pricefeiyong2"), rengong + dongli);
-        groupFields.emplace_back(QStringLiteral("pricefeiyong3"), qita);
-        db.editRow(kBujjixiezushi, group.rowid, groupFields);
-
-        // A group that served as a member of an earlier group already has the blank on-demand row
-        // under its number; that row takes the group's costs, so later lookups do not price it at 0.
-        const QVariant number = group.value(QStringLiteral("nn"));
-        FieldValues rowFields{{QStringLiteral("nn"), number},
-                              {QStringLiteral("name"), group.value(QStringLiteral("name"))},
-                              {QStringLiteral("unit"), group.value(QStringLiteral("unit"))}};
-        rowFields.insert(rowFields.end(), costs.begin(), costs.end());
-        if (const auto existing = db.seekFirst(kTdefeiyong, QStringLiteral("nn"), number))
-            db.editRow(kTdefeiyong, existing->rowid, rowFields);
-        else
-            db.addRow(kTdefeiyong, rowFields);
-    }
+    });
 }
 
 struct MachineCostInputs {

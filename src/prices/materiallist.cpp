@@ -94,23 +94,25 @@ void rebuild(AppContext& ctx) {
     if (!ctx.SharedDatabase) throw DbError("公用数据库没有打开");
     Database& project = *ctx.ProjectDatabase;
     // One transaction for speed; what was written before a failure is kept.
-    Transaction transaction(project, Transaction::OnExit::Commit);
+    KeepingWrites(project, [&] {
+        project.deleteAll(kList);
+        ListWriter list(project);
+        for (int code = 1; code <= kFixedMaterials; ++code) list.add(code);
 
-    project.deleteAll(kList);
-    ListWriter list(project);
-    for (int code = 1; code <= kFixedMaterials; ++code) list.add(code);
+        // A mix without a cement code names no material.
+        for (const Row& mix : project.readAll(QStringLiteral("hnt")))
+            if (!mix.isNull(QStringLiteral("shuinih")))
+                list.add(vb::nz(mix.value(QStringLiteral("shuinih"))));
 
-    // A mix without a cement code names no material.
-    for (const Row& mix : project.readAll(QStringLiteral("hnt")))
-        if (!mix.isNull(QStringLiteral("shuinih"))) list.add(vb::nz(mix.value(QStringLiteral("shuinih"))));
+        for (const Row& price : project.readAll(QStringLiteral("jdanjiashuru")))
+            for (int slot = 1; slot <= kBuildingSlots; ++slot)
+                list.addQuotaMaterials(ctx, QuotaKind::Building,
+                                       price.value(QStringLiteral("de%1").arg(slot)));
+        for (const Row& price : project.readAll(QStringLiteral("adanjiashuru")))
+            list.addQuotaMaterials(ctx, QuotaKind::Installation, price.value(QStringLiteral("de")));
 
-    for (const Row& price : project.readAll(QStringLiteral("jdanjiashuru")))
-        for (int slot = 1; slot <= kBuildingSlots; ++slot)
-            list.addQuotaMaterials(ctx, QuotaKind::Building, price.value(QStringLiteral("de%1").arg(slot)));
-    for (const Row& price : project.readAll(QStringLiteral("adanjiashuru")))
-        list.addQuotaMaterials(ctx, QuotaKind::Installation, price.value(QStringLiteral("de")));
-
-    nameRows(project, *ctx.SharedDatabase);
+        nameRows(project, *ctx.SharedDatabase);
+    });
 }
 
 }  // namespace

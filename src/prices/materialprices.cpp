@@ -25,19 +25,20 @@ vb::Num field(const Row& row, const char* name) {
 void priceAll(Database& project) {
     const QString table = QStringLiteral("jcailiao1");
     // Every row commits as it is priced, also when a later one fails.
-    Transaction transaction(project, Transaction::OnExit::Commit);
-    for (const Row& row : project.readAll(table)) {
-        // Each price builds on the rounded values stored before it, as the printed sheet adds them up.
-        const vb::Num price1 = rounded(field(row, "yuanjia"));
-        const vb::Num price2 = rounded(field(row, "yju") * field(row, "yja"));
-        const vb::Num price3 = rounded((price1 + price2) * field(row, "cgf") / 100);
-        const vb::Num price4 = rounded(price1 + price2 + price3);
-        project.editRow(table, row.rowid,
-                        {{QStringLiteral("price1"), price1.toVariant()},
-                         {QStringLiteral("price2"), price2.toVariant()},
-                         {QStringLiteral("price3"), price3.toVariant()},
-                         {QStringLiteral("price4"), price4.toVariant()}});
-    }
+    KeepingWrites(project, [&] {
+        for (const Row& row : project.readAll(table)) {
+            // Each price builds on the rounded values stored before it, as the printed sheet adds them up.
+            const vb::Num price1 = rounded(field(row, "yuanjia"));
+            const vb::Num price2 = rounded(field(row, "yju") * field(row, "yja"));
+            const vb::Num price3 = rounded((price1 + price2) * field(row, "cgf") / 100);
+            const vb::Num price4 = rounded(price1 + price2 + price3);
+            project.editRow(table, row.rowid,
+                            {{QStringLiteral("price1"), price1.toVariant()},
+                             {QStringLiteral("price2"), price2.toVariant()},
+                             {QStringLiteral("price3"), price3.toVariant()},
+                             {QStringLiteral("price4"), price4.toVariant()}});
+        }
+    });
 }
 
 }  // namespace

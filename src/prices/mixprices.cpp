@@ -81,36 +81,37 @@ void priceMixes(Database& db) {
     const Num flyAsh = budgetPrice(db, kFlyAsh);
 
     // Rows priced before a failure keep their prices.
-    Transaction transaction(db, Transaction::OnExit::Commit);
-    for (const Row& mix : db.readAll(kMixes)) {
-        const Num cementCode = Num::fromVariant(mix.value(QStringLiteral("shuinih")));
-        if (cementCode.isEmpty()) throw DbError("hnt: a mix without its cement code");
-        const Num cement = budgetPrice(db, codeKey(cementCode.value()));
+    KeepingWrites(db, [&] {
+        for (const Row& mix : db.readAll(kMixes)) {
+            const Num cementCode = Num::fromVariant(mix.value(QStringLiteral("shuinih")));
+            if (cementCode.isEmpty()) throw DbError("hnt: a mix without its cement code");
+            const Num cement = budgetPrice(db, codeKey(cementCode.value()));
 
-        const Num water3 = amount(mix.value(QStringLiteral("water1")), water);
-        const Num cement3 = amount(mix.value(QStringLiteral("shuini1")), cement);
-        const Num sand3 = amount(mix.value(QStringLiteral("sha1")), sand);
-        const Num stone3 = amount(mix.value(QStringLiteral("shi1")), stone);
-        const Num flyAsh3 = amount(mix.value(QStringLiteral("fen1")), flyAsh);
-        const Num admixture3 = amount(mix.value(QStringLiteral("wai1")), admixture);
-        // The sum of the rounded amounts as stored, not rounded again.
-        const Num price = water3 + sand3 + stone3 + cement3 + admixture3 + flyAsh3;
+            const Num water3 = amount(mix.value(QStringLiteral("water1")), water);
+            const Num cement3 = amount(mix.value(QStringLiteral("shuini1")), cement);
+            const Num sand3 = amount(mix.value(QStringLiteral("sha1")), sand);
+            const Num stone3 = amount(mix.value(QStringLiteral("shi1")), stone);
+            const Num flyAsh3 = amount(mix.value(QStringLiteral("fen1")), flyAsh);
+            const Num admixture3 = amount(mix.value(QStringLiteral("wai1")), admixture);
+            // The sum of the rounded amounts as stored, not rounded again.
+            const Num price = water3 + sand3 + stone3 + cement3 + admixture3 + flyAsh3;
 
-        db.editRow(kMixes, mix.rowid,
-                   {{QStringLiteral("water2"), water.toVariant()},
-                    {QStringLiteral("sha2"), sand.toVariant()},
-                    {QStringLiteral("shi2"), stone.toVariant()},
-                    {QStringLiteral("wai2"), admixture.toVariant()},
-                    {QStringLiteral("fen2"), flyAsh.toVariant()},
-                    {QStringLiteral("shuini2"), cement.toVariant()},
-                    {QStringLiteral("water3"), water3.toVariant()},
-                    {QStringLiteral("shuini3"), cement3.toVariant()},
-                    {QStringLiteral("sha3"), sand3.toVariant()},
-                    {QStringLiteral("shi3"), stone3.toVariant()},
-                    {QStringLiteral("fen3"), flyAsh3.toVariant()},
-                    {QStringLiteral("wai3"), admixture3.toVariant()},
-                    {QStringLiteral("price"), price.toVariant()}});
-    }
+            db.editRow(kMixes, mix.rowid,
+                       {{QStringLiteral("water2"), water.toVariant()},
+                        {QStringLiteral("sha2"), sand.toVariant()},
+                        {QStringLiteral("shi2"), stone.toVariant()},
+                        {QStringLiteral("wai2"), admixture.toVariant()},
+                        {QStringLiteral("fen2"), flyAsh.toVariant()},
+                        {QStringLiteral("shuini2"), cement.toVariant()},
+                        {QStringLiteral("water3"), water3.toVariant()},
+                        {QStringLiteral("shuini3"), cement3.toVariant()},
+                        {QStringLiteral("sha3"), sand3.toVariant()},
+                        {QStringLiteral("shi3"), stone3.toVariant()},
+                        {QStringLiteral("fen3"), flyAsh3.toVariant()},
+                        {QStringLiteral("wai3"), admixture3.toVariant()},
+                        {QStringLiteral("price"), price.toVariant()}});
+        }
+    });
 }
 
 // A standard quantity times its aggregate coefficient, rounded as stored; empty when either is.

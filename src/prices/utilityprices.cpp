@@ -109,53 +109,58 @@ void electricityPrice(AppContext& ctx) {
     if (switchedOff(rowAt(db.readAll(kWinwater), 0), QStringLiteral("k3"))) return;
     RequireTables(db, {kTdefeiyong, kElect});
     // What was written stays written when a later step fails, as the rows were stored one by one.
-    Transaction transaction(db, Transaction::OnExit::Commit);
-    const std::vector<Row> rows = db.readAll(kElect);
+    KeepingWrites(db, [&] {
+        const std::vector<Row> rows = db.readAll(kElect);
 
-    // Row 1: power bought from the grid.
-    const Row grid = rowAt(rows, 0);
-    const double gridShare = numberOr(grid, QStringLiteral("blv"), 0) / 100;
-    const double basic = numberOr(grid, QStringLiteral("jbprice"), 0);
-    const double lineLoss = numberOr(grid, QStringLiteral("lost1"), 0) / 100;
-    const double gridLoss = numberOr(grid, QStringLiteral("lost2"), 0) / 100;
-    const double gridUpkeep = numberOr(grid, QStringLiteral("tanxiao1"), 0);
-    const QString gridText = text(basic) + QStringLiteral("/(1-") + text(lineLoss) + QStringLiteral(")/(1-") +
-                             text(gridLoss) + QStringLiteral(")+") + text(gridUpkeep);
-    const double gridPrice = (Num(basic) / (1 - lineLoss) / (1 - gridLoss) + gridUpkeep).value();
-    db.editRow(kElect, grid.rowid,
-               {{QStringLiteral("gongshi1"), gridText}, {QStringLiteral("price1"), gridPrice}});
+        // Row 1: power bought from the grid.
+        const Row grid = rowAt(rows, 0);
+        const double gridShare = numberOr(grid, QStringLiteral("blv"), 0) / 100;
+        const double basic = numberOr(grid, QStringLiteral("jbprice"), 0);
+        const double lineLoss = numberOr(grid, QStringLiteral("lost1"), 0) / 100;
+        const double gridLoss = numberOr(grid, QStringLiteral("lost2"), 0) / 100;
+        const double gridUpkeep = numberOr(grid, QStringLiteral("tanxiao1"), 0);
+        const QString gridText = text(basic) + QStringLiteral("/(1-") + text(lineLoss) +
+                                 QStringLiteral(")/(1-") + text(gridLoss) + QStringLiteral(")+") +
+                                 text(gridUpkeep);
+        const double gridPrice = (Num(basic) / (1 - lineLoss) / (1 - gridLoss) + gridUpkeep).value();
+        db.editRow(kElect, grid.rowid,
+                   {{QStringLiteral("gongshi1"), gridText}, {QStringLiteral("price1"), gridPrice}});
 
-    // Row 2: the diesel generating sets, priced only while some machine line counts; otherwise their
-    // stored price stands and this run's generator part is empty and costs nothing.
-    const Row generators = rowAt(rows, 1);
-    const double generatorShare = numberOr(generators, QStringLiteral("blv"), 0) / 100;
-    const int lines = vb::cint(numberOr(generators, QStringLiteral("kind"), 0));
-    QString generatorText;
-    double generatorPrice = 0;
-    if (lines != 0) {
-        const float machines =
-            machineCostSum(ctx, db, generators, lines, QStringLiteral("p"), QStringLiteral("n"));
-        const double capacity = numberOr(generators, QStringLiteral("vol"), 1);
-        const double output = numberOr(generators, QStringLiteral("xs2"), 1);
-        const double ownUse = numberOr(generators, QStringLiteral("lost3"), 0) / 100;
-        const double loss = numberOr(generators, QStringLiteral("lost4"), 0) / 100;
-        const double upkeep = numberOr(generators, QStringLiteral("tanxiao2"), 0);
-        generatorText = vb::decimalTextSingle(machines) + u'/' + text(capacity) + u'/' + text(output) +
-                        QStringLiteral("/(1-") + text(ownUse) + QStringLiteral(")/(1-") + text(loss) +
-                        QStringLiteral(")+") + text(upkeep);
-        generatorPrice =
-            (Num(vb::widenSingle(machines)) / capacity / output / (1 - ownUse) / (1 - loss) + upkeep).value();
+        // Row 2: the diesel generating sets, priced only while some machine line counts; otherwise their
+        // stored price stands and this run's generator part is empty and costs nothing.
+        const Row generators = rowAt(rows, 1);
+        const double generatorShare = numberOr(generators, QStringLiteral("blv"), 0) / 100;
+        const int lines = vb::cint(numberOr(generators, QStringLiteral("kind"), 0));
+        QString generatorText;
+        double generatorPrice = 0;
+        if (lines != 0) {
+            const float machines =
+                machineCostSum(ctx, db, generators, lines, QStringLiteral("p"), QStringLiteral("n"));
+            const double capacity = numberOr(generators, QStringLiteral("vol"), 1);
+            const double output = numberOr(generators, QStringLiteral("xs2"), 1);
+            const double ownUse = numberOr(generators, QStringLiteral("lost3"), 0) / 100;
+            const double loss = numberOr(generators, QStringLiteral("lost4"), 0) / 100;
+            const double upkeep = numberOr(generators, QStringLiteral("tanxiao2"), 0);
+            generatorText = vb::decimalTextSingle(machines) + u'/' + text(capacity) + u'/' + text(output) +
+                            QStringLiteral("/(1-") + text(ownUse) + QStringLiteral(")/(1-") + text(loss) +
+                            QStringLiteral(")+") + text(upkeep);
+            generatorPrice =
+                (Num(vb::widenSingle(machines)) / capacity / output / (1 - ownUse) / (1 - loss) + upkeep)
+                    .value();
+            db.editRow(
+                kElect, generators.rowid,
+                {{QStringLiteral("gongshi2"), generatorText}, {QStringLiteral("price2"), generatorPrice}});
+        }
+
+        // The combined price, kept in row 2. The shares are taken as they stand, whatever they add up to.
+        const QString combinedText = text(gridShare) + QChar(0x00D7) + gridText + u'+' +
+                                     text(generatorShare) + QChar(0x00D7) + generatorText;
+        const double combinedPrice =
+            (Num(gridPrice) * gridShare + Num(generatorPrice) * generatorShare).value();
         db.editRow(kElect, generators.rowid,
-                   {{QStringLiteral("gongshi2"), generatorText}, {QStringLiteral("price2"), generatorPrice}});
-    }
-
-    // The combined price, kept in row 2. The shares are taken as they stand, whatever they add up to.
-    const QString combinedText = text(gridShare) + QChar(0x00D7) + gridText + u'+' + text(generatorShare) +
-                                 QChar(0x00D7) + generatorText;
-    const double combinedPrice = (Num(gridPrice) * gridShare + Num(generatorPrice) * generatorShare).value();
-    db.editRow(kElect, generators.rowid,
-               {{QStringLiteral("gongshi3"), combinedText}, {QStringLiteral("price3"), combinedPrice}});
-    priceMaterial(db, 3, combinedPrice);
+                   {{QStringLiteral("gongshi3"), combinedText}, {QStringLiteral("price3"), combinedPrice}});
+        priceMaterial(db, 3, combinedPrice);
+    });
 }
 
 // What tells the water price from the compressed-air price.
@@ -176,25 +181,27 @@ void pumpedUtilityPrice(AppContext& ctx, const PumpedUtility& utility) {
     const int pairs = vb::cint(numberOr(row, QStringLiteral("kind"), 0));
     if (pairs == 0) return;
 
-    Transaction transaction(db, Transaction::OnExit::Commit);
-    const float machines = machineCostSum(ctx, db, row, pairs, QStringLiteral("P"), QStringLiteral("N"));
-    const double volume = numberOr(row, QStringLiteral("VOL"), 1);
-    const double utilisation = numberOr(row, QStringLiteral("XS2"), 1);
-    const double loss = numberOr(row, QStringLiteral("LOST"), 0) / 100;
-    const double upkeep = numberOr(row, QStringLiteral("TANXIAO"), 0);
+    KeepingWrites(db, [&] {
+        const float machines = machineCostSum(ctx, db, row, pairs, QStringLiteral("P"), QStringLiteral("N"));
+        const double volume = numberOr(row, QStringLiteral("VOL"), 1);
+        const double utilisation = numberOr(row, QStringLiteral("XS2"), 1);
+        const double loss = numberOr(row, QStringLiteral("LOST"), 0) / 100;
+        const double upkeep = numberOr(row, QStringLiteral("TANXIAO"), 0);
 
-    QString formula = vb::decimalTextSingle(machines) + u'/' + text(volume) + u'/';
-    Num price = Num(vb::widenSingle(machines)) / volume;
-    if (utility.perMinute) {
-        formula += QStringLiteral("60/");
-        price = price / 60;
-    }
-    formula += text(utilisation) + QStringLiteral("/(1-") + text(loss) + QStringLiteral(")+") + text(upkeep);
-    price = price / utilisation / (1 - loss) + upkeep;
+        QString formula = vb::decimalTextSingle(machines) + u'/' + text(volume) + u'/';
+        Num price = Num(vb::widenSingle(machines)) / volume;
+        if (utility.perMinute) {
+            formula += QStringLiteral("60/");
+            price = price / 60;
+        }
+        formula +=
+            text(utilisation) + QStringLiteral("/(1-") + text(loss) + QStringLiteral(")+") + text(upkeep);
+        price = price / utilisation / (1 - loss) + upkeep;
 
-    db.editRow(kWinwater, row.rowid,
-               {{QStringLiteral("gongshi"), formula}, {QStringLiteral("price"), price.value()}});
-    priceMaterial(db, utility.material, price.value());
+        db.editRow(kWinwater, row.rowid,
+                   {{QStringLiteral("gongshi"), formula}, {QStringLiteral("price"), price.value()}});
+        priceMaterial(db, utility.material, price.value());
+    });
 }
 
 }  // namespace

@@ -79,14 +79,12 @@ int WriteQuotaView(AppContext& ctx, QuotaKind kind, QuotaBook book, const QStrin
     if (!ctx.ProjectIsOpen || !ctx.ProjectDatabase) return 0;
     Database& db = *ctx.ProjectDatabase;
     int written = 0;
-    try {
-        // What was written stays written when a later step fails.
-        Transaction transaction(db, Transaction::OnExit::Commit);
+    const auto fill = [&] {
         db.deleteAll(kView);
-        if (number.isEmpty()) return 0;
+        if (number.isEmpty()) return;
         const QuotaTable where = quotaTable(ctx, kind, book);
         const std::optional<Row> quota = findQuota(ctx, kind, QuotaRef{book, number});
-        if (!quota) return 0;
+        if (!quota) return;
 
         const auto header = [&](const char* label, const QVariant& value) {
             addViewRow(db, 0, QString::fromUtf8(label), value);
@@ -107,7 +105,7 @@ int WriteQuotaView(AppContext& ctx, QuotaKind kind, QuotaBook book, const QStrin
                 header("材料费(%)", day(2));
                 header("装置性材料费(%)", day(3));
                 header("机械费(%)", day(4));
-                return written;
+                return;
             }
         }
         header("工长", day(1));
@@ -131,8 +129,20 @@ int WriteQuotaView(AppContext& ctx, QuotaKind kind, QuotaBook book, const QStrin
                 addViewRow(db, code, QVariant(), viewText(line.quantity));
             ++written;
         }
-    } catch (const std::exception&) {
-        // The view keeps the rows written so far; the fill reports nothing.
+    };
+    try {
+        KeepingWrites(db, [&] {
+            try {
+                fill();
+            } catch (const std::exception&) {
+                // The view keeps the rows written so far; the fill reports nothing.
+            }
+        });
+    } catch (const std::exception& e) {
+        // Only the commit fails here: the file is busy and the view holds none of the rows.
+        ctx.prompter.critical(QStringLiteral("定额导航_2"),
+                              QStringLiteral("操作出错! ") + QString::fromUtf8(e.what()));
+        return 0;
     }
     return written;
 }

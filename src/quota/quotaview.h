@@ -15,7 +15,8 @@ struct AppContext;
 // (nn 0, the label in name, the value in num; 7 for a building quota, 8 for an installation quota),
 // then one row per resource line in use, named by LookupResourceName. numberHeader is the value of
 // the "定额号" row: navigator 1 shows the bare number, the unit-price window the whole reference.
-// A number that names no quota leaves viewde empty. Reports nothing; returns the rows written.
+// A number that names no quota leaves viewde empty. Reports nothing but a commit that fails (the
+// file busy), which leaves the view as it was; returns the rows written.
 int WriteQuotaView(AppContext& ctx, QuotaKind kind, QuotaBook book, const QString& number,
                    const QString& numberHeader);
 

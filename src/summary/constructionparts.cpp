@@ -1,22 +1,6 @@
 #include "summary/constructionparts.h"
 
-#include "common/database.h"
-
 namespace zv {
-
-ProcedureWrites::ProcedureWrites(Database& db) : db_(db) {
-    static quint64 counter = 0;
-    name_ = QStringLiteral("zv_procedure_%1").arg(++counter);
-    db_.exec(QStringLiteral("SAVEPOINT ") + name_);
-}
-
-ProcedureWrites::~ProcedureWrites() {
-    try {
-        db_.exec(QStringLiteral("RELEASE ") + name_);
-    } catch (const DbError&) {
-        // The database ended the transaction itself; the next statement reports why.
-    }
-}
 
 const std::array<ConstructionPart, 4>& constructionParts() {
     static const std::array<ConstructionPart, 4> parts = {{

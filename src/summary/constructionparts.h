@@ -9,23 +9,6 @@
 
 namespace zv {
 
-class Database;
-
-// The writes of one procedure of the summaries: a transaction of their own when the procedure runs
-// alone, a part of the command's transaction when it runs inside one. What the procedure wrote is
-// kept also when it fails.
-class ProcedureWrites {
-  public:
-    explicit ProcedureWrites(Database& db);
-    ~ProcedureWrites();
-    ProcedureWrites(const ProcedureWrites&) = delete;
-    ProcedureWrites& operator=(const ProcedureWrites&) = delete;
-
-  private:
-    Database& db_;
-    QString name_;
-};
-
 enum class PartKind { Building, Installation };
 
 struct ConstructionPart {

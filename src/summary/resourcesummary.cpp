@@ -35,8 +35,7 @@ std::pair<QStringList, QStringList> carriedResources(const ConstructionPart& par
 template <typename Work>
 void runProcedure(Database& db, Work&& work) {
     WaitCursor wait;
-    ProcedureWrites writes(db);
-    work();
+    KeepingWrites(db, work);
 }
 
 void writeProjectResourceTable(Database& db) {
@@ -67,25 +66,27 @@ void writeProjectResourceTable(Database& db) {
 void RollUpPartResources(AppContext& ctx, const ConstructionPart& part) {
     RunCalculation(ctx, kTitle, kFailed, [&] {
         Database& db = ProjectDatabaseOf(ctx);
-        ProcedureWrites writes(db);
-        const QString result = Database::quoteName(part.resultTable);
-        db.exec(QStringLiteral("DELETE FROM ") + result);
-        const auto [columns, slotNames] = carriedResources(part);
-        RollUpPlan plan;
-        plan.source = part.itemTable;
-        plan.rootTitle = part.title;
-        plan.rootZero = false;
-        plan.itemColumns = columns;
-        plan.itemTargets = slotNames;
-        plan.itemsInXuOrder = false;
-        for (const QString& s : slotNames) plan.values.push_back({s});
-        plan.missingFather = MissingFather::Skip;
-        RefillHeadingTables(db, plan);
-        RefillItemTable(db, plan);
-        RollUpHierarchy(db, plan);
-        db.exec(QStringLiteral("INSERT INTO %1 (number, bianhao, name, %2) SELECT number, bianhao, name, %3 "
+        KeepingWrites(db, [&] {
+            const QString result = Database::quoteName(part.resultTable);
+            db.exec(QStringLiteral("DELETE FROM ") + result);
+            const auto [columns, slotNames] = carriedResources(part);
+            RollUpPlan plan;
+            plan.source = part.itemTable;
+            plan.rootTitle = part.title;
+            plan.rootZero = false;
+            plan.itemColumns = columns;
+            plan.itemTargets = slotNames;
+            plan.itemsInXuOrder = false;
+            for (const QString& s : slotNames) plan.values.push_back({s});
+            plan.missingFather = MissingFather::Skip;
+            RefillHeadingTables(db, plan);
+            RefillItemTable(db, plan);
+            RollUpHierarchy(db, plan);
+            db.exec(
+                QStringLiteral("INSERT INTO %1 (number, bianhao, name, %2) SELECT number, bianhao, name, %3 "
                                "FROM grad1 ORDER BY number, rowid")
                     .arg(result, columns.join(u','), slotNames.join(u',')));
+        });
     });
 }
 
@@ -107,11 +108,14 @@ void CalcResourceSummary(AppContext& ctx) {
 }
 
 void CalcQuantitiesAndResources(AppContext& ctx) {
+    const auto both = [&] {
+        SumProjectQuantities(ctx);
+        CalcResourceSummary(ctx);
+    };
+    if (!ctx.ProjectDatabase) return both();  // each says it has no project
     // One commit for the whole command: a disk sync per procedure would cost more than the work.
-    std::optional<Transaction> transaction;
-    if (ctx.ProjectDatabase) transaction.emplace(*ctx.ProjectDatabase, Transaction::OnExit::Commit);
-    SumProjectQuantities(ctx);
-    CalcResourceSummary(ctx);
+    // Each procedure reports its own failure; the commit that stores them all reports its own.
+    RunCalculation(ctx, kTitle, kFailed, [&] { KeepingWrites(*ctx.ProjectDatabase, both); });
 }
 
 }  // namespace zv

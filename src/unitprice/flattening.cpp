@@ -44,8 +44,7 @@ template <typename Work>
 void flatten(AppContext& ctx, Work&& work) {
     try {
         Database& db = ProjectDatabaseOf(ctx);
-        Transaction transaction(db, Transaction::OnExit::Commit);
-        work(db);
+        KeepingWrites(db, [&] { work(db); });
     } catch (...) {
         ctx.prompter.critical(QStringLiteral("单价输入"), QStringLiteral("数据输入有错误，请改正！"));
     }
@@ -257,28 +256,29 @@ void calculateEach(AppContext& ctx, const UnitPriceKind& kind, const QVariantLis
     if (progress) progress(0, total);
     // One transaction for the whole loop: each unit price keeps or undoes its own part inside it,
     // and what was written is kept when the run ends, however it ends.
-    Database& db = ProjectDatabaseOf(ctx);
-    Transaction transaction(db, Transaction::OnExit::Commit);
-    UnitPriceRunScope scope(ctx);
-    priceMachinesOfResults(ctx, *UnitPriceRunScope::active(ctx));
-    int done = 0;
-    for (const QVariant& value : numbers) {
-        if (const std::optional<qint16> nn = unitPriceNumber(value)) {
-            try {
-                kind.calculate(ctx, *nn);
-            } catch (...) {
-                // The calculation traps its own failures; this keeps the run going should one escape.
-                ctx.prompter.critical(kind.failureTitle, unitprice::failureText(kind.failurePrefix, *nn));
+    KeepingWrites(ProjectDatabaseOf(ctx), [&] {
+        UnitPriceRunScope scope(ctx);
+        priceMachinesOfResults(ctx, *UnitPriceRunScope::active(ctx));
+        int done = 0;
+        for (const QVariant& value : numbers) {
+            if (const std::optional<qint16> nn = unitPriceNumber(value)) {
+                try {
+                    kind.calculate(ctx, *nn);
+                } catch (...) {
+                    // The calculation traps its own failures; this keeps the run going should one escape.
+                    ctx.prompter.critical(kind.failureTitle, unitprice::failureText(kind.failurePrefix, *nn));
+                }
+            } else {
+                reportUnusableNumber(ctx, kind, value);
             }
-        } else {
-            reportUnusableNumber(ctx, kind, value);
+            if (progress) progress(++done, total);
         }
-        if (progress) progress(++done, total);
-    }
+        scope.finish();
+    });
 }
 
-// A run that cannot begin (no project, a transaction that will not open) is reported like a run
-// whose results cannot be emptied.
+// A run that cannot begin (no project, a transaction that will not open) or whose writes cannot be
+// stored is reported like a run whose results cannot be emptied.
 void runEach(AppContext& ctx, const UnitPriceKind& kind, const QVariantList& numbers,
              const UnitPriceProgress& progress) {
     try {

@@ -27,6 +27,10 @@ UnitPriceRunScope::~UnitPriceRunScope() {
     innermostScope = outer_;
 }
 
+void UnitPriceRunScope::finish() {
+    run_->finish();
+}
+
 unitprice::Run* UnitPriceRunScope::active(AppContext& ctx) {
     for (UnitPriceRunScope* scope = innermostScope; scope; scope = scope->outer_)
         if (&scope->ctx_ == &ctx) return scope->run_.get();
@@ -81,17 +85,15 @@ Run::Run(AppContext& ctx, bool batched) : ctx_(ctx), batched_(batched) {}
 
 Run::~Run() {
     try {
+        // A run ended by a failure still leaves its last unit price's lines.
         if (!scratch_.empty()) writeScratch();
-        if (transactionOpen_) execute(project(), QStringLiteral("RELEASE unitpricerun"));
     } catch (const std::exception&) {
-        // Nothing sensible is left to do in a destructor; the next statement reports the state.
+        // No one reads the scratch tables; the caller's commit reports the file's state.
     }
 }
 
-void Run::beginUnitPrice() {
-    if (!batched_ || transactionOpen_) return;
-    execute(project(), QStringLiteral("SAVEPOINT unitpricerun"));
-    transactionOpen_ = true;
+void Run::finish() {
+    writeScratch();
 }
 
 Database& Run::project() {
@@ -369,7 +371,7 @@ void Run::saveResultRows(const QString& resultTable, const QString& analysisTabl
         candidates.emplace_back(std::move(names), query);
         run(*query, values);
     };
-    Savepoint both(*this, QStringLiteral("unitpriceresult"), Savepoint::OnExit::Undo);
+    Savepoint both(*this, QStringLiteral("unitpriceresult"));
     write(resultTable, rows.result, result);
     write(analysisTable, rows.analysis, analysis);
     both.keep();
@@ -402,15 +404,14 @@ void runUnitPrice(AppContext& ctx, const QString& title, const QString& failureP
 
 // ---- Savepoint
 
-Savepoint::Savepoint(Run& run, const QString& name, OnExit onExit) : run_(run), name_(name), onExit_(onExit) {
+Savepoint::Savepoint(Run& run, const QString& name) : run_(run), name_(name) {
     run_.execute(run_.project(), QStringLiteral("SAVEPOINT ") + Database::quoteName(name_));
 }
 
 Savepoint::~Savepoint() {
     if (!open_) return;
     try {
-        if (onExit_ == OnExit::Undo)
-            run_.execute(run_.project(), QStringLiteral("ROLLBACK TO ") + Database::quoteName(name_));
+        run_.execute(run_.project(), QStringLiteral("ROLLBACK TO ") + Database::quoteName(name_));
         run_.execute(run_.project(), QStringLiteral("RELEASE ") + Database::quoteName(name_));
     } catch (const std::exception&) {
         // Nothing sensible is left to do in a destructor; the next statement reports the state.
@@ -423,10 +424,7 @@ void Savepoint::keep() {
     run_.execute(run_.project(), QStringLiteral("RELEASE ") + Database::quoteName(name_));
 }
 
-UnitPriceTransaction::UnitPriceTransaction(Run& run) : run_(run) {
-    run_.beginUnitPrice();
-    if (!run_.batched()) savepoint_.emplace(run_, QStringLiteral("unitprice"), Savepoint::OnExit::Keep);
-}
+UnitPriceTransaction::UnitPriceTransaction(Run& run) : run_(run) {}
 
 UnitPriceTransaction::~UnitPriceTransaction() {
     try {

@@ -45,6 +45,8 @@ class UnitPriceRunScope {
 
     // The run of the innermost scope of ctx, or null when none lives.
     static unitprice::Run* active(AppContext& ctx);
+    // Writes what the run keeps until its end; called before the caller's transaction commits.
+    void finish();
 
   private:
     AppContext& ctx_;
@@ -160,7 +162,8 @@ struct ResultRows {
 // at its first use, so a run that fails early reads nothing it does not need.
 class Run {
   public:
-    // A batched run holds one transaction from its first unit price to its end.
+    // A batched run writes its scratch tables once, when it finishes; the caller holds the
+    // transaction of the whole run.
     explicit Run(AppContext& ctx, bool batched = false);
     ~Run();
     Run(const Run&) = delete;
@@ -208,14 +211,12 @@ class Run {
     QSqlQuery& prepared(Database& db, const QString& sql);
     static void run(QSqlQuery& query, const QVariantList& values);
 
-    // Called as a unit price starts: a batched run opens its transaction on the first one.
-    void beginUnitPrice();
-    bool batched() const { return batched_; }
+    // Ends a batched run: the scratch tables get the lines of its last unit price.
+    void finish();
 
   private:
     AppContext& ctx_;
     bool batched_;
-    bool transactionOpen_ = false;
     std::optional<std::array<float, 4>> labourRates_;
     std::vector<FeeRow> feeRows_;
     bool feeRowsRead_ = false;
@@ -236,7 +237,9 @@ class Run {
     void writeScratch();
 };
 
-// Runs a unit-price calculation with the run of the active scope, or with a run of its own.
+// Runs a unit-price calculation with the run of the active scope, whose caller holds the
+// transaction, or with a run of its own inside a transaction of its own that keeps what the unit
+// price wrote also when it fails (a commit that fails is its failure).
 template <typename Work>
 void withRun(AppContext& ctx, Work&& work) {
     if (Run* run = UnitPriceRunScope::active(ctx)) {
@@ -244,7 +247,7 @@ void withRun(AppContext& ctx, Work&& work) {
         return;
     }
     Run run(ctx);
-    work(run);
+    KeepingWrites(run.project(), [&] { work(run); });
 }
 
 // One unit price calculated the way every calculation runs (RunCalculation), with the run of the
@@ -252,12 +255,10 @@ void withRun(AppContext& ctx, Work&& work) {
 void runUnitPrice(AppContext& ctx, const QString& title, const QString& failurePrefix, qint16 nn,
                   void (*calculate)(Run& run, qint16 nn));
 
-// A transaction of its own, nested inside the caller's when there is one: kept when the scope
-// ends (Keep), or undone unless keep() was called (Undo).
+// Writes made all or nothing inside the caller's transaction: undone unless keep() was called.
 class Savepoint {
   public:
-    enum class OnExit { Keep, Undo };
-    Savepoint(Run& run, const QString& name, OnExit onExit);
+    Savepoint(Run& run, const QString& name);
     ~Savepoint();
     Savepoint(const Savepoint&) = delete;
     Savepoint& operator=(const Savepoint&) = delete;
@@ -266,12 +267,11 @@ class Savepoint {
   private:
     Run& run_;
     QString name_;
-    OnExit onExit_;
     bool open_ = true;
 };
 
-// The writes of one unit price: its scratch lines and the machines priced on demand stay also when
-// it fails. Unbatched, they are one transaction of their own; a batched run's transaction holds them.
+// The writes of one unit price: its scratch lines are written when it ends, also when it fails. The
+// transaction that keeps them is the run's caller's (withRun, or the loop over a batched run).
 class UnitPriceTransaction {
   public:
     explicit UnitPriceTransaction(Run& run);
@@ -281,7 +281,6 @@ class UnitPriceTransaction {
 
   private:
     Run& run_;
-    std::optional<Savepoint> savepoint_;
 };
 
 // --- Resource pricing

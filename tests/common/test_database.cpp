@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
+#include <stdexcept>
 
 #include "common/database.h"
 #include "support/fixtures.h"
@@ -66,20 +68,12 @@ TEST_F(DatabaseTest, NamesOutsideThePlainFormAreRefused) {
     EXPECT_THROW(db->exec(QStringLiteral("SELECT * FROM nosuchtable")), DbError);
 }
 
-TEST_F(DatabaseTest, TransactionRollsBackUnlessCommittedOrAskedToCommitOnExit) {
+TEST_F(DatabaseTest, TransactionRollsBackUnlessCommitted) {
     {
         Transaction t(*db);
         db->deleteAll(QStringLiteral("cl"));
     }
     EXPECT_EQ(db->count(QStringLiteral("cl")), 3);
-    try {
-        Transaction t(*db, Transaction::OnExit::Commit);
-        db->deleteRow(QStringLiteral("cl"), db->readAll(QStringLiteral("cl"))[0].rowid);
-        db->exec(QStringLiteral("SELECT * FROM nosuchtable"));
-    } catch (const DbError&) {
-    }
-    // What was written before the failure stays written.
-    EXPECT_EQ(db->count(QStringLiteral("cl")), 2);
     {
         Transaction t(*db);
         db->deleteAll(QStringLiteral("cl"));
@@ -88,9 +82,21 @@ TEST_F(DatabaseTest, TransactionRollsBackUnlessCommittedOrAskedToCommitOnExit) {
     EXPECT_EQ(db->count(QStringLiteral("cl")), 0);
 }
 
+TEST_F(DatabaseTest, KeptWritesStayWhenTheWorkFailsAndItsFailureIsPassedOn) {
+    EXPECT_THROW(KeepingWrites(*db,
+                               [&] {
+                                   db->deleteRow(QStringLiteral("cl"),
+                                                 db->readAll(QStringLiteral("cl"))[0].rowid);
+                                   db->exec(QStringLiteral("SELECT * FROM nosuchtable"));
+                               }),
+                 DbError);
+    EXPECT_FALSE(db->inTransaction());
+    auto other = Database::open(db->path());
+    EXPECT_EQ(other->count(QStringLiteral("cl")), 2);
+}
+
 TEST_F(DatabaseTest, ASavepointUndoesItsOwnWritesAndKeepsTheTransactionsOthers) {
-    {
-        Transaction t(*db, Transaction::OnExit::Commit);
+    KeepingWrites(*db, [&] {
         db->deleteRow(QStringLiteral("cl"), db->readAll(QStringLiteral("cl"))[0].rowid);
         try {
             Savepoint results(*db);
@@ -99,30 +105,54 @@ TEST_F(DatabaseTest, ASavepointUndoesItsOwnWritesAndKeepsTheTransactionsOthers) 
             results.release();
         } catch (const DbError&) {
         }
-        Savepoint kept(*db);
-        db->addRow(QStringLiteral("cl"), {{QStringLiteral("number"), QStringLiteral("C3")}});
-        kept.release();
-    }
+        // Kept writes nest inside the open transaction, which alone commits.
+        KeepingWrites(*db, [&] {
+            db->addRow(QStringLiteral("cl"), {{QStringLiteral("number"), QStringLiteral("C3")}});
+        });
+        EXPECT_TRUE(db->inTransaction());
+    });
     const auto rows = db->readAll(QStringLiteral("cl"));
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].value(QStringLiteral("mc")).toString(), QStringLiteral("second"));
     EXPECT_EQ(rows[2].value(QStringLiteral("number")).toString(), QStringLiteral("C3"));
 }
 
-TEST_F(DatabaseTest, AFailedCommitLeavesTheConnectionOutOfTheTransaction) {
-    // Another connection in the middle of a read keeps the file busy: the commit cannot happen.
-    auto reader = Database::open(db->path());
-    QSqlQuery reading = reader->exec(QStringLiteral("SELECT * FROM cl"));
-    ASSERT_TRUE(reading.next());
-    {
-        Transaction t(*db, Transaction::OnExit::Commit);
-        db->deleteAll(QStringLiteral("cl"));
+// Another program reading the file keeps the commit from happening: each way of committing throws
+// and leaves the connection out of the transaction, so its next writes are stored.
+TEST_F(DatabaseTest, ACommitRefusedByABusyFileThrowsAndLeavesTheConnectionOutOfTheTransaction) {
+    const std::pair<const char*, std::function<void()>> commits[] = {
+        {"transaction",
+         [&] {
+             Transaction t(*db);
+             db->deleteAll(QStringLiteral("cl"));
+             t.commit();
+         }},
+        {"savepoint",
+         [&] {
+             Savepoint s(*db);
+             db->deleteAll(QStringLiteral("cl"));
+             s.release();
+         }},
+        {"kept writes", [&] { KeepingWrites(*db, [&] { db->deleteAll(QStringLiteral("cl")); }); }},
+        {"kept writes of failed work",
+         [&] {
+             KeepingWrites(*db, [&] {
+                 db->deleteAll(QStringLiteral("cl"));
+                 throw std::runtime_error("the work failed");
+             });
+         }},
+    };
+    for (const auto& [what, commit] : commits) {
+        SCOPED_TRACE(what);
+        {
+            test::ReaderHoldingFile reader(*db);
+            EXPECT_THROW(commit(), DbError);
+            EXPECT_FALSE(db->inTransaction());
+        }
+        EXPECT_EQ(db->count(QStringLiteral("cl")), 3);
     }
-    reading.finish();
-    // The connection is usable again and its next writes are stored.
     db->addRow(QStringLiteral("cl"), {{QStringLiteral("number"), QStringLiteral("9")}});
-    EXPECT_NO_THROW(Transaction(*db).commit());
-    EXPECT_EQ(reader->count(QStringLiteral("cl")), 4);
+    EXPECT_EQ(Database::open(db->path())->count(QStringLiteral("cl")), 4);
 }
 
 TEST(DatabaseOpen, RefusesMissingFilesAndFilesThatAreNotDatabases) {

@@ -80,6 +80,30 @@ void PlainConnection::exec(const QString& sql) {
     if (!query.exec(sql)) throw std::runtime_error((sql + u' ' + query.lastError().text()).toStdString());
 }
 
+ReaderHoldingFile::ReaderHoldingFile(Database& writer) : writer_(writer) {
+    QSqlQuery timeout = writer_.exec(QStringLiteral("PRAGMA busy_timeout"));
+    if (timeout.next()) busyTimeout_ = timeout.value(0).toInt();
+    writer_.exec(QStringLiteral("PRAGMA busy_timeout = 0"));
+    reader_ = std::make_unique<PlainConnection>(writer.path());
+    // A read transaction keeps its shared lock until it ends.
+    reader_->exec(QStringLiteral("BEGIN"));
+    reader_->exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+}
+
+ReaderHoldingFile::~ReaderHoldingFile() {
+    try {
+        release();
+    } catch (const std::exception&) {
+    }
+}
+
+void ReaderHoldingFile::release() {
+    if (!reader_) return;
+    reader_->exec(QStringLiteral("ROLLBACK"));
+    reader_.reset();
+    writer_.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(busyTimeout_));
+}
+
 QByteArray contents(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

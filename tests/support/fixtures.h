@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <memory>
 
 #include "common/appcontext.h"
 #include "common/filechooser.h"
@@ -52,6 +53,24 @@ class PlainConnection {
 
   private:
     QString name_;
+};
+
+// Another program holding a read on the file, as a second window or a file browser's preview does:
+// the program's connection can still write but cannot commit (SQLITE_BUSY). That connection stops
+// waiting for the lock at once, so the refused commit takes no time.
+class ReaderHoldingFile {
+  public:
+    explicit ReaderHoldingFile(Database& writer);
+    ~ReaderHoldingFile();
+    ReaderHoldingFile(const ReaderHoldingFile&) = delete;
+    ReaderHoldingFile& operator=(const ReaderHoldingFile&) = delete;
+    // Ends the read; the writer waits for locks as before.
+    void release();
+
+  private:
+    Database& writer_;
+    int busyTimeout_ = 0;
+    std::unique_ptr<PlainConnection> reader_;
 };
 
 // A file's bytes (empty when it cannot be read), and a file written with the given bytes.
