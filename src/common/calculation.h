@@ -10,16 +10,39 @@
 
 namespace zv {
 
-// One calculation step, run the way every calculation runs: the hourglass while it works; on any
-// failure the normal cursor comes back first, then a critical message with the step's own title
-// and text, and the caller goes on with its next step. False when the step failed.
+// The shared databases (GD.mdb, YD.mdb, gongyong.mdb) as a calculation run reads them: each inside
+// one read transaction for the whole run, however many steps it holds.
+class SharedDatabaseReads {
+  public:
+    explicit SharedDatabaseReads(AppContext& ctx)
+        : estimate_(ctx.EstimateQuotaDatabase.get()),
+          budget_(ctx.BudgetQuotaDatabase.get()),
+          shared_(ctx.SharedDatabase.get()) {}
+    void end() {
+        estimate_.end();
+        budget_.end();
+        shared_.end();
+    }
+
+  private:
+    ReadTransaction estimate_;
+    ReadTransaction budget_;
+    ReadTransaction shared_;
+};
+
+// One calculation step, run the way every calculation runs: the hourglass while it works, the shared
+// databases read as one run (SharedDatabaseReads); on any failure the normal cursor comes back
+// first, then a critical message with the step's own title and text, and the caller goes on with
+// its next step. False when the step failed.
 template <typename Work>
 bool RunCalculation(AppContext& ctx, const QString& title, const QString& text, Work&& work) {
     bool failed = false;
     {
         WaitCursor wait;
         try {
+            SharedDatabaseReads reads(ctx);
             work();
+            reads.end();
         } catch (...) {
             failed = true;
         }

@@ -399,6 +399,17 @@ void Transaction::rollback() {
     db_.rollback();
 }
 
+ReadTransaction::ReadTransaction(Database* db) {
+    if (db && !db->inTransaction()) transaction_.emplace(*db);
+}
+
+ReadTransaction::~ReadTransaction() = default;
+
+void ReadTransaction::end() {
+    if (transaction_) transaction_->commit();
+    transaction_.reset();
+}
+
 Savepoint::Savepoint(Database& db) : db_(db) {
     static quint64 counter = 0;
     name_ = QStringLiteral("zv_savepoint_%1").arg(++counter);

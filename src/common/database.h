@@ -169,6 +169,23 @@ class Savepoint {
     bool open_ = true;
 };
 
+// The reads of a run held in one transaction on a database, so that SQLite takes its lock and looks
+// for a journal once instead of at every statement. Nothing is begun when the connection is inside a
+// transaction already (an enclosing run holds it), or when there is no database. end() ends it; a
+// scope left without end() rolls back, which undoes nothing since the run only reads.
+class ReadTransaction {
+  public:
+    explicit ReadTransaction(Database* db);
+    ~ReadTransaction();
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+    void end();
+
+  private:
+    std::optional<Transaction> transaction_;
+};
+
 // Runs work whose writes are kept also when it fails, as a calculation keeps the rows it wrote before
 // a failure: inside one transaction (a savepoint of the open one, when there is one) that is committed
 // before the work's failure is passed on. A commit that fails is a failure too, and then nothing the

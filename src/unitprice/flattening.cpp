@@ -293,33 +293,50 @@ void rebuildMachineCosts(AppContext& ctx) {
     CalcMachineGroupCosts(ctx);
 }
 
-void calculateAll(AppContext& ctx, const UnitPriceKind& kind, const UnitPriceProgress& progress) {
-    kind.flatten(ctx);
-    rebuildMachineCosts(ctx);
-    QVariantList numbers;
+// The steps of a unit-price run read the shared databases as one run.
+template <typename Work>
+void withSharedReads(AppContext& ctx, const UnitPriceKind& kind, Work&& work) {
     try {
-        Database& db = ProjectDatabaseOf(ctx);
-        QSqlQuery list =
-            db.exec(QStringLiteral("SELECT nn FROM %1 ORDER BY rowid").arg(Database::quoteName(kind.list)));
-        while (list.next()) numbers << list.value(0);
-        // Emptied together: a result row never stays without its analysis row.
-        Transaction transaction(db);
-        db.deleteAll(kind.resultTable);
-        db.deleteAll(kind.analysisTable);
-        transaction.commit();
+        SharedDatabaseReads reads(ctx);
+        work();
+        reads.end();
     } catch (const std::exception& e) {
-        // Results that cannot be emptied cannot be rewritten either: the run stops here.
         ctx.prompter.critical(kind.failureTitle, QStringLiteral("操作出错! ") + QString::fromUtf8(e.what()));
-        return;
     }
-    runEach(ctx, kind, numbers, progress);
+}
+
+void calculateAll(AppContext& ctx, const UnitPriceKind& kind, const UnitPriceProgress& progress) {
+    withSharedReads(ctx, kind, [&] {
+        kind.flatten(ctx);
+        rebuildMachineCosts(ctx);
+        QVariantList numbers;
+        try {
+            Database& db = ProjectDatabaseOf(ctx);
+            QSqlQuery list = db.exec(
+                QStringLiteral("SELECT nn FROM %1 ORDER BY rowid").arg(Database::quoteName(kind.list)));
+            while (list.next()) numbers << list.value(0);
+            // Emptied together: a result row never stays without its analysis row.
+            Transaction transaction(db);
+            db.deleteAll(kind.resultTable);
+            db.deleteAll(kind.analysisTable);
+            transaction.commit();
+        } catch (const std::exception& e) {
+            // Results that cannot be emptied cannot be rewritten either: the run stops here.
+            ctx.prompter.critical(kind.failureTitle,
+                                  QStringLiteral("操作出错! ") + QString::fromUtf8(e.what()));
+            return;
+        }
+        runEach(ctx, kind, numbers, progress);
+    });
 }
 
 void calculateSelected(AppContext& ctx, const UnitPriceKind& kind, const QVariantList& numbers,
                        const UnitPriceProgress& progress) {
-    kind.flatten(ctx);
-    rebuildMachineCosts(ctx);
-    runEach(ctx, kind, numbers, progress);
+    withSharedReads(ctx, kind, [&] {
+        kind.flatten(ctx);
+        rebuildMachineCosts(ctx);
+        runEach(ctx, kind, numbers, progress);
+    });
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <functional>
 #include <stdexcept>
 
+#include "common/calculation.h"
 #include "common/database.h"
 #include "support/fixtures.h"
 
@@ -228,6 +229,42 @@ TEST(DatabaseScript, TheShippedDatabasesBuildFromTheirSql) {
     test::ProgramFolder folder;
     for (const char* name : {"newsg.mdb", "GD.mdb", "YD.mdb", "gongyong.mdb"})
         EXPECT_NO_THROW(Database::open(folder.file(QString::fromLatin1(name)))) << name;
+}
+
+}  // namespace
+
+namespace {
+
+// A calculation reads each shared database inside one transaction, its nested steps inside the same
+// one, and ends them all when it ends, also when it fails: another program can then write them.
+TEST(SharedDatabaseReads, ACalculationHoldsOneReadOnEachSharedDatabaseAndEndsIt) {
+    test::ContextFixture f;
+    f.openSharedDatabases();
+    const std::vector<Database*> shared = {f.ctx.EstimateQuotaDatabase.get(), f.ctx.BudgetQuotaDatabase.get(),
+                                           f.ctx.SharedDatabase.get()};
+    const auto reading = [&] {
+        for (Database* db : shared)
+            if (!db->inTransaction()) return false;
+        return true;
+    };
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "failing" : "succeeding");
+        bool outer = false, inner = false;
+        RunCalculation(f.ctx, QStringLiteral("t"), QStringLiteral("failed"), [&] {
+            outer = reading();
+            RunCalculation(f.ctx, QStringLiteral("t"), QStringLiteral("failed"), [&] { inner = reading(); });
+            // The nested step ended nothing of the run's.
+            outer = outer && reading();
+            if (fails) throw DbError("the step failed");
+        });
+        EXPECT_TRUE(outer);
+        EXPECT_TRUE(inner);
+        for (Database* db : shared) {
+            EXPECT_FALSE(db->inTransaction());
+            test::PlainConnection other(db->path());
+            EXPECT_NO_THROW(other.exec(QStringLiteral("CREATE TABLE written%1 (x)").arg(int(fails))));
+        }
+    }
 }
 
 }  // namespace
