@@ -146,7 +146,7 @@ TEST_F(DatabaseTest, ACommitRefusedByABusyFileThrowsAndLeavesTheConnectionOutOfT
     for (const auto& [what, commit] : commits) {
         SCOPED_TRACE(what);
         {
-            test::ReaderHoldingFile reader(*db);
+            test::FileHeldByAnother reader(*db);
             EXPECT_THROW(commit(), DbError);
             EXPECT_FALSE(db->inTransaction());
         }

@@ -466,6 +466,56 @@ TEST_F(PartEditor, ClipboardCommandsActOnTheActiveEditor) {
     EXPECT_EQ(project().count("jianzhu"), 5);
 }
 
+// A paste or an append whose write the file refuses (another program reads or writes the project)
+// says so, and the page shows what the file holds: no row that was never stored, no line that was
+// never written, no id of a missing row.
+TEST_F(PartEditor, AClipboardWriteTheFileRefusesShowsTheFailureAndWhatTheFileHolds) {
+    seed("jianzhu", numbered(3));
+    open();
+    const auto shownAsStored = [&] {
+        const std::vector<Row> rows =
+            project().readAll(QStringLiteral("jianzhu"), QStringLiteral("xu, rowid"));
+        DataBinding& page = *form->Data[0];
+        if (page.rowCount() != static_cast<int>(rows.size())) return false;
+        for (int r = 0; r < page.rowCount(); ++r)
+            if (page.model()->rowid(r) != rows[static_cast<size_t>(r)].rowid ||
+                cell(0, r, "name") != rows[static_cast<size_t>(r)].value(QStringLiteral("name")).toString())
+                return false;
+        return true;
+    };
+    using Hold = FileHeldByAnother::Hold;
+    const struct {
+        const char* what;
+        const char* command;
+        Hold hold;  // a read refuses the commit, a write the first statement
+    } cases[] = {{"paste, commit refused", "menu_zhantie", Hold::Read},
+                 {"append, commit refused", "menu_zhuijia", Hold::Read},
+                 {"paste, write refused", "menu_zhantie", Hold::Write},
+                 {"append, write refused", "menu_zhuijia", Hold::Write}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        f.prompter.clear();
+        QGuiApplication::clipboard()->setText(QStringLiteral("a\r\nb\r\n"));
+        clickCell(grid(0), 0, "name");
+        {
+            FileHeldByAnother other(project(), c.hold);
+            trigger(QString::fromLatin1(c.command));
+            ASSERT_EQ(f.prompter.asked().size(), 1u);
+            EXPECT_EQ(f.prompter.asked()[0].title, QString::fromUtf8(partPage(0).messageTitle));
+            EXPECT_TRUE(f.prompter.asked()[0].text.startsWith(QStringLiteral("操作出错! ")));
+            EXPECT_EQ(stored("jianzhu", "name"), (QStringList{"r1", "r2", "r3"}));
+            EXPECT_TRUE(shownAsStored());
+        }
+    }
+    // With the file free again the same append is stored and shown.
+    f.prompter.clear();
+    clickCell(grid(0), 0, "name");
+    trigger(QStringLiteral("menu_zhuijia"));
+    EXPECT_TRUE(f.prompter.asked().empty());
+    EXPECT_EQ(stored("jianzhu", "name"), (QStringList{"r1", "r2", "r3", "a", "b"}));
+    EXPECT_TRUE(shownAsStored());
+}
+
 // A row being typed is written when the window closes, and when a project switch closes it.
 TEST_F(PartEditor, PendingEditsAreWrittenWhenTheWindowCloses) {
     seed("jianzhu", numbered(2));

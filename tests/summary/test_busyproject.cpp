@@ -38,7 +38,7 @@ TEST(BusyProject, ACalculationWhoseCommitIsRefusedSaysSoAndTheEarlierResultsStay
         const QByteArray before = test::contents(project.path());
 
         {
-            test::ReaderHoldingFile reader(project);
+            test::FileHeldByAnother reader(project);
             step->run(f.ctx);
             ASSERT_FALSE(f.prompter.asked().empty());
             EXPECT_EQ(f.prompter.asked()[0].title, QString::fromUtf8(c.title));

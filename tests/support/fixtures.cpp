@@ -80,24 +80,24 @@ void PlainConnection::exec(const QString& sql) {
     if (!query.exec(sql)) throw std::runtime_error((sql + u' ' + query.lastError().text()).toStdString());
 }
 
-ReaderHoldingFile::ReaderHoldingFile(Database& writer) : writer_(writer) {
+FileHeldByAnother::FileHeldByAnother(Database& writer, Hold hold) : writer_(writer) {
     QSqlQuery timeout = writer_.exec(QStringLiteral("PRAGMA busy_timeout"));
     if (timeout.next()) busyTimeout_ = timeout.value(0).toInt();
     writer_.exec(QStringLiteral("PRAGMA busy_timeout = 0"));
     reader_ = std::make_unique<PlainConnection>(writer.path());
-    // A read transaction keeps its shared lock until it ends.
-    reader_->exec(QStringLiteral("BEGIN"));
+    // A read transaction keeps its shared lock until it ends; an immediate one takes the write lock.
+    reader_->exec(hold == Hold::Read ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
     reader_->exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
 }
 
-ReaderHoldingFile::~ReaderHoldingFile() {
+FileHeldByAnother::~FileHeldByAnother() {
     try {
         release();
     } catch (const std::exception&) {
     }
 }
 
-void ReaderHoldingFile::release() {
+void FileHeldByAnother::release() {
     if (!reader_) return;
     reader_->exec(QStringLiteral("ROLLBACK"));
     reader_.reset();

@@ -55,16 +55,18 @@ class PlainConnection {
     QString name_;
 };
 
-// Another program holding a read on the file, as a second window or a file browser's preview does:
-// the program's connection can still write but cannot commit (SQLITE_BUSY). That connection stops
-// waiting for the lock at once, so the refused commit takes no time.
-class ReaderHoldingFile {
+// Another program holding the file, as a second window or a file browser's preview does. With a read
+// held, the program's connection can still write but cannot commit (SQLITE_BUSY); with a write held,
+// it cannot write either. That connection stops waiting for the lock at once, so a refused write or
+// commit takes no time.
+class FileHeldByAnother {
   public:
-    explicit ReaderHoldingFile(Database& writer);
-    ~ReaderHoldingFile();
-    ReaderHoldingFile(const ReaderHoldingFile&) = delete;
-    ReaderHoldingFile& operator=(const ReaderHoldingFile&) = delete;
-    // Ends the read; the writer waits for locks as before.
+    enum class Hold { Read, Write };
+    explicit FileHeldByAnother(Database& writer, Hold hold = Hold::Read);
+    ~FileHeldByAnother();
+    FileHeldByAnother(const FileHeldByAnother&) = delete;
+    FileHeldByAnother& operator=(const FileHeldByAnother&) = delete;
+    // Ends the hold; the writer waits for locks as before.
     void release();
 
   private:
