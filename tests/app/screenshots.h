@@ -1,10 +1,15 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QPainter>
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
+#include <algorithm>
 
 #include "app/appearance.h"
 
@@ -26,8 +31,10 @@ inline QString screenshotFolder() {
 }
 
 // Saves what the screen shows of a top-level window, with its own windows open over it (dialogs,
-// then open lists) drawn where they stand, as "<name>_<width>x<height>.png" in the folder.
+// then open lists) drawn where they stand, as "<name>_<width>x<height>.png" in the folder; nothing
+// without a folder. The tests that save pictures assert what the pictures show, so they run either way.
 inline void saveScreenshot(QWidget* window, const QString& folder, const QString& name) {
+    if (folder.isEmpty()) return;
     QApplication::processEvents();
     QPixmap shot = window->grab();
     const QPoint origin = window->mapToGlobal(QPoint(0, 0));
@@ -45,6 +52,29 @@ inline void saveScreenshot(QWidget* window, const QString& folder, const QString
     }
     painter.end();
     shot.save(QStringLiteral("%1/%2_%3x%4.png").arg(folder, name).arg(window->width()).arg(window->height()));
+}
+
+// What a picture of the window must show: every visible caption of a label or a button lies inside
+// the window with room for its text.
+inline void expectCaptionsShownWhole(QWidget* window) {
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(window)) continue;
+        QString text;
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            if (label->wordWrap() || Qt::mightBeRichText(label->text())) continue;
+            text = label->text();
+        } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+            text = button->text();
+        }
+        text.remove(u'&');
+        if (text.trimmed().isEmpty()) continue;
+        const QRect at(w->mapTo(window, QPoint(0, 0)), w->size());
+        EXPECT_TRUE(window->rect().contains(at)) << text.toStdString() << " lies inside the window";
+        int widest = 0;
+        for (const QString& line : text.split(u'\n'))
+            widest = std::max(widest, w->fontMetrics().horizontalAdvance(line));
+        EXPECT_GE(w->width(), widest) << text.toStdString() << " has room for its text";
+    }
 }
 
 }  // namespace zv::test

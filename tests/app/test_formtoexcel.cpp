@@ -365,15 +365,20 @@ TEST_F(FormtoexcelTest, ReplacesAFileOnlyWhenTheUserAgreesAndNeverTheProject) {
     EXPECT_FALSE(QFileInfo::exists(inFolder(QStringLiteral("missing/x.xlsx"))));
 }
 
-// Renders the three tabs when ZV_SCREENSHOT_DIR names a folder.
-TEST_F(FormtoexcelTest, Screenshot) {
+// Each of the three tabs shows its boxes whole; their pictures are kept when ZV_SCREENSHOT_DIR names
+// a folder.
+TEST_F(FormtoexcelTest, EveryTabShowsItsBoxesWhole) {
     const QString folder = test::screenshotFolder();
-    if (folder.isEmpty()) GTEST_SKIP() << "ZV_SCREENSHOT_DIR not set";
+    int boxesShown = 0;
     for (int tab = 0; tab < 3; ++tab) {
+        SCOPED_TRACE(tab);
         window->SSTab1->setCurrentIndex(tab);
         window->adjustSize();
+        test::expectCaptionsShownWhole(window.get());
+        for (QCheckBox* box : window->Check1) boxesShown += box->isVisibleTo(window.get());
         test::saveScreenshot(window.get(), folder, QStringLiteral("export-tab%1").arg(tab + 1));
     }
+    EXPECT_EQ(boxesShown, 22) << "each table's box on one of the tabs";
 }
 
 }  // namespace

@@ -116,7 +116,9 @@ TEST_F(FormzgsTest, EnterWrapsAndALeftBoxMustHoldANumber) {
         f.prompter.clear();
         typeOver(form->Text1[2], QString::fromLatin1(text));
         QTest::keyClick(form->Text1[2], Qt::Key_Tab);
-        QTest::qWait(20);
+        // The box is checked by a call queued when the focus leaves it.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !form->Text1[2]->hasFocus(); })) << text;
+        QApplication::processEvents();
         EXPECT_TRUE(f.prompter.asked().empty()) << text;
     }
     click(form->Command1[0]);

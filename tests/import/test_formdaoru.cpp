@@ -281,8 +281,7 @@ TEST_F(FormdaoruTest, ThePickerListsOneKindAndCopiesTheTickedRecords) {
     EXPECT_EQ(project().count(s("bujde")), 9);
 
     click(list->Command1[1]);
-    QTest::qWait(0);
-    EXPECT_FALSE(picker());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !picker(); }));
 }
 
 TEST_F(FormdaoruTest, APickerOverAFileThatIsNotAProjectListsNothingAndImportsNothing) {

@@ -788,8 +788,9 @@ TEST_F(UnitPriceWindow, RefreshPopupAndQuit) {
     QTest::mousePress(page, Qt::RightButton, {}, QPoint(page->width() - 10, 12));
     ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }));
     popup->close();
+    // The menu shows within the press, as above; a press on a control shows none.
     QTest::mousePress(form->Command1[1], Qt::RightButton, {}, QPoint(5, 5));
-    QTest::qWait(50);
+    QApplication::processEvents();
     EXPECT_FALSE(popup->isVisible());
 
     QPointer<Formdanjiashuru> closing = form;
