@@ -20,6 +20,7 @@
 #include "app/commandtable.h"
 #include "app/formtoexcel.h"
 #include "app/mainwindowfixture.h"
+#include "app/screenshots.h"
 #include "common/databinding.h"
 #include "common/datagrid.h"
 #include "costs/formlinshi_1.h"
@@ -689,12 +690,10 @@ TEST_F(PartEditor, TheWorkbookAndReportWindowsWriteTheCellBeingTypedBeforeTheirW
     EXPECT_EQ(stored("jianzhu", "unit")[0], QStringLiteral("t"));
 }
 
-// Renders the main window with page 1 of the editor on a part table of every kind of row when
-// ZV_SCREENSHOT_DIR names a folder.
-TEST_F(PartEditor, Screenshot) {
-    const QString folder = qEnvironmentVariable("ZV_SCREENSHOT_DIR");
-    if (folder.isEmpty()) GTEST_SKIP() << "ZV_SCREENSHOT_DIR not set";
-    setUpChineseAppearance(*qApp);
+// On the main window, page 1 of the editor shows a part table of every kind of row with its figures
+// in place; the picture is kept when ZV_SCREENSHOT_DIR names a folder.
+TEST_F(PartEditor, PageOneShowsEveryKindOfRowWithItsFigures) {
+    const QString folder = test::screenshotFolder();
     seed("jdanjia1", {{{"nn", 1}, {"name", "土方开挖"}, {"price2", 12.35}},
                       {{"nn", 2}, {"name", "石方开挖"}, {"price2", 58.2}},
                       {{"nn", 3}, {"name", "C20混凝土"}, {"price2", 410.6}}});
@@ -732,8 +731,13 @@ TEST_F(PartEditor, Screenshot) {
     }
     open();
     clickCell(grid(0), 4, "num");
-    QTest::qWait(100);
-    window->grab().save(folder + QStringLiteral("/shuru.png"));
+    EXPECT_EQ(grid(0)->currentIndex(), index(0, 4, "num"));
+    test::expectRowsInView(grid(0), std::size(rows));
+    EXPECT_EQ(cell(0, 2, "name"), QStringLiteral("土方开挖"));
+    EXPECT_EQ(cell(0, 4, "num").toDouble(), 243000);
+    EXPECT_EQ(cell(0, 5, "hao"), QStringLiteral("={3}*0.02"));
+    EXPECT_EQ(cell(0, 8, "bianhao"), QStringLiteral("二"));
+    test::saveScreenshot(window.get(), folder, QStringLiteral("shuru"));
 }
 
 }  // namespace
