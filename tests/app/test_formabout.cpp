@@ -134,11 +134,12 @@ TEST(FormAbout, OkEnterAndEscapeCloseTheBox) {
     }
 }
 
-// Renders the box when ZV_SCREENSHOT_DIR names a folder.
-TEST_F(FormAboutTest, Screenshot) {
+// At its own size the box shows every line whole; its picture is kept when ZV_SCREENSHOT_DIR names a
+// folder.
+TEST_F(FormAboutTest, AtItsOwnSizeEveryLineIsShownWhole) {
     const QString folder = test::screenshotFolder();
-    if (folder.isEmpty()) GTEST_SKIP() << "ZV_SCREENSHOT_DIR not set";
     box.adjustSize();
+    test::expectCaptionsShownWhole(&box);
     test::saveScreenshot(&box, folder, QStringLiteral("about"));
 }
 

@@ -10,11 +10,20 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QXmlStreamReader>
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <vector>
 
+#include "app/excelexport.h"
 #include "app/formtoexcel.h"
+#include "app/totalcalculation.h"
+#include "reports/pagesurface.h"
+#include "reports/reportscheme.h"
 #include "screenshots.h"
 #include "support/fixtures.h"
 
@@ -60,12 +69,50 @@ class Workbook {
         }
         return cells;
     }
+    // The rows of the n-th worksheet that hold values, top to bottom, each its values left to right.
+    std::vector<QVariantList> rows(int n) const {
+        std::map<std::pair<int, int>, QVariant> byPlace;
+        const auto all = cells(n);
+        for (auto it = all.begin(); it != all.end(); ++it) {
+            const QString& ref = it.key();
+            int column = 0, i = 0;
+            for (; i < ref.size() && ref[i].isLetter(); ++i)
+                column = column * 26 + (ref[i].unicode() - 'A' + 1);
+            byPlace[{ref.mid(i).toInt(), column}] = it.value();
+        }
+        std::vector<QVariantList> result;
+        int current = -1;
+        for (const auto& [place, value] : byPlace) {
+            if (place.first != current) result.emplace_back(), current = place.first;
+            result.back() << value;
+        }
+        return result;
+    }
     QStringList sheets;
 
   private:
     QString path_;
     QStringList shared_;
 };
+
+// Figures agree to a part in a billion; texts exactly.
+bool sameRow(const QVariantList& a, const QVariantList& b) {
+    if (a.size() != b.size()) return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const bool number = a[i].typeId() == QMetaType::Double;
+        if (number != (b[i].typeId() == QMetaType::Double)) return false;
+        if (!number && a[i] != b[i]) return false;
+        if (number &&
+            std::abs(a[i].toDouble() - b[i].toDouble()) > 1e-9 * std::max(1.0, std::abs(b[i].toDouble())))
+            return false;
+    }
+    return true;
+}
+std::string describe(const QVariantList& row) {
+    QStringList texts;
+    for (const QVariant& v : row) texts << v.toString();
+    return texts.join(u'|').toStdString();
+}
 
 class FormtoexcelTest : public ::testing::Test {
   protected:
@@ -332,6 +379,93 @@ TEST_F(FormtoexcelTest, ExportsOnlyTheTickedTables) {
     EXPECT_EQ(staff.value("C2"), QStringLiteral("计 算 公 式"));
 }
 
+// The generated benchmark project, calculated from labour to the total estimate, and exported with the
+// tables of the estimate proper ticked: each estimate table's worksheet holds, row for row and in
+// order, what its pages show, over many pages of headings, items and sums.
+TEST(GeneratedProjectWorkbook, EstimateTablesReadBackAsTheirPagesShowThem) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QProcess generate;
+    generate.start(QStringLiteral(ZV_GENERATOR),
+                   {QStringLiteral("--seed"), QStringLiteral("3"), QStringLiteral("--out"), folder.path()});
+    ASSERT_TRUE(generate.waitForFinished(-1));
+    ASSERT_EQ(generate.exitCode(), 0) << generate.readAllStandardError().toStdString();
+
+    ScriptedPrompter prompter;
+    ScriptedFileChooser chooser;
+    AppContext ctx(prompter, chooser);
+    ctx.ProgramFolder = folder.filePath(QStringLiteral("program"));
+    ctx.TempFolder = folder.path();
+    ctx.EstimateQuotaDatabase = Database::open(ctx.programFile(QStringLiteral("GD.mdb")));
+    ctx.BudgetQuotaDatabase = Database::open(ctx.programFile(QStringLiteral("YD.mdb")));
+    ctx.SharedDatabase = Database::open(ctx.programFile(QStringLiteral("gongyong.mdb")));
+    ctx.ProjectPath = folder.filePath(QStringLiteral("project.mdb"));
+    ctx.ProjectDatabase = Database::open(ctx.ProjectPath);
+    ctx.ProjectIsOpen = true;
+    for (const CalculationStep& step : calculationSteps())
+        if (step.run) step.run(ctx);
+    for (const auto& a : prompter.asked()) ADD_FAILURE() << a.text.toStdString();
+
+    formtoexcel window(ctx);
+    QStringList opened;
+    window.openFile = [&](const QString& path) { opened << path; };
+    window.show();
+    QTest::mouseClick(window.Command3[3], Qt::LeftButton);  // the annex's tables cleared
+    QTest::mouseClick(window.Command2[0], Qt::LeftButton);
+    ASSERT_EQ(opened.size(), 1) << (prompter.asked().empty() ? ""
+                                                             : prompter.asked().back().text.toStdString());
+    const Workbook book(opened.front());
+
+    Database& db = *ctx.ProjectDatabase;
+    const ReportOptions options = readReportOptions(db);
+    int longest = 0;
+    for (const ExportTable& table : exportTables()) {
+        const QString caption = QString::fromUtf8(table.caption);
+        if (!window.Check1[static_cast<size_t>(table.box)]->isChecked()) continue;
+        SCOPED_TRACE(caption.toStdString());
+        const int sheet = static_cast<int>(book.sheets.indexOf(caption)) + 1;
+        ASSERT_GT(sheet, 0);
+        std::vector<FormedTable> formed;
+        PageSurface surface;
+        ScriptedPrompter quiet;
+        for (const auto report : table.reports) {
+            ReportContext rc{db, quiet, surface, options, &formed};
+            report(rc);
+        }
+        ASSERT_FALSE(formed.empty()) << (quiet.asked().empty() ? ""
+                                                               : quiet.asked().back().text.toStdString());
+        const std::vector<QVariantList> rows = book.rows(sheet);
+        size_t at = 0;
+        for (const FormedTable& t : formed) {
+            ASSERT_FALSE(t.form.rows.empty());
+            std::vector<QVariantList> expected;
+            for (const auto& cells : t.form.rows) {
+                QVariantList values;
+                for (const TableCell& cell : cells) {
+                    bool printed = false;
+                    const double figure = cell.text.trimmed().toDouble(&printed);
+                    if (cell.number)
+                        values << (printed ? figure : *cell.number);
+                    else if (!cell.text.isEmpty())
+                        values << cell.text;
+                }
+                expected.push_back(values);
+            }
+            // The table's first row, then every row after it in order.
+            while (at < rows.size() && !sameRow(rows[at], expected.front())) ++at;
+            ASSERT_LT(at, rows.size()) << "the first row of " << t.form.title.toStdString();
+            for (size_t r = 0; r < expected.size(); ++r, ++at) {
+                ASSERT_LT(at, rows.size()) << "row " << r << " of " << expected.size();
+                if (sameRow(rows[at], expected[r])) continue;
+                ADD_FAILURE() << "row " << r << ": " << describe(rows[at]) << " | " << describe(expected[r]);
+                break;  // the first row that differs says enough
+            }
+            longest = std::max(longest, static_cast<int>(expected.size()));
+        }
+    }
+    EXPECT_GT(longest, 100) << "tables over many pages";
+}
+
 TEST_F(FormtoexcelTest, ReplacesAFileOnlyWhenTheUserAgreesAndNeverTheProject) {
     const QString path = inFolder(QStringLiteral("old.xlsx"));
     test::writeFile(path, "old");
@@ -365,15 +499,20 @@ TEST_F(FormtoexcelTest, ReplacesAFileOnlyWhenTheUserAgreesAndNeverTheProject) {
     EXPECT_FALSE(QFileInfo::exists(inFolder(QStringLiteral("missing/x.xlsx"))));
 }
 
-// Renders the three tabs when ZV_SCREENSHOT_DIR names a folder.
-TEST_F(FormtoexcelTest, Screenshot) {
+// Each of the three tabs shows its boxes whole; their pictures are kept when ZV_SCREENSHOT_DIR names
+// a folder.
+TEST_F(FormtoexcelTest, EveryTabShowsItsBoxesWhole) {
     const QString folder = test::screenshotFolder();
-    if (folder.isEmpty()) GTEST_SKIP() << "ZV_SCREENSHOT_DIR not set";
+    int boxesShown = 0;
     for (int tab = 0; tab < 3; ++tab) {
+        SCOPED_TRACE(tab);
         window->SSTab1->setCurrentIndex(tab);
         window->adjustSize();
+        test::expectCaptionsShownWhole(window.get());
+        for (QCheckBox* box : window->Check1) boxesShown += box->isVisibleTo(window.get());
         test::saveScreenshot(window.get(), folder, QStringLiteral("export-tab%1").arg(tab + 1));
     }
+    EXPECT_EQ(boxesShown, 22) << "each table's box on one of the tabs";
 }
 
 }  // namespace

@@ -567,16 +567,17 @@ TEST_F(MainWindow, PanesOpenWideEnoughAndKeepTheirWindowsWhenTheProjectIsCompact
     f.prompter.push(Prompter::Answer::Yes);
     trigger(QStringLiteral("menuyasuogongcheng"));
     ASSERT_FALSE(f.ctx.ProjectIsOpen);
-    QTest::qWait(50);
-    if (!folder.isEmpty()) window->grab().save(folder + QStringLiteral("/panes_after.png"));
+    // The closed navigators go through deleteLater and their panes fill again once they are gone.
     for (int position : {1, 2}) {
         SCOPED_TRACE(position);
         QDockWidget* dock = window->panes().dock(position);
         EXPECT_TRUE(dock->isVisible());
-        ASSERT_TRUE(dock->widget());
-        EXPECT_TRUE(dock->widget()->isVisible()) << "a fresh navigator in the pane";
-        EXPECT_EQ(dock->size(), sizes[position - 1]) << "the pane keeps its size";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dock->widget() && dock->widget()->isVisible(); }))
+            << "a fresh navigator in the pane";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dock->size() == sizes[position - 1]; }))
+            << "the pane keeps its size";
     }
+    if (!folder.isEmpty()) window->grab().save(folder + QStringLiteral("/panes_after.png"));
 }
 
 }  // namespace

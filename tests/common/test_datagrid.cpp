@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
@@ -254,12 +255,12 @@ TEST_F(DataGridTest, FiguresSitAtTheRightOfTheirCellsAndTextAtTheLeft) {
     EXPECT_EQ(alignment(grid, 0, 0), Qt::AlignRight);
     for (int column : {0, 1}) {
         SCOPED_TRACE(column);
-        auto* editor = qobject_cast<QLineEdit*>(openEditor(grid, 1, column));
+        QPointer<QLineEdit> editor = qobject_cast<QLineEdit*>(openEditor(grid, 1, column));
         ASSERT_TRUE(editor);
         EXPECT_EQ(editor->alignment() & Qt::AlignHorizontal_Mask,
                   column == 0 ? Qt::AlignRight : Qt::AlignLeft);
         QTest::keyClick(editor, Qt::Key_Escape);
-        QTest::qWait(0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return editor.isNull(); })) << "the editor is gone";
     }
     grid->setFiguresColumn(0, false);
     EXPECT_EQ(alignment(grid, 0, 0), Qt::AlignLeft);

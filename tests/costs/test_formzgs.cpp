@@ -10,6 +10,7 @@
 
 #include "app/appearance.h"
 #include "app/mainwindowfixture.h"
+#include "app/screenshots.h"
 #include "common/database.h"
 #include "common/databinding.h"
 #include "common/datagrid.h"
@@ -116,7 +117,9 @@ TEST_F(FormzgsTest, EnterWrapsAndALeftBoxMustHoldANumber) {
         f.prompter.clear();
         typeOver(form->Text1[2], QString::fromLatin1(text));
         QTest::keyClick(form->Text1[2], Qt::Key_Tab);
-        QTest::qWait(20);
+        // The box is checked by a call queued when the focus leaves it.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !form->Text1[2]->hasFocus(); })) << text;
+        QApplication::processEvents();
         EXPECT_TRUE(f.prompter.asked().empty()) << text;
     }
     click(form->Command1[0]);
@@ -263,14 +266,15 @@ TEST_F(FormzgsTest, TheCalculationCommandWritesTheTablesOfANewProject) {
     EXPECT_DOUBLE_EQ(stored("zongliuliang", "heji", 22).toDouble(), 0);
 }
 
-TEST_F(FormzgsTest, Screenshot) {
-    const QString folder = qEnvironmentVariable("ZV_SCREENSHOT_DIR");
-    if (folder.isEmpty()) GTEST_SKIP() << "ZV_SCREENSHOT_DIR not set";
-    setUpChineseAppearance(*qApp);
+// The window shows its captions whole and the five rows of its grid; its picture is kept when
+// ZV_SCREENSHOT_DIR names a folder.
+TEST_F(FormzgsTest, ShowsItsCaptionsAndEveryRowOfItsGrid) {
+    const QString folder = test::screenshotFolder();
     Formzgs* form = open();
     ASSERT_TRUE(form);
-    QApplication::processEvents();
-    form->grab().save(folder + QStringLiteral("/formzgs.png"));
+    test::expectCaptionsShownWhole(form);
+    test::expectRowsInView(form->TDBGrid1, 5);
+    test::saveScreenshot(form, folder, QStringLiteral("formzgs"));
 }
 
 }  // namespace

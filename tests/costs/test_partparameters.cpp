@@ -9,6 +9,7 @@
 
 #include "app/appearance.h"
 #include "app/mainwindowfixture.h"
+#include "app/screenshots.h"
 #include "common/database.h"
 #include "costs/formlinshi_1.h"
 #include "costs/formqita_1.h"
@@ -69,32 +70,32 @@ TEST_F(PartParametersHook, ADialogThatCannotOpenSaysWhy) {
     EXPECT_EQ(f.prompter.asked()[0].icon, Prompter::Icon::Critical);
 }
 
-// Renders both dialogs when ZV_SCREENSHOT_DIR names a folder.
+// Both dialogs show every caption of every page whole; their pictures are kept when
+// ZV_SCREENSHOT_DIR names a folder.
 class PartParameterDialogs : public test::PriceProjectTest {};
 
-TEST_F(PartParameterDialogs, Screenshot) {
-    const QString folder = qEnvironmentVariable("ZV_SCREENSHOT_DIR");
-    if (folder.isEmpty()) GTEST_SKIP() << "ZV_SCREENSHOT_DIR not set";
-    setUpChineseAppearance(*qApp);
+TEST_F(PartParameterDialogs, ShowEveryCaptionOfEveryPageWhole) {
+    const QString folder = test::screenshotFolder();
     openProject(QStringLiteral("shots.mdb"));
     const auto shoot = [&](QDialog* dialog, const QString& name) {
+        SCOPED_TRACE(name.toStdString());
         ASSERT_TRUE(test::showActive(dialog));
-        QApplication::processEvents();
-        dialog->grab().save(folder + u'/' + name);
+        test::expectCaptionsShownWhole(dialog);
+        test::saveScreenshot(dialog, folder, name);
     };
     auto* temporary = new Formlinshi_1(f.ctx);
-    shoot(temporary, QStringLiteral("formlinshi_1.png"));
+    shoot(temporary, QStringLiteral("formlinshi_1"));
     temporary->Option1[1]->click();
-    shoot(temporary, QStringLiteral("formlinshi_1_river.png"));
+    shoot(temporary, QStringLiteral("formlinshi_1_river"));
     temporary->SSTab1->setCurrentIndex(1);
-    shoot(temporary, QStringLiteral("formlinshi_1_other.png"));
+    shoot(temporary, QStringLiteral("formlinshi_1_other"));
     temporary->Option1[0]->click();
     delete temporary;
 
     auto* independent = new Formqita_1(f.ctx);
-    shoot(independent, QStringLiteral("formqita_1_letters.png"));
+    shoot(independent, QStringLiteral("formqita_1_letters"));
     independent->SSTab1->setCurrentIndex(1);
-    shoot(independent, QStringLiteral("formqita_1.png"));
+    shoot(independent, QStringLiteral("formqita_1"));
     delete independent;
 }
 

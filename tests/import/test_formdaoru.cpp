@@ -281,8 +281,7 @@ TEST_F(FormdaoruTest, ThePickerListsOneKindAndCopiesTheTickedRecords) {
     EXPECT_EQ(project().count(s("bujde")), 9);
 
     click(list->Command1[1]);
-    QTest::qWait(0);
-    EXPECT_FALSE(picker());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !picker(); }));
 }
 
 TEST_F(FormdaoruTest, APickerOverAFileThatIsNotAProjectListsNothingAndImportsNothing) {
@@ -324,10 +323,11 @@ TEST_F(FormdaoruTest, ThePickerOverTheOpenProjectCopiesOnceAndClosesWithTheProje
     EXPECT_FALSE(window->windows().find<Formdaoru>());
 }
 
-// Renders the import window and the record picker beside it when ZV_SCREENSHOT_DIR names a folder.
-TEST_F(FormdaoruTest, Screenshot) {
+// The import window shows its captions whole with the ticked kinds, and the record picker beside it
+// lists the source's two quotas with the ticked one; the pictures are kept when ZV_SCREENSHOT_DIR
+// names a folder.
+TEST_F(FormdaoruTest, TheWindowAndItsPickerShowTheSourcesRecords) {
     const QString folder = test::screenshotFolder();
-    if (folder.isEmpty()) GTEST_SKIP() << "ZV_SCREENSHOT_DIR not set";
     fillSource([](Database& db) {
         db.addRow(s("bujde"), {{s("number"), s("B1-1")}, {s("method"), s("人工挖土 一、二类土")}});
         db.addRow(s("bujde"), {{s("number"), s("B2-14")}, {s("method"), s("混凝土 C20")}});
@@ -336,9 +336,17 @@ TEST_F(FormdaoruTest, Screenshot) {
     type(form->Text1, sourcePath);
     click(form->Check1[0]);
     click(form->Check1[3]);
+    EXPECT_TRUE(form->Check1[0]->isChecked() && form->Check1[3]->isChecked());
+    test::expectCaptionsShownWhole(form);
     test::saveScreenshot(form, folder, s("formdaoru"));
     click(form->Command2[2]);
+    ASSERT_TRUE(picker());
     tick(picker()->List1, 1);
+    EXPECT_EQ(picker()->List1->count(), 2);
+    EXPECT_TRUE(picker()->List1->item(1)->text().contains(s("B2-14")));
+    EXPECT_EQ(picker()->List1->item(1)->checkState(), Qt::Checked);
+    test::expectRowsInView(picker()->List1, 2);
+    test::expectCaptionsShownWhole(picker());
     test::saveScreenshot(picker(), folder, s("formdaoru_1"));
 }
 

@@ -14,13 +14,17 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <functional>
 
 #include "app/appearance.h"
 #include "app/commandtable.h"
 #include "app/formtoexcel.h"
 #include "app/mainwindowfixture.h"
+#include "app/screenshots.h"
 #include "common/databinding.h"
 #include "common/datagrid.h"
+#include "costs/formlinshi_1.h"
+#include "costs/formqita_1.h"
 #include "items/formshuru.h"
 #include "items/partpages.h"
 #include "reports/formprint.h"
@@ -392,10 +396,6 @@ TEST_F(PartEditor, ARowTypedOnTheNewRowLineStaysWhereItWasTyped) {
 TEST_F(PartEditor, StandardItemsAndParameterDialogsOnPagesFourAndFive) {
     seed("linshi", numbered(20));
     seed("qita", numbered(3));
-    std::vector<std::pair<int, QWidget*>> shown;
-    f.ctx.ShowPartParameters = [&](AppContext&, int part, QWidget* parent) {
-        shown.emplace_back(part, parent);
-    };
     open();
     showPage(3);
     f.prompter.push(Prompter::Answer::No);
@@ -411,14 +411,40 @@ TEST_F(PartEditor, StandardItemsAndParameterDialogsOnPagesFourAndFive) {
     EXPECT_EQ(cell(3, 0, "name"), f.ctx.SharedDatabase->readAll("bzlinshi")[0].value("name").toString());
     EXPECT_EQ(project().count("qita"), 3) << "page 5 is left alone";
 
+    // 参数设置 opens the page's own dialog over the editor; what is typed there is stored on 确定.
+    const auto setParameter = [&](auto* dialog, QLineEdit* box, const QString& text) {
+        ASSERT_TRUE(dialog) << "the page's dialog is the modal window";
+        EXPECT_EQ(dialog->parentWidget(), form);
+        QTest::mouseClick(box, Qt::LeftButton);
+        box->selectAll();
+        QTest::keyClicks(box, text);
+        QTest::mouseClick(dialog->Command1, Qt::LeftButton);
+    };
+    const auto answerDialog = [&](std::function<void(QWidget*)> answer) {
+        QTimer::singleShot(0, form, [answer] { answer(QApplication::activeModalWidget()); });
+    };
     clickCell(grid(3), 2, "name");
+    answerDialog([&](QWidget* modal) {
+        auto* temporary = qobject_cast<Formlinshi_1*>(modal);
+        setParameter(temporary, temporary ? temporary->Text1[1] : nullptr, QStringLiteral("950"));
+        if (modal && modal->isVisible()) modal->close();
+    });
     press(3, PartCommand::Parameters);
+    EXPECT_FALSE(QApplication::activeModalWidget());
+    EXPECT_EQ(project().readAll("linshixs")[0].value("lsxsp").toDouble(), 950);
     showPage(4);
+    answerDialog([&](QWidget* modal) {
+        auto* independent = qobject_cast<Formqita_1*>(modal);
+        if (independent) independent->SSTab1->setCurrentIndex(1);
+        setParameter(independent, independent ? independent->Text1[0] : nullptr, QStringLiteral("{4}*12"));
+        if (modal && modal->isVisible()) modal->close();
+    });
     press(4, PartCommand::Parameters);
-    ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[0], std::make_pair(4, static_cast<QWidget*>(form)));
-    EXPECT_EQ(shown[1].first, 5);
+    EXPECT_FALSE(QApplication::activeModalWidget());
+    EXPECT_EQ(project().readAll("jingchangfeiyong")[0].value("s2").toString(), QStringLiteral("{4}*12"));
     EXPECT_EQ(form->Data[3]->position(), 2) << "the page keeps its rows and its current row";
+    EXPECT_EQ(project().count("linshi"), f.ctx.SharedDatabase->count("bzlinshi"));
+    EXPECT_EQ(f.prompter.asked().size(), 2u) << "no message beyond the two questions";
 
     // An empty standard table empties the page; one that cannot be read leaves it and says why.
     f.ctx.SharedDatabase->deleteAll("bzqita");
@@ -514,6 +540,39 @@ TEST_F(PartEditor, AClipboardWriteTheFileRefusesShowsTheFailureAndWhatTheFileHol
     EXPECT_TRUE(f.prompter.asked().empty());
     EXPECT_EQ(stored("jianzhu", "name"), (QStringList{"r1", "r2", "r3", "a", "b"}));
     EXPECT_TRUE(shownAsStored());
+}
+
+// More lines than rows from the current row down: the rows to the end take the first lines, the
+// others find no row and are dropped; no row is added and the last row keeps its line.
+TEST_F(PartEditor, PastedLinesBeyondTheLastRowAreDropped) {
+    seed("jianzhu", numbered(4));
+    open();
+    QGuiApplication::clipboard()->setText(QStringLiteral("a\r\nb\r\nc\r\nd\r\n"));
+    clickCell(grid(0), 2, "name");
+    trigger(QStringLiteral("menu_zhantie"));
+    EXPECT_EQ(stored("jianzhu", "name"), (QStringList{"r1", "r2", "a", "b"}));
+    EXPECT_EQ(cell(0, 3, "name"), QStringLiteral("b"));
+    EXPECT_EQ(project().count("jianzhu"), 4);
+}
+
+// 复制数据 of a row whose numbers are stored empty holds 0 for them, and 粘贴数据 writes 0, not empty.
+TEST_F(PartEditor, EmptyNumbersAreCopiedAndPastedAsZero) {
+    seed("jianzhu", {{{"xu", 1}, {"name", "empty"}},
+                     {{"xu", 2}, {"name", "full"}, {"num", 5.0}, {"unitprice", 7.0}, {"gcl", 3}}});
+    open();
+    clickCell(grid(0), 0, "name");
+    press(0, PartCommand::Copy);
+    clickCell(grid(0), 1, "name");
+    press(0, PartCommand::Paste);
+    const Row pasted = project().readAll("jianzhu", "xu, rowid")[1];
+    for (const char* field : {"num", "unitprice", "gcl"}) {
+        SCOPED_TRACE(field);
+        EXPECT_EQ(f.ctx.RecordCopyBuffer.value(QString::fromLatin1(field)).toDouble(), 0.0);
+        EXPECT_FALSE(f.ctx.RecordCopyBuffer.value(QString::fromLatin1(field)).isNull());
+        EXPECT_FALSE(pasted.isNull(QString::fromLatin1(field)));
+        EXPECT_EQ(pasted.value(QString::fromLatin1(field)).toDouble(), 0.0);
+    }
+    EXPECT_EQ(pasted.value("name").toString(), QStringLiteral("empty"));
 }
 
 // A row being typed is written when the window closes, and when a project switch closes it.
@@ -681,12 +740,10 @@ TEST_F(PartEditor, TheWorkbookAndReportWindowsWriteTheCellBeingTypedBeforeTheirW
     EXPECT_EQ(stored("jianzhu", "unit")[0], QStringLiteral("t"));
 }
 
-// Renders the main window with page 1 of the editor on a part table of every kind of row when
-// ZV_SCREENSHOT_DIR names a folder.
-TEST_F(PartEditor, Screenshot) {
-    const QString folder = qEnvironmentVariable("ZV_SCREENSHOT_DIR");
-    if (folder.isEmpty()) GTEST_SKIP() << "ZV_SCREENSHOT_DIR not set";
-    setUpChineseAppearance(*qApp);
+// On the main window, page 1 of the editor shows a part table of every kind of row with its figures
+// in place; the picture is kept when ZV_SCREENSHOT_DIR names a folder.
+TEST_F(PartEditor, PageOneShowsEveryKindOfRowWithItsFigures) {
+    const QString folder = test::screenshotFolder();
     seed("jdanjia1", {{{"nn", 1}, {"name", "土方开挖"}, {"price2", 12.35}},
                       {{"nn", 2}, {"name", "石方开挖"}, {"price2", 58.2}},
                       {{"nn", 3}, {"name", "C20混凝土"}, {"price2", 410.6}}});
@@ -724,8 +781,13 @@ TEST_F(PartEditor, Screenshot) {
     }
     open();
     clickCell(grid(0), 4, "num");
-    QTest::qWait(100);
-    window->grab().save(folder + QStringLiteral("/shuru.png"));
+    EXPECT_EQ(grid(0)->currentIndex(), index(0, 4, "num"));
+    test::expectRowsInView(grid(0), std::size(rows));
+    EXPECT_EQ(cell(0, 2, "name"), QStringLiteral("土方开挖"));
+    EXPECT_EQ(cell(0, 4, "num").toDouble(), 243000);
+    EXPECT_EQ(cell(0, 5, "hao"), QStringLiteral("={3}*0.02"));
+    EXPECT_EQ(cell(0, 8, "bianhao"), QStringLiteral("二"));
+    test::saveScreenshot(window.get(), folder, QStringLiteral("shuru"));
 }
 
 }  // namespace

@@ -293,11 +293,11 @@ TEST_F(MaterialWindowTest, RebuildAsksWhetherTheEnteredPricesStay) {
 
 class MaterialWindowShellTest : public test::MainWindowTest {};
 
-// Renders the window with a sample list over the main window on a large and a small screen, and its
-// other two pages, when ZV_SCREENSHOT_DIR names a folder.
-TEST_F(MaterialWindowShellTest, Screenshot) {
+// Over the main window on a large and a small screen the window shows the sample list with its
+// figures, and its other two pages their captions whole; the pictures are kept when
+// ZV_SCREENSHOT_DIR names a folder.
+TEST_F(MaterialWindowShellTest, ShowsTheSampleListOnEveryScreenAndItsOtherPagesWhole) {
     const QString folder = test::screenshotFolder();
-    if (folder.isEmpty()) GTEST_SKIP() << "ZV_SCREENSHOT_DIR not set";
     openNewProject(QStringLiteral("w.mdb"));
     Database& db = *f.ctx.ProjectDatabase;
     ensureWinwater(db);
@@ -334,13 +334,19 @@ TEST_F(MaterialWindowShellTest, Screenshot) {
         // Opened centred over the main window, as on a screen of that size.
         materials->move(window->mapToGlobal(window->rect().center()) - materials->rect().center());
         m.clickCell(2, "yuanjia");
-        QTest::qWait(100);
+        EXPECT_EQ(materials->TDBGrid2->currentIndex().row(), 2) << size.width << " wide";
+        EXPECT_EQ(m.cell(2, "yuanjia").toDouble(), 0.5);
+        test::expectRowsInView(materials->TDBGrid2, 3);
+        EXPECT_EQ(materials->TDBGrid2->model()->rowCount(), std::size(samples));
         test::saveScreenshot(window.get(), folder, QStringLiteral("materials"));
     }
-    materials->SSTab1->setCurrentIndex(1);
-    test::saveScreenshot(materials, folder, QStringLiteral("materials_switches"));
-    materials->SSTab1->setCurrentIndex(2);
-    test::saveScreenshot(materials, folder, QStringLiteral("materials_catalogue"));
+    for (int page : {1, 2}) {
+        materials->SSTab1->setCurrentIndex(page);
+        test::expectCaptionsShownWhole(materials);
+        test::saveScreenshot(
+            materials, folder,
+            page == 1 ? QStringLiteral("materials_switches") : QStringLiteral("materials_catalogue"));
+    }
 }
 
 TEST_F(MaterialWindowShellTest, TheArrowButtonsShowEachUtilityWindowOnce) {

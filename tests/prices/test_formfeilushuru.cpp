@@ -13,6 +13,7 @@
 
 #include "app/appearance.h"
 #include "app/mainwindowfixture.h"
+#include "app/screenshots.h"
 #include "common/database.h"
 #include "common/databinding.h"
 #include "prices/formfeilushuru.h"
@@ -298,15 +299,21 @@ TEST_F(FormfeilushuruTest, ARefusedRateHoldsTheTabAndTheWindow) {
     EXPECT_EQ(stored(2, QStringLiteral("n14")).toDouble(), 40);
 }
 
-// Renders the window when ZV_SCREENSHOT_DIR names a folder.
-TEST_F(FormfeilushuruTest, Screenshot) {
-    const QString folder = qEnvironmentVariable("ZV_SCREENSHOT_DIR");
-    if (folder.isEmpty()) GTEST_SKIP() << "ZV_SCREENSHOT_DIR not set";
-    setUpChineseAppearance(*qApp);
+// Each tab shows its captions whole and every rate box of its own; the pictures are kept when
+// ZV_SCREENSHOT_DIR names a folder.
+TEST_F(FormfeilushuruTest, EachTabShowsItsCaptionsAndRateBoxes) {
+    const QString folder = test::screenshotFolder();
     open();
-    window->grab().save(folder + QStringLiteral("/fees_general.png"));
-    chooseTab(1);
-    window->grab().save(folder + QStringLiteral("/fees.png"));
+    for (int tab = 0; tab < 3; ++tab) {
+        SCOPED_TRACE(tab);
+        chooseTab(tab);
+        test::expectCaptionsShownWhole(window);
+        for (QLineEdit* box : rateBoxes(tab)) {
+            const QRect at(box->mapTo(window, QPoint(0, 0)), box->size());
+            EXPECT_TRUE(box->isVisible() && window->rect().contains(at)) << box->objectName().toStdString();
+        }
+        test::saveScreenshot(window, folder, QStringLiteral("fees%1").arg(tab));
+    }
 }
 
 class FormfeilushuruMainWindowTest : public test::MainWindowTest {};

@@ -14,6 +14,7 @@
 
 #include "app/appearance.h"
 #include "app/mainwindowfixture.h"
+#include "app/screenshots.h"
 #include "common/databinding.h"
 #include "common/datagrid.h"
 #include "common/vbnum.h"
@@ -319,17 +320,17 @@ TEST_F(MixWindowTest, AddWithoutCoefficientsFailsWithTheMessage) {
     EXPECT_TRUE(mixes().empty());
 }
 
-// Renders the window with the template's sample mixes when ZV_SCREENSHOT_DIR names a folder.
-TEST(MixWindowScreenshot, Screenshot) {
-    const QString folder = qEnvironmentVariable("ZV_SCREENSHOT_DIR");
-    if (folder.isEmpty()) GTEST_SKIP() << "ZV_SCREENSHOT_DIR not set";
-    setUpChineseAppearance(*qApp);
+// Five mixes added from the template's standard ones stand in view in the project's grid under the
+// window's captions; the picture is kept when ZV_SCREENSHOT_DIR names a folder.
+TEST(MixWindow, ShowsTheAddedMixesInViewUnderItsCaptions) {
+    const QString folder = test::screenshotFolder();
     test::ContextFixture f;
     f.openSharedDatabases();
     f.openProject(QStringLiteral("shot.mdb"));
     Formhntshuru window(f.ctx);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const int mixesBefore = window.Data1->rowCount();
     for (int row : {1, 5, 9, 13}) {
         window.Data2->moveTo(row);
         QTest::mouseClick(window.Command2_0, Qt::LeftButton);
@@ -337,7 +338,12 @@ TEST(MixWindowScreenshot, Screenshot) {
     QTest::mouseClick(window.Option1_3, Qt::LeftButton);
     window.Data2->moveTo(7);
     QTest::mouseClick(window.Command2_0, Qt::LeftButton);
-    window.grab().save(folder + QStringLiteral("/mixes.png"));
+    EXPECT_EQ(window.Data1->rowCount(), mixesBefore + 5);
+    test::expectRowsInView(window.TDBGrid1, mixesBefore + 5);
+    const QRect chosen = window.TDBGrid2->visualRect(window.TDBGrid2->currentIndex());
+    EXPECT_TRUE(window.TDBGrid2->viewport()->rect().intersects(chosen)) << "the standard mix chosen last";
+    test::expectCaptionsShownWhole(&window);
+    test::saveScreenshot(&window, folder, QStringLiteral("mixes"));
     window.close();
     f.ctx.ProjectDatabase.reset();
 }

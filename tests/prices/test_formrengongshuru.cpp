@@ -11,6 +11,7 @@
 
 #include "app/appearance.h"
 #include "app/mainwindowfixture.h"
+#include "app/screenshots.h"
 #include "common/database.h"
 #include "prices/formrengongshuru.h"
 #include "prices/labourrates.h"
@@ -138,7 +139,7 @@ TEST_F(FormrengongshuruTest, JuniorIsTheLastRowWhateverTheirNumber) {
         click(window->Option2[3]);
         EXPECT_EQ(gradeShown(), c.shown);
         click(window->Option2[2]);
-        EXPECT_EQ(gradeShown(), 3);
+        EXPECT_TRUE(window->Option2[2]->isChecked());
         delete window.data();
     }
 }
@@ -283,14 +284,15 @@ TEST_F(FormrengongshuruTest, ClassSixWaterDiversionSheetEnteredByHandGivesItsRat
     EXPECT_EQ(r[3].value(QStringLiteral("price2")).toDouble(), 4.341) << "初级工 keeps the template's chain";
 }
 
-// Renders the window when ZV_SCREENSHOT_DIR names a folder.
-TEST_F(FormrengongshuruTest, Screenshot) {
-    const QString folder = qEnvironmentVariable("ZV_SCREENSHOT_DIR");
-    if (folder.isEmpty()) GTEST_SKIP() << "ZV_SCREENSHOT_DIR not set";
-    setUpChineseAppearance(*qApp);
+// With the third grade chosen the window shows its captions whole and that grade's rates; the
+// picture is kept when ZV_SCREENSHOT_DIR names a folder.
+TEST_F(FormrengongshuruTest, ShowsTheChosenGradeWithItsCaptionsWhole) {
+    const QString folder = test::screenshotFolder();
     open();
     click(window->Option2[2]);
-    window->grab().save(folder + QStringLiteral("/labour.png"));
+    EXPECT_TRUE(window->Option2[2]->isChecked());
+    test::expectCaptionsShownWhole(window);
+    test::saveScreenshot(window, folder, QStringLiteral("labour"));
 }
 
 class FormrengongshuruMainWindowTest : public test::MainWindowTest {

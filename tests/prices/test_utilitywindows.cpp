@@ -13,6 +13,7 @@
 
 #include "app/appearance.h"
 #include "app/mainwindowfixture.h"
+#include "app/screenshots.h"
 #include "common/database.h"
 #include "common/databinding.h"
 #include "prices/formcailiaoshuru_dian1.h"
@@ -485,11 +486,15 @@ TEST_F(UtilityWindowTest, WithoutTheirRowsTheWindowsDoNotOpen) {
     EXPECT_EQ(air.Data1->position(), 0);
 }
 
-// Renders the three windows when ZV_SCREENSHOT_DIR names a folder.
-TEST_F(UtilityWindowTest, Screenshot) {
-    const QString folder = qEnvironmentVariable("ZV_SCREENSHOT_DIR");
-    if (folder.isEmpty()) GTEST_SKIP() << "ZV_SCREENSHOT_DIR not set";
-    setUpChineseAppearance(*qApp);
+// The three windows over the worked examples show their captions whole and the examples' figures; the
+// pictures are kept when ZV_SCREENSHOT_DIR names a folder.
+TEST_F(UtilityWindowTest, ShowTheWorkedExamplesWithTheirCaptionsWhole) {
+    const QString folder = test::screenshotFolder();
+    const auto shows = [](QWidget* w, const char* text) {
+        for (QLineEdit* box : w->findChildren<QLineEdit*>())
+            if (box->isVisibleTo(w) && box->text() == QLatin1String(text)) return true;
+        return false;
+    };
     // The worked examples.
     setElectricityRows();
     set(kWinwater, 2,
@@ -501,11 +506,19 @@ TEST_F(UtilityWindowTest, Screenshot) {
          {QStringLiteral("VOL"), 60},
          {QStringLiteral("LOST"), 5},
          {QStringLiteral("TANXIAO"), 0.02}});
-    open<FormCAILIAOSHURU_DIAN1>()->grab().save(folder + QStringLiteral("/dian.png"));
+    QWidget* shown = open<FormCAILIAOSHURU_DIAN1>();
+    test::expectCaptionsShownWhole(shown);
+    EXPECT_TRUE(shows(shown, "70") && shows(shown, "8001")) << "the electricity rows";
+    test::saveScreenshot(shown, folder, QStringLiteral("dian"));
     delete window.data();
-    open<FormCAILIAOSHURU_SHUI1>()->grab().save(folder + QStringLiteral("/shui.png"));
+    shown = open<FormCAILIAOSHURU_SHUI1>();
+    test::expectCaptionsShownWhole(shown);
+    EXPECT_TRUE(shows(shown, "60") && shows(shown, "8101")) << "the water row";
+    test::saveScreenshot(shown, folder, QStringLiteral("shui"));
     delete window.data();
-    open<Formcailiaoshuru_feng1>()->grab().save(folder + QStringLiteral("/feng.png"));
+    shown = open<Formcailiaoshuru_feng1>();
+    test::expectCaptionsShownWhole(shown);
+    test::saveScreenshot(shown, folder, QStringLiteral("feng"));
 }
 
 class UtilityWindowShellTest : public test::MainWindowTest {};

@@ -10,6 +10,7 @@
 
 #include "app/appearance.h"
 #include "app/mainwindowfixture.h"
+#include "app/screenshots.h"
 #include "quota/formaddjixie.h"
 #include "quota/quotaeditor.h"
 #include "support/fixtures.h"
@@ -256,11 +257,10 @@ TEST_F(FormaddjixieSwitchTest, EditsAreWrittenWhenAProjectSwitchClosesTheWindow)
     EXPECT_EQ(rows[0].value(QStringLiteral("name")).toString(), QStringLiteral("rig"));
 }
 
-// Renders the window with sample machines and a group when ZV_SCREENSHOT_DIR names a folder.
-TEST_F(FormaddjixieTest, Screenshot) {
-    const QString folder = qEnvironmentVariable("ZV_SCREENSHOT_DIR");
-    if (folder.isEmpty()) GTEST_SKIP() << "ZV_SCREENSHOT_DIR not set";
-    setUpChineseAppearance(*qApp);
+// With sample machines and a group, each tab shows its list and the first record's figures in its
+// boxes; the pictures are kept when ZV_SCREENSHOT_DIR names a folder.
+TEST_F(FormaddjixieTest, EachTabShowsItsListAndTheFirstRecordsFigures) {
+    const QString folder = test::screenshotFolder();
     db().addRow(kMachines, {{QStringLiteral("nn"), 1501},
                             {QStringLiteral("name"), QStringLiteral("凿岩台车 三臂")},
                             {QStringLiteral("unit"), QStringLiteral("台时")},
@@ -283,9 +283,22 @@ TEST_F(FormaddjixieTest, Screenshot) {
                           {QStringLiteral("n2"), 3012},
                           {QStringLiteral("m2"), 4}});
     open();
-    window->grab().save(folder + QStringLiteral("/formaddjixie.png"));
+    const auto boxTexts = [](const auto& boxes) {
+        QStringList texts;
+        for (QLineEdit* box : boxes) texts << box->text();
+        return texts;
+    };
+    test::expectCaptionsShownWhole(window);
+    test::expectRowsInView(window->List1, 2);
+    EXPECT_TRUE(boxTexts(window->Text1).contains(QStringLiteral("96.4")))
+        << boxTexts(window->Text1).join(u'|').toStdString();
+    test::saveScreenshot(window, folder, QStringLiteral("formaddjixie"));
     window->SSTab1->setCurrentIndex(1);
-    window->grab().save(folder + QStringLiteral("/formaddjixie_groups.png"));
+    test::expectCaptionsShownWhole(window);
+    test::expectRowsInView(window->List2, 1);
+    EXPECT_TRUE(boxTexts(window->Text2).contains(QStringLiteral("1009")))
+        << boxTexts(window->Text2).join(u'|').toStdString();
+    test::saveScreenshot(window, folder, QStringLiteral("formaddjixie_groups"));
 }
 
 }  // namespace

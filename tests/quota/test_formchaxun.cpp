@@ -364,11 +364,10 @@ TEST_F(FormchaxunMainWindow, TheCommandShowsOneMaximisedWindowAndRaisesItAgain) 
     EXPECT_GT(query->TDBGrid1->model()->rowCount(), 0);
 }
 
-// Renders the main window with the query showing a chapter on a large and a small screen when
-// ZV_SCREENSHOT_DIR names a folder.
-TEST_F(FormchaxunMainWindow, Screenshot) {
+// On a large and a small screen the query shows a chapter's quotas with the clicked one in view and
+// its title under the grid; the pictures are kept when ZV_SCREENSHOT_DIR names a folder.
+TEST_F(FormchaxunMainWindow, ShowsAChaptersQuotasAndTheClickedOnesTitleOnEveryScreen) {
     const QString folder = test::screenshotFolder();
-    if (folder.isEmpty()) GTEST_SKIP() << "ZV_SCREENSHOT_DIR not set";
     window->show();
     window->runCommand(QStringLiteral("menuchaxun"));
     auto* query = qobject_cast<Formchaxun*>(f.ctx.shell->windows().find(QStringLiteral("Formchaxun")));
@@ -381,7 +380,10 @@ TEST_F(FormchaxunMainWindow, Screenshot) {
         const QModelIndex second = query->TDBGrid1->model()->index(1, 1);
         QTest::mouseClick(query->TDBGrid1->viewport(), Qt::LeftButton, {},
                           query->TDBGrid1->visualRect(second).center());
-        QTest::qWait(100);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return query->Label3[1]->text() == second.data().toString(); }))
+            << size.width << " wide";
+        test::expectRowsInView(query->TDBGrid1, 2);
+        EXPECT_TRUE(query->Label3[1]->isVisible());
         test::saveScreenshot(window.get(), folder, QStringLiteral("chaxun"));
     }
 }

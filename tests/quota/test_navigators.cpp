@@ -14,6 +14,7 @@
 #include "app/appearance.h"
 #include "app/mainwindowfixture.h"
 #include "app/panehost.h"
+#include "app/screenshots.h"
 #include "common/databinding.h"
 #include "common/datagrid.h"
 #include "common/quotadata.h"
@@ -432,17 +433,22 @@ TEST_F(Navigators, WithoutAProjectTheProjectListsAreEmptyAndNothingIsFilled) {
     f.ctx.ProjectIsOpen = true;
 }
 
-// Renders the main window with both navigators and a quota shown when ZV_SCREENSHOT_DIR names a folder.
-TEST_F(Navigators, Screenshot) {
-    const QString folder = qEnvironmentVariable("ZV_SCREENSHOT_DIR");
-    if (folder.isEmpty()) GTEST_SKIP() << "ZV_SCREENSHOT_DIR not set";
-    setUpChineseAppearance(*qApp);
+// On the main window both navigators are on screen: the chosen quota's row in the first, its heading
+// rows and resource lines in the second. The picture is kept when ZV_SCREENSHOT_DIR names a folder.
+TEST_F(Navigators, BothShowTheChosenQuotaOnTheMainWindow) {
+    const QString folder = test::screenshotFolder();
     window->resize(1280, 800);
     choose(QStringLiteral("建筑概算第四章"));
     const int row = columnTexts(nav1->TDBGrid1, 0).indexOf(QStringLiteral("40001"));
+    ASSERT_GE(row, 0);
     clickCell(nav1->TDBGrid1, row, 0);
-    QTest::qWait(100);
-    window->grab().save(folder + QStringLiteral("/navigators.png"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return nav2Cell(0, "num") == QStringLiteral("40001"); }));
+    const QRect chosen = nav1->TDBGrid1->visualRect(nav1->TDBGrid1->model()->index(row, 0));
+    EXPECT_TRUE(nav1->TDBGrid1->viewport()->rect().intersects(chosen)) << "the chosen row in view";
+    test::expectRowsInView(nav2->TDBGrid1, 7);  // its heading rows
+    for (QWidget* pane : {static_cast<QWidget*>(nav1), static_cast<QWidget*>(nav2)})
+        EXPECT_TRUE(pane->isVisible());
+    test::saveScreenshot(window.get(), folder, QStringLiteral("navigators"));
 }
 
 }  // namespace

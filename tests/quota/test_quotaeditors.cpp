@@ -13,6 +13,7 @@
 
 #include "app/appearance.h"
 #include "app/mainwindowfixture.h"
+#include "app/screenshots.h"
 #include "common/databinding.h"
 #include "quota/formaddanzhuangdinger.h"
 #include "quota/formaddjianzhudinger.h"
@@ -554,29 +555,32 @@ TEST_F(QuotaEditorSwitchTest, EditsAreWrittenWhenAProjectSwitchClosesTheWindow) 
     }
 }
 
-// Renders both editors with sample quotas when ZV_SCREENSHOT_DIR names a folder.
-TEST_F(QuotaEditorTest, Screenshot) {
-    const QString folder = qEnvironmentVariable("ZV_SCREENSHOT_DIR");
-    if (folder.isEmpty()) GTEST_SKIP() << "ZV_SCREENSHOT_DIR not set";
-    setUpChineseAppearance(*qApp);
+// Both editors with quotas taken from the books list them all and show the chosen one in their boxes;
+// the pictures are kept when ZV_SCREENSHOT_DIR names a folder.
+TEST_F(QuotaEditorTest, BothEditorsListTheirQuotasAndShowTheChosenOne) {
+    const QString folder = test::screenshotFolder();
     open();
     for (const char* ref : {"g10365", "g20001", "y30001", "g10001"}) {
         type(window->Text4, QString::fromUtf8(ref));
         click(window->Command2);
     }
     chooseLine(1);
-    QApplication::processEvents();
-    window->grab().save(folder + QStringLiteral("/formaddjianzhudinger.png"));
+    EXPECT_EQ(window->lineBox(0)->text(), window->List1->item(1)->text());
+    test::expectRowsInView(window->List1, 4);
+    test::expectCaptionsShownWhole(window);
+    test::saveScreenshot(window, folder, QStringLiteral("formaddjianzhudinger"));
     delete window.data();
     open(true);
     for (const char* ref : {"g01005", "g08001", "y02001"}) {
         type(window->Text4, QString::fromUtf8(ref));
         click(window->Command2);
     }
-    window->grab().save(folder + QStringLiteral("/formaddanzhuangdinger.png"));
+    test::expectRowsInView(window->List1, 3);
+    test::expectCaptionsShownWhole(window);
+    test::saveScreenshot(window, folder, QStringLiteral("formaddanzhuangdinger"));
     chooseLine(1);
-    QApplication::processEvents();
-    window->grab().save(folder + QStringLiteral("/formaddanzhuangdinger_rate.png"));
+    EXPECT_EQ(window->lineBox(0)->text(), window->List1->item(1)->text());
+    test::saveScreenshot(window, folder, QStringLiteral("formaddanzhuangdinger_rate"));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "app/appearance.h"
 #include "app/mainwindowfixture.h"
+#include "app/screenshots.h"
 #include "reportfixture.h"
 #include "reports/formprint.h"
 #include "reports/formxianshi.h"
@@ -253,11 +254,10 @@ TEST_F(FormprintTest, AUnitPriceLeafDrawsTheSheetOfTheNumberItKeeps) {
     EXPECT_TRUE(f.prompter.asked().empty());
 }
 
-// ZV_SCREENSHOT_DIR names a folder.
-TEST_F(FormprintTest, Screenshot) {
-    const QString folder = qEnvironmentVariable("ZV_SCREENSHOT_DIR");
-    if (folder.isEmpty()) GTEST_SKIP() << "ZV_SCREENSHOT_DIR not set";
-    setUpChineseAppearance(*qApp);
+// The building unit-price summary of 24 unit prices shows at 60 percent beside the tree opened on the
+// calculated unit prices; the picture is kept when ZV_SCREENSHOT_DIR names a folder.
+TEST_F(FormprintTest, ShowsTheSummaryAtTheChosenZoomBesideTheUnitPrices) {
+    const QString folder = test::screenshotFolder();
     const char* names[] = {"土方开挖", "石方开挖", "坝体混凝土", "钢筋制作安装", "帷幕灌浆", "砌石护坡"};
     for (int i = 0; i < 24; ++i)
         add("jdanjia1", {{"nn", i + 1},
@@ -274,8 +274,13 @@ TEST_F(FormprintTest, Screenshot) {
     emit window->Combo1->activated(zoom);
     window->node("p")->setExpanded(true);
     window->node("p1")->setExpanded(true);
-    QApplication::processEvents();
-    window->grab().save(folder + QStringLiteral("/formprint.png"));
+    EXPECT_EQ(preview().zoom(), 60);
+    ASSERT_GE(preview().pageCount(), 1);
+    EXPECT_TRUE(test::findText(preview().document()->pages[0], QStringLiteral("土方开挖")));
+    EXPECT_EQ(childKeys("p1").size(), 24);
+    const QRect first = window->TreeView1->visualItemRect(window->node("p1")->child(0));
+    EXPECT_TRUE(window->TreeView1->viewport()->rect().intersects(first)) << "the first unit price in view";
+    test::saveScreenshot(window.get(), folder, QStringLiteral("formprint"));
 }
 
 class PrintCommandTest : public test::MainWindowTest {};

@@ -788,8 +788,9 @@ TEST_F(UnitPriceWindow, RefreshPopupAndQuit) {
     QTest::mousePress(page, Qt::RightButton, {}, QPoint(page->width() - 10, 12));
     ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }));
     popup->close();
+    // The menu shows within the press, as above; a press on a control shows none.
     QTest::mousePress(form->Command1[1], Qt::RightButton, {}, QPoint(5, 5));
-    QTest::qWait(50);
+    QApplication::processEvents();
     EXPECT_FALSE(popup->isVisible());
 
     QPointer<Formdanjiashuru> closing = form;
@@ -807,11 +808,11 @@ TEST_F(UnitPriceWindow, RefreshPopupAndQuit) {
     EXPECT_TRUE(window->panes().isShown(1));
 }
 
-// Renders the main window with this window maximised beside both navigators on a large and a small
-// screen, and its name list open, when ZV_SCREENSHOT_DIR names a folder.
-TEST_F(UnitPriceWindow, Screenshot) {
+// Beside both navigators on a large and a small screen the window shows the sample unit prices and
+// the chosen one's lines, its name list opens over it, and the installation tab shows a typed unit
+// price with its lines; the pictures are kept when ZV_SCREENSHOT_DIR names a folder.
+TEST_F(UnitPriceWindow, ShowsTheSampleUnitPricesAndTheirLinesOnEveryScreen) {
     const QString folder = test::screenshotFolder();
-    if (folder.isEmpty()) GTEST_SKIP() << "ZV_SCREENSHOT_DIR not set";
     const struct {
         int nn;
         const char* name;
@@ -840,10 +841,16 @@ TEST_F(UnitPriceWindow, Screenshot) {
     QTest::mouseClick(form->Command1[1], Qt::LeftButton);
     chooseNavigatorList(QStringLiteral("建筑概算第四章"));
     clickCellButton(form->TDBGrid2, 2);
+    EXPECT_EQ(form->TDBGrid1->binding()->rowCount(), std::size(prices));
     for (const test::ScreenSize size : test::kScreenSizes) {
+        SCOPED_TRACE(size.width);
         window->resize(size.width, size.height);
         clickCell(form->TDBGrid2, 2, "xs");
-        QTest::qWait(100);
+        EXPECT_EQ(form->TDBGrid2->currentIndex().row(), 2);
+        EXPECT_EQ(cell(form->TDBGrid2, 2, "xs"), QStringLiteral("0.5"));
+        test::expectRowsInView(form->TDBGrid1, 1);
+        test::expectRowsInView(form->TDBGrid2, 4);
+        EXPECT_TRUE(window->panes().isShown(1) && window->panes().isShown(2));
         test::saveScreenshot(window.get(), folder, QStringLiteral("danjia"));
     }
     QComboBox* names = openList(form->TDBGrid1, 0, "name");
@@ -862,8 +869,12 @@ TEST_F(UnitPriceWindow, Screenshot) {
     ASSERT_TRUE(typeInto(form->TDBGrid4, 0, "cnum", QStringLiteral("1.05")));
     ASSERT_TRUE(typeInto(form->TDBGrid4, 0, "cprice", QStringLiteral("3400")));
     for (const test::ScreenSize size : test::kScreenSizes) {
+        SCOPED_TRACE(size.width);
         window->resize(size.width, size.height);
-        QTest::qWait(100);
+        EXPECT_EQ(cell(form->TDBGrid3, 0, "name"), QStringLiteral("水轮机安装"));
+        EXPECT_EQ(cell(form->TDBGrid4, 0, "cprice").toDouble(), 3400);
+        test::expectRowsInView(form->TDBGrid3, 1);
+        test::expectRowsInView(form->TDBGrid4, 1);
         test::saveScreenshot(window.get(), folder, QStringLiteral("danjia_install"));
     }
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/appearance.h"
+#include "app/screenshots.h"
 #include "common/database.h"
 #include "common/prompter.h"
 #include "support/fixtures.h"
@@ -273,17 +274,27 @@ TEST_F(FormjdanjiajisuanTest, TheMachinesOfBothKindsStayPricedWhicheverRunsLast)
     EXPECT_TRUE(prompter.messages.empty()) << qPrintable(prompter.texts().join(u'\n'));
 }
 
-TEST_F(FormjdanjiajisuanTest, Screenshot) {
-    const QString folder = qEnvironmentVariable("ZV_SCREENSHOT_DIR");
-    if (folder.isEmpty()) GTEST_SKIP() << "ZV_SCREENSHOT_DIR not set";
-    setUpChineseAppearance(*qApp);
+// After a partial calculation the list still shows the five unit prices with the two chosen
+// selected, and only those two are calculated; the picture is kept when ZV_SCREENSHOT_DIR names a
+// folder.
+TEST_F(FormjdanjiajisuanTest, APartialCalculationKeepsTheListAndItsSelectionInView) {
+    const QString folder = test::screenshotFolder();
     const char* names[] = {"坝体混凝土", "溢洪道开挖", "帷幕灌浆", "钢筋制作安装", "砌石护坡"};
     for (int i = 0; i < 5; ++i) addUnitPrice(i * 7 + 1, QString::fromUtf8(names[i]));
     open();
     toggleRow(1);
     toggleRow(3);
     click(1);
-    dialog->grab().save(folder + QStringLiteral("/formjdanjiajisuan.png"));
+    test::expectCaptionsShownWhole(dialog);
+    test::expectRowsInView(dialog->List1, 5);
+    EXPECT_EQ(dialog->List1->selectedItems().size(), 2);
+    EXPECT_TRUE(dialog->List1->item(1)->isSelected());
+    EXPECT_TRUE(dialog->List1->item(3)->isSelected());
+    for (int nn : {1, 8, 15, 22, 29})
+        EXPECT_EQ(db().seekFirst(QStringLiteral("jdanjia1"), QStringLiteral("nn"), nn).has_value(),
+                  nn == 8 || nn == 22)
+            << nn;
+    test::saveScreenshot(dialog, folder, QStringLiteral("formjdanjiajisuan"));
 }
 
 }  // namespace

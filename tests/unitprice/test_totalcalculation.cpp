@@ -15,6 +15,7 @@
 #include "app/formxuanxiang.h"
 #include "app/formzongjisuan.h"
 #include "app/mainwindowfixture.h"
+#include "app/screenshots.h"
 #include "app/totalcalculation.h"
 #include "common/database.h"
 #include "common/estimateoptions.h"
@@ -251,14 +252,16 @@ TEST_F(TotalCalculationCommand, MenuEntryAndToolbarButtonRunTheTotalCalculationI
     }
 }
 
-TEST_F(TotalCalculationTest, Screenshot) {
-    const QString folder = qEnvironmentVariable("ZV_SCREENSHOT_DIR");
-    if (folder.isEmpty()) GTEST_SKIP() << "ZV_SCREENSHOT_DIR not set";
-    setUpChineseAppearance(*qApp);
+// The window ends on 计算完成 with its bar full and its captions whole; the picture is kept when
+// ZV_SCREENSHOT_DIR names a folder.
+TEST_F(TotalCalculationTest, EndsOnItsCompletionLineWithTheBarFull) {
+    const QString folder = test::screenshotFolder();
     Formzongjisuan window(f.ctx);
     window.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.Label2->text() == QStringLiteral("计算完成"); }));
-    window.grab().save(folder + QStringLiteral("/formzongjisuan.png"));
+    EXPECT_EQ(window.ProgressBar1->value(), window.ProgressBar1->maximum());
+    test::expectCaptionsShownWhole(&window);
+    test::saveScreenshot(&window, folder, QStringLiteral("formzongjisuan"));
 }
 
 }  // namespace
