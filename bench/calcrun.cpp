@@ -83,7 +83,8 @@ int main(int argc, char** argv) {
         ctx.EstimateQuotaDatabase = zv::Database::open(ctx.programFile(QStringLiteral("GD.mdb")));
         ctx.BudgetQuotaDatabase = zv::Database::open(ctx.programFile(QStringLiteral("YD.mdb")));
         ctx.SharedDatabase = zv::Database::open(ctx.programFile(QStringLiteral("gongyong.mdb")));
-        ctx.ProjectDatabase = zv::Database::open(projectPath);
+        // The project as the program opens one: a damaged or foreign file is refused.
+        ctx.ProjectDatabase = zv::Database::openProject(projectPath);
     } catch (const std::exception& e) {
         write(stderr, QStringLiteral("calcrun: %1\n").arg(QString::fromUtf8(e.what())));
         return 1;

@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     zv::bench::PrintingPrompter prompter;
     std::unique_ptr<zv::Database> db, shared;
     try {
-        db = zv::Database::open(projectPath);
+        db = zv::Database::openProject(projectPath);  // refused as the program refuses it
         if (!programFolder.isEmpty())
             shared = zv::Database::open(QDir(programFolder).filePath(QStringLiteral("gongyong.mdb")),
                                         zv::Database::Access::ReadOnly);

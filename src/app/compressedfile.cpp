@@ -13,6 +13,7 @@
 
 #include "app/projectfiles.h"
 #include "common/appcontext.h"
+#include "common/database.h"
 #include "common/filechooser.h"
 #include "common/fileops.h"
 #include "common/prompter.h"
@@ -56,39 +57,9 @@ struct Streams {
 // The gzip wrapper of zlib's deflate and inflate (window bits 15, plus 16 for the gzip header).
 constexpr int kGzipWindowBits = 15 + 16;
 
-}  // namespace
-
-void compressFile(const QString& source, const QString& destination) {
-    if (sameFile(source, destination)) fail(QStringLiteral("不能把文件压缩到它自身:"), destination);
-    Streams files(source, destination);
-    z_stream zs{};
-    if (deflateInit2(&zs, Z_BEST_COMPRESSION, Z_DEFLATED, kGzipWindowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        fail(QStringLiteral("无法压缩文件"), source);
-    struct End {
-        z_stream& zs;
-        ~End() { deflateEnd(&zs); }
-    } end{zs};
-    QByteArray input(kChunk, Qt::Uninitialized), output(kChunk, Qt::Uninitialized);
-    int status = Z_OK;
-    while (status != Z_STREAM_END) {
-        const qint64 n = files.read(input);
-        const int flush = n == 0 ? Z_FINISH : Z_NO_FLUSH;
-        zs.next_in = reinterpret_cast<Bytef*>(input.data());
-        zs.avail_in = static_cast<uInt>(n);
-        do {
-            zs.next_out = reinterpret_cast<Bytef*>(output.data());
-            zs.avail_out = static_cast<uInt>(output.size());
-            status = deflate(&zs, flush);
-            if (status == Z_STREAM_ERROR) fail(QStringLiteral("无法压缩文件"), source);
-            files.write(output.constData(), output.size() - zs.avail_out);
-        } while (zs.avail_out == 0);
-    }
-    files.commit();
-}
-
-void expandFile(const QString& source, const QString& destination, qint64 maxSize) {
+// The gzip stream of source written whole into destination, which it replaces.
+void expandStream(const QString& source, const QString& destination, qint64 maxSize) {
     const auto broken = [&] { fail(QStringLiteral("不是完整的压缩工程文件:"), source); };
-    if (sameFile(source, destination)) fail(QStringLiteral("不能把文件解压到它自身:"), destination);
     Streams files(source, destination);
     // zlib would pass any other file through unchanged; only a gzip stream is a compressed project.
     const QByteArray magic = files.in.peek(2);
@@ -128,7 +99,60 @@ void expandFile(const QString& source, const QString& destination, qint64 maxSiz
     // One project per file: anything after the stream means the file is not what was written.
     if (zs.avail_in != 0 || !files.in.atEnd()) broken();
     if (head != sqliteHeader) fail(QStringLiteral("压缩文件中不是工程数据库:"), source);
-    replaceWithJournals(destination, [&] { return files.out.commit(); });
+    files.commit();
+}
+
+}  // namespace
+
+void compressFile(const QString& source, const QString& destination) {
+    if (sameFile(source, destination)) fail(QStringLiteral("不能把文件压缩到它自身:"), destination);
+    Streams files(source, destination);
+    z_stream zs{};
+    if (deflateInit2(&zs, Z_BEST_COMPRESSION, Z_DEFLATED, kGzipWindowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        fail(QStringLiteral("无法压缩文件"), source);
+    struct End {
+        z_stream& zs;
+        ~End() { deflateEnd(&zs); }
+    } end{zs};
+    QByteArray input(kChunk, Qt::Uninitialized), output(kChunk, Qt::Uninitialized);
+    int status = Z_OK;
+    while (status != Z_STREAM_END) {
+        const qint64 n = files.read(input);
+        const int flush = n == 0 ? Z_FINISH : Z_NO_FLUSH;
+        zs.next_in = reinterpret_cast<Bytef*>(input.data());
+        zs.avail_in = static_cast<uInt>(n);
+        do {
+            zs.next_out = reinterpret_cast<Bytef*>(output.data());
+            zs.avail_out = static_cast<uInt>(output.size());
+            status = deflate(&zs, flush);
+            if (status == Z_STREAM_ERROR) fail(QStringLiteral("无法压缩文件"), source);
+            files.write(output.constData(), output.size() - zs.avail_out);
+        } while (zs.avail_out == 0);
+    }
+    files.commit();
+}
+
+void expandFile(const QString& source, const QString& destination, qint64 maxSize) {
+    if (sameFile(source, destination)) fail(QStringLiteral("不能把文件解压到它自身:"), destination);
+    // The stream lands beside the destination and is checked there: an earlier expanded copy may
+    // hold edits, and only a file the project check accepts replaces it.
+    const QString partial = destination + QStringLiteral(".zvpart");
+    QFile::remove(partial);
+    try {
+        expandStream(source, partial, maxSize);
+        Database::openProject(partial, Database::Access::ReadOnly);
+        replaceWithJournals(destination, [&] { return renameOver(partial, destination); });
+    } catch (const DamagedDatabaseError&) {
+        // Named by the file the user chose: the expanded copy was not touched.
+        QFile::remove(partial);
+        throw DamagedDatabaseError(source);
+    } catch (const ForeignSchemaError&) {
+        QFile::remove(partial);
+        throw ForeignSchemaError(source);
+    } catch (...) {
+        QFile::remove(partial);
+        throw;
+    }
 }
 
 void CompressProject(AppContext& ctx, ProjectFiles& projectFiles) {

@@ -83,6 +83,12 @@ DamagedDatabaseError::DamagedDatabaseError(const QString& path)
     : DbError(QStringLiteral("数据库已损坏: %1").arg(QDir::toNativeSeparators(path)).toStdString()),
       path_(path) {}
 
+ForeignSchemaError::ForeignSchemaError(const QString& path)
+    : DbError(QStringLiteral("数据库含有本程序不使用的对象: %1")
+                  .arg(QDir::toNativeSeparators(path))
+                  .toStdString()),
+      path_(path) {}
+
 Database::Database(QString path, QString connection)
     : path_(std::move(path)), connection_(std::move(connection)) {}
 
@@ -134,6 +140,7 @@ std::unique_ptr<Database> Database::open(const QString& path, Access access) {
 std::unique_ptr<Database> Database::openProject(const QString& path, Access access) {
     std::unique_ptr<Database> db = open(path, access);
     if (!db->isIntact(Check::Quick)) throw DamagedDatabaseError(path);
+    if (db->holdsForeignSchema()) throw ForeignSchemaError(path);
     return db;
 }
 
@@ -333,6 +340,16 @@ bool Database::isIntact(Check check) {
         fail(sql, query.lastError());
     }
     return query.next() && query.value(0).toString() == QLatin1String("ok") && !query.next();
+}
+
+bool Database::holdsForeignSchema() {
+    // One statement over the schema: it runs at every open, so it reads the catalogue, never a row.
+    QSqlQuery query =
+        exec(QStringLiteral("SELECT 1 FROM sqlite_master AS s, pragma_table_xinfo(s.name) AS c "
+                            "WHERE s.type = 'table' AND c.hidden IN (2, 3) "
+                            "UNION ALL SELECT 1 FROM sqlite_master AS s, pragma_index_xinfo(s.name) AS c "
+                            "WHERE s.type = 'index' AND c.cid = -2 LIMIT 1"));
+    return query.next();
 }
 
 void Database::begin() {

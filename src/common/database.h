@@ -33,6 +33,17 @@ class DamagedDatabaseError : public DbError {
     QString path_;
 };
 
+// A file whose schema holds what this program never creates and what would run code of the file's
+// own on every read or write of a table: a generated column or an index on an expression.
+class ForeignSchemaError : public DbError {
+  public:
+    explicit ForeignSchemaError(const QString& path);
+    const QString& path() const { return path_; }
+
+  private:
+    QString path_;
+};
+
 // A row read from a table together with its rowid, which is how a row is edited or deleted later.
 struct Row {
     qint64 rowid = 0;
@@ -59,7 +70,8 @@ class Database {
     enum class Access { ReadWrite, ReadOnly, Immutable };
     static std::unique_ptr<Database> open(const QString& path, Access access = Access::ReadWrite);
     // A project file: opened as open() does, and refused with DamagedDatabaseError when it fails
-    // SQLite's quick check, since calculations on a damaged file give results no one can explain.
+    // SQLite's quick check, since calculations on a damaged file give results no one can explain,
+    // and with ForeignSchemaError when its schema holds a generated column or an expression index.
     static std::unique_ptr<Database> openProject(const QString& path, Access access = Access::ReadWrite);
     // Creates (or truncates) a database file and runs an SQL script in it; used by the build and tests.
     static std::unique_ptr<Database> create(const QString& path);
@@ -107,6 +119,9 @@ class Database {
     // A file too damaged for the check to run is not intact either.
     enum class Check { Quick, Full };
     bool isIntact(Check check);
+    // Whether the schema holds a generated column or an index on an expression: the program makes
+    // neither, and either runs the file's own expression on every read or write of its table.
+    bool holdsForeignSchema();
 
     void begin();
     void commit();

@@ -843,8 +843,12 @@ class Parser {
 
 }  // namespace
 
+void Evaluator::checkLength(qsizetype length) {
+    if (length > MaxLength) fail(QStringLiteral("表达式过长"));
+}
+
 vb::Num Evaluator::evalValue(const QString& expression) const {
-    if (expression.size() > MaxLength) fail(QStringLiteral("表达式过长"));
+    checkLength(expression.size());
     std::vector<Token> tokens = tokenize(expression);
     if (tokens.size() == 1) fail(QStringLiteral("表达式为空"));
     const Value v = Parser(std::move(tokens)).parseAll();

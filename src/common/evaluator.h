@@ -26,6 +26,9 @@ class Evaluator {
     // Far longer than any formula a user types; a longer text from a damaged or hostile file is
     // refused before it is read, so it cannot hold a calculation or take its memory.
     static constexpr qsizetype MaxLength = 4096;
+    // Throws the evaluator's own EvalError for a text of this length beyond MaxLength: a caller that
+    // builds a formula text refuses it as soon as it grows too long, before evaluating it.
+    static void checkLength(qsizetype length);
 
     // The value of the expression: True is -1, False and Empty 0, a text result must read fully as a
     // number, and a Null result (Null passes through arithmetic) is the empty number. Throws EvalError.

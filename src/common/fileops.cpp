@@ -24,11 +24,11 @@ std::runtime_error failure(const QString& what, const QString& path) {
         QStringLiteral("%1 %2").arg(what, QDir::toNativeSeparators(path)).toStdString());
 }
 
+}  // namespace
+
 bool renameOver(const QString& from, const QString& to) {
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
-
-}  // namespace
 
 void copyFileReplacing(const QString& source, const QString& destination) {
     if (sameFile(source, destination)) throw failure(QStringLiteral("不能把文件复制到它自身:"), destination);

@@ -25,6 +25,9 @@ void copyFileReplacing(const QString& source, const QString& destination);
 // database. Throws std::runtime_error naming the destination on failure.
 void replaceWithJournals(const QString& destination, const std::function<bool()>& putInPlace);
 
+// Renames from over to, replacing a file there in one step; false when it fails.
+bool renameOver(const QString& from, const QString& to);
+
 // True when the file is one of the three shared databases, which stay open for the whole run.
 bool isSharedDatabaseFile(const AppContext& ctx, const QString& path);
 

@@ -453,6 +453,17 @@ qint32 clng(const QString& text) {
     return clng(textToNumber(text));
 }
 
+int wholeWithin(double x, int lo, int hi) {
+    if (std::isnan(x) || x <= lo) return lo;
+    if (x >= hi) return hi;
+    return static_cast<int>(x);
+}
+
+std::optional<int> exactWhole(double x, int lo, int hi) {
+    if (!(x >= lo && x <= hi) || x != std::trunc(x)) return std::nullopt;
+    return static_cast<int>(x);
+}
+
 // ---- Single
 
 bool isSingleText(const QString& text, float* out) {

@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <QtGlobal>
 #include <compare>
+#include <optional>
 #include <stdexcept>
 
 namespace zv::vb {
@@ -114,6 +115,13 @@ qint32 clng(double x);
 // Implicit conversion of text: parseNumber, else TypeMismatchError; then as above.
 qint16 cint(const QString& text);
 qint32 clng(const QString& text);
+
+// A count or number read from a file, made an int only after its range is checked as a double, so no
+// value (an infinity, 1e20, NaN) converts out of range. wholeWithin: the whole part (toward zero) kept
+// within [lo, hi], NaN counting as lo. exactWhole: the value when it is a whole number within
+// [lo, hi], nothing otherwise.
+int wholeWithin(double x, int lo, int hi);
+std::optional<int> exactWhole(double x, int lo, int hi);
 
 // The check of a text box that takes a Single: spaces around, an optional sign, digits with an
 // optional "." (".5" and "5." pass), an optional exponent (E or e), |x| <= 3.402823E38. On success

@@ -81,7 +81,7 @@ void evaluateFormulas(Database& db, const Evaluator& evaluator) {
         QString text = vb::trim(formula);
         // The letters only lengthen a formula: one already past the evaluator's limit is refused
         // before they are replaced.
-        if (text.size() > Evaluator::MaxLength) throw EvalError("公式过长");
+        Evaluator::checkLength(text.size());
         Num amount = 0.0;
         // An empty formula is worth nothing; the evaluator would refuse it.
         if (!text.isEmpty()) {

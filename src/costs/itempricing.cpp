@@ -1,7 +1,7 @@
 #include "costs/itempricing.h"
 
 #include <QSqlQuery>
-#include <QStringList>
+#include <QStringView>
 #include <vector>
 
 namespace zv {
@@ -30,26 +30,31 @@ vb::Num UnitPriceResults::price(double n, const vb::Num& itemUnitprice) const {
 
 double EvaluateItemPriceFormula(const QString& body, const vb::Num& itemUnitprice,
                                 const UnitPriceResults& prices, const Evaluator& evaluator) {
-    // A "{" opens a group; a "}" closes the last one, or extends it when it is already closed.
-    QStringList groups;
-    bool open = false;
-    for (const QChar ch : body) {
-        if (ch == u'{') {
-            groups << QStringLiteral("{");
-            open = true;
-        } else if (ch == u'}') {
-            if (!groups.isEmpty()) groups.last() += ch;
-            open = false;
-        } else if (open) {
-            groups.last() += ch;
-        }
-    }
-    QString work = body;
-    for (const QString& group : groups) {
+    // A "{" opens a group; a "}" closes the last one, or extends it when it is already closed. The
+    // text is built in one pass, each group replaced where it stands, and refused as soon as it
+    // grows past the evaluator's limit: a file's formula of a hundred thousand groups ends there.
+    qsizetype at = body.indexOf(u'{');
+    QString work = at < 0 ? body : body.left(at);
+    Evaluator::checkLength(work.size());
+    while (at >= 0) {
+        const qsizetype next = body.indexOf(u'{', at + 1);
+        const QStringView piece = QStringView(body).mid(at, (next < 0 ? body.size() : next) - at);
+        // The group: "{", what follows up to the first "}", and every "}" up to the next "{".
+        const qsizetype close = piece.indexOf(u'}');
+        const QString group =
+            close < 0 ? piece.toString() : piece.left(close).toString() + QString(piece.count(u'}'), u'}');
         if (group.size() < 2) throw EvalError("单价编号为空");
         const vb::Num price = prices.price(vb::val(group.mid(1, group.size() - 2)), itemUnitprice);
         if (price.isEmpty()) throw EvalError("单价为空");
-        work.replace(group, vb::str(price.value()));
+        // A group extended by a "}" further on does not stand whole in the text and stays as written.
+        if (piece.startsWith(group)) {
+            work += vb::str(price.value());
+            work += piece.mid(group.size());
+        } else {
+            work += piece;
+        }
+        Evaluator::checkLength(work.size());
+        at = next;
     }
     return evaluator.eval(work);
 }

@@ -1,6 +1,7 @@
 #include "prices/materiallist.h"
 
 #include <QSet>
+#include <cmath>
 #include <exception>
 
 #include "common/appcontext.h"
@@ -36,8 +37,11 @@ class ListWriter {
     explicit ListWriter(Database& db) : db_(db) {}
 
     void add(double code) {
-        // The code field holds whole numbers; a fractional code is stored as the field rounds it.
-        const qint64 whole = static_cast<qint64>(vb::roundHalfEven(code));
+        // The code field holds whole numbers; a fractional code is stored as the field rounds it. A
+        // code beyond the field (1e20, an infinity from a file) names no material.
+        const double rounded = vb::roundHalfEven(code);
+        if (!(std::fabs(rounded) < 9e18)) return;
+        const auto whole = static_cast<qint64>(rounded);
         if (listed_.contains(whole)) return;
         db_.addRow(kList, {{QStringLiteral("nn"), whole}});
         listed_.insert(whole);

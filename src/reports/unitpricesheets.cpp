@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QSet>
 #include <QSqlQuery>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -268,10 +269,33 @@ QVariantList slotValues(const QVariantList& columns) {
     return values;
 }
 
+// The line slots of an analysis table, each counted while all five of its fields are there:
+// resource slots (n1, nm1, ...: the materials, then the machines) and device slots (znm1, ...).
+struct AnalysisSlots {
+    int resources = 0, devices = 0;
+    AnalysisSlots(Database& db, const QString& table) {
+        QSet<QString> present;
+        QSqlQuery q = db.exec(QStringLiteral("select name from pragma_table_info(?)"), {table});
+        while (q.next()) present.insert(q.value(0).toString().toLower());
+        const auto count = [&](const char* const(&fields)[5]) {
+            int n = 0;
+            while (std::all_of(std::begin(fields), std::end(fields), [&](const char* f) {
+                return present.contains(QString::fromLatin1(f) + QString::number(n + 1));
+            }))
+                ++n;
+            return n;
+        };
+        resources = count(kResourceFields);
+        devices = count(kDeviceFields);
+    }
+};
+
 // The analysis row of a unit price, its first in stored order, with the lines its counts name.
 // Only the fields the sheet shows are read: the row has some eight hundred. An empty count is 0,
-// and a count beyond the slots the table has reads the slots there are.
-std::optional<Analysis> readAnalysis(Database& db, const QString& table, qint16 nn, bool devices) {
+// and each count is kept within the slots the table has, as a double, before it shapes the
+// statement: a file's count of 1e7 reads the slots there are.
+std::optional<Analysis> readAnalysis(Database& db, const QString& table, qint16 nn, bool devices,
+                                     const AnalysisSlots& room) {
     const QString name = Database::quoteName(table);
     const auto head =
         db.readFirst(QStringLiteral("select rowid, kindm, kindc, ") +
@@ -286,57 +310,37 @@ std::optional<Analysis> readAnalysis(Database& db, const QString& table, qint16 
         a.hours[g] = h[static_cast<int>(4 + g)];
         a.pays[g] = h[static_cast<int>(8 + g)];
     }
-    const auto count = [&](int column) { return std::max(0, static_cast<int>(vb::nz(h[column]))); };
-    int materials = count(1), machines = count(2), deviceCount = count(3);
+    const auto count = [&](int column, int room) { return vb::wholeWithin(vb::nz(h[column]), 0, room); };
+    const int materials = count(1, room.resources);
+    const int machines = count(2, room.resources - materials);
+    const int deviceCount = count(3, room.devices);
+    if (materials + machines + deviceCount == 0) return a;
     // The statement of so many lines, made once: a run draws hundreds of sheets.
-    const auto readLines = [&] {
-        static QHash<QString, QString> statements;
-        const QString key =
-            table + u' ' + QString::number(materials + machines) + u' ' + QString::number(deviceCount);
-        auto sql = statements.constFind(key);
-        if (sql == statements.constEnd()) {
-            std::vector<QString> slotFields;
-            const auto slot = [&](const char* const(&fields)[5], int k) {
-                QStringList list;
-                for (const char* f : fields) list << QString::fromLatin1(f) + QString::number(k);
-                slotFields.push_back(list.join(u','));
-            };
-            for (int i = 1; i <= materials + machines; ++i) slot(kResourceFields, i);
-            for (int k = 1; k <= deviceCount; ++k) slot(kDeviceFields, k);
-            sql = statements.insert(key, QStringLiteral("select ") + slotArrays(slotFields) +
-                                             QStringLiteral(" from ") + name +
-                                             QStringLiteral(" where rowid = ?"));
-        }
-        auto columns = db.readFirst(*sql, {h[0]});
-        return columns ? std::optional(slotValues(*columns)) : std::nullopt;
-    };
-    const auto noLines = [&] { return materials + machines + deviceCount == 0; };
-    if (noLines()) return a;
-    std::optional<QVariantList> lines;
-    try {
-        lines = readLines();
-    } catch (const DbError&) {
-        // A count beyond the slots: the lines stop at the last slot the table has.
-        QSet<QString> present;
-        for (const auto& column : db.columns(table)) present.insert(column.first.toLower());
-        const auto slotsThere = [&](const char* first, int wanted, int from) {
-            int n = 0;
-            while (n < wanted && present.contains(QString::fromLatin1(first) + QString::number(from + n + 1)))
-                ++n;
-            return n;
+    static QHash<QString, QString> statements;
+    const QString key =
+        table + u' ' + QString::number(materials + machines) + u' ' + QString::number(deviceCount);
+    auto sql = statements.constFind(key);
+    if (sql == statements.constEnd()) {
+        std::vector<QString> slotFields;
+        const auto slot = [&](const char* const(&fields)[5], int k) {
+            QStringList list;
+            for (const char* f : fields) list << QString::fromLatin1(f) + QString::number(k);
+            slotFields.push_back(list.join(u','));
         };
-        materials = slotsThere("n", materials, 0);
-        machines = slotsThere("n", machines, materials);
-        deviceCount = slotsThere("znm", deviceCount, 0);
-        if (noLines()) return a;
-        lines = readLines();
+        for (int i = 1; i <= materials + machines; ++i) slot(kResourceFields, i);
+        for (int k = 1; k <= deviceCount; ++k) slot(kDeviceFields, k);
+        sql =
+            statements.insert(key, QStringLiteral("select ") + slotArrays(slotFields) +
+                                       QStringLiteral(" from ") + name + QStringLiteral(" where rowid = ?"));
     }
-    if (!lines) return std::nullopt;
+    const auto columns = db.readFirst(*sql, {h[0]});
+    if (!columns) return std::nullopt;
+    const QVariantList lines = slotValues(*columns);
     int column = 0;
     const auto take = [&](std::vector<Slot>& into, int n) {
         for (int i = 0; i < n; ++i) {
             Slot slot;
-            for (QVariant& v : slot) v = lines->value(column++);
+            for (QVariant& v : slot) v = lines.value(column++);
             into.push_back(std::move(slot));
         }
     };
@@ -384,14 +388,17 @@ QHash<double, QVariant> machineUnitsOf(const ReportContext& rc, UnitPriceKind ki
 }
 
 // What the sheets read besides their own rows, as it stands when they are drawn: the hourly rates
-// of the four grades and the units of the resources. A run of sheets reads it once.
+// of the four grades, the units of the resources and the line slots of the analysis table. A run of
+// sheets reads it once.
 struct SheetSources {
     std::array<vb::Num, 4> rates;
     QHash<double, QVariant> materialUnits, machineUnits;
+    AnalysisSlots lineSlots;
     SheetSources(const ReportContext& rc, UnitPriceKind kind)
         : rates(labourRates(rc.db)),
           materialUnits(unitsOf(rc.db, QStringLiteral("jcailiao1"))),
-          machineUnits(machineUnitsOf(rc, kind)) {}
+          machineUnits(machineUnitsOf(rc, kind)),
+          lineSlots(rc.db, kindOf(kind).analysisTable) {}
 };
 
 // What a sheet draws from: the unit price's two rows and the sources.
@@ -569,7 +576,8 @@ void drawSheet(ReportContext& rc, UnitPriceKind which, std::optional<qint16> nn,
     const Kind& kind = kindOf(which);
     const auto result = nn ? rowOf(rc.db, kind.resultTable, *nn) : std::nullopt;
     const auto analysis =
-        nn ? readAnalysis(rc.db, kind.analysisTable, *nn, which == UnitPriceKind::Install) : std::nullopt;
+        nn ? readAnalysis(rc.db, kind.analysisTable, *nn, which == UnitPriceKind::Install, sources.lineSlots)
+           : std::nullopt;
     if (!result || !analysis) {
         rc.prompter.warning(kind.boxTitle, kind.missingMessage);
         return;
@@ -606,10 +614,10 @@ void printSheet(ReportContext& rc, UnitPriceKind which, std::optional<qint16> nn
 
 std::optional<qint16> unitPriceNumber(const QVariant& number) {
     double value = 0;
-    if (number.isValid() && !number.isNull() && vb::parseNumber(number.toString(), &value) &&
-        value == static_cast<double>(static_cast<qint64>(value)) && value >= -32768 && value <= 32767)
-        return static_cast<qint16>(value);
-    return std::nullopt;
+    if (!number.isValid() || number.isNull() || !vb::parseNumber(number.toString(), &value))
+        return std::nullopt;
+    const std::optional<int> whole = vb::exactWhole(value, -32768, 32767);
+    return whole ? std::optional(static_cast<qint16>(*whole)) : std::nullopt;
 }
 
 }  // namespace

@@ -166,9 +166,19 @@ double cellNumber(const TableCell& cell) {
     return *cell.number;
 }
 
+// A cell holds at most 32,767 characters. A longer text (a long formula or name in a project made
+// elsewhere) is written cut there, never through a surrogate pair, so the export still finishes.
+QByteArray cellText(const QString& text) {
+    constexpr qsizetype kMaxCellCharacters = 32767;
+    if (text.size() <= kMaxCellCharacters) return text.toUtf8();
+    const qsizetype cut =
+        text[kMaxCellCharacters - 1].isHighSurrogate() ? kMaxCellCharacters - 1 : kMaxCellCharacters;
+    return text.left(cut).toUtf8();
+}
+
 void writeText(lxw_worksheet* ws, int row, int column, const QString& text, lxw_format* format) {
     check(worksheet_write_string(ws, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column),
-                                 text.toUtf8().constData(), format));
+                                 cellText(text).constData(), format));
 }
 
 // Text over columns first..last of one row, merged when it spans more than one.
@@ -176,7 +186,7 @@ void writeSpan(lxw_worksheet* ws, int row, int first, int last, const QString& t
     if (last > first)
         check(worksheet_merge_range(ws, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(first),
                                     static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(last),
-                                    text.toUtf8().constData(), format));
+                                    cellText(text).constData(), format));
     else
         writeText(ws, row, first, text, format);
 }
@@ -202,7 +212,7 @@ int writeTable(lxw_worksheet* ws, Formats& formats, const FormedTable& table, co
         if (r2 > r1 || c2 > c1)
             check(worksheet_merge_range(ws, static_cast<lxw_row_t>(r1), static_cast<lxw_col_t>(c1),
                                         static_cast<lxw_row_t>(r2), static_cast<lxw_col_t>(c2),
-                                        h.text.toUtf8().constData(), formats.heading()));
+                                        cellText(h.text).constData(), formats.heading()));
         else
             writeText(ws, r1, c1, h.text, formats.heading());
     }

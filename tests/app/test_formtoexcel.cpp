@@ -360,6 +360,22 @@ TEST_F(FormtoexcelTest, WritesTheAnalysisSheetOfEveryUnitPriceOneBelowTheOther) 
               (QVariantList{QStringLiteral("t"), 2.0, 500.0, 1000.0}));
 }
 
+TEST_F(FormtoexcelTest, ACellBeyondTheSpreadsheetLimitIsWrittenCutAndTheExportFinishes) {
+    // The limit falls inside a character outside the basic plane: the cut goes before it.
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString name = QString(32763, u'x') + emoji + QString(8000, u'y');
+    db->addRow(QStringLiteral("jdanjia1"), {{"nn", 1}, {"name", name}, {"price2", 14.925}});
+    db->addRow(QStringLiteral("jdanjia2"), {{"nn", 1}, {"kindm", 0}, {"kindc", 0}});
+    QTest::mouseClick(window->Command3[1], Qt::LeftButton);
+    QTest::mouseClick(window->Command3[3], Qt::LeftButton);
+    window->Check1[17]->setChecked(true);
+    start();
+    EXPECT_TRUE(f.prompter.asked().empty());
+    const Workbook book(inFolder(QStringLiteral("a.xlsx")));
+    ASSERT_EQ(book.sheets, QStringList{"建筑工程单位估价表"});
+    EXPECT_EQ(book.cells(1).value("A1"), QStringLiteral("1  ") + QString(32763, u'x'));
+}
+
 TEST_F(FormtoexcelTest, ExportsOnlyTheTickedTables) {
     QTest::mouseClick(window->Command3[1], Qt::LeftButton);
     QTest::mouseClick(window->Command3[3], Qt::LeftButton);

@@ -241,49 +241,85 @@ TEST_F(ProjectFilesTest, ReopeningADamagedFileEndsWithNoProjectOpen) {
     expectNoProject();
 }
 
-TEST_F(ProjectFilesTest, ADamagedProjectIsRefusedWithAMessageThatNamesItAndPointsAtRepair) {
-    const QString path = openNewProject(QStringLiteral("damaged.mdb"));
-    openNewProject(QStringLiteral("other.mdb"));  // the damaged file is recent entry 1
-    test::addThinnedTable(path);
-    test::damage(path, test::Damage::FlippedBit);
-    ASSERT_NE(test::integrity(path), QStringLiteral("ok"));
-    const QString zrv = f.folder.file(QStringLiteral("damaged.zrv"));
-    compressFile(path, zrv);
+TEST_F(ProjectFilesTest, ADamagedOrForeignProjectIsRefusedWithAMessageThatNamesIt) {
+    // A damaged file points at repair; one whose schema runs expressions of its own says so.
+    struct Sample {
+        const char* name;
+        std::function<void(const QString&)> spoil;
+        QString message;
+    };
+    const Sample samples[] = {
+        {"damaged",
+         [](const QString& path) {
+             test::addThinnedTable(path);
+             test::damage(path, test::Damage::FlippedBit);
+             ASSERT_NE(test::integrity(path), QStringLiteral("ok"));
+         },
+         QStringLiteral("工程文件 %1 已损坏,不能打开。\n用 工具 菜单的 修复工程数据库 也许能够恢复它。")},
+        {"generated",
+         [](const QString& path) {
+             test::PlainConnection(path).exec(
+                 QStringLiteral("CREATE TABLE extra (a REAL, b REAL AS (a * 2))"));
+         },
+         QStringLiteral("工程文件 %1 含有本程序不使用的数据库对象(生成列或表达式索引),不能打开。\n"
+                        "它可能被其他程序改动过。")},
+        {"expression",
+         [](const QString& path) {
+             test::PlainConnection(path).exec(
+                 QStringLiteral("CREATE INDEX grad6_e ON grad6 (length(hao) * 2)"));
+         },
+         QStringLiteral("工程文件 %1 含有本程序不使用的数据库对象(生成列或表达式索引),不能打开。\n"
+                        "它可能被其他程序改动过。")},
+    };
+    for (const Sample& sample : samples) {
+        SCOPED_TRACE(sample.name);
+        const QString name = QString::fromLatin1(sample.name);
+        const QString path = openNewProject(name + QStringLiteral(".mdb"));
+        openNewProject(name + QStringLiteral("-other.mdb"));  // the spoilt file is recent entry 1
+        sample.spoil(path);
+        const QString zrv = f.folder.file(name + QStringLiteral(".zrv"));
+        compressFile(path, zrv);
+        // A copy expanded before under the same name may hold edits: a refused stream leaves it be.
+        const QString expanded = f.ctx.TempFolder + name + QStringLiteral(".mdb");
 
-    struct Case {
-        const char* title;
-        std::function<void()> run;
-        QString shownPath;
-    };
-    const Case cases[] = {
-        {"打开文件",
-         [&] {
-             f.prompter.push(Answer::Yes);  // leave the open project
-             f.chooser.push(path);
-             trigger(QStringLiteral("menudakai"));
-         },
-         path},
-        {"打开历史文件", [&] { trigger(QStringLiteral("mlastfile(1)")); }, path},
-        {"打开压缩工程",
-         [&] {
-             f.chooser.push(zrv);
-             trigger(QStringLiteral("menuuncompress"));
-         },
-         f.ctx.TempFolder + QStringLiteral("damaged.mdb")},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.title);
-        f.prompter.clear();
-        c.run();
-        EXPECT_EQ(lastTitle(), QString::fromUtf8(c.title));
-        EXPECT_EQ(
-            lastText(),
-            QStringLiteral("工程文件 %1 已损坏,不能打开。\n用 工具 菜单的 修复工程数据库 也许能够恢复它。")
-                .arg(QDir::toNativeSeparators(c.shownPath)));
-        EXPECT_EQ(f.prompter.asked().back().icon, Prompter::Icon::Critical);
-        expectNoProject();
+        struct Case {
+            const char* title;
+            std::function<void()> run;
+            QString shownPath;
+        };
+        const Case cases[] = {
+            {"打开文件",
+             [&] {
+                 f.prompter.push(Answer::Yes);  // leave the open project
+                 f.chooser.push(path);
+                 trigger(QStringLiteral("menudakai"));
+             },
+             path},
+            {"打开历史文件", [&] { trigger(QStringLiteral("mlastfile(1)")); }, path},
+            {"打开压缩工程",
+             [&] {
+                 test::writeFile(expanded, "earlier copy");
+                 f.prompter.push(Answer::Yes);  // replace the earlier copy
+                 f.chooser.push(zrv);
+                 trigger(QStringLiteral("menuuncompress"));
+             },
+             zrv},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.title);
+            f.prompter.clear();
+            c.run();
+            EXPECT_EQ(lastTitle(), QString::fromUtf8(c.title));
+            EXPECT_EQ(lastText(), sample.message.arg(QDir::toNativeSeparators(c.shownPath)));
+            EXPECT_EQ(f.prompter.asked().back().icon, Prompter::Icon::Critical);
+            expectNoProject();
+        }
+        EXPECT_EQ(test::contents(expanded), QByteArray("earlier copy"));
+        EXPECT_EQ(window->recentFiles().pathOf(1), path) << "the refused file keeps its entry";
+        EXPECT_EQ(QDir(f.ctx.TempFolder).entryList({name + QStringLiteral("*")}, QDir::Files | QDir::Hidden),
+                  QStringList{name + QStringLiteral(".mdb")})
+            << "no half-written file left behind";
     }
-    EXPECT_EQ(window->recentFiles().pathOf(1), path) << "the damaged file keeps its entry";
 }
 
 TEST_F(ProjectFilesTest, SaveAsContinuesWithTheCopy) {

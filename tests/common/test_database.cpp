@@ -199,6 +199,45 @@ TEST(DatabaseOpen, AFileRunsNoCodeOfItsOwnAndItsSchemaCannotBeWritten) {
     EXPECT_TRUE(db->hasTable(QStringLiteral("log")));
 }
 
+TEST(DatabaseOpen, AProjectWhoseSchemaRunsExpressionsOfItsOwnIsRefused) {
+    struct Case {
+        const char* what;
+        const char* sql;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"virtual generated column", "CREATE TABLE jianzhu (a REAL, b REAL AS (a * 2))", true},
+        {"stored generated column", "CREATE TABLE jianzhu (a REAL, b BLOB AS (zeroblob(4000000)) STORED)",
+         true},
+        {"expression index", "CREATE INDEX grad6_e ON cl (length(mc) * 2)", true},
+        {"index mixing a column and an expression", "CREATE INDEX grad6_m ON cl (mc, lower(mc))", true},
+        {"plain index", "CREATE INDEX cl_mc ON cl (mc COLLATE NOCASE)", false},
+        {"hidden rowid alias", "CREATE TABLE jianzhu (id INTEGER PRIMARY KEY, a REAL)", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("foreign.mdb"));
+        {
+            test::PlainConnection other(path);
+            other.exec(QStringLiteral("CREATE TABLE cl (mc TEXT)"));
+            other.exec(QString::fromUtf8(c.sql));
+        }
+        for (const auto access : {Database::Access::ReadWrite, Database::Access::ReadOnly}) {
+            if (!c.refused) {
+                EXPECT_NO_THROW(Database::openProject(path, access));
+                continue;
+            }
+            try {
+                Database::openProject(path, access);
+                ADD_FAILURE() << "opened";
+            } catch (const ForeignSchemaError& e) {
+                EXPECT_EQ(e.path(), path);
+            }
+        }
+    }
+}
+
 TEST_F(DatabaseTest, AReadOnlyConnectionReadsAndNeverWritesTheFile) {
     const QString path = db->path();
     db.reset();

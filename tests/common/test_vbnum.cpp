@@ -365,6 +365,35 @@ TEST(VbCInt, RoundHalfEvenKeepsWholeAndLargeValues) {
     }
 }
 
+TEST(VbWholeNumbers, AValueFromAFileIsRangeCheckedBeforeItConverts) {
+    struct Case {
+        double x;
+        int within;                // wholeWithin(x, 0, 100)
+        std::optional<int> exact;  // exactWhole(x, -32768, 32767)
+    };
+    const std::vector<Case> cases = {
+        {7, 7, 7},
+        {7.9, 7, std::nullopt},
+        {-0.5, 0, std::nullopt},
+        {-40000, 0, std::nullopt},
+        {32767, 100, 32767},
+        {-32768, 0, -32768},
+        {32768, 100, std::nullopt},
+        {1e7, 100, std::nullopt},
+        {2147483647.0, 100, std::nullopt},
+        {3e9, 100, std::nullopt},
+        {1e20, 100, std::nullopt},
+        {kInf, 100, std::nullopt},
+        {-kInf, 0, std::nullopt},
+        {kNaN, 0, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        EXPECT_EQ(wholeWithin(c.x, 0, 100), c.within);
+        EXPECT_EQ(exactWhole(c.x, -32768, 32767), c.exact);
+    }
+}
+
 TEST(VbSingleText, ChecksATextBox) {
     struct Case {
         const char* text;

@@ -85,6 +85,22 @@ TEST_F(ItemPricingTest, AFormulaThatCannotBePricedFailsAndKeepsTheRowsPricedBefo
     }
 }
 
+TEST_F(ItemPricingTest, AFormulaIsRefusedAsTooLongOnceItsTextPassesTheLimit) {
+    const UnitPriceResults prices = UnitPriceResults::read(db(), PriceSource::Building);
+    const auto evaluate = [&](const QString& body) {
+        return EvaluateItemPriceFormula(body, vb::Num(), prices, f.ctx.FormulaEvaluator);
+    };
+    // A hundred thousand groups from a file made elsewhere.
+    try {
+        evaluate(QStringLiteral("{3}+").repeated(100000) + QStringLiteral("{4}"));
+        ADD_FAILURE() << "evaluated";
+    } catch (const EvalError& e) {
+        EXPECT_STREQ(e.what(), "表达式过长");
+    }
+    // The limit is the replaced text's: long groups of short prices stay under it.
+    EXPECT_EQ(evaluate(QStringLiteral("{0000000003}+").repeated(400) + QStringLiteral("0")), 2800);
+}
+
 TEST_F(ItemPricingTest, InstallationPricesARateFormQuotaOnTheEquipmentPriceAndTotalsBothAmounts) {
     const qint64 rate = addItem(QStringLiteral("7"), 1.0, 5000.0);
     const qint64 rateFormula = addItem(QStringLiteral("={7}*2"), 1.0, 5000.0);

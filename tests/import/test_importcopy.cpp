@@ -545,6 +545,14 @@ TEST_F(ImportTest, AFileThatIsNotAProjectIsRefused) {
     }
 }
 
+TEST_F(ImportTest, ASourceWhoseSchemaRunsExpressionsOfItsOwnIsRefused) {
+    other.reset();
+    // Every read of the table would build four megabytes per row.
+    test::PlainConnection(sourcePath)
+        .exec(s("CREATE TABLE padding (a REAL, b BLOB AS (zeroblob(4000000)) STORED)"));
+    EXPECT_THROW(openImportSource(sourcePath), ForeignSchemaError);
+}
+
 TEST_F(ImportTest, PickerLinesShowTheKeyEightBlanksAndTheLabel) {
     source().addRow(s("jdanjiashuru1"), {{s("nn"), 12}, {s("name"), s("C20")}});
     source().addRow(s("jdanjiashuru1"), {{s("nn"), QVariant()}, {s("name"), s("未编号")}});

@@ -144,12 +144,15 @@ TEST_F(MaterialsTest, APricingFailureIsReportedAndKeepsTheRowsPricedBeforeIt) {
 TEST_F(MaterialsTest, TheListIsFixedMaterialsThenCementsThenQuotaMaterialsInMeetingOrder) {
     db().addRow(QStringLiteral("jcailiao1"),
                 {{QStringLiteral("nn"), 500}, {QStringLiteral("name"), s("旧")}});
-    // Cements: 76, a fixed code, 76 again, 74, and a mix without a cement code.
+    // Cements: 76, a fixed code, 76 again, 74, a mix without a cement code, and codes from a file
+    // made elsewhere that no code field holds.
     addMix(701, 76);
     addMix(702, 10);
     addMix(703, 76);
     addMix(704, 74);
     addMix(705, QVariant());
+    addMix(706, 1e20);
+    addMix(707, -std::numeric_limits<double>::infinity());
 
     // B1: a listed cement, the two mix placeholders, a percent item, a machine, a zero quantity.
     addQuota(db(), QStringLiteral("bujde"), QStringLiteral("B1"),

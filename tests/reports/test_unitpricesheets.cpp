@@ -1,3 +1,5 @@
+#include <limits>
+
 #include "reportfixture.h"
 #include "reports/unitpricesheets.h"
 
@@ -282,11 +284,24 @@ TEST_F(UnitPriceSheetTest, LineCountsThatAreEmptyOrBeyondTheSlotsDrawTheSlotsTha
     EXPECT_EQ(placeOf(QStringLiteral("机械费")), (std::pair<int, double>{1, 7600}));
     EXPECT_EQ(textsAt(page(1), 8000).mid(0, 2), (QStringList{"   ", "元"})) << "machine slot 1, empty";
 
-    add("jdanjia1", {{"nn", 2}});
-    add("jdanjia2", {{"nn", 2}, {"kindm", 149}, {"kindc", 5}});
-    drawBuilding(2);
-    // 150 slots: 149 materials and the one machine slot left.
-    EXPECT_EQ(placeOf(QStringLiteral("单位平均")).first, 7);
+    // 150 slots: 149 materials and the one machine slot left; a count far beyond them, or beyond
+    // any whole number, reads the slots there are.
+    const double kInf = std::numeric_limits<double>::infinity();
+    const std::pair<double, double> counts[] = {{149, 5},   {1e7, 0},    {2147483647.0, 2147483647.0},
+                                                {3e9, 3e9}, {kInf, 1e7}, {149, kInf}};
+    int nn = 1;
+    for (const auto& [kindm, kindc] : counts) {
+        SCOPED_TRACE(testing::Message() << kindm << " materials, " << kindc << " machines");
+        add("jdanjia1", {{"nn", ++nn}});
+        add("jdanjia2", {{"nn", nn}, {"kindm", kindm}, {"kindc", kindc}, {"nm150", QStringLiteral("末槽")}});
+        drawBuilding(nn);
+        EXPECT_EQ(placeOf(QStringLiteral("单位平均")).first, 7);
+        EXPECT_NE(placeOf(QStringLiteral("   末槽")).first, 0) << "the last slot drawn";
+    }
+    add("jdanjia1", {{"nn", ++nn}});
+    add("jdanjia2", {{"nn", nn}, {"kindm", -3e9}, {"kindc", -kInf}});
+    drawBuilding(nn);
+    EXPECT_EQ(document().pageCount(), 1) << "a negative count draws no lines";
     EXPECT_TRUE(f.prompter.asked().empty());
 }
 
@@ -307,6 +322,10 @@ TEST_F(UnitPriceSheetTest, AnEmptyTableOrAMissingRowShowsItsWarningAndKeepsTheDo
         {UnitPriceKind::Building, 2, "打印建筑单位估价表", "建筑单价库有错,请检查!"},
         {UnitPriceKind::Building, 5, "打印建筑单位估价表", "建筑单价库有错,请检查!"},
         {UnitPriceKind::Building, 40000, "打印建筑单位估价表", "建筑单价库有错,请检查!"},
+        {UnitPriceKind::Building, 1e20, "打印建筑单位估价表", "建筑单价库有错,请检查!"},
+        {UnitPriceKind::Building, -std::numeric_limits<double>::infinity(), "打印建筑单位估价表",
+         "建筑单价库有错,请检查!"},
+        {UnitPriceKind::Install, QStringLiteral("1e20"), "打印安装单位估价表", "安装单价库有错,请检查!"},
         {UnitPriceKind::Install, 3, "打印安装单位估价表", "安装单价库有错,请检查!"},
         {UnitPriceKind::Install, 4, "打印安装单位估价表", "安装单价库有错,请检查!"},
     };
@@ -398,6 +417,19 @@ TEST_F(InstallSheetTest, DrawsTheDeviceMaterialsAndTaxesThemWithNoPriceDifferenc
     };
     for (const auto& [y, texts] : lines) EXPECT_EQ(textsAt(p, y), texts) << y;
     EXPECT_FALSE(findText(p, QStringLiteral("材料价差（含税）")));
+}
+
+TEST_F(InstallSheetTest, HugeCountsDrawTheResourceAndDeviceSlotsTheTableHas) {
+    addInstall(9, QVariant(), 0, 0,
+               {{"kindm", 1e7},
+                {"kindc", 3e9},
+                {"zkindt", 3e9},
+                {"nm31", QStringLiteral("末料")},
+                {"znm9", QStringLiteral("末器")}});
+    drawInstall(9);
+    EXPECT_NE(placeOf(QStringLiteral("   末料")).first, 0);
+    EXPECT_NE(placeOf(QStringLiteral("   末器")).first, 0);
+    EXPECT_TRUE(f.prompter.asked().empty());
 }
 
 TEST_F(InstallSheetTest, BreaksItsPagesAsTheBuildingSheetDoes) {
