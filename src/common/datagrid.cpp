@@ -217,8 +217,12 @@ class DataGrid::Delegate : public QStyledItemDelegate {
     }
 
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        // An editable box opens with its text selected, as a plain cell does: a key typed over the
+        // cell replaces the value rather than adding to it.
         if (grid_->dropDowns_.contains(index.column())) {
-            static_cast<QComboBox*>(editor)->setEditText(index.data(Qt::EditRole).toString());
+            auto* combo = static_cast<QComboBox*>(editor);
+            combo->setEditText(index.data(Qt::EditRole).toString());
+            combo->lineEdit()->selectAll();
             return;
         }
         if (auto* combo = qobject_cast<QComboBox*>(editor)) {
@@ -227,6 +231,7 @@ class DataGrid::Delegate : public QStyledItemDelegate {
             if (combo->isEditable()) {
                 combo->setCurrentIndex(combo->findText(current));
                 combo->setEditText(current);
+                combo->lineEdit()->selectAll();
                 return;
             }
             if (combo->findText(current) < 0) {

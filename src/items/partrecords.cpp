@@ -109,12 +109,9 @@ void CopyPartRow(const DataBinding& rows, std::span<const char* const> fields, Q
             buffer.insert(field, value.isNull() ? QString() : value.toString());
             continue;
         }
-        // A number typed into the row and not yet written is still its text.
-        double number = 0;
-        if (value.typeId() == QMetaType::QString)
-            buffer.insert(field, vb::parseNumber(value.toString(), &number) ? number : 0.0);
-        else
-            buffer.insert(field, value.isNull() || !value.isValid() ? QVariant(0.0) : value);
+        // Whatever the row holds (a stored number, a number typed and not yet written that is still its
+        // text, an empty of any type), the buffer holds a number: 0 for anything that reads as none.
+        buffer.insert(field, vb::nz(value));
     }
 }
 

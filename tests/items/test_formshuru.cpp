@@ -575,6 +575,48 @@ TEST_F(PartEditor, EmptyNumbersAreCopiedAndPastedAsZero) {
     EXPECT_EQ(pasted.value("name").toString(), QStringLiteral("empty"));
 }
 
+// A number emptied in the window and written holds 0 in the copy buffer too, however it became empty.
+TEST_F(PartEditor, ANumberEmptiedInTheWindowIsCopiedAndPastedAsZero) {
+    seed("jianzhu", {{{"xu", 1}, {"name", "emptied"}, {"num", 5.0}, {"unitprice", 7.0}, {"gcl", 3}},
+                     {{"xu", 2}, {"name", "target"}, {"num", 9.0}, {"unitprice", 9.0}, {"gcl", 2}}});
+    open();
+    ASSERT_TRUE(typeInto(grid(0), 0, "num", QString()));
+    clickCell(grid(0), 1, "name");  // leaving the row writes it
+    ASSERT_TRUE(project().readAll("jianzhu", "xu, rowid")[0].isNull("num"));
+    clickCell(grid(0), 0, "name");
+    press(0, PartCommand::Copy);
+    clickCell(grid(0), 1, "name");
+    press(0, PartCommand::Paste);
+    const Row pasted = project().readAll("jianzhu", "xu, rowid")[1];
+    EXPECT_EQ(f.ctx.RecordCopyBuffer.value("num").typeId(), QMetaType::Double);
+    EXPECT_EQ(f.ctx.RecordCopyBuffer.value("num").toDouble(), 0.0);
+    EXPECT_FALSE(pasted.isNull("num"));
+    EXPECT_EQ(pasted.value("num").toDouble(), 0.0);
+    EXPECT_EQ(pasted.value("unitprice").toDouble(), 7.0);
+    EXPECT_EQ(pasted.value("name").toString(), QStringLiteral("emptied"));
+}
+
+// A key typed over a cell replaces its text, in the drop-down and list cells as in a plain one:
+// typing 7 over 单价号 12 stores 7, not 127.
+TEST_F(PartEditor, AKeyTypedOverACellReplacesItsText) {
+    seed("jianzhu", {{{"xu", 1}, {"name", "土方"}, {"unit", "m3"}, {"hao", "12"}, {"num", 5.0}},
+                     {{"xu", 2}, {"name", "r2"}}});
+    open();
+    for (const char* field : {"name", "unit", "hao", "bianhao", "num"}) {
+        SCOPED_TRACE(field);
+        clickCell(grid(0), 0, field);
+        ASSERT_EQ(grid(0)->currentIndex(), index(0, 0, field));
+        QTest::keyClick(grid(0), Qt::Key_7);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return grid(0)->isEditing(); }));
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_TRUE(editor);
+        confirm(editor);
+        EXPECT_FALSE(grid(0)->isEditing());
+        clickCell(grid(0), 1, "name");  // leaving the row writes it
+        EXPECT_EQ(stored("jianzhu", field)[0], QStringLiteral("7"));
+    }
+}
+
 // A row being typed is written when the window closes, and when a project switch closes it.
 TEST_F(PartEditor, PendingEditsAreWrittenWhenTheWindowCloses) {
     seed("jianzhu", numbered(2));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 #include "items/partfixture.h"
 #include "items/partpages.h"
@@ -151,6 +152,43 @@ TEST_F(PartRecordsTest, CopyAndPasteCarryTheStoredValuesAcrossPages) {
     building.setValue("num", QString());
     CopyPartRow(building, fields1, buffer);
     EXPECT_EQ(buffer.value("num"), QVariant(0.0));
+}
+
+// A number field holds a number in the buffer whatever form its value has in the row: empty as the
+// file stores it, emptied and written, emptied of either type and still pending, typed text, a blob.
+TEST_F(PartRecordsTest, CopyHoldsANumberForEveryFormOfANumberField) {
+    seed(jianzhu, {{1, "row"}});
+    const qint64 rowid = project().readAll(jianzhu)[0].rowid;
+    const struct {
+        const char* what;
+        QVariant stored;  // the file's value before the binding reads it
+        std::optional<QVariant> typed;
+        bool written;
+        double copied;
+    } cases[] = {
+        {"empty in the file", QVariant(), std::nullopt, false, 0},
+        {"a number in the file", 4.5, std::nullopt, false, 4.5},
+        {"emptied and written", 4.5, QString(), true, 0},
+        {"emptied as a null number and written", 4.5, QVariant(QMetaType::fromType<double>()), true, 0},
+        {"emptied as a null number, pending", 4.5, QVariant(QMetaType::fromType<double>()), false, 0},
+        {"emptied as a null text, pending", 4.5, QVariant(QMetaType::fromType<QString>()), false, 0},
+        {"emptied, pending", 4.5, QString(), false, 0},
+        {"typed, pending", QVariant(), QStringLiteral(" 2 "), false, 2},
+        {"typed text that is no number, pending", QVariant(), QStringLiteral("abc"), false, 0},
+        {"a blob in the file", QByteArray("\x01\x02", 2), std::nullopt, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        project().editRow(jianzhu, rowid, {{"num", c.stored}});
+        DataBinding& rows = bind(jianzhu);
+        rows.moveTo(0);
+        if (c.typed) rows.setValue("num", *c.typed);
+        if (c.written) rows.submit();
+        QVariantHash buffer;
+        CopyPartRow(rows, partPage(0).copyFields, buffer);
+        EXPECT_EQ(buffer.value("num").typeId(), QMetaType::Double);
+        EXPECT_EQ(buffer.value("num").toDouble(), c.copied);
+    }
 }
 
 TEST_F(PartRecordsTest, StandardItemsReplaceThePageOrLeaveItAsItWas) {
