@@ -21,8 +21,9 @@ QStringList SplitClipboardLines(const QString& text);
 QString ClipboardTargetField(int page, const QString& columnField);
 
 // Writes line k into the field of the k-th row from the current row on, moving next after each, and
-// ends on the row after the last one written (past the last row when the lines reach the end). A line
-// the field does not take (no number for a number) leaves that field as it was.
+// ends on the row after the last one written (past the last row when the lines reach the end; on the
+// last row when the binding cannot stand past it). Lines left over find no row. A line the field does
+// not take (no number for a number) leaves that field as it was.
 void PasteClipboardLines(DataBinding& rows, const QString& field, const QStringList& lines);
 
 // Adds one row per line at the end, the line in the field (left empty when the field does not take

@@ -1,7 +1,7 @@
 #pragma once
 
 // A project made from the template with a page's binding over one part table, as the part items
-// editor holds it: by rising xu, able to stand past its last row.
+// editor holds it: by rising xu, able to stand past its last row (or, where a test says so, not).
 
 #include <gtest/gtest.h>
 
@@ -28,11 +28,11 @@ class PartTableTest : public ::testing::Test {
             project().addRow(table, {{QStringLiteral("xu"), xu < 0 ? QVariant() : QVariant(xu)},
                                      {QStringLiteral("name"), QString::fromUtf8(name)}});
     }
-    DataBinding& bind(const QString& table) {
+    DataBinding& bind(const QString& table, bool pastEndAllowed = true) {
         rows = new DataBinding(window.get());
         rows->setDatabase(&project());
         rows->setRecordSource(table, QStringLiteral("xu, rowid"));
-        rows->setPastEndAllowed(true);
+        rows->setPastEndAllowed(pastEndAllowed);
         rows->refresh();
         return *rows;
     }

@@ -81,6 +81,53 @@ TEST_F(ClipboardTest, PasteWritesOneFieldFromTheCurrentRowDown) {
     }
 }
 
+// On a page that cannot stand past its last row, a paste stops at the last row with the line that
+// reached it (the lines left over find no row, as they do past the end), and an append adds its rows
+// as on any page.
+TEST_F(ClipboardTest, APageWithoutAPlacePastTheEndStopsAtTheLastRow) {
+    const struct {
+        const char* what;
+        int from;
+        const char* text;
+        QStringList expected;
+        int endsOn;
+    } cases[] = {
+        {"more lines than rows", 3, "a\r\nb\r\nc\r\nd\r\n", {"r1", "r2", "r3", "a", "b"}, 4},
+        {"lines up to the last row", 2, "a\nb\nc", {"r1", "r2", "a", "b", "c"}, 4},
+        {"on the last row", 4, "a\nb", {"r1", "r2", "r3", "r4", "a"}, 4},
+        {"short of the end", 1, "a\nb", {"r1", "a", "b", "r4", "r5"}, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        project().deleteAll(QStringLiteral("jianzhu"));
+        seed(QStringLiteral("jianzhu"), {{1, "r1"}, {2, "r2"}, {3, "r3"}, {4, "r4"}, {5, "r5"}});
+        DataBinding& page = bind(QStringLiteral("jianzhu"), false);
+        page.moveTo(c.from);
+        PasteClipboardLines(page, QStringLiteral("name"), SplitClipboardLines(QString::fromUtf8(c.text)));
+        EXPECT_EQ(column(QStringLiteral("jianzhu"), "name"), c.expected);
+        EXPECT_EQ(page.position(), c.endsOn);
+        EXPECT_FALSE(page.isPastEnd());
+        EXPECT_EQ(project().count(QStringLiteral("jianzhu")), 5);
+    }
+
+    project().deleteAll(QStringLiteral("jianzhu"));
+    DataBinding& empty = bind(QStringLiteral("jianzhu"), false);
+    PasteClipboardLines(empty, QStringLiteral("name"), {QStringLiteral("a")});
+    EXPECT_EQ(project().count(QStringLiteral("jianzhu")), 0);
+    AppendClipboardLines(empty, QStringLiteral("name"), {QStringLiteral("a"), QStringLiteral("b")});
+    EXPECT_EQ(column(QStringLiteral("jianzhu"), "name"), (QStringList{"a", "b"}));
+    EXPECT_EQ(column(QStringLiteral("jianzhu"), "xu"), (QStringList{"1", "2"}));
+    EXPECT_EQ(empty.position(), 0);
+
+    DataBinding& page = bind(QStringLiteral("jianzhu"), false);
+    page.moveTo(0);
+    AppendClipboardLines(page, QStringLiteral("name"), {QStringLiteral("c")});
+    EXPECT_EQ(column(QStringLiteral("jianzhu"), "name"), (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(column(QStringLiteral("jianzhu"), "xu"), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(page.position(), 1);
+    EXPECT_FALSE(page.isPastEnd());
+}
+
 TEST_F(ClipboardTest, PasteFindsNoRowOnAnEmptyTableOrPastTheEnd) {
     DataBinding& page = bind(QStringLiteral("jianzhu"));
     PasteClipboardLines(page, QStringLiteral("name"), {QStringLiteral("a")});
