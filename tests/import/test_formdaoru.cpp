@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -13,10 +15,12 @@
 #include "app/screenshots.h"
 #include "common/database.h"
 #include "common/databinding.h"
+#include "common/datagrid.h"
 #include "import/formdaoru.h"
 #include "import/formdaoru_1.h"
 #include "items/formshuru.h"
 #include "prices/formrengongshuru.h"
+#include "support/gridinput.h"
 #include "unitprice/formdanjiashuru.h"
 
 using namespace zv;
@@ -193,6 +197,39 @@ TEST_F(FormdaoruTest, OpenWindowsShowTheImportedRowsAndKeepWhatWasTypedInThem) {
     click(picker()->Command1[0]);
     EXPECT_TRUE(f.prompter.asked().empty());
     EXPECT_EQ(shown("jdanjiashuru1"), unitPrices + 2);
+}
+
+// 确定 of the window and of its picker first ends the cell being typed in the part items editor and
+// writes it: the whole-table import of the open project into itself copies the typed name, and the
+// picker's finds it stored.
+TEST_F(FormdaoruTest, ConfirmWritesTheCellBeingTypedBeforeTheImportCopies) {
+    project().addRow(s("jianzhu"), {{s("xu"), 1}, {s("name"), s("own")}});
+    project().addRow(s("bujjixie"), {{s("nn"), 1001}, {s("name"), s("泵")}});
+    trigger(s("menushuru"));
+    auto* editor = window->windows().find<Formshuru>();
+    ASSERT_TRUE(editor);
+    DataGrid* grid = editor->TDBGrid[0];
+    Formdaoru* form = openWindow();
+    type(form->Text1, f.ctx.ProjectPath);
+    click(form->Check1[4]);  // 建筑工程项目
+    // Typed after the window opened, whose command wrote what the windows held then.
+    window->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(editor->parentWidget()));
+    ASSERT_TRUE(test::typePending(grid, 0, "name", s("typed")));
+    click(form->Command3[0]);
+    EXPECT_TRUE(f.prompter.asked().empty());
+    EXPECT_FALSE(grid->isEditing());
+    EXPECT_EQ(names(s("jianzhu"), "name"), QStringList({"typed", "typed"}));
+
+    window->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(editor->parentWidget()));
+    ASSERT_TRUE(test::typePending(grid, 1, "name", s("picked")));
+    click(form->Command2[5]);  // 补充机械台时费
+    ASSERT_TRUE(picker());
+    tick(picker()->List1, 0);
+    click(picker()->Command1[0]);
+    EXPECT_TRUE(f.prompter.asked().empty());
+    EXPECT_FALSE(grid->isEditing());
+    EXPECT_EQ(names(s("jianzhu"), "name"), QStringList({"typed", "picked"}));
+    EXPECT_EQ(names(s("bujjixie"), "name"), QStringList({"泵", "泵"}));
 }
 
 TEST_F(FormdaoruTest, AFailingKindEndsTheRunAndKeepsTheKindsBeforeIt) {
