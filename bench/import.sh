@@ -4,9 +4,11 @@
 # under /usr/bin/time -v:
 #   - lines.mdb: 20,000 building unit prices with 100,000 quota lines stored out of order, and no
 #     index on the lines (goal: under 10 s);
+#   - shared.mdb: the lines of lines.mdb under 20,000 building unit prices that all share one id
+#     (their id no row key), each of which gets that id's lines (goal: under 10 s and 500 MB);
 #   - parts.mdb: 2,000,000 rows of part one (goal: under 30 s and 500 MB).
 # Prints "import unit prices: S seconds, M MB" and "import part rows: S seconds, M MB" (wall time and
-# largest resident size as time measures them).
+# largest resident size as time measures them), and "import shared ids: S seconds, M MB".
 #
 #   bench/import.sh
 set -euo pipefail
@@ -36,6 +38,18 @@ COMMIT;
 SQL
     mv "$OUT/lines.tmp" "$OUT/lines.mdb"
 fi
+if [ ! -f "$OUT/shared.mdb" ] || [ "$OUT/lines.mdb" -nt "$OUT/shared.mdb" ]; then
+    cp "$OUT/lines.mdb" "$OUT/shared.tmp"
+    sqlite3 "$OUT/shared.tmp" <<'SQL'
+BEGIN;
+DROP TABLE jdanjiashuru1;
+CREATE TABLE jdanjiashuru1 (id INTEGER, nn INTEGER, name TEXT, fei TEXT);
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000)
+INSERT INTO jdanjiashuru1 (id, nn, name, fei) SELECT 1, i, 'unit price ' || i, '01、枢纽土石方工程' FROM n;
+COMMIT;
+SQL
+    mv "$OUT/shared.tmp" "$OUT/shared.mdb"
+fi
 if [ ! -f "$OUT/parts.mdb" ] || [ "$TEMPLATE" -nt "$OUT/parts.mdb" ]; then
     cp "$TEMPLATE" "$OUT/parts.tmp"
     sqlite3 "$OUT/parts.tmp" <<'SQL'
@@ -62,4 +76,5 @@ run() {
     echo "$label: $wall seconds, $((rss / 1024)) MB"
 }
 run "import unit prices" "$OUT/lines.mdb" building-prices
+run "import shared ids" "$OUT/shared.mdb" building-prices
 run "import part rows" "$OUT/parts.mdb" building

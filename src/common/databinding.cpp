@@ -36,25 +36,6 @@ FieldKind kindOfDeclaredType(const QString& declared) {
     return FieldKind::Text;
 }
 
-namespace {
-
-bool isNumber(const QVariant& v) {
-    switch (v.typeId()) {
-        case QMetaType::Double:
-        case QMetaType::Float:
-        case QMetaType::Int:
-        case QMetaType::LongLong:
-        case QMetaType::UInt:
-        case QMetaType::ULongLong:
-        case QMetaType::Bool:
-            return true;
-        default:
-            return false;
-    }
-}
-
-}  // namespace
-
 // ---- BindingModel
 
 int BindingModel::rowCount(const QModelIndex& parent) const {
@@ -142,7 +123,7 @@ QString DataBinding::displayText(const QVariant& value, FieldKind kind) {
     switch (kind) {
         case FieldKind::Integer:
         case FieldKind::Real:
-            if (isNumber(value)) return vb::cstr(value.toDouble());
+            if (vb::isNumber(value)) return vb::cstr(value.toDouble());
             return value.toString();
         case FieldKind::Boolean:
             return vb::nz(value) != 0 ? QStringLiteral("True") : QStringLiteral("False");
@@ -169,7 +150,7 @@ QVariant storedValue(const QVariant& value, FieldKind kind, const QString& field
         case FieldKind::Integer:
         case FieldKind::Real: {
             double number = 0;
-            if (isNumber(value)) {
+            if (vb::isNumber(value)) {
                 number = value.toDouble();
                 if (!std::isfinite(number))
                     throw DbError(QStringLiteral("数据类型不匹配: %1 \"%2\"")

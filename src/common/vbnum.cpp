@@ -290,6 +290,21 @@ Num Num::fromVariant(const QVariant& v) {
     }
 }
 
+bool isNumber(const QVariant& v) {
+    switch (v.typeId()) {
+        case QMetaType::Double:
+        case QMetaType::Float:
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+        case QMetaType::Bool:
+            return true;
+        default:
+            return false;
+    }
+}
+
 QVariant Num::toVariant() const {
     if (empty_) return QVariant(QMetaType::fromType<double>());
     return QVariant(value_);

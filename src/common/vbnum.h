@@ -72,6 +72,10 @@ bool operator<=(const Num& a, const Num& b);
 bool operator>(const Num& a, const Num& b);
 bool operator>=(const Num& a, const Num& b);
 
+// True when the value is held as a number (an integer or a real as a field hands it back, any other
+// number type, a bool), not as a text that reads as one; the type decides, also for a null.
+bool isNumber(const QVariant& v);
+
 double nz(const Num& x, double ifEmpty = 0);
 // Same as nz(Num::fromVariant(v), ifEmpty): text that does not read as a number counts as empty.
 double nz(const QVariant& v, double ifEmpty = 0);

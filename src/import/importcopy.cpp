@@ -177,11 +177,6 @@ std::vector<FieldKind> fieldKinds(Database& project, const QString& table, const
     return kinds;
 }
 
-bool isNumber(const QVariant& value) {
-    const int type = value.typeId();
-    return type == QMetaType::LongLong || type == QMetaType::Int || type == QMetaType::Double;
-}
-
 // A source value as the project's field stores it: a text field takes a text, or a number written as
 // the program writes numbers; a number field takes a number, or a text that reads as one. Anything
 // else would later give wrong figures, so it refuses the copy.
@@ -199,9 +194,10 @@ QVariant projectValue(const QVariant& value, FieldKind kind, const QString& tabl
             // Refused below, with the table and the row.
         }
     }
-    const QString shown = blob ? QStringLiteral("二进制数据")
-                               : QStringLiteral("\"%1\"").arg(isNumber(value) ? vb::cstr(value.toDouble())
-                                                                              : value.toString().left(40));
+    const QString shown = blob
+                              ? QStringLiteral("二进制数据")
+                              : QStringLiteral("\"%1\"").arg(vb::isNumber(value) ? vb::cstr(value.toDouble())
+                                                                                 : value.toString().left(40));
     const QString wanted = kind == FieldKind::Text ? QStringLiteral("文本") : QStringLiteral("数值");
     throw ImportRefused(QStringLiteral("表 %1 第 %2 行的字段 %3 不是%4: %5")
                             .arg(table)
@@ -292,7 +288,8 @@ void appendPartRows(Database& source, Database& project, int kind) {
 class UnitPriceWriter {
   public:
     UnitPriceWriter(Database& source, Database& project, const UnitPriceCopy& copy)
-        : project_(project),
+        : source_(source),
+          project_(project),
           copy_(copy),
           headerKinds_(fieldKinds(project, copy.header.table, copy.header.fields)),
           lineKinds_(fieldKinds(project, copy.lines.table, copy.lines.fields)) {
@@ -312,8 +309,19 @@ class UnitPriceWriter {
     }
     QStringList headerFields() const { return QStringList{kHeaderId} + copy_.header.fields; }
     QStringList lineFields() const { return QStringList{kLineHeader} + copy_.lines.fields; }
+    // A source line read again by its rowid, as the pass over the lines reads it.
+    SourceRow sourceLine(qint64 rowid) {
+        SourceRow line{rowid, {}};
+        const std::optional<Row> row = source_.readRow(copy_.lines.table, rowid);
+        if (!row)
+            throw DbError(
+                QStringLiteral("表 %1 中已没有第 %2 行").arg(copy_.lines.table).arg(rowid).toStdString());
+        for (const QString& field : lineFields()) line.values << row->value(field);
+        return line;
+    }
 
   private:
+    Database& source_;
     Database& project_;
     const UnitPriceCopy& copy_;
     std::vector<FieldKind> headerKinds_;
@@ -339,24 +347,26 @@ void copyAllUnitPrices(Database& source, Database& project, const UnitPriceCopy&
     SourceRow header, line;
     bool lineRead = lines.next(line);
     std::optional<double> previous;
+    // The rowids of the lines of the id last copied: headers that share an id share their lines,
+    // which the pass has gone by, and each is read again by its rowid rather than by a search of the
+    // line table (which may have no index) for every such header.
+    std::vector<qint64> linesOfPrevious;
     while (headers.next(header)) {
         const qint64 newId = writer.addHeader(header);
         const QVariant& oldId = header.values[0];
-        if (!isNumber(oldId)) continue;
+        if (!vb::isNumber(oldId)) continue;
         const double id = oldId.toDouble();
         if (previous == id) {
-            // Headers that share an id share their lines, which the pass has gone by: read them again.
-            SourceRows same(
-                source, copy.lines.table, writer.lineFields(),
-                QStringLiteral(" WHERE %1 = ? ORDER BY rowid").arg(Database::quoteName(kLineHeader)),
-                {oldId});
-            for (SourceRow row; same.next(row);) writer.addLine(row, newId);
+            for (qint64 rowid : linesOfPrevious) writer.addLine(writer.sourceLine(rowid), newId);
             continue;
         }
         previous = id;
+        linesOfPrevious.clear();
         while (lineRead && line.values[0].toDouble() < id) lineRead = lines.next(line);
-        for (; lineRead && line.values[0].toDouble() == id; lineRead = lines.next(line))
+        for (; lineRead && line.values[0].toDouble() == id; lineRead = lines.next(line)) {
             writer.addLine(line, newId);
+            linesOfPrevious.push_back(line.rowid);
+        }
     }
 }
 
@@ -388,7 +398,7 @@ void copyTickedUnitPrices(Database& source, Database& project, const UnitPriceCo
     QHash<double, std::vector<SourceRow>> linesOf;
     for (const PickerLine& line : ticked) {
         headers.push_back(chosenRecord(source, picker, writer.headerFields(), line));
-        if (isNumber(headers.back().values[0])) linesOf.insert(headers.back().values[0].toDouble(), {});
+        if (vb::isNumber(headers.back().values[0])) linesOf.insert(headers.back().values[0].toDouble(), {});
     }
     if (!linesOf.isEmpty()) {
         SourceRows lines = linesByHeader(source, copy, writer);
@@ -399,7 +409,7 @@ void copyTickedUnitPrices(Database& source, Database& project, const UnitPriceCo
     }
     for (const SourceRow& header : headers) {
         const qint64 newId = writer.addHeader(header);
-        if (!isNumber(header.values[0])) continue;
+        if (!vb::isNumber(header.values[0])) continue;
         for (const SourceRow& line : linesOf.value(header.values[0].toDouble())) writer.addLine(line, newId);
     }
 }

@@ -50,6 +50,17 @@ QStringList labourFields() {
     return fields;
 }
 
+// Each building unit price of a project as "name:" followed by its lines' quota numbers.
+QStringList buildingPricesWithLines(Database& db) {
+    QStringList prices;
+    for (const Row& header : db.readAll(s("jdanjiashuru1"))) {
+        prices << header.value(s("name")).toString() + u':';
+        for (const Row& line : db.readWhere(s("jdanjiashuru2"), s("nn"), header.value(s("id"))))
+            prices.last() += line.value(s("de")).toString() + u' ';
+    }
+    return prices;
+}
+
 TEST_F(ImportTest, LabourRatesOverwriteTheGradesByPositionAndATooLongSourceChangesNothing) {
     const QStringList fields = labourFields();
     for (const int sourceRows : {4, 3, 5}) {
@@ -417,12 +428,7 @@ TEST_F(ImportTest, UnitPriceLinesFindTheirHeadersWithoutTheSourcesIndex) {
     for (const auto& [header, de] : lines)
         source().addRow(s("jdanjiashuru2"), {{s("nn"), header}, {s("de"), s(de)}});
     importWhole(BuildingPrices);
-    QStringList copied;
-    for (const Row& header : project().readAll(s("jdanjiashuru1"))) {
-        copied << header.value(s("name")).toString() + u':';
-        for (const Row& line : project().readWhere(s("jdanjiashuru2"), s("nn"), header.value(s("id"))))
-            copied.last() += line.value(s("de")).toString() + u' ';
-    }
+    const QStringList copied = buildingPricesWithLines(project());
     EXPECT_EQ(copied, QStringList({"甲:A1 A2 ", "乙:", "丙:C1 C2 "}));
     EXPECT_EQ(project().count(s("jdanjiashuru2")), 4);
 
@@ -433,6 +439,29 @@ TEST_F(ImportTest, UnitPriceLinesFindTheirHeadersWithoutTheSourcesIndex) {
     EXPECT_EQ(column(project(), s("jdanjiashuru1"), s("name")), QStringList({"丙", "甲", "丙"}));
     EXPECT_EQ(column(project(), s("jdanjiashuru2"), s("de")),
               QStringList({"C1", "C2", "A1", "A2", "C1", "C2"}));
+}
+
+// A source whose headers share ids (its id no row key): each header gets every line of its id, in
+// the order of the ids and then of the stored rows, as a header with an id of its own does.
+TEST_F(ImportTest, HeadersThatShareAnIdEachGetTheLinesOfThatId) {
+    {
+        test::PlainConnection plain(sourcePath);
+        plain.exec(s("DROP TABLE jdanjiashuru1"));
+        plain.exec(s("CREATE TABLE jdanjiashuru1 (id INTEGER, nn INTEGER, name TEXT, fei TEXT)"));
+        plain.exec(s("DROP INDEX jdanjiashuru2_nn"));
+    }
+    const std::pair<QVariant, const char*> headers[] = {{7, "甲"},   {3, "乙"},        {7, "丙"},
+                                                        {3.0, "戊"}, {s("x"), "无号"}, {7, "丁"}};
+    for (const auto& [id, name] : headers)
+        source().addRow(s("jdanjiashuru1"), {{s("id"), id}, {s("name"), s(name)}});
+    const std::pair<int, const char*> lines[] = {{7, "A1"}, {3, "C1"}, {5, "orphan"}, {7, "A2"}, {3, "C2"}};
+    for (const auto& [header, de] : lines)
+        source().addRow(s("jdanjiashuru2"), {{s("nn"), header}, {s("de"), s(de)}});
+    importWhole(BuildingPrices);
+    const QStringList copied = buildingPricesWithLines(project());
+    EXPECT_EQ(copied,
+              QStringList({"乙:C1 C2 ", "戊:C1 C2 ", "甲:A1 A2 ", "丙:A1 A2 ", "丁:A1 A2 ", "无号:"}));
+    EXPECT_EQ(project().count(s("jdanjiashuru2")), 10);
 }
 
 TEST_F(ImportTest, ATickedRecordIsFoundByItsKeyAndOneGoneFromTheSourceIsRefused) {
