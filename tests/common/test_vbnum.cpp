@@ -585,21 +585,23 @@ TEST(VbNum, FromAndToVariant) {
         QVariant v;
         bool empty;
         double value;
+        bool number;  // held as a number, whatever its value
     };
     const std::vector<Case> cases = {
-        {"invalid", QVariant(), true, 0},
-        {"null double", QVariant(QMetaType::fromType<double>()), true, 0},
-        {"null int", QVariant(QMetaType::fromType<int>()), true, 0},
-        {"double", QVariant(2.5), false, 2.5},
-        {"int", QVariant(7), false, 7},
-        {"long long", QVariant(qlonglong(-5)), false, -5},
-        {"true", QVariant(true), false, -1},
-        {"numeric text", QVariant(QStringLiteral(" 1.5 ")), false, 1.5},
-        {"text", QVariant(QStringLiteral("abc")), true, 0},
-        {"empty text", QVariant(QString("")), true, 0},
-        {"text after a number", QVariant(QStringLiteral("12abc")), true, 0},
-        {"text too large", QVariant(QStringLiteral("1e400")), true, 0},
-        {"date", QVariant(QDate(2024, 1, 1)), true, 0},
+        {"invalid", QVariant(), true, 0, false},
+        {"null double", QVariant(QMetaType::fromType<double>()), true, 0, true},
+        {"null int", QVariant(QMetaType::fromType<int>()), true, 0, true},
+        {"double", QVariant(2.5), false, 2.5, true},
+        {"int", QVariant(7), false, 7, true},
+        {"long long", QVariant(qlonglong(-5)), false, -5, true},
+        {"true", QVariant(true), false, -1, true},
+        {"numeric text", QVariant(QStringLiteral(" 1.5 ")), false, 1.5, false},
+        {"text", QVariant(QStringLiteral("abc")), true, 0, false},
+        {"empty text", QVariant(QString("")), true, 0, false},
+        {"text after a number", QVariant(QStringLiteral("12abc")), true, 0, false},
+        {"text too large", QVariant(QStringLiteral("1e400")), true, 0, false},
+        {"date", QVariant(QDate(2024, 1, 1)), true, 0, false},
+        {"blob", QVariant(QByteArray("1")), true, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -607,6 +609,7 @@ TEST(VbNum, FromAndToVariant) {
         EXPECT_EQ(n.isEmpty(), c.empty);
         EXPECT_EQ(n.value(), c.value);
         EXPECT_EQ(nz(c.v, 9), c.empty ? 9 : c.value);
+        EXPECT_EQ(isNumber(c.v), c.number);
     }
 
     const QVariant null = Num().toVariant();
