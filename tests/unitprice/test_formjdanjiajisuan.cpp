@@ -181,6 +181,11 @@ TEST_F(FormjdanjiajisuanTest, ASelectedRowWithoutAUsableNumberGetsTheFailureMess
     click(1);
     EXPECT_EQ(prompter.texts(), (QStringList{failure(""), failure("-32769")}));
     EXPECT_EQ(numbersIn(QStringLiteral("jdanjia1")), std::vector<int>{2});
+
+    // A fraction names no unit price either: 2.5 is not taken for 2.
+    prompter.messages.clear();
+    CalcSelectedBuildingUnitPrices(ctx, {2.5});
+    EXPECT_EQ(prompter.texts(), QStringList{failure("2.5")});
 }
 
 // The installation dialog's 全部计算 and 部分计算, which that dialog calls as they are.
