@@ -4,7 +4,8 @@
 //   calcrun [--program-dir DIR] PROJECT.mdb STEP...
 //
 // The steps are those of the total calculation by their short names (labour, materials, mixes,
-// building, install, ...) and total, the total calculation itself. Every message a procedure would
+// building, install, ...), total, the total calculation itself, and building=N or install=N, the
+// 计算 of unit price N in the unit-price window. Every message a procedure would
 // show goes to standard error as "title: text"; each step writes "STEP seconds" to standard output.
 // Exit status: 0 when every step ran, 1 when the databases will not open or a step broke off,
 // 2 on a bad argument.
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
 
 #include "app/totalcalculation.h"
 #include "common/appcontext.h"
@@ -23,6 +25,7 @@
 #include "common/filechooser.h"
 #include "common/prompter.h"
 #include "runnersupport.h"
+#include "unitprice/flattening.h"
 
 namespace {
 
@@ -32,11 +35,27 @@ using zv::bench::write;
 
 const QString kTotal = QStringLiteral("total");
 
+// "building=N" or "install=N": the kind and the number of one unit price to calculate on its own.
+struct SingleUnitPrice {
+    bool building = true;
+    QVariant number;
+};
+
+std::optional<SingleUnitPrice> singleUnitPrice(const QString& name) {
+    const qsizetype equals = name.indexOf(u'=');
+    if (equals < 0) return std::nullopt;
+    const QString kind = name.left(equals);
+    bool ok = false;
+    const int number = name.mid(equals + 1).toInt(&ok);
+    if (!ok || (kind != QLatin1String("building") && kind != QLatin1String("install"))) return std::nullopt;
+    return SingleUnitPrice{kind == QLatin1String("building"), number};
+}
+
 QString stepNames() {
     QStringList names;
     for (const zv::CalculationStep& step : zv::calculationSteps())
         if (step.run) names << step.name;
-    names << kTotal;
+    names << kTotal << QStringLiteral("building=N") << QStringLiteral("install=N");
     return names.join(QStringLiteral(", "));
 }
 
@@ -49,7 +68,7 @@ int usage(const QString& problem) {
 }
 
 bool knownStep(const QString& name) {
-    if (name == kTotal) return true;
+    if (name == kTotal || singleUnitPrice(name)) return true;
     const zv::CalculationStep* step = zv::findCalculationStep(name);
     return step && step->run;
 }
@@ -98,6 +117,9 @@ int main(int argc, char** argv) {
         try {
             if (name == kTotal)
                 zv::RunTotalCalculation(ctx);
+            else if (const auto single = singleUnitPrice(name))
+                single->building ? zv::CalcSelectedBuildingUnitPrices(ctx, {single->number})
+                                 : zv::CalcSelectedInstallUnitPrices(ctx, {single->number});
             else
                 zv::findCalculationStep(name)->run(ctx);
         } catch (const std::exception& e) {

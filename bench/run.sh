@@ -3,7 +3,8 @@
 # into build/bench/ when it is missing (or older than the generator or the shipped SQL), times the
 # calculation steps on it and prints "unit prices: S seconds" (the building and installation unit
 # prices together), "part costs: S seconds" (the five part costs) and "whole chain: S seconds"
-# (every step it runs); then the opening of the part items editor ("items page: S seconds"); then
+# (every step it runs); then 计算 of one unit price of each kind in the unit-price window ("one unit
+# price: ..."); then the opening of the part items editor ("items page: S seconds"); then
 # draws the estimate tables, every price and unit-price report and the summaries of it into
 # build/bench/reports/ ("reports: S seconds") and the analysis sheet of every unit price
 # ("analysis sheets: S seconds").
@@ -87,6 +88,15 @@ chain=$(sum_of "${STEPS[@]}")
 echo "unit prices: $units seconds"
 echo "part costs: $parts seconds"
 echo "whole chain: $chain seconds"
+
+# 计算 of one unit price of each kind in the unit-price window, on the calculated project: the
+# flattening and machine-cost rebuild of its kind, the unit price, the machines of the other results.
+single_times="$OUT/single-times.txt"
+"$BUILD/bin/calcrun" --program-dir "$OUT/program" "$PROJECT" building=500 install=150 >"$single_times" \
+    2>>"$log" || status=$?
+single_building=$(awk '$1 == "building=500" { print $2 }' "$single_times")
+single_install=$(awk '$1 == "install=150" { print $2 }' "$single_times")
+echo "one unit price: ${single_building:-unknown} seconds building, ${single_install:-unknown} seconds installation"
 
 # The part items editor opened offscreen on the project, its five pages loaded and page 1 shown.
 "$BUILD/bin/itemspage" --program-dir "$OUT/program" "$PROJECT" 2>>"$log" | sed 's/ (.*//' || true

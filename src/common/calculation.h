@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <exception>
 #include <initializer_list>
+#include <optional>
 
 #include "common/appcontext.h"
 #include "common/database.h"
@@ -30,25 +32,34 @@ class SharedDatabaseReads {
     ReadTransaction shared_;
 };
 
-// One calculation step, run the way every calculation runs: the hourglass while it works, the shared
-// databases read as one run (SharedDatabaseReads); on any failure the normal cursor comes back
-// first, then a critical message with the step's own title and text, and the caller goes on with
-// its next step. False when the step failed.
+// The trap around every calculation run: the shared databases read as one run (SharedDatabaseReads)
+// and any failure caught. The cause of the failure, or nothing when the work ended normally.
+template <typename Work>
+std::optional<QString> TrapFailure(AppContext& ctx, Work&& work) {
+    try {
+        SharedDatabaseReads reads(ctx);
+        work();
+        reads.end();
+        return std::nullopt;
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QString();
+    }
+}
+
+// One calculation step, run the way every calculation runs: the hourglass while it works, inside
+// TrapFailure; on any failure the normal cursor comes back first, then a critical message with the
+// step's own title and text, and the caller goes on with its next step. False when the step failed.
 template <typename Work>
 bool RunCalculation(AppContext& ctx, const QString& title, const QString& text, Work&& work) {
-    bool failed = false;
+    std::optional<QString> failure;
     {
         WaitCursor wait;
-        try {
-            SharedDatabaseReads reads(ctx);
-            work();
-            reads.end();
-        } catch (...) {
-            failed = true;
-        }
+        failure = TrapFailure(ctx, work);
     }
-    if (failed) ctx.prompter.critical(title, text);
-    return !failed;
+    if (failure) ctx.prompter.critical(title, text);
+    return !failure;
 }
 
 // The open project's database; a step that needs one fails when no project is open.

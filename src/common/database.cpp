@@ -30,6 +30,11 @@ QString nextConnectionName() {
     throw DbError((what + QStringLiteral(": ") + error.text()).toStdString());
 }
 
+// A statement that failed, by SQLite's reason: the statement's text is no message for a user.
+[[noreturn]] void fail(const QSqlError& error) {
+    throw DbError(error.text().toStdString());
+}
+
 QString orderClause(const QString& orderBy) {
     if (orderBy.isEmpty()) return QStringLiteral(" ORDER BY rowid");
     QStringList parts;
@@ -156,9 +161,9 @@ std::unique_ptr<Database> Database::create(const QString& path) {
 QSqlQuery Database::exec(const QString& sql, const QVariantList& values) {
     QSqlQuery query(handle());
     query.setForwardOnly(true);
-    if (!query.prepare(sql)) fail(sql, query.lastError());
+    if (!query.prepare(sql)) fail(query.lastError());
     for (const QVariant& value : values) query.addBindValue(value);
-    if (!query.exec()) fail(sql, query.lastError());
+    if (!query.exec()) fail(query.lastError());
     return query;
 }
 
@@ -167,7 +172,7 @@ QSqlQuery& Database::runCached(const QString& sql, const QVariantList& values) {
     if (it == cache_.end()) {
         QSqlQuery query(handle());
         query.setForwardOnly(true);
-        if (!query.prepare(sql)) fail(sql, query.lastError());
+        if (!query.prepare(sql)) fail(query.lastError());
         it = cache_.insert(sql, query);
     }
     QSqlQuery& query = *it;
@@ -175,7 +180,7 @@ QSqlQuery& Database::runCached(const QString& sql, const QVariantList& values) {
     if (!query.exec()) {
         const QSqlError error = query.lastError();
         query.finish();
-        fail(sql, error);
+        fail(error);
     }
     return query;
 }
@@ -184,7 +189,7 @@ void Database::execScript(const QString& script) {
     Transaction transaction(*this);
     for (const QString& statement : splitSqlScript(script)) {
         QSqlQuery query(handle());
-        if (!query.exec(statement)) fail(statement, query.lastError());
+        if (!query.exec(statement)) fail(query.lastError());
     }
     transaction.commit();
 }
@@ -337,7 +342,7 @@ bool Database::isIntact(Check check) {
     if (!query.exec(sql)) {
         // Damage can stop the check itself; a busy or locked file is another failure.
         if (isDamage(query.lastError())) return false;
-        fail(sql, query.lastError());
+        fail(query.lastError());
     }
     return query.next() && query.value(0).toString() == QLatin1String("ok") && !query.next();
 }
@@ -353,15 +358,15 @@ bool Database::holdsForeignSchema() {
 }
 
 void Database::begin() {
-    if (!handle().transaction()) fail(QStringLiteral("BEGIN"), handle().lastError());
+    if (!handle().transaction()) fail(handle().lastError());
 }
 
 void Database::commit() {
-    if (!handle().commit()) fail(QStringLiteral("COMMIT"), handle().lastError());
+    if (!handle().commit()) fail(handle().lastError());
 }
 
 void Database::rollback() {
-    if (!handle().rollback()) fail(QStringLiteral("ROLLBACK"), handle().lastError());
+    if (!handle().rollback()) fail(handle().lastError());
 }
 
 bool Database::inTransaction() const {

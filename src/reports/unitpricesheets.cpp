@@ -1,9 +1,6 @@
 #include "reports/unitpricesheets.h"
 
 #include <QHash>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QSet>
 #include <QSqlQuery>
 #include <algorithm>
 #include <array>
@@ -13,6 +10,7 @@
 #include "common/database.h"
 #include "common/prompter.h"
 #include "common/quotadata.h"
+#include "common/unitpriceresults.h"
 #include "common/vbnum.h"
 
 namespace zv {
@@ -240,60 +238,9 @@ struct Analysis {
     std::vector<Slot> materials, machines, devices;
 };
 
-const char* const kResourceFields[] = {"n", "nm", "nj", "m", "p"};
-const char* const kDeviceFields[] = {"znm", "zdw", "zm", "znj", "zp"};
-
-// The driver describes every column of a result anew on each execution, which for the hundred
-// values of a sheet's lines costs far more than reading them: the lines come as JSON arrays of
-// 25 slots each (a function takes at most 127 arguments). Numbers come back with 15 significant
-// digits, more than a single has, so the figures print alike.
-constexpr int kSlotsPerColumn = 25;
-
-QString slotArrays(const std::vector<QString>& slotFields) {
-    QStringList columns;
-    for (size_t from = 0; from < slotFields.size(); from += kSlotsPerColumn) {
-        QStringList fields;
-        for (size_t i = from; i < std::min(slotFields.size(), from + kSlotsPerColumn); ++i)
-            fields << slotFields[i];
-        columns << QStringLiteral("json_array(") + fields.join(u',') + u')';
-    }
-    return columns.join(u',');
-}
-
-// The values of the arrays in order; JSON null is an empty value.
-QVariantList slotValues(const QVariantList& columns) {
-    QVariantList values;
-    for (const QVariant& column : columns)
-        for (const QJsonValue value : QJsonDocument::fromJson(column.toString().toUtf8()).array())
-            values.push_back(value.isNull() || value.isUndefined() ? QVariant() : value.toVariant());
-    return values;
-}
-
-// The line slots of an analysis table, each counted while all five of its fields are there:
-// resource slots (n1, nm1, ...: the materials, then the machines) and device slots (znm1, ...).
-struct AnalysisSlots {
-    int resources = 0, devices = 0;
-    AnalysisSlots(Database& db, const QString& table) {
-        QSet<QString> present;
-        QSqlQuery q = db.exec(QStringLiteral("select name from pragma_table_info(?)"), {table});
-        while (q.next()) present.insert(q.value(0).toString().toLower());
-        const auto count = [&](const char* const(&fields)[5]) {
-            int n = 0;
-            while (std::all_of(std::begin(fields), std::end(fields), [&](const char* f) {
-                return present.contains(QString::fromLatin1(f) + QString::number(n + 1));
-            }))
-                ++n;
-            return n;
-        };
-        resources = count(kResourceFields);
-        devices = count(kDeviceFields);
-    }
-};
-
-// The analysis row of a unit price, its first in stored order, with the lines its counts name.
-// Only the fields the sheet shows are read: the row has some eight hundred. An empty count is 0,
-// and each count is kept within the slots the table has, as a double, before it shapes the
-// statement: a file's count of 1e7 reads the slots there are.
+// The analysis row of a unit price, its first in stored order, with the lines its counts name
+// (lineCounts, which keeps them within the slots the table has before they shape the statement).
+// Only the fields the sheet shows are read: the row has some eight hundred.
 std::optional<Analysis> readAnalysis(Database& db, const QString& table, qint16 nn, bool devices,
                                      const AnalysisSlots& room) {
     const QString name = Database::quoteName(table);
@@ -310,10 +257,7 @@ std::optional<Analysis> readAnalysis(Database& db, const QString& table, qint16 
         a.hours[g] = h[static_cast<int>(4 + g)];
         a.pays[g] = h[static_cast<int>(8 + g)];
     }
-    const auto count = [&](int column, int room) { return vb::wholeWithin(vb::nz(h[column]), 0, room); };
-    const int materials = count(1, room.resources);
-    const int machines = count(2, room.resources - materials);
-    const int deviceCount = count(3, room.devices);
+    const auto [materials, machines, deviceCount] = lineCounts(room, h[1], h[2], h[3]);
     if (materials + machines + deviceCount == 0) return a;
     // The statement of so many lines, made once: a run draws hundreds of sheets.
     static QHash<QString, QString> statements;
@@ -322,13 +266,11 @@ std::optional<Analysis> readAnalysis(Database& db, const QString& table, qint16 
     auto sql = statements.constFind(key);
     if (sql == statements.constEnd()) {
         std::vector<QString> slotFields;
-        const auto slot = [&](const char* const(&fields)[5], int k) {
-            QStringList list;
-            for (const char* f : fields) list << QString::fromLatin1(f) + QString::number(k);
-            slotFields.push_back(list.join(u','));
+        const auto slot = [&](const std::array<const char*, 5>& fields, int k) {
+            for (const char* f : fields) slotFields.push_back(QString::fromLatin1(f) + QString::number(k));
         };
-        for (int i = 1; i <= materials + machines; ++i) slot(kResourceFields, i);
-        for (int k = 1; k <= deviceCount; ++k) slot(kDeviceFields, k);
+        for (int i = 1; i <= materials + machines; ++i) slot(kResourceSlotFields, i);
+        for (int k = 1; k <= deviceCount; ++k) slot(kDeviceSlotFields, k);
         sql =
             statements.insert(key, QStringLiteral("select ") + slotArrays(slotFields) +
                                        QStringLiteral(" from ") + name + QStringLiteral(" where rowid = ?"));
@@ -610,14 +552,6 @@ void printSheet(ReportContext& rc, UnitPriceKind which, std::optional<qint16> nn
         }
         drawSheet(rc, which, nn, SheetSources(rc, which));
     });
-}
-
-std::optional<qint16> unitPriceNumber(const QVariant& number) {
-    double value = 0;
-    if (!number.isValid() || number.isNull() || !vb::parseNumber(number.toString(), &value))
-        return std::nullopt;
-    const std::optional<int> whole = vb::exactWhole(value, -32768, 32767);
-    return whole ? std::optional(static_cast<qint16>(*whole)) : std::nullopt;
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <functional>
 
+#include "common/unitpriceresults.h"
+
 namespace zv {
 
 namespace {
@@ -98,7 +100,7 @@ void walkPricedItems(ResourceRun& run, const ConstructionPart& part, const ItemF
             items.push_back({query.value(0).toLongLong(), query.value(1), vb::nz(query.value(2))});
     }
     for (const Item& item : items) {
-        const std::optional<double> number = unitPriceNumber(item.hao);
+        const std::optional<qint16> number = itemUnitPriceNumber(item.hao);
         if (!number) continue;
         const UnitPriceResources* price = run.unitPrice(part.kind, *number);
         if (!price || !price->priced) continue;
@@ -110,20 +112,15 @@ void walkPricedItems(ResourceRun& run, const ConstructionPart& part, const ItemF
 
 }  // namespace
 
-std::optional<double> unitPriceNumber(const QVariant& hao) {
+std::optional<qint16> itemUnitPriceNumber(const QVariant& hao) {
     const QString text = vb::trim(vb::nzText(hao));
     if (text.startsWith(u'=')) return std::nullopt;
-    double number = 0;
     try {
-        number = vb::val(text);
+        return unitPriceNumber(vb::val(text));
     } catch (const vb::OverflowError&) {
         return std::nullopt;
     }
-    // The number was always taken as a 16-bit whole-number field would compare it.
-    if (number < -32768 || number > 32767) return std::nullopt;
-    return keyOf(number);
 }
-
 ResourceRun::UnitPrices& ResourceRun::unitPrices(PartKind kind) {
     std::optional<UnitPrices>& cache = kind == PartKind::Building ? building_ : installation_;
     if (cache) return *cache;

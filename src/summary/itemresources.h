@@ -66,8 +66,8 @@ class ResourceRun {
 };
 
 // The unit-price number of an item's hao, read as Val reads it; none for a formula ("=" first) and
-// for a number no unit price can have.
-std::optional<double> unitPriceNumber(const QVariant& hao);
+// for a number no unit price can have (unitPriceNumber).
+std::optional<qint16> itemUnitPriceNumber(const QVariant& hao);
 
 // The three passes over one part's per-item table; the labour pass first refills the table from the
 // part table. Errors go to the caller.

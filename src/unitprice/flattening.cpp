@@ -1,11 +1,8 @@
 #include "unitprice/flattening.h"
 
-#include <QSet>
 #include <QSqlQuery>
-#include <cmath>
 #include <exception>
 #include <optional>
-#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -13,6 +10,7 @@
 #include "common/calculation.h"
 #include "common/database.h"
 #include "common/prompter.h"
+#include "common/unitpriceresults.h"
 #include "common/vbnum.h"
 #include "prices/machinecosts.h"
 #include "unitprice/buildingunitprice.h"
@@ -161,14 +159,13 @@ struct UnitPriceKind {
     QString failurePrefix;
     void (*flatten)(AppContext&);
     void (*calculate)(AppContext&, qint16);
-    bool (*isMachine)(int code);
 };
 
 const UnitPriceKind& buildingKind() {
-    static const UnitPriceKind kind{QStringLiteral("jdanjiashuru1"),  QStringLiteral("jdanjia1"),
-                                    QStringLiteral("jdanjia2"),       QStringLiteral("计算建筑单价"),
-                                    QStringLiteral("建筑工程单价第"), &FlattenBuildingUnitPriceInput,
-                                    &CalcBuildingUnitPrice,           &isBuildingMachine};
+    static const UnitPriceKind kind{
+        QStringLiteral("jdanjiashuru1"), QStringLiteral("jdanjia1"),       QStringLiteral("jdanjia2"),
+        QStringLiteral("计算建筑单价"),  QStringLiteral("建筑工程单价第"), &FlattenBuildingUnitPriceInput,
+        &CalcBuildingUnitPrice};
     return kind;
 }
 
@@ -179,57 +176,55 @@ const UnitPriceKind& installKind() {
                                     QStringLiteral("计算安装单价"),
                                     QStringLiteral("安装工程单价第"),
                                     &FlattenInstallUnitPriceInput,
-                                    &CalcInstallUnitPrice,
-                                    &isInstallMachine};
+                                    &CalcInstallUnitPrice};
     return kind;
 }
 
-// The machine codes on the analysis rows of a kind's results: slots kindm + 1 to kindm + kindc, as
-// the sheets read them. The slot codes come as JSON arrays, a few per row, so that one scan of the
-// wide rows finds them all.
-std::set<int> machinesOfResults(Database& db, const UnitPriceKind& kind) {
-    constexpr int kSlotsPerArray = 25;
-    const QString table = Database::quoteName(kind.analysisTable);
-    const QString materials = QStringLiteral("max(ifnull(CAST(kindm AS INTEGER), 0), 0)");
-    const QString lines = materials + QStringLiteral(" + max(ifnull(CAST(kindc AS INTEGER), 0), 0)");
-    QSet<QString> columns;
-    for (const auto& column : db.columns(kind.analysisTable)) columns.insert(column.first.toLower());
-    const auto widest = db.readFirst(QStringLiteral("SELECT max(%1) FROM %2").arg(lines, table));
-    int slotCount = 0;
-    const double wanted = widest ? vb::nz(widest->value(0)) : 0;
-    while (slotCount < wanted && columns.contains(QStringLiteral("n%1").arg(slotCount + 1))) ++slotCount;
+// The machine-hour costs of a run's start, kept aside in a temporary table of the connection while
+// the machine-cost rebuild empties them.
+const QString kMachineCostFields =
+    QStringLiteral("nn, name, unit, zhejiu, xiuli, anchai, rengong, dongli, qita, price");
 
-    QStringList selects;
-    for (int first = 1; first <= slotCount; first += kSlotsPerArray) {
-        QStringList codes;
-        for (int k = first; k < first + kSlotsPerArray && k <= slotCount; ++k)
-            codes << QStringLiteral("n%1").arg(k);
-        selects << QStringLiteral(
-                       "SELECT j.value FROM %1, json_each(json_array(%2)) AS j "
-                       "WHERE j.key + %3 > %4 AND j.key + %3 <= %5")
-                       .arg(table, codes.join(u','))
-                       .arg(first)
-                       .arg(materials, lines);
-    }
-    std::set<int> machines;
-    if (selects.isEmpty()) return machines;
-    QSqlQuery query = db.exec(selects.join(QStringLiteral(" UNION ")));
-    while (query.next()) {
-        const vb::Num code = vb::Num::fromVariant(query.value(0));
-        if (code.isEmpty() || code.value() != std::floor(code.value()) || code.value() > 32767) continue;
-        if (kind.isMachine(static_cast<int>(code.value()))) machines.insert(static_cast<int>(code.value()));
-    }
-    return machines;
+void setMachineCostsAside(Database& db) {
+    db.exec(QStringLiteral("DROP TABLE IF EXISTS temp.zv_machinecosts"));
+    if (!db.hasTable(QStringLiteral("tdefeiyong"))) return;
+    db.exec(
+        QStringLiteral("CREATE TEMP TABLE zv_machinecosts AS SELECT %1 FROM main.tdefeiyong ORDER BY rowid")
+            .arg(kMachineCostFields));
 }
 
-// The machine-cost rebuild before a run empties the machines priced on demand. Those of the unit
-// prices calculated before, of both kinds, are priced again, so that the machine-hour costs and the
-// analysis sheets keep every machine of the project whichever kind ran last.
-void priceMachinesOfResults(AppContext& ctx, unitprice::Run& run) {
-    Database& db = ProjectDatabaseOf(ctx);
-    for (const UnitPriceKind* kind : {&buildingKind(), &installKind()})
-        if (db.hasTable(kind->analysisTable))
-            for (int code : machinesOfResults(db, *kind)) run.ensureMachine(code);
+// The standard machines (codes of tde) as a JSON array of numbers, to be bound to a statement.
+QString standardMachineCodes(AppContext& ctx) {
+    QStringList codes;
+    if (ctx.SharedDatabase && ctx.SharedDatabase->hasTable(QStringLiteral("tde"))) {
+        QSqlQuery query = ctx.SharedDatabase->exec(QStringLiteral("SELECT DISTINCT nn FROM tde"));
+        while (query.next()) {
+            if (query.value(0).typeId() == QMetaType::QString) continue;
+            const vb::Num code = vb::Num::fromVariant(query.value(0));
+            if (code.isEmpty()) continue;
+            if (const std::optional<int> whole = vb::exactWhole(code.value(), -32768, 32767))
+                codes << QString::number(*whole);
+        }
+    }
+    return u'[' + codes.join(u',') + u']';
+}
+
+// After the unit prices: a machine priced on demand before (a standard machine, or the blank row of a
+// code no table knows) that the run did not price again gets back the cost it had before the rebuild
+// (the first row of its code), which is the cost its unit prices were calculated with, so that the
+// other kind's machines and those of the unit prices not calculated stay in the machine-hour costs.
+// The supplementary machines and groups are the rebuild's own, also one since taken out.
+void restoreMachineCosts(AppContext& ctx, Database& db) {
+    if (!db.hasTable(QStringLiteral("tdefeiyong"))) return;
+    db.exec(
+        QStringLiteral("INSERT INTO main.tdefeiyong (%1) SELECT %1 FROM temp.zv_machinecosts AS b "
+                       "WHERE b.rowid IN (SELECT min(rowid) FROM temp.zv_machinecosts GROUP BY nn) "
+                       "AND b.nn NOT IN (SELECT nn FROM main.tdefeiyong WHERE nn IS NOT NULL) "
+                       "AND (b.nn IN (SELECT value FROM json_each(?)) OR (b.name = ' ' AND b.unit = ' ')) "
+                       "ORDER BY b.rowid")
+            .arg(kMachineCostFields),
+        {standardMachineCodes(ctx)});
+    db.exec(QStringLiteral("DROP TABLE temp.zv_machinecosts"));
 }
 
 // The message of a unit price whose number cannot be passed on, shown as it is stored.
@@ -238,54 +233,26 @@ void reportUnusableNumber(AppContext& ctx, const UnitPriceKind& kind, const QVar
                                                  QStringLiteral("]号有错误!"));
 }
 
-// The calculations take the number as a 16-bit whole number; an empty one or one beyond that range
-// names no unit price that can be calculated.
-std::optional<qint16> unitPriceNumber(const QVariant& value) {
-    const vb::Num number = vb::Num::fromVariant(value);
-    if (number.isEmpty()) return std::nullopt;
-    try {
-        return vb::cint(number.value());
-    } catch (const vb::OverflowError&) {
-        return std::nullopt;
-    }
-}
-
 void calculateEach(AppContext& ctx, const UnitPriceKind& kind, const QVariantList& numbers,
                    const UnitPriceProgress& progress) {
     const int total = static_cast<int>(numbers.size());
     if (progress) progress(0, total);
-    // One transaction for the whole loop: each unit price keeps or undoes its own part inside it,
-    // and what was written is kept when the run ends, however it ends.
-    KeepingWrites(ProjectDatabaseOf(ctx), [&] {
-        UnitPriceRunScope scope(ctx);
-        priceMachinesOfResults(ctx, *UnitPriceRunScope::active(ctx));
-        int done = 0;
-        for (const QVariant& value : numbers) {
-            if (const std::optional<qint16> nn = unitPriceNumber(value)) {
-                try {
-                    kind.calculate(ctx, *nn);
-                } catch (...) {
-                    // The calculation traps its own failures; this keeps the run going should one escape.
-                    ctx.prompter.critical(kind.failureTitle, unitprice::failureText(kind.failurePrefix, *nn));
-                }
-            } else {
-                reportUnusableNumber(ctx, kind, value);
+    UnitPriceRunScope scope(ctx);
+    int done = 0;
+    for (const QVariant& value : numbers) {
+        if (const std::optional<qint16> nn = unitPriceNumber(value)) {
+            try {
+                kind.calculate(ctx, *nn);
+            } catch (...) {
+                // The calculation traps its own failures; this keeps the run going should one escape.
+                ctx.prompter.critical(kind.failureTitle, unitprice::failureText(kind.failurePrefix, *nn));
             }
-            if (progress) progress(++done, total);
+        } else {
+            reportUnusableNumber(ctx, kind, value);
         }
-        scope.finish();
-    });
-}
-
-// A run that cannot begin (no project, a transaction that will not open) or whose writes cannot be
-// stored is reported like a run whose results cannot be emptied.
-void runEach(AppContext& ctx, const UnitPriceKind& kind, const QVariantList& numbers,
-             const UnitPriceProgress& progress) {
-    try {
-        calculateEach(ctx, kind, numbers, progress);
-    } catch (const std::exception& e) {
-        ctx.prompter.critical(kind.failureTitle, QStringLiteral("操作出错! ") + QString::fromUtf8(e.what()));
+        if (progress) progress(++done, total);
     }
+    scope.finish();
 }
 
 void rebuildMachineCosts(AppContext& ctx) {
@@ -293,50 +260,34 @@ void rebuildMachineCosts(AppContext& ctx) {
     CalcMachineGroupCosts(ctx);
 }
 
-// The steps of a unit-price run read the shared databases as one run.
-template <typename Work>
-void withSharedReads(AppContext& ctx, const UnitPriceKind& kind, Work&& work) {
-    try {
-        SharedDatabaseReads reads(ctx);
-        work();
-        reads.end();
-    } catch (const std::exception& e) {
-        ctx.prompter.critical(kind.failureTitle, QStringLiteral("操作出错! ") + QString::fromUtf8(e.what()));
-    }
-}
-
-void calculateAll(AppContext& ctx, const UnitPriceKind& kind, const UnitPriceProgress& progress) {
-    withSharedReads(ctx, kind, [&] {
-        kind.flatten(ctx);
-        rebuildMachineCosts(ctx);
-        QVariantList numbers;
-        try {
-            Database& db = ProjectDatabaseOf(ctx);
-            QSqlQuery list = db.exec(
-                QStringLiteral("SELECT nn FROM %1 ORDER BY rowid").arg(Database::quoteName(kind.list)));
-            while (list.next()) numbers << list.value(0);
-            // Emptied together: a result row never stays without its analysis row.
-            Transaction transaction(db);
-            db.deleteAll(kind.resultTable);
-            db.deleteAll(kind.analysisTable);
-            transaction.commit();
-        } catch (const std::exception& e) {
-            // Results that cannot be emptied cannot be rewritten either: the run stops here.
-            ctx.prompter.critical(kind.failureTitle,
-                                  QStringLiteral("操作出错! ") + QString::fromUtf8(e.what()));
-            return;
-        }
-        runEach(ctx, kind, numbers, progress);
+// A run of unit prices: the flattening, the machine-cost rebuild, the result tables emptied when
+// every unit price is calculated, then each unit price of the list. All of it is one transaction:
+// the results are the old set until the new one is committed, whatever stops the run before. Each
+// step and each unit price reports its own failure and the run goes on; a run that cannot begin or
+// whose results cannot be emptied or stored says why.
+void runUnitPrices(AppContext& ctx, const UnitPriceKind& kind, const std::optional<QVariantList>& selected,
+                   const UnitPriceProgress& progress) {
+    const std::optional<QString> failure = TrapFailure(ctx, [&] {
+        Database& db = ProjectDatabaseOf(ctx);
+        KeepingWrites(db, [&] {
+            setMachineCostsAside(db);
+            kind.flatten(ctx);
+            rebuildMachineCosts(ctx);
+            QVariantList numbers;
+            if (selected) {
+                numbers = *selected;
+            } else {
+                QSqlQuery list = db.exec(
+                    QStringLiteral("SELECT nn FROM %1 ORDER BY rowid").arg(Database::quoteName(kind.list)));
+                while (list.next()) numbers << list.value(0);
+                db.deleteAll(kind.resultTable);
+                db.deleteAll(kind.analysisTable);
+            }
+            calculateEach(ctx, kind, numbers, progress);
+            restoreMachineCosts(ctx, db);
+        });
     });
-}
-
-void calculateSelected(AppContext& ctx, const UnitPriceKind& kind, const QVariantList& numbers,
-                       const UnitPriceProgress& progress) {
-    withSharedReads(ctx, kind, [&] {
-        kind.flatten(ctx);
-        rebuildMachineCosts(ctx);
-        runEach(ctx, kind, numbers, progress);
-    });
+    if (failure) ctx.prompter.critical(kind.failureTitle, QStringLiteral("操作出错! ") + *failure);
 }
 
 }  // namespace
@@ -350,21 +301,21 @@ void FlattenInstallUnitPriceInput(AppContext& ctx) {
 }
 
 void CalcAllBuildingUnitPrices(AppContext& ctx, const UnitPriceProgress& progress) {
-    calculateAll(ctx, buildingKind(), progress);
+    runUnitPrices(ctx, buildingKind(), std::nullopt, progress);
 }
 
 void CalcAllInstallUnitPrices(AppContext& ctx, const UnitPriceProgress& progress) {
-    calculateAll(ctx, installKind(), progress);
+    runUnitPrices(ctx, installKind(), std::nullopt, progress);
 }
 
 void CalcSelectedBuildingUnitPrices(AppContext& ctx, const QVariantList& numbers,
                                     const UnitPriceProgress& progress) {
-    calculateSelected(ctx, buildingKind(), numbers, progress);
+    runUnitPrices(ctx, buildingKind(), numbers, progress);
 }
 
 void CalcSelectedInstallUnitPrices(AppContext& ctx, const QVariantList& numbers,
                                    const UnitPriceProgress& progress) {
-    calculateSelected(ctx, installKind(), numbers, progress);
+    runUnitPrices(ctx, installKind(), numbers, progress);
 }
 
 }  // namespace zv

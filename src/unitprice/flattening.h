@@ -21,8 +21,10 @@ using UnitPriceProgress = std::function<void(int done, int total)>;
 
 // 全部计算 of the unit-price dialogs, also run by the total calculation and the calculation runner:
 // the flattening, the machine-cost rebuild, the result tables emptied, then every unit price of
-// the list in stored order. Each step and each unit price reports its own failure and the run goes
-// on; a unit-price number that is empty or beyond 16 bits gets the unit price's failure message.
+// the list in stored order, all in one transaction, so that the results are the old set until the
+// new one is stored. Each step and each unit price reports its own failure and the run goes on; a
+// unit-price number that is not a whole 16-bit number gets the unit price's failure message. The
+// machines of the stored results that the run did not price again keep their machine-hour costs.
 void CalcAllBuildingUnitPrices(AppContext& ctx, const UnitPriceProgress& progress = {});
 void CalcAllInstallUnitPrices(AppContext& ctx, const UnitPriceProgress& progress = {});
 

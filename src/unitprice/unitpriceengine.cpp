@@ -106,7 +106,8 @@ QSqlQuery& Run::prepared(Database& db, const QString& sql) {
         auto query = std::make_unique<QSqlQuery>(db.handle());
         query->setForwardOnly(true);
         if (!query->prepare(sql))
-            throw DbError((sql + QStringLiteral(": ") + query->lastError().text()).toStdString());
+            // The reason alone: the statement's text is no message for a user.
+            throw DbError(query->lastError().text().toStdString());
         slot = std::move(query);
     }
     return *slot;
@@ -115,8 +116,7 @@ QSqlQuery& Run::prepared(Database& db, const QString& sql) {
 void Run::run(QSqlQuery& query, const QVariantList& values) {
     query.finish();
     for (int i = 0; i < values.size(); ++i) query.bindValue(i, values[i]);
-    if (!query.exec())
-        throw DbError((query.lastQuery() + QStringLiteral(": ") + query.lastError().text()).toStdString());
+    if (!query.exec()) throw DbError(query.lastError().text().toStdString());
 }
 
 QSqlQuery& Run::execute(Database& db, const QString& sql, const QVariantList& values) {

@@ -69,6 +69,31 @@ TEST_F(DatabaseTest, NamesOutsideThePlainFormAreRefused) {
     EXPECT_THROW(db->exec(QStringLiteral("SELECT * FROM nosuchtable")), DbError);
 }
 
+// A failed statement's message reaches the user behind "操作出错! ": it gives SQLite's reason and
+// never the statement, which can run to thousands of characters.
+TEST_F(DatabaseTest, AFailedStatementIsReportedByItsReasonWithoutItsText) {
+    const std::function<void()> failures[] = {
+        [&] { db->exec(QStringLiteral("SELECT json_each.value FROM cl, json_each('[Inf]')")); },
+        [&] { db->readFirst(QStringLiteral("SELECT mc FROM cl WHERE number = ? AND nosuchfield = 1"), {1}); },
+        [&] {
+            db->addRow(QStringLiteral("cl"), {{QStringLiteral("nosuchfield"), 1}});
+        },
+        [&] { db->execScript(QStringLiteral("UPDATE cl SET price = json('[Inf]')")); },
+    };
+    for (size_t i = 0; i < std::size(failures); ++i) {
+        SCOPED_TRACE(i);
+        try {
+            failures[i]();
+            ADD_FAILURE() << "the statement ran";
+        } catch (const DbError& e) {
+            const QString text = QString::fromUtf8(e.what());
+            EXPECT_FALSE(text.isEmpty());
+            for (const char* word : {"SELECT", "INSERT", "UPDATE", "FROM", "WHERE"})
+                EXPECT_FALSE(text.contains(QLatin1String(word))) << qPrintable(text);
+        }
+    }
+}
+
 TEST_F(DatabaseTest, TransactionRollsBackUnlessCommitted) {
     {
         Transaction t(*db);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <map>
+#include <optional>
 
 #include "common/database.h"
 #include "common/prompter.h"
@@ -216,6 +217,26 @@ TEST_F(MachineCostTest, StandardMachineTakesTheClassOneFactorAndShortenedTexts) 
     setOperatorRate(100);
     CalcMachineHourCost(f.ctx, 1902);
     EXPECT_DOUBLE_EQ(number(costRow(1902), "price"), 44.1);
+    EXPECT_TRUE(f.prompter.asked().empty());
+}
+
+// The standard table may hold a code twice: the first row in stored order prices it, whether the
+// lookup is by statement or from the table a run reads once.
+TEST_F(MachineCostTest, ACodeTheStandardTableHoldsTwiceIsPricedFromItsFirstRowInAndOutOfARun) {
+    addStandard(1903, QStringLiteral("先"), QStringLiteral("台时"), {{"zhejiu", 10}});
+    addStandard(1903, QStringLiteral("后"), QStringLiteral("组时"), {{"zhejiu", 99}});
+    for (const bool inRun : {false, true}) {
+        project().deleteAll(QStringLiteral("tdefeiyong"));
+        std::optional<MachineCostRun> run;
+        if (inRun) run.emplace();
+        CalcMachineHourCost(f.ctx, 1903);
+        const Row cost = costRow(1903);
+        EXPECT_EQ(cost.value(QStringLiteral("name")).toString(), QStringLiteral("先"))
+            << "in a run: " << inRun;
+        EXPECT_EQ(cost.value(QStringLiteral("unit")).toString(), QStringLiteral("台时"))
+            << "in a run: " << inRun;
+        EXPECT_DOUBLE_EQ(number(cost, "price"), 10) << "in a run: " << inRun;
+    }
     EXPECT_TRUE(f.prompter.asked().empty());
 }
 

@@ -305,6 +305,22 @@ TEST_F(UnitPriceSheetTest, LineCountsThatAreEmptyOrBeyondTheSlotsDrawTheSlotsTha
     EXPECT_TRUE(f.prompter.asked().empty());
 }
 
+// A line value that is no number or text, an infinity or a blob, draws as an empty one; the rest of
+// the sheet is drawn as usual.
+TEST_F(UnitPriceSheetTest, AnInfinityOrABlobInALineDrawsAsAnEmptyValue) {
+    const QVariant blob = QByteArray(1, '\0');
+    addBuilding(
+        7, 2, 0, {},
+        {{"nj1", std::numeric_limits<double>::infinity()}, {"nm2", blob}, {"p2", blob}, {"n40", blob}});
+    drawBuilding(7);
+    EXPECT_TRUE(f.prompter.asked().empty());
+    const auto& p = page(1);
+    EXPECT_EQ(textsAt(p, 7600).value(0), QStringLiteral("   料1"));
+    EXPECT_FALSE(textsAt(p, 7600).contains(QStringLiteral("2.000"))) << "the infinite quantity";
+    EXPECT_EQ(textsAt(p, 8000).value(0), QStringLiteral("   ")) << "the blob name";
+    EXPECT_TRUE(textsAt(p, 8000).contains(QStringLiteral("1.500")));
+}
+
 TEST_F(UnitPriceSheetTest, AnEmptyTableOrAMissingRowShowsItsWarningAndKeepsTheDocument) {
     addBuilding(1, 0, 0);
     drawBuilding(1);

@@ -19,7 +19,7 @@ TEST(BusyProject, ACalculationWhoseCommitIsRefusedSaysSoAndTheEarlierResultsStay
     } cases[] = {
         {"labour", "人工单价计算", "人工单价计算出错,请检查人工输入！"},
         {"materials", "计算补充机械台时", "计算补充机械台时出错! "},
-        {"building", "单价输入", "数据输入有错误，请改正！"},  // its first step, the flattening
+        {"building", "计算建筑单价", "操作出错! "},  // one transaction for the whole run
         {"part1", "计算建筑工程", "计算建筑工程费用出错! "},
         {"estimate", "计算总概算", "计算总概算出错! "},
         {"resources", "计算人工、材料汇总", "计算人工、材料汇总出错! "},

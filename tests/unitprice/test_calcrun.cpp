@@ -105,6 +105,14 @@ TEST_F(CalcrunTest, MessagesGoToStandardErrorAsTitleAndText) {
         << qPrintable(run.err.join(u'\n'));
     ASSERT_EQ(run.out.size(), 1);
     EXPECT_TRUE(run.out[0].startsWith(QStringLiteral("building ")));
+
+    // building=N: the unit-price window's 计算 of that one unit price.
+    const RunResult single = calcrun(withFolder({project, QStringLiteral("building=40000")}));
+    EXPECT_EQ(single.exitCode, 0);
+    EXPECT_TRUE(single.err.contains(QStringLiteral("计算建筑单价: 建筑工程单价第[40000]号有错误!")))
+        << qPrintable(single.err.join(u'\n'));
+    ASSERT_EQ(single.out.size(), 1);
+    EXPECT_TRUE(single.out[0].startsWith(QStringLiteral("building=40000 ")));
 }
 
 TEST_F(CalcrunTest, BadArgumentsAndProjectsThatWillNotOpenStopBeforeAnyStep) {
@@ -124,6 +132,8 @@ TEST_F(CalcrunTest, BadArgumentsAndProjectsThatWillNotOpenStopBeforeAnyStep) {
         {"no arguments", {}, 2},
         {"no step", withFolder({project}), 2},
         {"an unknown step after a good one", withFolder({project, "labour", "bogus"}), 2},
+        {"one unit price of no kind", withFolder({project, "labour", "part1=3"}), 2},
+        {"one unit price without its number", withFolder({project, "labour", "building=x"}), 2},
         {"a program folder option without its folder", {"--program-dir"}, 2},
         {"a missing project", withFolder({folder.file("missing.mdb"), "labour"}), 1},
         {"a project that is no database", withFolder({text.fileName(), "labour"}), 1},

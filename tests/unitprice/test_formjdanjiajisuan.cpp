@@ -7,12 +7,15 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
+#include <limits>
+#include <memory>
 #include <vector>
 
 #include "app/appearance.h"
 #include "app/screenshots.h"
 #include "common/database.h"
 #include "common/prompter.h"
+#include "prices/machinecosts.h"
 #include "support/fixtures.h"
 #include "unitprice/calculationdialogfixture.h"
 #include "unitprice/flattening.h"
@@ -178,6 +181,11 @@ TEST_F(FormjdanjiajisuanTest, ASelectedRowWithoutAUsableNumberGetsTheFailureMess
     click(1);
     EXPECT_EQ(prompter.texts(), (QStringList{failure(""), failure("-32769")}));
     EXPECT_EQ(numbersIn(QStringLiteral("jdanjia1")), std::vector<int>{2});
+
+    // A fraction names no unit price either: 2.5 is not taken for 2.
+    prompter.messages.clear();
+    CalcSelectedBuildingUnitPrices(ctx, {2.5});
+    EXPECT_EQ(prompter.texts(), QStringList{failure("2.5")});
 }
 
 // The installation dialog's 全部计算 and 部分计算, which that dialog calls as they are.
@@ -221,62 +229,147 @@ TEST_F(FormjdanjiajisuanTest, TheInstallationRunsTakeTheInstallationUnitPricesTh
         -1);
 }
 
-// Each run empties the machines priced on demand; those of the unit prices already calculated, of
-// either kind, are priced again, percent items aside.
-TEST_F(FormjdanjiajisuanTest, TheMachinesOfBothKindsStayPricedWhicheverRunsLast) {
-    // Building machines 1008 and 1009 and the percent item 9999; installation machine 1010 and the
-    // percent items 9999 and 9900.
-    const auto quota = [this](const char* table, const char* number, double machine) {
-        db().addRow(QString::fromLatin1(table), {{QStringLiteral("number"), QString::fromLatin1(number)},
-                                                 {QStringLiteral("unit"), QStringLiteral("m3")},
-                                                 {QStringLiteral("day3"), 1.0},
-                                                 {QStringLiteral("kindt"), 3},
-                                                 {QStringLiteral("n1"), machine},
-                                                 {QStringLiteral("m1"), 2.0},
-                                                 {QStringLiteral("n2"), 9999},
-                                                 {QStringLiteral("m2"), 5.0},
-                                                 {QStringLiteral("n3"), 9900},
-                                                 {QStringLiteral("m3"), 5.0}});
-    };
-    quota("bujde", "B8", 1008);
-    quota("bujde", "B9", 1009);
-    quota("buade", "A10", 1010);
-    addUnitPrice(8, QStringLiteral("甲"), QStringLiteral("B8"));
-    addUnitPrice(9, QStringLiteral("乙"), QStringLiteral("B9"));
-    const qint64 id = db().addRow(QStringLiteral("adanjiashuru1"),
-                                  {{QStringLiteral("nn"), 1}, {QStringLiteral("de"), QStringLiteral("A10")}});
-    db().addRow(QStringLiteral("adanjiashuru2"), {{QStringLiteral("nn"), id}});
-    const auto machines = [this] {
+// Building unit prices 8 and 9 with machines 1008 and 1009 and the percent item 9999; installation
+// unit price 1 with machine 1010 and the percent items 9999 and 9900. Every machine is a standard one
+// of 2.7 operator hours.
+class BothKindsTest : public FormjdanjiajisuanTest {
+  protected:
+    void SetUp() override {
+        FormjdanjiajisuanTest::SetUp();
+        const auto quota = [this](const char* table, const char* number, double machine) {
+            db().addRow(QString::fromLatin1(table), {{QStringLiteral("number"), QString::fromLatin1(number)},
+                                                     {QStringLiteral("unit"), QStringLiteral("m3")},
+                                                     {QStringLiteral("day3"), 1.0},
+                                                     {QStringLiteral("kindt"), 3},
+                                                     {QStringLiteral("n1"), machine},
+                                                     {QStringLiteral("m1"), 2.0},
+                                                     {QStringLiteral("n2"), 9999},
+                                                     {QStringLiteral("m2"), 5.0},
+                                                     {QStringLiteral("n3"), 9900},
+                                                     {QStringLiteral("m3"), 5.0}});
+        };
+        quota("bujde", "B8", 1008);
+        quota("bujde", "B9", 1009);
+        quota("buade", "A10", 1010);
+        addUnitPrice(8, QStringLiteral("甲"), QStringLiteral("B8"));
+        addUnitPrice(9, QStringLiteral("乙"), QStringLiteral("B9"));
+        const qint64 id =
+            db().addRow(QStringLiteral("adanjiashuru1"),
+                        {{QStringLiteral("nn"), 1}, {QStringLiteral("de"), QStringLiteral("A10")}});
+        db().addRow(QStringLiteral("adanjiashuru2"), {{QStringLiteral("nn"), id}});
+    }
+    std::vector<int> machines() {
         std::vector<int> codes;
         QSqlQuery q = db().exec(QStringLiteral("SELECT nn FROM tdefeiyong ORDER BY nn"));
         while (q.next()) codes.push_back(q.value(0).toInt());
         return codes;
-    };
+    }
+    double operatorCost(int machine) {
+        return db()
+            .seekFirst(QStringLiteral("tdefeiyong"), QStringLiteral("nn"), machine)
+            ->value(QStringLiteral("rengong"))
+            .toDouble();
+    }
+};
 
+// Each run empties the machines priced on demand and prices afresh those of the unit prices it
+// calculates; the machines priced before that it does not price again, of either kind, keep the cost
+// their unit prices were calculated with. Percent items are no machines.
+TEST_F(BothKindsTest, TheMachinesOfBothKindsStayPricedWhicheverRunsLast) {
     CalcAllBuildingUnitPrices(ctx);
     EXPECT_EQ(machines(), (std::vector<int>{1008, 1009, 9900}));
     CalcAllInstallUnitPrices(ctx);
     EXPECT_EQ(machines(), (std::vector<int>{1008, 1009, 1010, 9900}));
-    // Only unit price 8 is calculated: 9's machine and the installation machine stay.
+    const double before = operatorCost(1010);
+
+    // One more yuan an operator hour: 2.7 more for each machine priced again.
+    db().exec(QStringLiteral("UPDATE man SET price2 = price2 + 1"));
     CalcSelectedBuildingUnitPrices(ctx, {8});
     EXPECT_EQ(machines(), (std::vector<int>{1008, 1009, 1010, 9900}));
-    // A building run after the installation run: the same machines, priced again at the new rate.
-    const double before = db().seekFirst(QStringLiteral("tdefeiyong"), QStringLiteral("nn"), 1010)
-                              ->value(QStringLiteral("rengong"))
-                              .toDouble();
-    db().exec(QStringLiteral("UPDATE man SET price2 = price2 + 1"));
+    EXPECT_DOUBLE_EQ(operatorCost(1008), before + 2.7) << "the machine of the unit price calculated";
+    EXPECT_DOUBLE_EQ(operatorCost(1009), before) << "unit price 9 was not calculated again";
+    EXPECT_DOUBLE_EQ(operatorCost(1010), before) << "the installation results were not calculated again";
+
     CalcAllBuildingUnitPrices(ctx);
     EXPECT_EQ(machines(), (std::vector<int>{1008, 1009, 1010, 9900}));
-    EXPECT_DOUBLE_EQ(db().seekFirst(QStringLiteral("tdefeiyong"), QStringLiteral("nn"), 1010)
-                         ->value(QStringLiteral("rengong"))
-                         .toDouble(),
-                     before + 2.7);
+    EXPECT_DOUBLE_EQ(operatorCost(1009), before + 2.7);
+    EXPECT_DOUBLE_EQ(operatorCost(1010), before);
+
+    // The pair run alone (计算材料) empties the machines priced on demand; a run prices those of its
+    // own unit prices, and the sheets of the others take the units from the standard table.
+    CalcSupplementaryMachineCosts(ctx);
+    CalcAllInstallUnitPrices(ctx);
+    EXPECT_EQ(machines(), std::vector<int>{1010});
+    EXPECT_DOUBLE_EQ(operatorCost(1010), before + 2.7);
     EXPECT_TRUE(prompter.messages.empty()) << qPrintable(prompter.texts().join(u'\n'));
 }
 
-// After a partial calculation the list still shows the five unit prices with the two chosen
-// selected, and only those two are calculated; the picture is kept when ZV_SCREENSHOT_DIR names a
-// folder.
+// The supplementary machines and groups are the rebuild's own: one taken out of the project does not
+// come back with the machines kept from before.
+TEST_F(BothKindsTest, ASupplementaryMachineTakenOutIsNotKeptFromBefore) {
+    db().addRow(QStringLiteral("bujjixie"), {{QStringLiteral("nn"), 1101},
+                                             {QStringLiteral("name"), QStringLiteral("补充机械")},
+                                             {QStringLiteral("unit"), QStringLiteral("台时")},
+                                             {QStringLiteral("zhejiu"), 1.0}});
+    CalcAllBuildingUnitPrices(ctx);
+    EXPECT_EQ(machines(), (std::vector<int>{1008, 1009, 1101, 9900}));
+    db().exec(QStringLiteral("DELETE FROM bujjixie"));
+    CalcAllInstallUnitPrices(ctx);
+    EXPECT_EQ(machines(), (std::vector<int>{1008, 1009, 1010, 9900}));
+    EXPECT_TRUE(prompter.messages.empty()) << qPrintable(prompter.texts().join(u'\n'));
+}
+
+// A slot beyond a result row's lines may hold anything a file can: an infinity or a blob there stops
+// no run, and the results of the other kind stay.
+TEST_F(BothKindsTest, AnInfinityOrABlobInAResultSlotStopsNoRun) {
+    CalcAllBuildingUnitPrices(ctx);
+    CalcAllInstallUnitPrices(ctx);
+    const QVariant values[] = {std::numeric_limits<double>::infinity(),
+                               -std::numeric_limits<double>::infinity(), QByteArray(1, '\0')};
+    for (const QVariant& value : values) {
+        SCOPED_TRACE(value.typeName());
+        // Slot 40 lies beyond the lines of unit price 8 but within those of unit price 9.
+        db().exec(QStringLiteral("UPDATE jdanjia2 SET n40 = ? WHERE nn = 8"), {value});
+        db().exec(QStringLiteral("UPDATE jdanjia2 SET kindm = 45 WHERE nn = 9"));
+        CalcAllInstallUnitPrices(ctx);
+        CalcSelectedBuildingUnitPrices(ctx, {8});
+        EXPECT_TRUE(prompter.messages.empty()) << qPrintable(prompter.texts().join(u'\n'));
+        prompter.messages.clear();
+        EXPECT_EQ(numbersIn(QStringLiteral("adanjia1")), std::vector<int>{1});
+        EXPECT_EQ(numbersIn(QStringLiteral("jdanjia1")), (std::vector<int>{8, 9}));
+        EXPECT_EQ(machines(), (std::vector<int>{1008, 1009, 1010, 9900}));
+    }
+}
+
+// The results of a run are the old set or the new one: a run whose commit the file refuses (another
+// program reads it) leaves the results it began with, and says why without any statement's text.
+TEST_F(BothKindsTest, ARunWhoseResultsCannotBeStoredLeavesTheOldResults) {
+    CalcAllBuildingUnitPrices(ctx);
+    const double price8 = price2(8);
+    const double price9 = price2(9);
+    db().exec(QStringLiteral("UPDATE man SET price2 = price2 + 1"));
+    std::unique_ptr<test::FileHeldByAnother> reader;
+    CalcAllBuildingUnitPrices(ctx, [&](int done, int) {
+        if (done == 1 && !reader) reader = std::make_unique<test::FileHeldByAnother>(db());
+    });
+    ASSERT_TRUE(reader);
+    reader.reset();
+    EXPECT_EQ(numbersIn(QStringLiteral("jdanjia1")), (std::vector<int>{8, 9}));
+    EXPECT_EQ(numbersIn(QStringLiteral("jdanjia2")), (std::vector<int>{8, 9}));
+    EXPECT_DOUBLE_EQ(price2(8), price8);
+    EXPECT_DOUBLE_EQ(price2(9), price9);
+    ASSERT_EQ(prompter.messages.size(), 1u) << qPrintable(prompter.texts().join(u'\n'));
+    EXPECT_EQ(prompter.messages[0].title, QStringLiteral("计算建筑单价"));
+    const QString text = prompter.messages[0].text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("操作出错! "))) << qPrintable(text);
+    for (const char* statement : {"SELECT", "INSERT", "UPDATE", "DELETE", "SAVEPOINT", "jdanjia"})
+        EXPECT_FALSE(text.contains(QLatin1String(statement), Qt::CaseInsensitive)) << qPrintable(text);
+
+    // Once the file is free the same run stores its new results.
+    CalcAllBuildingUnitPrices(ctx);
+    EXPECT_GT(price2(8), price8);
+}
+
 TEST_F(FormjdanjiajisuanTest, APartialCalculationKeepsTheListAndItsSelectionInView) {
     const QString folder = test::screenshotFolder();
     const char* names[] = {"坝体混凝土", "溢洪道开挖", "帷幕灌浆", "钢筋制作安装", "砌石护坡"};

@@ -1,0 +1,54 @@
+#pragma once
+
+// The stored results of unit prices as every reader takes them: the number of a unit price and the
+// numbered line slots of an analysis row (jdanjia2, adanjia2).
+
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace zv {
+
+class Database;
+
+// A unit-price number as the calculations, the result tables and the sheets take it: a whole number
+// in the 16-bit range, stored as a number or as text that reads as one. Nothing for an empty value,
+// a fraction or a number beyond that range: it names no unit price.
+std::optional<qint16> unitPriceNumber(const QVariant& value);
+
+// The resource lines of an analysis row (the materials, then the machines) fill slots of the fields
+// n, nm, nj, m, p, and its device-material lines slots of znm, zdw, zm, znj, zp; "n12" is the code
+// of resource slot 12.
+inline constexpr std::array<const char*, 5> kResourceSlotFields{"n", "nm", "nj", "m", "p"};
+inline constexpr std::array<const char*, 5> kDeviceSlotFields{"znm", "zdw", "zm", "znj", "zp"};
+
+// The slots an analysis table has, each counted while all five of its fields are there.
+struct AnalysisSlots {
+    int resources = 0;
+    int devices = 0;
+    AnalysisSlots(Database& db, const QString& table);
+};
+
+// The lines a row's counts (kindm, kindc, zkindt) name. An empty count is 0, and each is kept within
+// the slots the table has, as a double before it becomes a whole number: a file's count of 1e7 or of
+// an infinity reads the slots there are. The machine slots follow the material slots.
+struct LineCounts {
+    int materials = 0;
+    int machines = 0;
+    int devices = 0;
+};
+LineCounts lineCounts(const AnalysisSlots& room, const QVariant& kindm, const QVariant& kindc,
+                      const QVariant& zkindt = QVariant());
+
+// Slot fields are read as a few JSON arrays: the driver describes every column of a result anew on
+// each execution, which for the hundreds of values of a row costs far more than reading them.
+// slotArrays gives the select list of arrays holding the given fields in order, slotValues their
+// values back (JSON null an empty value). A value JSON cannot hold, a blob or an infinity, reads as
+// empty: it is no code, name or figure of a line.
+QString slotArrays(const std::vector<QString>& fields);
+QVariantList slotValues(const QVariantList& arrays);
+
+}  // namespace zv
