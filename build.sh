@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Set-up, build, run and test Zarnvale.
-#   ./build.sh run    install what is missing, build, start the program
+#   ./build.sh run    install what is missing, build the program and its databases, start it
 #   ./build.sh test   install what is missing, build, run every test headless
-#   ./build.sh build  install what is missing and build
+#   ./build.sh build  install what is missing and build everything, the tests included
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -23,9 +23,13 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-build() {
+configure() {
     install_missing
     cmake -S . -B build -G Ninja
+}
+
+build() {
+    configure
     cmake --build build --parallel
 }
 
@@ -34,7 +38,9 @@ case "${1:-}" in
         build
         ;;
     run)
-        build
+        # Only what the window needs: the program and the databases beside it, not the tests.
+        configure
+        cmake --build build --parallel --target zarnvale databases
         exec ./build/bin/zarnvale
         ;;
     test)

@@ -79,8 +79,9 @@ inline void expectCaptionsShownWhole(QWidget* window) {
             scrolled = scrolled || !p->rect().contains(inside);
         }
         const QRect at(w->mapTo(window, QPoint(0, 0)), w->size());
-        if (!scrolled)
+        if (!scrolled) {
             EXPECT_TRUE(window->rect().contains(at)) << text.toStdString() << " lies inside the window";
+        }
         int widest = 0;
         for (const QString& line : text.split(u'\n'))
             widest = std::max(widest, w->fontMetrics().horizontalAdvance(line));

@@ -192,7 +192,9 @@ TEST_F(DatabaseMaintenanceTest, RepairRebuildsWhatCanBeRebuiltAndLeavesTheRestUn
         addThinnedTable(path);
         const QStringList rows = dump(path);
         damage(path, c.kind);
-        if (c.kind == Damage::StaleIndex) ASSERT_NE(integrity(path), QStringLiteral("ok"));
+        if (c.kind == Damage::StaleIndex) {
+            ASSERT_NE(integrity(path), QStringLiteral("ok"));
+        }
         const QByteArray damaged = contents(path);
         const bool repair = QByteArray(c.command) == "menuxiufugongcheng";
         const QString word = repair ? QStringLiteral("修复数据库") : QStringLiteral("压缩数据库");

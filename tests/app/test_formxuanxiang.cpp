@@ -234,8 +234,12 @@ TEST_F(FormxuanxiangTest, AShortTableIsShownAndWrittenAsFarAsItGoes) {
         EXPECT_TRUE(f.prompter.asked().empty());
         const QStringList after = storedRows();
         EXPECT_EQ(after.size(), count);
-        if (count >= 1) EXPECT_EQ(after[0], QStringLiteral("0|元|real"));
-        if (count >= 9) EXPECT_EQ(after[8], QStringLiteral("0||real"));
+        if (count >= 1) {
+            EXPECT_EQ(after[0], QStringLiteral("0|元|real"));
+        }
+        if (count >= 9) {
+            EXPECT_EQ(after[8], QStringLiteral("0||real"));
+        }
     }
 }
 

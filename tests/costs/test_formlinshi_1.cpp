@@ -72,7 +72,9 @@ TEST_F(Formlinshi_1Test, OpensOnTheTemplatesRowInHubMode) {
     for (int k = 0; k < 7; ++k) {
         EXPECT_EQ(d->Label5[k]->text(), captions[k]);
         EXPECT_LT(d->Label5[k]->x(), d->Label5[k]->buddy()->x());
-        if (k) EXPECT_GT(d->Label5[k]->y(), d->Label5[k - 1]->y());
+        if (k) {
+            EXPECT_GT(d->Label5[k]->y(), d->Label5[k - 1]->y());
+        }
     }
     QStringList shown;
     for (QLineEdit* box : d->Text1) shown << box->text();
@@ -107,7 +109,9 @@ TEST_F(Formlinshi_1Test, AnythingButAStoredTrueOpensInRiverModeAndIsStoredFalse)
         Formlinshi_1* d = open();
         expectKindShown(d, c.hub);
         // Stored the moment the window is open, before the user does anything.
-        if (!c.hub) EXPECT_EQ(row("lsxstrue"), QVariant(0));
+        if (!c.hub) {
+            EXPECT_EQ(row("lsxstrue"), QVariant(0));
+        }
         delete d;
     }
     EXPECT_TRUE(f.prompter.asked().empty());
@@ -280,9 +284,9 @@ TEST_F(Formlinshi_1Test, OpeningAndClosingWithoutTypingLeavesTheRowAsItWas) {
     click(d->Command1);
     EXPECT_TRUE(dialog.isNull());
     const Row after = rowOf(table(), 1);
-    for (const QString& field : {"lsxstrue", "lsxsu", "lsxsp", "lsxsn", "lsxsl", "lsxsk1", "lsxsk2", "lsxsk3",
-                                 "lsxshdxs", "lsxsqtxs"})
-        EXPECT_EQ(after.value(field), before.value(field)) << field.toStdString();
+    for (const char* field : {"lsxstrue", "lsxsu", "lsxsp", "lsxsn", "lsxsl", "lsxsk1", "lsxsk2", "lsxsk3",
+                              "lsxshdxs", "lsxsqtxs"})
+        EXPECT_EQ(after.value(field), before.value(field)) << field;
     EXPECT_TRUE(f.prompter.asked().empty());
 }
 

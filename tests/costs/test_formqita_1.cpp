@@ -57,7 +57,9 @@ TEST_F(Formqita_1Test, ShowsTheLettersAndTheSixteenFormulas) {
         EXPECT_EQ(d->captions[k]->text(), captions[k]);
         EXPECT_EQ(d->captions[k]->buddy(), d->Text1[k]);
         EXPECT_EQ(d->captions[k]->font().bold(), k >= 14);
-        if (k) EXPECT_GT(d->Text1[k]->y(), d->Text1[k - 1]->y()) << "top to bottom in the order of the items";
+        if (k) {
+            EXPECT_GT(d->Text1[k]->y(), d->Text1[k - 1]->y()) << "top to bottom in the order of the items";
+        }
         EXPECT_EQ(d->Text1[k]->text(), row(kFields[k]).toString());
     }
     QStringList headings;

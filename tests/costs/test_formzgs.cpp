@@ -52,7 +52,9 @@ class FormzgsTest : public test::MainWindowTest {
     Formzgs* open() {
         trigger(QStringLiteral("menuzonggaisuan"));
         auto* form = window->windows().find<Formzgs>();
-        if (form) EXPECT_TRUE(QTest::qWaitForWindowActive(form));
+        if (form) {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(form));
+        }
         return form;
     }
     // Types a percentage into the grid as the user does, row and year from 1.

@@ -82,7 +82,9 @@ TEST_F(FormrengongshuruTest, OpensOnTheForemanWithTheBoxesInOneColumnUnderTheirH
         QLineEdit* box = window->Text1[i];
         EXPECT_EQ(box->objectName(), QStringLiteral("Text1_%1").arg(i));
         EXPECT_EQ(box->parentWidget(), window->Frame2);
-        if (i > 0) EXPECT_LT(window->Text1[i - 1]->y(), box->y());
+        if (i > 0) {
+            EXPECT_LT(window->Text1[i - 1]->y(), box->y());
+        }
         auto* label = window->findChild<QLabel*>(QStringLiteral("Label1_%1").arg(i));
         ASSERT_TRUE(label);
         EXPECT_EQ(label->text(), labels[i]);

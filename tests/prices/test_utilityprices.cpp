@@ -472,9 +472,10 @@ TEST_F(UtilityPricesTest, AFailedElectricityPriceKeepsWhatItHadNotWritten) {
         expectFailure(kElectricityTitle, kElectricityText);
         expectListed(3);
         const std::vector<Row> rows = db().hasTable(kElect) ? db().readAll(kElect) : std::vector<Row>{};
-        if (!rows.empty())
+        if (!rows.empty()) {
             EXPECT_EQ(rows[0].value("gongshi1").toString(),
                       c.gridWritten ? QStringLiteral(".5/(1-.05)/(1-.03)+.02") : QStringLiteral("old1"));
+        }
         if (rows.size() > 1) {
             EXPECT_EQ(rows[1].value("gongshi2").toString(), QStringLiteral("old2"));
             EXPECT_EQ(rows[1].value("gongshi3").toString(), QStringLiteral("old3"));

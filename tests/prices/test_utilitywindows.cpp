@@ -178,8 +178,12 @@ TEST_F(WinwaterWindowTest, EachWindowShowsItsRowWithItsWording) {
         EXPECT_EQ(w->Command1[1]->text(), QStringLiteral("退出"));
         for (int i = 0; i < 12; ++i) {
             EXPECT_EQ(w->Text2[i]->objectName(), QStringLiteral("Text2_%1").arg(i));
-            if (i >= 2) EXPECT_GT(w->Text2[i]->y(), w->Text2[i - 2]->y()) << "pairs top to bottom";
-            if (i % 2) EXPECT_EQ(w->Text2[i]->y(), w->Text2[i - 1]->y()) << "code and count on one line";
+            if (i >= 2) {
+                EXPECT_GT(w->Text2[i]->y(), w->Text2[i - 2]->y()) << "pairs top to bottom";
+            }
+            if (i % 2) {
+                EXPECT_EQ(w->Text2[i]->y(), w->Text2[i - 1]->y()) << "code and count on one line";
+            }
         }
 
         EXPECT_EQ(w->Data1->position(), c.row - 1);

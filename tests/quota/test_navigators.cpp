@@ -58,7 +58,7 @@ class Navigators : public test::MainWindowTest {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
         const QRect item = view->visualRect(view->model()->index(index, 0));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.center());
-        QTest::qWaitFor([&] { return !view->isVisible(); });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isVisible(); }));
         ASSERT_EQ(combo->currentText(), name);
     }
     static QStringList columnTexts(DataGrid* grid, int column) {
@@ -142,8 +142,9 @@ TEST_F(Navigators, TheEighteenListsEachShowTheirRowsUnderTheirCaptions) {
         EXPECT_EQ(Formdaohang1::listNames()[i], list) << "the lists in their order";
         choose(list);
         const QString table = QString::fromLatin1(c.table);
-        const bool quotas = table == QLatin1String("de") || table == QLatin1String("anzh") ||
-                            table.startsWith(QLatin1String("bu")) && !table.startsWith(QLatin1String("bujj"));
+        const bool quotas =
+            table == QLatin1String("de") || table == QLatin1String("anzh") ||
+            (table.startsWith(QLatin1String("bu")) && !table.startsWith(QLatin1String("bujj")));
         QStringList expected;
         std::vector<double> codes;
         for (const Row& row : c.db->readAll(table)) {

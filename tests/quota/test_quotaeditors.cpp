@@ -331,7 +331,9 @@ TEST_F(QuotaEditorTest, TheCountBoxLaysOutTheResourcePanel) {
             EXPECT_NEAR(window->Picture2->height(),
                         heightRows * window->rowPitch() + QuotaEditor::panelFooter(), 1);
         }
-        if (inst) EXPECT_TRUE(window->Text2[30]->isHidden()) << "a 31st line is never shown";
+        if (inst) {
+            EXPECT_TRUE(window->Text2[30]->isHidden()) << "a 31st line is never shown";
+        }
     }
 }
 

@@ -281,7 +281,9 @@ TEST_F(EstimateTableTest, TheReportWindowDrawsEachEstimateTableInTheProjectsOpti
         const auto document = window.reportPrinter().document();
         ASSERT_TRUE(document);
         EXPECT_TRUE(findText(document->pages.at(0), QString::fromUtf8(title)));
-        if (*key == 'a') EXPECT_TRUE(findText(document->pages.at(0), QStringLiteral("234.5")));
+        if (*key == 'a') {
+            EXPECT_TRUE(findText(document->pages.at(0), QStringLiteral("234.5")));
+        }
     }
     EXPECT_TRUE(f.prompter.asked().empty());
 }

@@ -116,7 +116,9 @@ TEST_F(SheetTest, LabourSheetsGiveOnePagePerGradeAndAFixedRatePage) {
     EXPECT_DOUBLE_EQ(rightEnd(*findText(p, QStringLiteral("12.50"))), PW - 1600);
     for (double y = 3050; y <= 9050; y += 400)
         for (const PageOp& op : p)
-            if (op.kind == PageOp::Kind::Text && op.y1 == y) EXPECT_EQ(op.font.bold, y >= 8650) << y;
+            if (op.kind == PageOp::Kind::Text && op.y1 == y) {
+                EXPECT_EQ(op.font.bold, y >= 8650) << y;
+            }
     EXPECT_EQ(frameOf(page(4)).y2, 9300) << "an empty fixed rate gives a formula sheet";
 }
 

@@ -463,7 +463,9 @@ TEST_F(InstallSheetTest, BreaksItsPagesAsTheBuildingSheetDoes) {
         drawInstall(nn);
         EXPECT_EQ(document().pageCount(), pages);
         EXPECT_EQ(placeOf(QStringLiteral("单位平均")), lastLine);
-        if (pages == 2) EXPECT_TRUE(findText(page(2), " " + QString::number(nn) + "  水轮机安装 续表"));
+        if (pages == 2) {
+            EXPECT_TRUE(findText(page(2), " " + QString::number(nn) + "  水轮机安装 续表"));
+        }
     }
     // Eighteen materials end page one; 3 机械费 opens page two.
     addInstall(++nn, QString(), 18, 0);

@@ -165,7 +165,9 @@ TEST_F(ItemResourcesTest, OnlyItemsWithACalculatedUnitPriceAreWritten) {
     for (const Case& c : cases) {
         const QVariant day = valueOf("jidiancll", c.name, "day");
         EXPECT_EQ(day.isNull(), c.day.isNull()) << c.name;
-        if (!c.day.isNull()) EXPECT_EQ(day.toDouble(), c.day.toDouble()) << c.name;
+        if (!c.day.isNull()) {
+            EXPECT_EQ(day.toDouble(), c.day.toDouble()) << c.name;
+        }
     }
     expectNoMessage();
 }
