@@ -141,6 +141,7 @@ void expandFile(const QString& source, const QString& destination, qint64 maxSiz
     try {
         expandStream(source, partial, maxSize);
         Database::openProject(partial, Database::Access::ReadOnly);
+        takeModeOfReplaced(destination, partial);
         replaceWithJournals(destination, [&] { return renameOver(partial, destination); });
     } catch (const DamagedDatabaseError&) {
         // Named by the file the user chose: the expanded copy was not touched.
