@@ -140,7 +140,10 @@ void expandFile(const QString& source, const QString& destination, qint64 maxSiz
     QFile::remove(partial);
     try {
         expandStream(source, partial, maxSize);
-        Database::openProject(partial, Database::Access::ReadOnly);
+        // Nothing else knows the new file, so it is read as immutable: a connection that only reads
+        // would leave -wal and -shm files beside a copy in write-ahead-log mode.
+        Database::openProject(partial, Database::Access::Immutable);
+        takeModeOfReplaced(destination, partial);
         replaceWithJournals(destination, [&] { return renameOver(partial, destination); });
     } catch (const DamagedDatabaseError&) {
         // Named by the file the user chose: the expanded copy was not touched.

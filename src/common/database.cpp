@@ -82,6 +82,61 @@ void hardenConnection(const QSqlDatabase& handle, const QString& path) {
     }
 }
 
+// A column default as SQLite lists it (outer parentheses gone): a number, a text, a blob, NULL, TRUE,
+// FALSE or the current date or time, as the program's own tables have; anything else is an
+// expression. A literal past a few hundred characters is refused too: every row added carries it.
+bool isPlainLiteral(const QString& value) {
+    constexpr qsizetype kLongest = 255;
+    if (value.size() > kLongest) return false;
+    QString text = value.trimmed();
+    while (text.startsWith(u'(') && text.endsWith(u')')) text = text.mid(1, text.size() - 2).trimmed();
+    static const QRegularExpression literal(
+        QStringLiteral(
+            "\\A(?:[+-]? *(?:(?:[0-9]+(?:\\.[0-9]*)?|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?|0[xX][0-9a-fA-F]+)"
+            "|'(?:[^']|'')*'|\"(?:[^\"]|\"\")*\"|[xX]'(?:[0-9a-fA-F]{2})*'"
+            "|NULL|TRUE|FALSE|CURRENT_TIME|CURRENT_DATE|CURRENT_TIMESTAMP)\\z"),
+        QRegularExpression::CaseInsensitiveOption);
+    return literal.match(text).hasMatch();
+}
+
+// Whether a keyword stands in an SQL text as a word of its own, outside quotes, quoted names and
+// comments.
+bool holdsKeyword(const QString& sql, QLatin1String keyword) {
+    const qsizetype n = sql.size();
+    const auto wordChar = [](QChar c) {
+        return c.isLetterOrNumber() || c == u'_' || c == u'$' || c.unicode() > 127;
+    };
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = sql[i];
+        if (c == u'\'' || c == u'"' || c == u'`' || c == u'[') {
+            // A doubled quote stays inside; a bracketed name ends at its first "]".
+            const QChar close = c == u'[' ? QChar(u']') : c;
+            for (++i; i < n; ++i) {
+                if (sql[i] != close) continue;
+                if (close != u']' && i + 1 < n && sql[i + 1] == close) {
+                    ++i;
+                    continue;
+                }
+                break;
+            }
+            ++i;
+        } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
+            while (i < n && sql[i] != u'\n') ++i;
+        } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
+            const qsizetype end = sql.indexOf(QStringLiteral("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+        } else if (wordChar(c)) {
+            const qsizetype start = i;
+            while (i < n && wordChar(sql[i])) ++i;
+            if (QStringView(sql).mid(start, i - start).compare(keyword, Qt::CaseInsensitive) == 0)
+                return true;
+        } else {
+            ++i;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 DamagedDatabaseError::DamagedDatabaseError(const QString& path)
@@ -144,8 +199,10 @@ std::unique_ptr<Database> Database::open(const QString& path, Access access) {
 
 std::unique_ptr<Database> Database::openProject(const QString& path, Access access) {
     std::unique_ptr<Database> db = open(path, access);
-    if (!db->isIntact(Check::Quick)) throw DamagedDatabaseError(path);
+    // The schema goes first: the quick check evaluates every CHECK constraint on every row, which a
+    // file can make take as long as it likes.
     if (db->holdsForeignSchema()) throw ForeignSchemaError(path);
+    if (!db->isIntact(Check::Quick)) throw DamagedDatabaseError(path);
     return db;
 }
 
@@ -313,10 +370,13 @@ void Database::editRow(const QString& table, qint64 rowid, const FieldValues& va
         bound << value;
     }
     bound << rowid;
-    runCached(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
-                  .arg(quoteName(table), sets.join(QStringLiteral(", "))),
-              bound)
-        .finish();
+    QSqlQuery& query = runCached(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
+                                     .arg(quoteName(table), sets.join(QStringLiteral(", "))),
+                                 bound);
+    const int changed = query.numRowsAffected();
+    query.finish();
+    // A write that reaches no row would let a calculation end as if it had stored its result.
+    if (changed < 1) throw DbError(QStringLiteral("要修改的记录不存在: %1").arg(table).toStdString());
 }
 
 void Database::deleteRow(const QString& table, qint64 rowid) {
@@ -348,13 +408,45 @@ bool Database::isIntact(Check check) {
 }
 
 bool Database::holdsForeignSchema() {
-    // One statement over the schema: it runs at every open, so it reads the catalogue, never a row.
-    QSqlQuery query =
-        exec(QStringLiteral("SELECT 1 FROM sqlite_master AS s, pragma_table_xinfo(s.name) AS c "
-                            "WHERE s.type = 'table' AND c.hidden IN (2, 3) "
-                            "UNION ALL SELECT 1 FROM sqlite_master AS s, pragma_index_xinfo(s.name) AS c "
-                            "WHERE s.type = 'index' AND c.cid = -2 LIMIT 1"));
-    return query.next();
+    // Statements over the catalogue only: they run at every open, before the quick check, so they
+    // read no row. A virtual table (root page 0) is only named, since reading its columns would load
+    // its module; the other statements pass over it.
+    const auto catalogue = [this](const QString& sql) {
+        QSqlQuery query(handle());
+        query.setForwardOnly(true);
+        if (!query.exec(sql)) {
+            if (isDamage(query.lastError())) throw DamagedDatabaseError(path_);
+            fail(sql, query.lastError());
+        }
+        return query;
+    };
+    // Virtual tables, generated columns, indexes on expressions, partial indexes, and an id that is
+    // not the row key: the program reads ids and writes rows back by rowid, and takes one for the other.
+    QSqlQuery objects = catalogue(
+        QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND coalesce(rootpage, 0) = 0 "
+                       "UNION ALL SELECT 1 FROM sqlite_master AS s, pragma_table_xinfo(s.name) AS c "
+                       "WHERE s.type = 'table' AND s.rootpage > 0 AND c.hidden IN (2, 3) "
+                       "UNION ALL SELECT 1 FROM sqlite_master AS s, pragma_index_xinfo(s.name) AS c "
+                       "WHERE s.type = 'index' AND c.cid = -2 "
+                       "UNION ALL SELECT 1 FROM sqlite_master AS s, pragma_index_list(s.name) AS i "
+                       "WHERE s.type = 'table' AND s.rootpage > 0 AND i.partial "
+                       "UNION ALL SELECT 1 FROM sqlite_master AS s, pragma_table_info(s.name) AS c "
+                       "WHERE s.type = 'table' AND s.rootpage > 0 AND c.name = 'id' COLLATE NOCASE "
+                       "AND (c.pk <> 1 OR c.type <> 'INTEGER' COLLATE NOCASE OR EXISTS "
+                       "(SELECT 1 FROM pragma_index_list(s.name) AS k WHERE k.origin = 'pk')) LIMIT 1"));
+    if (objects.next()) return true;
+    // A default that is an expression runs on every row added; a long literal fills the file as fast.
+    QSqlQuery defaults = catalogue(
+        QStringLiteral("SELECT c.dflt_value FROM sqlite_master AS s, pragma_table_info(s.name) AS c "
+                       "WHERE s.type = 'table' AND s.rootpage > 0 AND c.dflt_value IS NOT NULL"));
+    while (defaults.next())
+        if (!isPlainLiteral(defaults.value(0).toString())) return true;
+    // SQLite lists no CHECK constraint; the keyword outside quotes and comments is one.
+    QSqlQuery tables = catalogue(QStringLiteral(
+        "SELECT sql FROM sqlite_master WHERE type = 'table' AND rootpage > 0 AND sql LIKE '%check%'"));
+    while (tables.next())
+        if (holdsKeyword(tables.value(0).toString(), QLatin1String("check"))) return true;
+    return false;
 }
 
 void Database::begin() {

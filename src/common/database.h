@@ -34,7 +34,9 @@ class DamagedDatabaseError : public DbError {
 };
 
 // A file whose schema holds what this program never creates and what would run code of the file's
-// own on every read or write of a table: a generated column or an index on an expression.
+// own on every read or write of a table (a generated column, an index on an expression or with a
+// WHERE, a CHECK constraint, a default that is an expression), a virtual table, or an id column that
+// is not its table's row key.
 class ForeignSchemaError : public DbError {
   public:
     explicit ForeignSchemaError(const QString& path);
@@ -71,7 +73,8 @@ class Database {
     static std::unique_ptr<Database> open(const QString& path, Access access = Access::ReadWrite);
     // A project file: opened as open() does, and refused with DamagedDatabaseError when it fails
     // SQLite's quick check, since calculations on a damaged file give results no one can explain,
-    // and with ForeignSchemaError when its schema holds a generated column or an expression index.
+    // and, before that check, with ForeignSchemaError when its schema holds what holdsForeignSchema
+    // names.
     static std::unique_ptr<Database> openProject(const QString& path, Access access = Access::ReadWrite);
     // Creates (or truncates) a database file and runs an SQL script in it; used by the build and tests.
     static std::unique_ptr<Database> create(const QString& path);
@@ -108,6 +111,7 @@ class Database {
     std::vector<std::pair<QString, QString>> columns(const QString& table);
 
     qint64 addRow(const QString& table, const FieldValues& values);
+    // Writes the fields of the row with that rowid; a row that is not there throws DbError.
     void editRow(const QString& table, qint64 rowid, const FieldValues& values);
     void deleteRow(const QString& table, qint64 rowid);
     void deleteAll(const QString& table);
@@ -119,8 +123,11 @@ class Database {
     // A file too damaged for the check to run is not intact either.
     enum class Check { Quick, Full };
     bool isIntact(Check check);
-    // Whether the schema holds a generated column or an index on an expression: the program makes
-    // neither, and either runs the file's own expression on every read or write of its table.
+    // Whether the schema holds what the program never makes: a generated column, an index on an
+    // expression or with a WHERE, a CHECK constraint, or a default other than a short literal (each
+    // runs the file's own expression on every read or write of its table), a virtual table, or an id
+    // column that is not the row key (the program reads ids and writes back by rowid). A file too
+    // damaged for its catalogue to be read throws DamagedDatabaseError.
     bool holdsForeignSchema();
 
     void begin();

@@ -1,5 +1,7 @@
 #include "common/fileops.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,7 +26,32 @@ std::runtime_error failure(const QString& what, const QString& path) {
         QStringLiteral("%1 %2").arg(what, QDir::toNativeSeparators(path)).toStdString());
 }
 
+// The process's umask. umask() reads it only by changing it for a moment, in which a file another
+// thread makes would get the wrong mode, so it is read from /proc where that can be.
+mode_t currentUmask() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+            if (!line.startsWith("Umask:")) continue;
+            bool ok = false;
+            const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+            if (ok) return static_cast<mode_t>(mask & 0777);
+        }
+    }
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
+
 }  // namespace
+
+void takeModeOfReplaced(const QString& destination, const QString& replacement) {
+    struct stat replaced {};
+    const mode_t mode = ::stat(QFile::encodeName(destination).constData(), &replaced) == 0
+                            ? replaced.st_mode & 0777
+                            : 0666 & ~currentUmask();
+    ::chmod(QFile::encodeName(replacement).constData(), mode);
+}
 
 bool renameOver(const QString& from, const QString& to) {
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
@@ -35,7 +62,7 @@ void copyFileReplacing(const QString& source, const QString& destination) {
     const QString partial = destination + QStringLiteral(".zvpart");
     QFile::remove(partial);
     if (!QFile::copy(source, partial)) throw failure(QStringLiteral("无法复制文件到"), destination);
-    QFile::setPermissions(partial, QFile::permissions(partial) | QFile::ReadOwner | QFile::WriteOwner);
+    takeModeOfReplaced(destination, partial);
     try {
         // rename() puts the copy in place in one step: at no moment is there no file at the destination.
         replaceWithJournals(destination, [&] { return renameOver(partial, destination); });

@@ -12,9 +12,9 @@ struct AppContext;
 bool sameFile(const QString& a, const QString& b);
 
 // Copies source to destination, replacing a file there. The copy is written beside the destination
-// first and then put in its place, so a failed copy leaves the destination as it was. The copy is
-// readable and writable by its owner, whatever the source's permissions (the template may be
-// installed read-only). The destination's journal files go with it (see replaceWithJournals).
+// first and then put in its place, so a failed copy leaves the destination as it was. The copy takes
+// its mode from the destination, not from the source (see takeModeOfReplaced). The destination's
+// journal files go with it (see replaceWithJournals).
 // Throws std::runtime_error with a message naming the file on failure.
 void copyFileReplacing(const QString& source, const QString& destination);
 
@@ -24,6 +24,12 @@ void copyFileReplacing(const QString& source, const QString& destination);
 // putInPlace fails they are put back for the old file. The destination must not be open as a
 // database. Throws std::runtime_error naming the destination on failure.
 void replaceWithJournals(const QString& destination, const std::function<bool()>& putInPlace);
+
+// Gives a file that is about to be put in place of destination the permission bits of the file it
+// replaces, so that a project shared in a folder stays readable by those who could read it; with no
+// file there, the mode of any new file: read and write for all, less the umask. A file system that
+// keeps no modes refuses this, which costs nothing, so it is not a failure.
+void takeModeOfReplaced(const QString& destination, const QString& replacement);
 
 // Renames from over to, replacing a file there in one step; false when it fails.
 bool renameOver(const QString& from, const QString& to);

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <map>
 
+#include "common/fileops.h"
+
 namespace zv {
 
 namespace {
@@ -311,14 +313,9 @@ void writeWorkbook(const QString& path, const std::vector<WorksheetContent>& she
     }
     check(workbook_close(workbook));
 
-    // Keep the permissions of a file replaced; a new one gets the usual read-for-all.
-    const QFileDevice::Permissions permissions = target.exists()
-                                                     ? QFile::permissions(path)
-                                                     : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                           QFileDevice::ReadGroup | QFileDevice::ReadOther;
-    QFile::setPermissions(temp.fileName(), permissions);
+    takeModeOfReplaced(target.absoluteFilePath(), temp.fileName());
     // rename() replaces the target in one step: a reader sees the old file or the new one.
-    if (std::rename(tempName.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
+    if (!renameOver(temp.fileName(), target.absoluteFilePath()))
         throw WorkbookError(QStringLiteral("无法写入 %1").arg(QDir::toNativeSeparators(path)).toStdString());
     temp.setAutoRemove(false);
 }

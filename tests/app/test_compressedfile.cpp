@@ -268,4 +268,20 @@ TEST(ExpandFile, StopsAtTheSizeLimitAndReplacesNothing) {
               QStringList{QStringLiteral("expanded.mdb")});
 }
 
+// The check of the expanded copy reads it without leaving a file beside it, also when the project
+// is in write-ahead-log mode, where a connection that only reads makes -wal and -shm files.
+TEST(ExpandFile, TheCheckLeavesNoFileBehindForAWriteAheadLogProject) {
+    test::ProgramFolder folder;
+    const QString project = folder.newProject(QStringLiteral("source.mdb"));
+    test::PlainConnection(project).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    ASSERT_EQ(contents(project).at(18), 2) << "the file is in write-ahead-log mode";
+    const QString zrv = folder.file(QStringLiteral("source.zrv"));
+    compressFile(project, zrv);
+    const QString expanded = folder.file(QStringLiteral("expanded.mdb"));
+    expandFile(zrv, expanded);
+    EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("expanded*")}, QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("expanded.mdb")});
+    EXPECT_EQ(contents(expanded), contents(project));
+}
+
 }  // namespace

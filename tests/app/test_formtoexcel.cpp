@@ -493,9 +493,18 @@ TEST_F(FormtoexcelTest, ReplacesAFileOnlyWhenTheUserAgreesAndNeverTheProject) {
     EXPECT_EQ(f.prompter.asked().front().buttons, Prompter::Buttons::YesNo);
     f.prompter.clear();
     f.prompter.push(Prompter::Answer::Yes);
+    test::setFileMode(path, 0640);
     start();
     EXPECT_TRUE(test::contents(path).startsWith("PK"));
-    EXPECT_EQ(QFile::permissions(path) & QFileDevice::ReadOther, QFileDevice::ReadOther);
+    EXPECT_EQ(test::fileMode(path), 0640) << "the replaced file's mode";
+    {
+        // A new workbook has the mode of any new file of the user.
+        const test::ScopedUmask umask(027);
+        QFile::remove(path);
+        f.prompter.clear();
+        start();
+        EXPECT_EQ(test::fileMode(path), 0640);
+    }
 
     // A name that leads to the project file is refused, and the project is untouched.
     const QByteArray project = test::contents(f.ctx.ProjectPath);

@@ -16,8 +16,9 @@ namespace {
 class ReplacingFilesTest : public MainWindowTest {};
 
 // A project crashed in the middle of a write and left its journals; then a command puts another file
-// in its place. The journals belong to the file that is gone: they must go with it.
-TEST_F(ReplacingFilesTest, EveryCommandThatReplacesAFileTakesItsStaleJournalsAway) {
+// in its place. The journals belong to the file that is gone: they must go with it. The mode is the
+// replaced file's: a colleague who could read the project in a shared folder still can.
+TEST_F(ReplacingFilesTest, EveryCommandThatReplacesAFileTakesItsStaleJournalsAwayAndKeepsItsMode) {
     const auto hasTable = [](const QString& path, const QString& table) {
         return Database::open(path)->hasTable(table);
     };
@@ -56,32 +57,85 @@ TEST_F(ReplacingFilesTest, EveryCommandThatReplacesAFileTakesItsStaleJournalsAwa
         {"menuyasuogongcheng", crashed, theCrashedFile, false, Becomes::ItsOwnRows},
         {"menuxiufugongcheng", crashed, theCrashedFile, false, Becomes::ItsOwnRows},
     };
+    for (const int mode : {0644, 0640, 0600}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.command);
+            SCOPED_TRACE(QString::number(mode, 8).toStdString());
+            QFile::copy(f.folder.file(QStringLiteral("newsg.mdb")), c.destination);
+            setFileMode(c.destination, mode);
+            addThinnedTable(c.destination);
+            const QStringList rows = dump(c.destination);
+            leaveStaleJournals(c.destination);
+            ASSERT_EQ(journalsBeside(c.destination), kJournalSuffixes);
+            f.prompter.clear();
+
+            const QString chosen = c.prepare();
+            if (c.asksToReplace) f.prompter.push(Answer::Yes);
+            f.chooser.push(chosen);
+            trigger(QString::fromLatin1(c.command));
+            for (const auto& message : f.prompter.asked())
+                EXPECT_NE(message.icon, Prompter::Icon::Critical) << message.text.toStdString();
+            EXPECT_EQ(journalsBeside(c.destination), QStringList());
+            EXPECT_EQ(fileMode(c.destination), mode);
+            EXPECT_EQ(integrity(c.destination), QStringLiteral("ok"));
+            if (c.becomes == Becomes::ItsOwnRows) {
+                EXPECT_EQ(dump(c.destination), rows);
+            } else {
+                EXPECT_FALSE(hasTable(c.destination, QStringLiteral("gongcheng")));
+                EXPECT_EQ(hasTable(c.destination, QStringLiteral("marker")),
+                          c.becomes == Becomes::MarkedProject);
+            }
+
+            // The next case starts from nothing open.
+            window->CloseChildForms();
+            f.ctx.ProjectDatabase.reset();
+            f.ctx.ProjectIsOpen = false;
+            QFile::remove(c.destination);
+        }
+    }
+}
+
+// A file made where there was none has the mode any new file of the user has, whatever the mode of
+// the file it was made from (the template may be installed read-only, a work copy is the owner's only).
+TEST_F(ReplacingFilesTest, ANewFileHasTheUsualModeUnderTheUmask) {
+    const ScopedUmask umask(027);
+    struct Case {
+        const char* command;
+        QString destination;
+        std::function<QString()> prepare;  // the file the dialog returns
+    };
+    const QString made = f.folder.file(QStringLiteral("made.mdb"));
+    const Case cases[] = {
+        {"menubaocun", made,
+         [&] {
+             const QString source = f.folder.newProject(QStringLiteral("source.mdb"));
+             setFileMode(source, 0600);
+             f.chooser.push(source);
+             trigger(QStringLiteral("menudakai"));
+             return made;
+         }},
+        {"menuuncompress", f.ctx.TempFolder + QStringLiteral("made.mdb"),
+         [&] {
+             const QString zrv = f.folder.file(QStringLiteral("made.zrv"));
+             compressFile(f.folder.newProject(QStringLiteral("packed.mdb")), zrv);
+             return zrv;
+         }},
+        {"menuxinjian", made,
+         [&] {
+             setFileMode(f.folder.file(QStringLiteral("newsg.mdb")), 0444);
+             return made;
+         }},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
-        QFile::copy(f.folder.file(QStringLiteral("newsg.mdb")), c.destination);
-        QFile::setPermissions(c.destination, QFile::ReadOwner | QFile::WriteOwner);
-        addThinnedTable(c.destination);
-        const QStringList rows = dump(c.destination);
-        leaveStaleJournals(c.destination);
-        ASSERT_EQ(journalsBeside(c.destination), kJournalSuffixes);
         f.prompter.clear();
-
-        const QString chosen = c.prepare();
-        if (c.asksToReplace) f.prompter.push(Answer::Yes);
-        f.chooser.push(chosen);
+        f.chooser.push(c.prepare());
         trigger(QString::fromLatin1(c.command));
         for (const auto& message : f.prompter.asked())
             EXPECT_NE(message.icon, Prompter::Icon::Critical) << message.text.toStdString();
-        EXPECT_EQ(journalsBeside(c.destination), QStringList());
-        EXPECT_EQ(integrity(c.destination), QStringLiteral("ok"));
-        if (c.becomes == Becomes::ItsOwnRows) {
-            EXPECT_EQ(dump(c.destination), rows);
-        } else {
-            EXPECT_FALSE(hasTable(c.destination, QStringLiteral("gongcheng")));
-            EXPECT_EQ(hasTable(c.destination, QStringLiteral("marker")), c.becomes == Becomes::MarkedProject);
-        }
+        expectOpen(c.destination);
+        EXPECT_EQ(fileMode(c.destination), 0640);
 
-        // The next case starts from nothing open.
         window->CloseChildForms();
         f.ctx.ProjectDatabase.reset();
         f.ctx.ProjectIsOpen = false;

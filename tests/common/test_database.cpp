@@ -60,6 +60,9 @@ TEST_F(DatabaseTest, EditAndDeleteByRowidWithBoundValues) {
     EXPECT_EQ(rows[0].value(QStringLiteral("mc")).toString(), hostile);
     EXPECT_TRUE(rows[0].isNull(QStringLiteral("price")));
     EXPECT_EQ(db->seekFirst(QStringLiteral("cl"), QStringLiteral("mc"), hostile)->rowid, rows[0].rowid);
+    // A write that reaches no row is a failure, not a write that silently stored nothing.
+    EXPECT_THROW(db->editRow(QStringLiteral("cl"), rows[1].rowid + 100, {{QStringLiteral("mc"), hostile}}),
+                 DbError);
 }
 
 TEST_F(DatabaseTest, NamesOutsideThePlainFormAreRefused) {
@@ -238,6 +241,38 @@ TEST(DatabaseOpen, AProjectWhoseSchemaRunsExpressionsOfItsOwnIsRefused) {
         {"index mixing a column and an expression", "CREATE INDEX grad6_m ON cl (mc, lower(mc))", true},
         {"plain index", "CREATE INDEX cl_mc ON cl (mc COLLATE NOCASE)", false},
         {"hidden rowid alias", "CREATE TABLE jianzhu (id INTEGER PRIMARY KEY, a REAL)", false},
+        {"partial index", "CREATE INDEX cl_some ON cl (mc) WHERE length(mc) > 2", true},
+        {"table CHECK", "CREATE TABLE jianzhu1 (a REAL, CHECK (length(a) < 1e9))", true},
+        {"column CHECK", "CREATE TABLE jianzhu1 (a REAL CONSTRAINT c check(a >= 0))", true},
+        {"the word in quotes, a comment and a name",
+         "CREATE TABLE jianzhu1 (\"check\" TEXT DEFAULT 'check', "
+         "[`check`] REAL, -- check\n a /* CHECK */ REAL, checked REAL)",
+         false},
+        {"expression default",
+         "CREATE TABLE grad6 (id INTEGER PRIMARY KEY, a BLOB DEFAULT (zeroblob(400000)))", true},
+        {"default of a function of a literal", "CREATE TABLE grad6 (a TEXT DEFAULT (upper('x')))", true},
+        {"default of a sum", "CREATE TABLE grad6 (a REAL DEFAULT (1 + 1))", true},
+        {"long literal default",
+         "CREATE TABLE grad6 (a TEXT DEFAULT 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
+         "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
+         "xx"
+         "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
+         "xx"
+         "xxxxxxxxxxxxxxx')",
+         true},
+        {"literal defaults",
+         "CREATE TABLE grad6 (a REAL DEFAULT 0, b REAL DEFAULT (-1.5e3), c TEXT DEFAULT '1', "
+         "d TEXT DEFAULT 'it''s', e BLOB DEFAULT x'00ff', f TEXT DEFAULT NULL, g TEXT DEFAULT CURRENT_DATE, "
+         "h INTEGER DEFAULT TRUE, i INTEGER DEFAULT 0x1F)",
+         false},
+        {"virtual table", "CREATE VIRTUAL TABLE grad6 USING fts4(id, hao, unitprice, danjia)", true},
+        {"id that is not the row key", "CREATE TABLE grad6 (id INTEGER, hao TEXT, danjia REAL)", true},
+        {"id key of another type", "CREATE TABLE grad6 (ID INT PRIMARY KEY, danjia REAL)", true},
+        {"descending id key", "CREATE TABLE grad6 (id INTEGER PRIMARY KEY DESC, danjia REAL)", true},
+        {"id in a key of two", "CREATE TABLE grad6 (id INTEGER, k TEXT, danjia REAL, PRIMARY KEY (id, k))",
+         true},
+        {"id key without rowid", "CREATE TABLE grad6 (id INTEGER PRIMARY KEY, danjia REAL) WITHOUT ROWID",
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -248,7 +283,8 @@ TEST(DatabaseOpen, AProjectWhoseSchemaRunsExpressionsOfItsOwnIsRefused) {
             other.exec(QStringLiteral("CREATE TABLE cl (mc TEXT)"));
             other.exec(QString::fromUtf8(c.sql));
         }
-        for (const auto access : {Database::Access::ReadWrite, Database::Access::ReadOnly}) {
+        for (const auto access :
+             {Database::Access::ReadWrite, Database::Access::ReadOnly, Database::Access::Immutable}) {
             if (!c.refused) {
                 EXPECT_NO_THROW(Database::openProject(path, access));
                 continue;
@@ -261,6 +297,23 @@ TEST(DatabaseOpen, AProjectWhoseSchemaRunsExpressionsOfItsOwnIsRefused) {
             }
         }
     }
+}
+
+TEST(DatabaseOpen, TheSchemaIsCheckedBeforeTheRows) {
+    // A CHECK that the stored rows fail: the quick check would evaluate it on every row and call the
+    // file damaged, and a costly one would hold the open for as long as the file likes.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("foreign.mdb"));
+    {
+        test::PlainConnection other(path);
+        other.exec(QStringLiteral("CREATE TABLE jianzhu1 (a REAL)"));
+        other.exec(QStringLiteral("INSERT INTO jianzhu1 VALUES (5)"));
+        other.exec(QStringLiteral("PRAGMA writable_schema = ON"));
+        other.exec(
+            QStringLiteral("UPDATE sqlite_master SET sql = 'CREATE TABLE jianzhu1 (a REAL CHECK (a < 0))' "
+                           "WHERE name = 'jianzhu1'"));
+    }
+    EXPECT_THROW(Database::openProject(path), ForeignSchemaError);
 }
 
 TEST_F(DatabaseTest, AReadOnlyConnectionReadsAndNeverWritesTheFile) {

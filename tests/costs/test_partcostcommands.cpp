@@ -87,6 +87,22 @@ TEST_F(PartCostCommands, AFailingCommandShowsItsMessageAndKeepsThePreviousResult
     EXPECT_EQ(db().count(QStringLiteral("jidiangrad1")), 2);
 }
 
+// The item pricing reads each item's id and writes its price back to that row. Where the scratch
+// table's id is not its row key (a file made by another tool), no write reaches a row: the step fails
+// with its message instead of ending with every part at 0.
+TEST_F(PartCostCommands, AnItemPriceThatReachesNoRowFailsTheStep) {
+    prepareProject();
+    db().exec(QStringLiteral("ALTER TABLE grad6 RENAME TO grad6old"));
+    db().exec(QStringLiteral("CREATE TABLE grad6 AS SELECT * FROM grad6old"));
+    f.prompter.clear();
+    trigger(QStringLiteral("menujsjianzhufei"));
+    ASSERT_EQ(f.prompter.asked().size(), 1u);
+    EXPECT_EQ(f.prompter.asked().back().icon, Prompter::Icon::Critical);
+    EXPECT_EQ(lastTitle(), QStringLiteral("计算建筑工程"));
+    EXPECT_EQ(lastText(), QStringLiteral("计算建筑工程费用出错! "));
+    EXPECT_FALSE(db().seekFirst(QStringLiteral("jianzhu1"), QStringLiteral("number"), 1)) << "no total of 0";
+}
+
 TEST_F(PartCostCommands, TheTotalCalculationRunsThePartCostsInOrder) {
     prepareProject();
     // Only the five part costs.

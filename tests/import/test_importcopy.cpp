@@ -580,6 +580,15 @@ TEST_F(ImportTest, ASourceWhoseSchemaRunsExpressionsOfItsOwnIsRefused) {
     test::PlainConnection(sourcePath)
         .exec(s("CREATE TABLE padding (a REAL, b BLOB AS (zeroblob(4000000)) STORED)"));
     EXPECT_THROW(openImportSource(sourcePath), ForeignSchemaError);
+    // A CHECK runs at every row the quick check reads; a default that is an expression at every row added.
+    for (const char* sql : {"CREATE TABLE checked (a REAL CHECK (length(hex(zeroblob(1000000))) > 0))",
+                            "CREATE TABLE grown (a REAL, b BLOB DEFAULT (zeroblob(400000)))"}) {
+        SCOPED_TRACE(sql);
+        test::PlainConnection(sourcePath).exec(s("DROP TABLE IF EXISTS padding"));
+        test::PlainConnection(sourcePath).exec(s("DROP TABLE IF EXISTS checked"));
+        test::PlainConnection(sourcePath).exec(s(sql));
+        EXPECT_THROW(openImportSource(sourcePath), ForeignSchemaError);
+    }
 }
 
 TEST_F(ImportTest, PickerLinesShowTheKeyEightBlanksAndTheLabel) {

@@ -1,5 +1,7 @@
 #include "support/fixtures.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -107,6 +109,22 @@ void FileHeldByAnother::release() {
 QByteArray contents(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+int fileMode(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
+
+void setFileMode(const QString& path, int mode) {
+    if (::chmod(QFile::encodeName(path).constData(), mode_t(mode)) != 0)
+        throw std::runtime_error(("cannot set the mode of " + path).toStdString());
+}
+
+ScopedUmask::ScopedUmask(int mask) : before_(int(::umask(mode_t(mask)))) {}
+
+ScopedUmask::~ScopedUmask() {
+    ::umask(mode_t(before_));
 }
 
 void writeFile(const QString& path, const QByteArray& data) {

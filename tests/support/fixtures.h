@@ -82,4 +82,21 @@ void writeFile(const QString& path, const QByteArray& data);
 // Empties the per-user settings store.
 void clearSettings();
 
+// A file's permission bits (as `stat -c %a` shows them, read as octal), -1 when there is no file; and
+// one set.
+int fileMode(const QString& path);
+void setFileMode(const QString& path, int mode);
+
+// The process's umask set for a scope, as a user's shell would have it.
+class ScopedUmask {
+  public:
+    explicit ScopedUmask(int mask);
+    ~ScopedUmask();
+    ScopedUmask(const ScopedUmask&) = delete;
+    ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+  private:
+    int before_;
+};
+
 }  // namespace zv::test
