@@ -201,7 +201,7 @@ std::unique_ptr<Database> Database::openProject(const QString& path, Access acce
     std::unique_ptr<Database> db = open(path, access);
     // The schema goes first: the quick check evaluates every CHECK constraint on every row, which a
     // file can make take as long as it likes.
-    if (db->holdsForeignSchema()) throw ForeignSchemaError(path);
+    if (db->holdsForeignSchema(access == Access::ReadWrite)) throw ForeignSchemaError(path);
     if (!db->isIntact(Check::Quick)) throw DamagedDatabaseError(path);
     return db;
 }
@@ -407,7 +407,7 @@ bool Database::isIntact(Check check) {
     return query.next() && query.value(0).toString() == QLatin1String("ok") && !query.next();
 }
 
-bool Database::holdsForeignSchema() {
+bool Database::holdsForeignSchema(bool rowsWrittenBack) {
     // Statements over the catalogue only: they run at every open, before the quick check, so they
     // read no row. A virtual table (root page 0) is only named, since reading its columns would load
     // its module; the other statements pass over it.
@@ -420,8 +420,7 @@ bool Database::holdsForeignSchema() {
         }
         return query;
     };
-    // Virtual tables, generated columns, indexes on expressions, partial indexes, and an id that is
-    // not the row key: the program reads ids and writes rows back by rowid, and takes one for the other.
+    // Virtual tables, generated columns, indexes on expressions and partial indexes.
     QSqlQuery objects = catalogue(
         QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND coalesce(rootpage, 0) = 0 "
                        "UNION ALL SELECT 1 FROM sqlite_master AS s, pragma_table_xinfo(s.name) AS c "
@@ -429,12 +428,18 @@ bool Database::holdsForeignSchema() {
                        "UNION ALL SELECT 1 FROM sqlite_master AS s, pragma_index_xinfo(s.name) AS c "
                        "WHERE s.type = 'index' AND c.cid = -2 "
                        "UNION ALL SELECT 1 FROM sqlite_master AS s, pragma_index_list(s.name) AS i "
-                       "WHERE s.type = 'table' AND s.rootpage > 0 AND i.partial "
-                       "UNION ALL SELECT 1 FROM sqlite_master AS s, pragma_table_info(s.name) AS c "
-                       "WHERE s.type = 'table' AND s.rootpage > 0 AND c.name = 'id' COLLATE NOCASE "
-                       "AND (c.pk <> 1 OR c.type <> 'INTEGER' COLLATE NOCASE OR EXISTS "
-                       "(SELECT 1 FROM pragma_index_list(s.name) AS k WHERE k.origin = 'pk')) LIMIT 1"));
+                       "WHERE s.type = 'table' AND s.rootpage > 0 AND i.partial LIMIT 1"));
     if (objects.next()) return true;
+    // Only a file the program writes needs its ids to be row keys: a source read for an import may
+    // repeat them, as files from older programs do.
+    if (rowsWrittenBack) {
+        QSqlQuery ids = catalogue(QStringLiteral(
+            "SELECT 1 FROM sqlite_master AS s, pragma_table_info(s.name) AS c "
+            "WHERE s.type = 'table' AND s.rootpage > 0 AND c.name = 'id' COLLATE NOCASE "
+            "AND (c.pk <> 1 OR c.type <> 'INTEGER' COLLATE NOCASE OR EXISTS "
+            "(SELECT 1 FROM pragma_index_list(s.name) AS k WHERE k.origin = 'pk')) LIMIT 1"));
+        if (ids.next()) return true;
+    }
     // A default that is an expression runs on every row added; a long literal fills the file as fast.
     QSqlQuery defaults = catalogue(
         QStringLiteral("SELECT c.dflt_value FROM sqlite_master AS s, pragma_table_info(s.name) AS c "

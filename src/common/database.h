@@ -126,9 +126,10 @@ class Database {
     // Whether the schema holds what the program never makes: a generated column, an index on an
     // expression or with a WHERE, a CHECK constraint, or a default other than a short literal (each
     // runs the file's own expression on every read or write of its table), a virtual table, or an id
-    // column that is not the row key (the program reads ids and writes back by rowid). A file too
+    // column that is not the row key where rowsWrittenBack (the program reads ids and writes back by
+    // rowid; a file only read may repeat its ids). A file too
     // damaged for its catalogue to be read throws DamagedDatabaseError.
-    bool holdsForeignSchema();
+    bool holdsForeignSchema(bool rowsWrittenBack = true);
 
     void begin();
     void commit();

@@ -232,6 +232,9 @@ TEST(DatabaseOpen, AProjectWhoseSchemaRunsExpressionsOfItsOwnIsRefused) {
         const char* what;
         const char* sql;
         bool refused;
+        // Ids that are no row keys matter only in a file the program writes: a source it only reads
+        // for an import may repeat them.
+        bool whenWrittenOnly = false;
     };
     const Case cases[] = {
         {"virtual generated column", "CREATE TABLE jianzhu (a REAL, b REAL AS (a * 2))", true},
@@ -266,13 +269,13 @@ TEST(DatabaseOpen, AProjectWhoseSchemaRunsExpressionsOfItsOwnIsRefused) {
          "h INTEGER DEFAULT TRUE, i INTEGER DEFAULT 0x1F)",
          false},
         {"virtual table", "CREATE VIRTUAL TABLE grad6 USING fts4(id, hao, unitprice, danjia)", true},
-        {"id that is not the row key", "CREATE TABLE grad6 (id INTEGER, hao TEXT, danjia REAL)", true},
-        {"id key of another type", "CREATE TABLE grad6 (ID INT PRIMARY KEY, danjia REAL)", true},
-        {"descending id key", "CREATE TABLE grad6 (id INTEGER PRIMARY KEY DESC, danjia REAL)", true},
+        {"id that is not the row key", "CREATE TABLE grad6 (id INTEGER, hao TEXT, danjia REAL)", true, true},
+        {"id key of another type", "CREATE TABLE grad6 (ID INT PRIMARY KEY, danjia REAL)", true, true},
+        {"descending id key", "CREATE TABLE grad6 (id INTEGER PRIMARY KEY DESC, danjia REAL)", true, true},
         {"id in a key of two", "CREATE TABLE grad6 (id INTEGER, k TEXT, danjia REAL, PRIMARY KEY (id, k))",
-         true},
+         true, true},
         {"id key without rowid", "CREATE TABLE grad6 (id INTEGER PRIMARY KEY, danjia REAL) WITHOUT ROWID",
-         true},
+         true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -285,7 +288,7 @@ TEST(DatabaseOpen, AProjectWhoseSchemaRunsExpressionsOfItsOwnIsRefused) {
         }
         for (const auto access :
              {Database::Access::ReadWrite, Database::Access::ReadOnly, Database::Access::Immutable}) {
-            if (!c.refused) {
+            if (!c.refused || (c.whenWrittenOnly && access != Database::Access::ReadWrite)) {
                 EXPECT_NO_THROW(Database::openProject(path, access));
                 continue;
             }
