@@ -216,8 +216,10 @@ std::set<int> machinesOfResults(Database& db, const UnitPriceKind& kind) {
     QSqlQuery query = db.exec(selects.join(QStringLiteral(" UNION ")));
     while (query.next()) {
         const vb::Num code = vb::Num::fromVariant(query.value(0));
-        if (code.isEmpty() || code.value() != std::floor(code.value()) || code.value() > 32767) continue;
-        if (kind.isMachine(static_cast<int>(code.value()))) machines.insert(static_cast<int>(code.value()));
+        if (code.isEmpty()) continue;
+        // A code that no 16-bit code field holds (-1e20, an infinity) names no machine.
+        const std::optional<int> whole = vb::exactWhole(code.value(), -32768, 32767);
+        if (whole && kind.isMachine(*whole)) machines.insert(*whole);
     }
     return machines;
 }
