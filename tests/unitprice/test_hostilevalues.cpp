@@ -2,6 +2,9 @@
 
 #include <QString>
 #include <exception>
+#include <iterator>
+#include <string>
+#include <tuple>
 
 #include "app/totalcalculation.h"
 #include "common/database.h"
@@ -37,6 +40,14 @@ const Place kPlaces[] = {
     {"a member code of a machine group",
      "INSERT INTO bujjixiezushi (nn, name, kindt, n1, m1) VALUES (8501, 'g', 1, %1, 1)"},
     {"a unit price's number", "UPDATE jdanjiashuru1 SET nn = %1"},
+    {"a part item's unit price",
+     "INSERT INTO jianzhu (xu, number, name, num, hao) VALUES (2, '1', 'i', 2, %1)"},
+    {"a part item's heading reference",
+     "INSERT INTO jianzhu (xu, number, name, num, hao, fuzhu) VALUES (2, '1', 'i', 2, '1', %1)"},
+    {"a part item's quantity column",
+     "INSERT INTO jianzhu (xu, number, name, num, hao, gcl) VALUES (2, '1', 'i', 2, '1', %1)"},
+    {"a part item's place", "INSERT INTO jianzhu (xu, number, name, num, hao) VALUES (%1, '1', 'i', 2, '1')"},
+    {"the construction period", "UPDATE xuanxiang SET x1 = %1"},
 };
 
 // A project made from the template with one building unit price on a supplementary quota of one
@@ -62,36 +73,37 @@ class HostileProject : public ::testing::Test {
         db.addRow(QStringLiteral("jdanjiashuru2"),
                   {{QStringLiteral("nn"), header}, {QStringLiteral("de"), QStringLiteral("B1")}});
         db.addRow(QStringLiteral("adanjiashuru1"), {{QStringLiteral("nn"), 2}});
+        db.addRow(QStringLiteral("jianzhu"), {{QStringLiteral("xu"), 1},
+                                              {QStringLiteral("bianhao"), QStringLiteral("一")},
+                                              {QStringLiteral("number"), QStringLiteral("1")},
+                                              {QStringLiteral("name"), QStringLiteral("h")}});
     }
 
     test::ContextFixture f;
 };
 
-class HostileValueTest : public HostileProject, public ::testing::WithParamInterface<Place> {};
+class HostileValueTest : public HostileProject,
+                         public ::testing::WithParamInterface<std::tuple<Place, const char*>> {};
 
 TEST_P(HostileValueTest, EveryStepRunsOverItAndTrapsWhatItCannotUse) {
-    const Place& place = GetParam();
-    for (const char* value : kHostileValues) {
-        SCOPED_TRACE(value);
-        {
-            test::PlainConnection plain(f.ctx.ProjectPath);
-            plain.exec(QString::fromUtf8(place.sql).arg(QString::fromLatin1(value)));
-        }
-        for (const CalculationStep& step : calculationSteps()) {
-            SCOPED_TRACE(step.name.toStdString());
-            EXPECT_NO_THROW(step.run(f.ctx));
-        }
-        f.prompter.clear();
-        // The next value goes into a place of the same shape.
+    const auto& [place, value] = GetParam();
+    SCOPED_TRACE(place.what);
+    {
         test::PlainConnection plain(f.ctx.ProjectPath);
-        plain.exec(QStringLiteral("DELETE FROM bujjixiezushi"));
-        plain.exec(QStringLiteral("UPDATE jdanjiashuru1 SET nn = 1"));
+        plain.exec(QString::fromUtf8(place.sql).arg(QString::fromLatin1(value)));
+    }
+    for (const CalculationStep& step : calculationSteps()) {
+        SCOPED_TRACE(step.name.toStdString());
+        EXPECT_NO_THROW(step.run(f.ctx));
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Places, HostileValueTest, ::testing::ValuesIn(kPlaces),
-                         [](const ::testing::TestParamInfo<Place>& info) {
-                             return "Place" + std::to_string(info.index);
+INSTANTIATE_TEST_SUITE_P(Places, HostileValueTest,
+                         ::testing::Combine(::testing::ValuesIn(kPlaces),
+                                            ::testing::ValuesIn(kHostileValues)),
+                         [](const auto& info) {
+                             return "Place" + std::to_string(info.index / std::size(kHostileValues)) +
+                                    "Value" + std::to_string(info.index % std::size(kHostileValues));
                          });
 
 // Results of the other kind stay as they were over a run: the run passes over a slot code that no
