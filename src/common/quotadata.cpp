@@ -66,7 +66,7 @@ QString pairQuantityField(int line) {
 std::vector<QuotaLine> quotaLines(const Row& quota, int pairs) {
     // A count that is not a whole number runs like a VB For loop to its whole part.
     const double kindt = vb::nz(quota.value(QStringLiteral("kindt")));
-    const int count = kindt < 1 ? 0 : static_cast<int>(std::min<double>(std::floor(kindt), pairs));
+    const int count = vb::wholeWithin(kindt, 0, pairs);
     std::vector<QuotaLine> lines;
     lines.reserve(count);
     for (int i = 1; i <= count; ++i)

@@ -39,7 +39,7 @@ TableLayout machineGroupLayout(int frameRows) {
 // A group's member count: kindt as a whole number from 0 to 6, an empty one counting 0.
 int memberCount(const QSqlRecord& group) {
     const double kindt = vb::nz(group.value(QStringLiteral("kindt")));
-    return static_cast<int>(std::clamp(vb::roundHalfEven(kindt), 0.0, 6.0));
+    return vb::wholeWithin(vb::roundHalfEven(kindt), 0, 6);
 }
 
 struct Machine {

@@ -72,7 +72,12 @@ QComboBox* makeZoomBox(PagePreview* preview, const QString& initialText, QWidget
                    "20", "10"});
     box->setEditText(initialText);
     QObject::connect(box, &QComboBox::activated, preview, [preview, box](int index) {
-        preview->setZoom(static_cast<int>(vb::val(box->itemText(index))));
+        // A typed zoom beyond every whole number (1e20) is kept within them; one beyond every
+        // number (1e999) changes nothing.
+        try {
+            preview->setZoom(vb::wholeWithin(vb::val(box->itemText(index)), -1000, 1000));
+        } catch (const vb::OverflowError&) {
+        }
         box->setEditText(QString::number(preview->zoom()));
     });
     QObject::connect(preview, &PagePreview::zoomChanged, box,

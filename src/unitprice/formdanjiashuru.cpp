@@ -302,8 +302,9 @@ void Formdanjiashuru::followMaster(Tab& tab) {
     const bool current = tab.master->position() >= 0;
     (*tab.buttons)[0]->setEnabled(hasCurrentUnitPrice(tab));
     if (!current) return;
-    // The whole id: lines hang on it, and a 16-bit copy would lose them after 32,767 unit prices.
-    const qint64 id = tab.master->value(QStringLiteral("id")).toLongLong();
+    // The id as stored: lines hang on it, and a 16-bit copy would lose them after 32,767 unit prices;
+    // an id that is no whole number (a file made elsewhere) still finds the lines that hold it.
+    const QVariant id = tab.master->value(QStringLiteral("id"));
     tab.lines->setRecordSource(tab.lineTable, QString(), QStringLiteral("nn"), id);
     try {
         tab.lines->refresh();
@@ -315,7 +316,7 @@ void Formdanjiashuru::followMaster(Tab& tab) {
 
 void Formdanjiashuru::addLines(Tab& tab) {
     // The new unit price is current and its line set, still empty, is shown: its lines start blank.
-    const qint64 id = tab.master->value(QStringLiteral("id")).toLongLong();
+    const QVariant id = tab.master->value(QStringLiteral("id"));
     Database* db = tab.lines->database();
     try {
         if (!db) throw DbError("没有打开的工程");

@@ -217,7 +217,7 @@ const Quota& Run::quota(QuotaKind kind, const QString& ref) {
     // Lines 1 to kindt as quotaLines counts them: a fractional count runs to its whole part, and no
     // further than the table's pairs.
     const double kindt = vb::nz(head->value(4));
-    const int count = kindt < 1 ? 0 : static_cast<int>(std::min<double>(std::floor(kindt), where.pairs));
+    const int count = vb::wholeWithin(kindt, 0, where.pairs);
     for (int g = 0; g < 4; ++g) quota.day[g] = Num::fromVariant(head->value(5 + g));
     head->finish();
 

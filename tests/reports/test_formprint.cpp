@@ -1,6 +1,7 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -134,6 +135,16 @@ TEST_F(FormprintTest, ZoomsByTheListAndShowsSeveralPages) {
 
     window->Combo1->setEditText(QStringLiteral("77"));  // typing changes nothing
     EXPECT_EQ(preview().zoom(), 100);
+
+    // A typed zoom beyond the list goes to its nearest end; one beyond every number changes nothing.
+    for (const auto& [typed, zoom] : {std::pair{"1e20", 400}, {"-1e20", 10}, {"1e999", 10}, {"100", 100}}) {
+        SCOPED_TRACE(typed);
+        window->Combo1->lineEdit()->selectAll();
+        QTest::keyClicks(window->Combo1->lineEdit(), QString::fromLatin1(typed));
+        QTest::keyClick(window->Combo1->lineEdit(), Qt::Key_Return);
+        EXPECT_EQ(preview().zoom(), zoom);
+        EXPECT_EQ(window->Combo1->currentText(), QString::number(zoom));
+    }
 
     press(1);
     press(2);
