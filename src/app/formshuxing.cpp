@@ -104,4 +104,8 @@ void Formshuxing::showEvent(QShowEvent* event) {
     if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
 }
 
+void Formshuxing::reject() {
+    if (WriteClosingWindow(this, ctx_.prompter)) QDialog::reject();
+}
+
 }  // namespace zv

@@ -29,6 +29,10 @@ class Formshuxing : public QDialog {
     QComboBox* Combo1_0 = nullptr;
     QPushButton* Command1 = nullptr;
 
+  public slots:
+    // Esc is a way of closing: the edits are written first, or the window stays (WriteClosingWindow).
+    void reject() override;
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;

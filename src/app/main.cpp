@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "app/appearance.h"
+#include "app/desktopend.h"
 #include "app/formstart.h"
 #include "app/mdiform1.h"
 #include "common/appcontext.h"
@@ -20,6 +21,8 @@ int main(int argc, char** argv) {
 
     zv::MDIForm1 mainWindow(ctx);
     QObject::connect(&mainWindow, &zv::MDIForm1::ended, &app, &QApplication::quit);
+    // Ended by the desktop, the program writes what the windows hold as 退出 would.
+    zv::DesktopEnd desktopEnd(mainWindow);
     zv::Formstart splash(mainWindow);
     if (!splash.load()) return 1;
     splash.show();

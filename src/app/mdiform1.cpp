@@ -291,7 +291,9 @@ void MDIForm1::registerHandlers() {
     h[QStringLiteral("menubaocun")] = [this] { projectFiles_->saveAs(); };
     for (int i = 0; i < 4; ++i)
         h[QStringLiteral("mlastfile(%1)").arg(i)] = [this, i] { projectFiles_->reopen(i); };
-    h[QStringLiteral("menutuichu")] = [this] { close(); };
+    h[QStringLiteral("menutuichu")] = [this] {
+        if (ctx_.prompter.yesNo(title(), QStringLiteral("是否关闭Zarnvale？"))) endProgram(&ctx_.prompter);
+    };
     h[QStringLiteral("menu_daohang1")] = [this] { toggleNavigator(1); };
     h[QStringLiteral("menu_daohang2")] = [this] { toggleNavigator(2); };
     for (const char* toggle : {"menuxstool", "menuxsstatus", "menuxsdonghua"}) {
@@ -598,7 +600,36 @@ QWidget* MDIForm1::showWindow(const QString& name, const std::function<QWidget*(
     return window;
 }
 
+void MDIForm1::endForDesktop() {
+    endProgram(nullptr);
+}
+
+void MDIForm1::endProgram(Prompter* asking) {
+    if (ended_) return;
+    panes_->setShuttingDown(true);
+    if (!registry_.writeBeforeEnd(asking)) {
+        panes_->setShuttingDown(false);
+        return;
+    }
+    registry_.unloadAll();
+    closeDatabasesAndEnd();
+    hide();
+}
+
+void MDIForm1::closeDatabasesAndEnd() {
+    ended_ = true;
+    ctx_.EstimateQuotaDatabase.reset();
+    ctx_.BudgetQuotaDatabase.reset();
+    ctx_.SharedDatabase.reset();
+    if (ctx_.ProjectIsOpen) ctx_.ProjectDatabase.reset();
+    emit ended();
+}
+
 void MDIForm1::closeEvent(QCloseEvent* event) {
+    if (ended_) {
+        event->accept();
+        return;
+    }
     if (!ctx_.prompter.yesNo(title(), QStringLiteral("是否关闭Zarnvale？"))) {
         event->ignore();
         return;
@@ -611,12 +642,8 @@ void MDIForm1::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    ctx_.EstimateQuotaDatabase.reset();
-    ctx_.BudgetQuotaDatabase.reset();
-    ctx_.SharedDatabase.reset();
-    if (ctx_.ProjectIsOpen) ctx_.ProjectDatabase.reset();
+    closeDatabasesAndEnd();
     event->accept();
-    emit ended();
 }
 
 void MDIForm1::resizeEvent(QResizeEvent* event) {

@@ -80,6 +80,10 @@ class MDIForm1 : public QMainWindow, public Shell {
 
     static QString title() { return QStringLiteral("Zarnvale"); }
 
+    // Ends the program as the desktop ends it (a signal to end, the session's end): what every window
+    // holds is written as far as the file takes it, with no question, and the program ends.
+    void endForDesktop();
+
     // The panes change only through the navigator entries: no menu of docks and toolbars.
     QMenu* createPopupMenu() override { return nullptr; }
 
@@ -92,6 +96,12 @@ class MDIForm1 : public QMainWindow, public Shell {
     void resizeEvent(QResizeEvent* event) override;
 
   private:
+    // 退出: once answered Yes, the program ends without the windows' closing steps, having written
+    // what they hold; a write the file refuses asks first (asking), or is let go.
+    void endProgram(Prompter* asking);
+    // Closes the databases and says the program is to end.
+    void closeDatabasesAndEnd();
+    bool ended_ = false;
     // Shows a window once, as a modeless window owned by this one or as a window of its own.
     QWidget* showWindow(const QString& name, const std::function<QWidget*()>& factory, bool owned);
     void buildMenus();

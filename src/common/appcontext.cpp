@@ -4,7 +4,18 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include "common/prompter.h"
+
 namespace zv {
+
+AppContext::AppContext(Prompter& prompter, FileChooser& fileChooser)
+    : prompter(prompter), fileChooser(fileChooser) {
+    Prompter::setProgram(&prompter);
+}
+
+AppContext::~AppContext() {
+    if (Prompter::program() == &prompter) Prompter::setProgram(nullptr);
+}
 
 QString AppContext::defaultProgramFolder() {
     const QString fromEnvironment = qEnvironmentVariable("ZARNVALE_PROGRAM_DIR");

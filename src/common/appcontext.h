@@ -20,7 +20,11 @@ class Shell;
 
 // The program-wide state: made once by main (or a test) and passed by reference.
 struct AppContext {
-    AppContext(Prompter& prompter, FileChooser& fileChooser) : prompter(prompter), fileChooser(fileChooser) {}
+    // The context's prompter becomes the program's (Prompter::program()) for as long as it lives.
+    AppContext(Prompter& prompter, FileChooser& fileChooser);
+    ~AppContext();
+    AppContext(const AppContext&) = delete;
+    AppContext& operator=(const AppContext&) = delete;
 
     // The executable's folder, or ZARNVALE_PROGRAM_DIR when it is set.
     static QString defaultProgramFolder();

@@ -26,12 +26,41 @@ QString nextConnectionName() {
     return QStringLiteral("zv-%1").arg(++counter);
 }
 
-[[noreturn]] void fail(const QString& what, const QSqlError& error) {
+// What the file refused, by SQLite's primary result code; nothing when the statement or its values
+// were refused.
+std::optional<FileRefusedError::Cause> fileCause(const QSqlError& error) {
+    bool number = false;
+    const int code = error.nativeErrorCode().toInt(&number) & 0xff;
+    if (!number) return std::nullopt;
+    switch (code) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return FileRefusedError::Cause::Busy;
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+            return FileRefusedError::Cause::ReadOnly;
+        case SQLITE_FULL:
+            return FileRefusedError::Cause::Full;
+        case SQLITE_IOERR:
+        case SQLITE_CANTOPEN:
+        case SQLITE_PROTOCOL:
+        case SQLITE_NOLFS:
+            return FileRefusedError::Cause::Other;
+        default:
+            return std::nullopt;
+    }
+}
+
+// A failure of the file refusing (busy, read-only, full) names the file and its cause; any other
+// failure is told by what was being done and SQLite's reason.
+[[noreturn]] void fail(const QString& path, const QString& what, const QSqlError& error) {
+    if (const auto cause = fileCause(error)) throw FileRefusedError(path, *cause, error.databaseText());
     throw DbError((what + QStringLiteral(": ") + error.text()).toStdString());
 }
 
-// A statement that failed, by SQLite's reason: the statement's text is no message for a user.
-[[noreturn]] void fail(const QSqlError& error) {
+// A statement that failed: its text is no message for a user, so only the reason is told.
+[[noreturn]] void fail(const QString& path, const QSqlError& error) {
+    if (const auto cause = fileCause(error)) throw FileRefusedError(path, *cause, error.databaseText());
     throw DbError(error.text().toStdString());
 }
 
@@ -139,6 +168,32 @@ bool holdsKeyword(const QString& sql, QLatin1String keyword) {
 
 }  // namespace
 
+namespace {
+
+QString refusalText(const QString& path, FileRefusedError::Cause cause, const QString& reason) {
+    QString what;
+    switch (cause) {
+        case FileRefusedError::Cause::Busy:
+            what = QStringLiteral("正被其他程序使用");
+            break;
+        case FileRefusedError::Cause::ReadOnly:
+            what = QStringLiteral("是只读的");
+            break;
+        case FileRefusedError::Cause::Full:
+            what = QStringLiteral("所在的磁盘已满");
+            break;
+        case FileRefusedError::Cause::Other:
+            what = QStringLiteral("无法读写（%1）").arg(reason);
+            break;
+    }
+    return QStringLiteral("文件 %1 %2。").arg(QDir::toNativeSeparators(path), what);
+}
+
+}  // namespace
+
+FileRefusedError::FileRefusedError(const QString& path, Cause cause, const QString& reason)
+    : DbError(refusalText(path, cause, reason).toStdString()), path_(path), cause_(cause) {}
+
 DamagedDatabaseError::DamagedDatabaseError(const QString& path)
     : DbError(QStringLiteral("数据库已损坏: %1").arg(QDir::toNativeSeparators(path)).toStdString()),
       path_(path) {}
@@ -185,14 +240,16 @@ std::unique_ptr<Database> Database::open(const QString& path, Access access) {
         }
         handle.setConnectOptions(options);
         if (!handle.open())
-            fail(QStringLiteral("无法打开数据库 %1").arg(QDir::toNativeSeparators(path)), handle.lastError());
+            fail(path, QStringLiteral("无法打开数据库 %1").arg(QDir::toNativeSeparators(path)),
+                 handle.lastError());
         hardenConnection(handle, path);
     }
     // SQLite opens any file lazily; reading the schema is what tells a database from other files.
     QSqlQuery probe(db->handle());
     if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
         if (isDamage(probe.lastError())) throw DamagedDatabaseError(path);
-        fail(QStringLiteral("无法打开数据库 %1").arg(QDir::toNativeSeparators(path)), probe.lastError());
+        fail(path, QStringLiteral("无法打开数据库 %1").arg(QDir::toNativeSeparators(path)),
+             probe.lastError());
     }
     return db;
 }
@@ -218,9 +275,9 @@ std::unique_ptr<Database> Database::create(const QString& path) {
 QSqlQuery Database::exec(const QString& sql, const QVariantList& values) {
     QSqlQuery query(handle());
     query.setForwardOnly(true);
-    if (!query.prepare(sql)) fail(query.lastError());
+    if (!query.prepare(sql)) fail(path_, query.lastError());
     for (const QVariant& value : values) query.addBindValue(value);
-    if (!query.exec()) fail(query.lastError());
+    if (!query.exec()) fail(path_, query.lastError());
     return query;
 }
 
@@ -229,7 +286,7 @@ QSqlQuery& Database::runCached(const QString& sql, const QVariantList& values) {
     if (it == cache_.end()) {
         QSqlQuery query(handle());
         query.setForwardOnly(true);
-        if (!query.prepare(sql)) fail(query.lastError());
+        if (!query.prepare(sql)) fail(path_, query.lastError());
         it = cache_.insert(sql, query);
     }
     QSqlQuery& query = *it;
@@ -237,7 +294,7 @@ QSqlQuery& Database::runCached(const QString& sql, const QVariantList& values) {
     if (!query.exec()) {
         const QSqlError error = query.lastError();
         query.finish();
-        fail(error);
+        fail(path_, error);
     }
     return query;
 }
@@ -246,7 +303,7 @@ void Database::execScript(const QString& script) {
     Transaction transaction(*this);
     for (const QString& statement : splitSqlScript(script)) {
         QSqlQuery query(handle());
-        if (!query.exec(statement)) fail(query.lastError());
+        if (!query.exec(statement)) fail(path_, query.lastError());
     }
     transaction.commit();
 }
@@ -402,7 +459,7 @@ bool Database::isIntact(Check check) {
     if (!query.exec(sql)) {
         // Damage can stop the check itself; a busy or locked file is another failure.
         if (isDamage(query.lastError())) return false;
-        fail(query.lastError());
+        fail(path_, query.lastError());
     }
     return query.next() && query.value(0).toString() == QLatin1String("ok") && !query.next();
 }
@@ -416,7 +473,7 @@ bool Database::holdsForeignSchema(bool rowsWrittenBack) {
         query.setForwardOnly(true);
         if (!query.exec(sql)) {
             if (isDamage(query.lastError())) throw DamagedDatabaseError(path_);
-            fail(sql, query.lastError());
+            fail(path_, query.lastError());
         }
         return query;
     };
@@ -455,15 +512,15 @@ bool Database::holdsForeignSchema(bool rowsWrittenBack) {
 }
 
 void Database::begin() {
-    if (!handle().transaction()) fail(handle().lastError());
+    if (!handle().transaction()) fail(path_, handle().lastError());
 }
 
 void Database::commit() {
-    if (!handle().commit()) fail(handle().lastError());
+    if (!handle().commit()) fail(path_, handle().lastError());
 }
 
 void Database::rollback() {
-    if (!handle().rollback()) fail(handle().lastError());
+    if (!handle().rollback()) fail(path_, handle().lastError());
 }
 
 bool Database::inTransaction() const {

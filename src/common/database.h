@@ -22,6 +22,27 @@ class DbError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A statement the file itself refused, whatever the values: another program holds it (busy or
+// locked), it is read-only, the disk is full, or reading or writing it failed. Retyping cannot help;
+// trying again may, once the cause has gone. The message names the file and the cause.
+class FileRefusedError : public DbError {
+  public:
+    enum class Cause { Busy, ReadOnly, Full, Other };
+    FileRefusedError(const QString& path, Cause cause, const QString& reason);
+    const QString& path() const { return path_; }
+    Cause cause() const { return cause_; }
+
+  private:
+    QString path_;
+    Cause cause_;
+};
+
+// The message of a failed read or write: a refusal by the file names its cause, since retyping cannot
+// help; any other failure gets the caller's own message.
+inline QString FailureText(const std::exception& e, const QString& otherwise) {
+    return dynamic_cast<const FileRefusedError*>(&e) ? QString::fromUtf8(e.what()) : otherwise;
+}
+
 // A file that is a database but fails SQLite's structural checks: damaged, perhaps recoverable by
 // rebuilding it.
 class DamagedDatabaseError : public DbError {

@@ -14,7 +14,9 @@
 #include <cmath>
 
 #include "common/datagrid.h"
+#include "common/prompter.h"
 #include "common/vbnum.h"
+#include "common/waitcursor.h"
 
 namespace zv {
 
@@ -85,10 +87,32 @@ bool BindingModel::edit(int row, int column, const QVariant& value) {
     // A box hands back text: it is an edit only when it differs from what the box was shown.
     if (DataBinding::displayText(old, kind(column)) == DataBinding::displayText(value, kind(column)))
         return false;
+    if (!entry.dirty.contains(column)) entry.before.insert(column, old);
     entry.values[column] = value;
     entry.dirty.insert(column);
     emit dataChanged(index(row, column), index(row, column));
     return true;
+}
+
+bool BindingModel::holdsRefusedValue(int row) const {
+    const Entry& entry = rows_.at(row);
+    for (int column : entry.dirty) {
+        try {
+            storedValue(entry.values.value(column), kind(column), fields_.value(column));
+        } catch (const DbError&) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void BindingModel::dropEdits(int row) {
+    Entry& entry = rows_.at(row);
+    if (entry.dirty.isEmpty()) return;
+    for (int column : std::as_const(entry.dirty)) entry.values[column] = entry.before.value(column);
+    entry.dirty.clear();
+    entry.before.clear();
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
 // ---- DataBinding
@@ -373,20 +397,46 @@ void DataBinding::writeRow(int row) {
     for (int column : columns)
         values.emplace_back(model_.fields_[column],
                             storedForm(entry.values[column], model_.kind(column), model_.fields_[column]));
-    db_->editRow(table_, entry.rowid, values);
+    {
+        // A file another program holds is waited for (the busy timeout): the user sees the wait.
+        WaitCursor wait;
+        db_->editRow(table_, entry.rowid, values);
+    }
     for (size_t i = 0; i < values.size(); ++i) entry.values[columns[static_cast<int>(i)]] = values[i].second;
     entry.dirty.clear();
+    entry.before.clear();
+}
+
+void DataBinding::reportFailure(const std::exception& e) {
+    Prompter* prompter = Prompter::program();
+    if (prompter && dynamic_cast<const FileRefusedError*>(&e)) {
+        prompter->critical(MessageTitle(window_), QString::fromUtf8(e.what()));
+        return;
+    }
+    emit writeFailed(QString::fromUtf8(e.what()));
+}
+
+bool DataBinding::hasPendingEdits() const {
+    for (int row = 0; row < rowCount(); ++row)
+        if (model_.isDirty(row)) return true;
+    return false;
+}
+
+void DataBinding::dropPendingEdits() {
+    for (int row = 0; row < rowCount(); ++row) model_.dropEdits(row);
+    showCurrent();
 }
 
 void DataBinding::submitQuietly() {
     try {
         submit();
     } catch (const std::exception& e) {
-        emit writeFailed(QString::fromUtf8(e.what()));
+        reportFailure(e);
     }
 }
 
 bool DataBinding::writeAsWindowCloses() {
+    if (Prompter* prompter = Prompter::program()) return WriteClosingWindow(window_, *prompter);
     // A cell still being typed into ends as leaving it would end it; a refusal has been shown.
     for (DataGrid* grid : window_->findChildren<DataGrid*>())
         if (grid->binding() == this && !grid->commitEditor()) return false;
@@ -397,6 +447,51 @@ bool DataBinding::writeAsWindowCloses() {
         // writes its rows in its own close handling, which reports the failure itself.
         emit writeFailed(QString::fromUtf8(e.what()));
         return !isWriteFailedShown();
+    }
+    return true;
+}
+
+QString MessageTitle(const QWidget* window) {
+    return !window || window->windowTitle().isEmpty() ? QStringLiteral("Zarnvale") : window->windowTitle();
+}
+
+bool WriteAsWindowCloses(QWidget* window, Prompter& prompter, const std::function<void()>& write) {
+    for (;;) {
+        try {
+            write();
+            return true;
+        } catch (const FileRefusedError& e) {
+            const QString title = MessageTitle(window);
+            const Prompter::Answer answer = prompter.ask(
+                title,
+                QString::fromUtf8(e.what()) +
+                    QStringLiteral(
+                        "\n\n重试：再写一次。\n放弃：关闭“%1”，不保存尚未写入的修改。\n取消：留在窗口中。")
+                        .arg(title),
+                Prompter::Icon::Exclamation, Prompter::Buttons::RetryDiscardCancel);
+            if (answer == Prompter::Answer::Retry) continue;
+            if (answer != Prompter::Answer::Discard) return false;
+            if (window)
+                for (DataBinding* binding : window->findChildren<DataBinding*>()) binding->dropPendingEdits();
+            return true;
+        }
+    }
+}
+
+bool WriteClosingWindow(QWidget* window, Prompter& prompter) {
+    if (!window) return true;
+    // A cell still being typed into ends as leaving it would end it; a refusal has been shown.
+    for (DataGrid* grid : window->findChildren<DataGrid*>())
+        if (!grid->commitEditor()) return false;
+    for (DataBinding* binding : window->findChildren<DataBinding*>()) {
+        try {
+            if (!WriteAsWindowCloses(window, prompter, [binding] { binding->submit(); })) return false;
+        } catch (const std::exception& e) {
+            // Where the window shows the failure, it stays open with it; a window that does not show
+            // it writes its rows in its own close handling, which reports the failure itself.
+            binding->reportFailure(e);
+            if (binding->isWriteFailedShown()) return false;
+        }
     }
     return true;
 }

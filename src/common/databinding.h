@@ -23,6 +23,8 @@ class QWidget;
 
 namespace zv {
 
+class Prompter;
+
 // How a field's values are read and written, from the column's declared type.
 enum class FieldKind { Text, Integer, Real, Boolean, Date };
 FieldKind kindOfDeclaredType(const QString& declared);
@@ -55,6 +57,10 @@ class BindingModel : public QAbstractTableModel {
     bool edit(int row, int column, const QVariant& value);
     qint64 rowid(int row) const { return rows_.at(row).rowid; }
     bool isDirty(int row) const { return !rows_.at(row).dirty.isEmpty(); }
+    // Whether a pending edit of the row holds a value its field refuses (text in a number field).
+    bool holdsRefusedValue(int row) const;
+    // Puts back the values the row held before its pending edits and drops them.
+    void dropEdits(int row);
 
   private:
     friend class DataBinding;
@@ -62,6 +68,7 @@ class BindingModel : public QAbstractTableModel {
         qint64 rowid = 0;
         QVariantList values;
         QSet<int> dirty;
+        QHash<int, QVariant> before;  // a dirty field's value as stored
     };
     QStringList fields_;
     QList<FieldKind> kinds_;
@@ -133,6 +140,14 @@ class DataBinding : public QObject {
     void submit();
     // Whether a window shows what writeFailed reports; one that does not leaves that to the caller.
     bool isWriteFailedShown() const;
+    // Reports a failed read or write: one the file refused (busy, read-only, full) names its cause in
+    // a message of the binding's own, since no window's message for wrong input fits it; any other
+    // goes to writeFailed.
+    void reportFailure(const std::exception& e);
+    bool hasPendingEdits() const;
+    // Drops the pending edits of every row, putting back what the file holds: a window closing
+    // without the edits the file refused.
+    void dropPendingEdits();
 
     void bind(QLineEdit* box, const QString& field);
     void bind(QPlainTextEdit* box, const QString& field);
@@ -186,6 +201,18 @@ class DataBinding : public QObject {
     bool pastEndAllowed_ = false;
     bool pastEnd_ = false;
 };
+
+// Writes a closing window's edits through write(). When the file refuses them (busy, read-only, full)
+// the message names the cause and asks whether to try again, to close without the edits not yet
+// written (naming the window; they are dropped from every binding of the window), or to stay. True
+// when the window may close. A value refused is passed on to the caller.
+bool WriteAsWindowCloses(QWidget* window, Prompter& prompter, const std::function<void()>& write);
+// A closing window's own edits: the cell being typed in each grid, then each binding's current row,
+// through WriteAsWindowCloses. A value refused is reported by its binding, and keeps the window open
+// when the window shows such failures. True when the window may close.
+bool WriteClosingWindow(QWidget* window, Prompter& prompter);
+// The caption of a window's messages: its title, else the program's name.
+QString MessageTitle(const QWidget* window);
 
 // Writes made through the binding in one transaction, kept also when the work fails (KeepingWrites).
 // When the work or its commit fails, the rows are read again so that the screen shows what the file

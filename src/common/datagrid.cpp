@@ -474,7 +474,7 @@ bool DataGrid::reported(const std::function<bool()>& work) {
         // A window's hook or a write that fails is reported like any failed write: nothing may
         // cross into Qt's event loop.
         ++refusals_;
-        if (binding_) emit binding_->writeFailed(QString::fromUtf8(e.what()));
+        if (binding_) binding_->reportFailure(e);
         return false;
     }
 }
@@ -527,7 +527,7 @@ bool DataGrid::commitNewRow(int column, const QVariant& value) {
         binding_->addNew();
     } catch (const std::exception& e) {
         ++refusals_;
-        emit binding_->writeFailed(QString::fromUtf8(e.what()));
+        binding_->reportFailure(e);
         return false;
     }
     binding_->model()->edit(row, column, request.newValue);
@@ -535,7 +535,7 @@ bool DataGrid::commitNewRow(int column, const QVariant& value) {
         binding_->submit();
     } catch (const std::exception& e) {
         ++refusals_;
-        emit binding_->writeFailed(QString::fromUtf8(e.what()));
+        binding_->reportFailure(e);
     }
     if (afterColUpdate) afterColUpdate(row, column);
     if (afterInsert) afterInsert(row);
@@ -562,11 +562,29 @@ bool DataGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event
 }
 
 void DataGrid::keyPressEvent(QKeyEvent* event) {
+    // Esc on a row holding a value its field refuses puts back what the file holds: the way out of
+    // an edit the window cannot store. Any other Esc goes on to the window.
+    if (event->key() == Qt::Key_Escape && state() != QAbstractItemView::EditingState && dropRefusedRow())
+        return;
     if (event->key() == Qt::Key_Delete && state() != QAbstractItemView::EditingState && allowDelete_) {
         deleteCurrentRow();
         return;
     }
     QTableView::keyPressEvent(event);
+}
+
+bool DataGrid::dropRefusedRow() {
+    if (!binding_ || binding_->position() < 0) return false;
+    BindingModel* rows = binding_->model();
+    if (!rows->holdsRefusedValue(binding_->position())) return false;
+    rows->dropEdits(binding_->position());
+    return true;
+}
+
+void DataGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    QTableView::closeEditor(editor, hint);
+    // Esc in the cell: the typing is undone, and so is the row's edit its field refused.
+    if (hint == QAbstractItemDelegate::RevertModelCache) dropRefusedRow();
 }
 
 void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
@@ -585,7 +603,7 @@ void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
                 binding_->moveTo(current.row());
         } catch (const std::exception& e) {
             // The row could not be written: stay on it, as the grid always kept a row it could not store.
-            emit binding_->writeFailed(QString::fromUtf8(e.what()));
+            binding_->reportFailure(e);
             setCurrentIndex(model()->index(binding_->position(), current.column()));
         }
         syncing_ = false;

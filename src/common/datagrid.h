@@ -143,8 +143,11 @@ class DataGrid : public QTableView {
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
   private:
+    // Drops the current row's pending edits when one holds a value its field refuses; false when none.
+    bool dropRefusedRow();
     // Runs a hook or a write; a failure becomes the binding's writeFailed and false.
     bool reported(const std::function<bool()>& work);
     bool storeCell(int row, int column, const QVariant& value);

@@ -12,6 +12,7 @@
 
 #include "common/appcontext.h"
 #include "common/databinding.h"
+#include "common/datagrid.h"
 #include "common/prompter.h"
 #include "common/vbnum.h"
 
@@ -83,11 +84,25 @@ bool InputDialog::acceptBoxInHand() {
 }
 
 bool InputDialog::storeEdits() {
-    aboutToStore();
-    if (!acceptBoxInHand()) return false;
+    // What the window shows is stored and checked: a cell still being typed into ends first.
+    for (DataGrid* grid : findChildren<DataGrid*>())
+        if (!grid->commitEditor()) return false;
+    bool accepted = true;
     try {
-        for (DataBinding* binding : bindings_) binding->submit();
-        return true;
+        // A read or write the file refuses asks whether to try again, close without the edits, or stay.
+        const bool written = WriteAsWindowCloses(this, ctx_.prompter, [this, &accepted] {
+            // Nothing typed, nothing to store: a window whose edits were let go closes without a read.
+            if (std::none_of(bindings_.begin(), bindings_.end(),
+                             [](const DataBinding* b) { return b->hasPendingEdits(); })) {
+                accepted = acceptBoxInHand();
+                return;
+            }
+            aboutToStore();
+            accepted = acceptBoxInHand();
+            if (!accepted) return;
+            for (DataBinding* binding : bindings_) binding->submit();
+        });
+        return written && accepted;
     } catch (const std::exception& e) {
         reportFailure(e);
         return false;
@@ -122,7 +137,10 @@ void InputDialog::refuse(QLineEdit* box) {
 }
 
 void InputDialog::reportFailure(const std::exception& e) {
-    ctx_.prompter.critical(title_, QStringLiteral("操作出错! ") + QString::fromUtf8(e.what()));
+    // The file's refusal is no fault of the operation: its message names the cause alone.
+    const QString prefix =
+        dynamic_cast<const FileRefusedError*>(&e) ? QString() : QStringLiteral("操作出错! ");
+    ctx_.prompter.critical(title_, prefix + QString::fromUtf8(e.what()));
 }
 
 bool InputDialog::eventFilter(QObject* watched, QEvent* event) {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace zv {
 
@@ -39,6 +40,13 @@ Prompter::Answer QtPrompter::ask(const QString& title, const QString& text, Icon
         case Buttons::YesNoCancel:
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
             break;
+        case Buttons::RetryDiscardCancel:
+            box.setStandardButtons(QMessageBox::Retry | QMessageBox::Discard | QMessageBox::Cancel);
+            box.button(QMessageBox::Retry)->setText(QStringLiteral("重试"));
+            box.button(QMessageBox::Discard)->setText(QStringLiteral("放弃"));
+            box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
+            box.setDefaultButton(QMessageBox::Retry);
+            break;
     }
     switch (box.exec()) {
         case QMessageBox::Yes:
@@ -49,6 +57,10 @@ Prompter::Answer QtPrompter::ask(const QString& title, const QString& text, Icon
             return Answer::Cancel;
         case QMessageBox::Ok:
             return Answer::Ok;
+        case QMessageBox::Retry:
+            return Answer::Retry;
+        case QMessageBox::Discard:
+            return Answer::Discard;
         default:
             // Closed with Escape or the close box: the box's cancel answer.
             return defaultAnswer(buttons);
@@ -59,9 +71,10 @@ Prompter::Answer ScriptedPrompter::ask(const QString& title, const QString& text
                                        Buttons buttons) {
     asked_.push_back({title, text, icon, buttons});
     if (!answers_.empty()) {
-        const Answer answer = answers_.front();
+        const Scripted next = answers_.front();
         answers_.pop_front();
-        return answer;
+        if (next.first) next.first();
+        return next.answer;
     }
     return defaultAnswer(buttons);
 }

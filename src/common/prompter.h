@@ -3,6 +3,8 @@
 #include <QString>
 #include <QWidget>
 #include <deque>
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace zv {
@@ -12,10 +14,15 @@ namespace zv {
 class Prompter {
   public:
     enum class Icon { None, Information, Exclamation, Critical, Question };
-    enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
-    enum class Answer { Ok, Cancel, Yes, No };
+    // RetryDiscardCancel: 重试 / 放弃 / 取消, the question of a write the file refused.
+    enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryDiscardCancel };
+    enum class Answer { Ok, Cancel, Yes, No, Retry, Discard };
 
     virtual ~Prompter() = default;
+    // The prompter of the program's context, for what asks outside any window's code (a binding
+    // writing as its window closes); null when there is none.
+    static Prompter* program() { return program_; }
+    static void setProgram(Prompter* prompter) { program_ = prompter; }
     // The answer of a box closed without a choice: OK, No, or Cancel.
     static Answer defaultAnswer(Buttons buttons) {
         return buttons == Buttons::Ok ? Answer::Ok : buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
@@ -35,6 +42,9 @@ class Prompter {
     void information(const QString& title, const QString& text) {
         ask(title, text, Icon::Information, Buttons::Ok);
     }
+
+  private:
+    static inline Prompter* program_ = nullptr;
 };
 
 class QtPrompter : public Prompter {
@@ -53,7 +63,10 @@ class ScriptedPrompter : public Prompter {
         Buttons buttons;
     };
 
-    void push(Answer answer) { answers_.push_back(answer); }
+    void push(Answer answer) { answers_.push_back({answer, {}}); }
+    // An answer given after an action of the test runs, as something the user does while the box
+    // is up (another program letting the file go before 重试).
+    void push(Answer answer, std::function<void()> first) { answers_.push_back({answer, std::move(first)}); }
     Answer ask(const QString& title, const QString& text, Icon icon, Buttons buttons) override;
 
     const std::vector<Asked>& asked() const { return asked_; }
@@ -64,7 +77,11 @@ class ScriptedPrompter : public Prompter {
     }
 
   private:
-    std::deque<Answer> answers_;
+    struct Scripted {
+        Answer answer;
+        std::function<void()> first;
+    };
+    std::deque<Scripted> answers_;
     std::vector<Asked> asked_;
 };
 

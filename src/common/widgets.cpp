@@ -107,7 +107,7 @@ QWidget* dataControl(DataBinding* rows, const QString& caption, QWidget* parent)
             try {
                 (rows->*move)();
             } catch (const std::exception& e) {
-                emit rows->writeFailed(QString::fromUtf8(e.what()));
+                rows->reportFailure(e);
             }
         };
     };

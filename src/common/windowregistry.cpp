@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 #include "common/appcontext.h"
 #include "common/databinding.h"
@@ -13,16 +14,15 @@ namespace zv {
 
 namespace {
 
-// A failed write is the window's to show; a window that shows none gets the general message.
+// A failed write is the window's to show; a window that shows none gets the general message. One the
+// file refused names its cause whatever the window.
 void showWriteFailure(QWidget* window, DataBinding* binding, const QString& message, Prompter& prompter,
                       bool alreadyReported) {
     if (binding->isWriteFailedShown()) {
         if (!alreadyReported) emit binding->writeFailed(message);
         return;
     }
-    const QString title =
-        window->windowTitle().isEmpty() ? QStringLiteral("Zarnvale") : window->windowTitle();
-    prompter.critical(title, QStringLiteral("操作出错! ") + message);
+    prompter.critical(MessageTitle(window), QStringLiteral("操作出错! ") + message);
 }
 
 }  // namespace
@@ -52,6 +52,9 @@ bool WriteWindowEdits(QWidget* window, Prompter& prompter) {
     for (DataBinding* binding : bindings) {
         try {
             binding->submit();
+        } catch (const FileRefusedError& e) {
+            prompter.critical(MessageTitle(window), QString::fromUtf8(e.what()));
+            return false;
         } catch (const std::exception& e) {
             showWriteFailure(window, binding, QString::fromUtf8(e.what()), prompter, false);
             return false;
@@ -98,6 +101,42 @@ bool WindowRegistry::closeAll() {
         if (!e.frame.isNull() && !e.frame->testAttribute(Qt::WA_DeleteOnClose)) e.frame->deleteLater();
     }
     return true;
+}
+
+bool WindowRegistry::writeBeforeEnd(Prompter* prompter) const {
+    for (QWidget* window : windows()) {
+        const QList<DataBinding*> bindings = window->findChildren<DataBinding*>();
+        for (DataGrid* grid : window->findChildren<DataGrid*>()) grid->commitEditor();
+        for (DataBinding* binding : bindings) {
+            const auto write = [binding] {
+                try {
+                    binding->submit();
+                } catch (const FileRefusedError&) {
+                    throw;
+                } catch (const std::exception&) {
+                    // A value its field refuses cannot be stored as the program ends.
+                    binding->dropPendingEdits();
+                }
+            };
+            if (!prompter) {
+                try {
+                    write();
+                } catch (const std::exception&) {
+                    // Nobody to ask: what the file refused goes, and nothing is left to write later.
+                    binding->dropPendingEdits();
+                }
+            } else if (!WriteAsWindowCloses(window, *prompter, write)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void WindowRegistry::unloadAll() {
+    prune();
+    const std::vector<Entry> snapshot = std::exchange(entries_, {});
+    for (const Entry& e : snapshot) delete e.frame.data();
 }
 
 bool WindowRegistry::writePendingEdits(Prompter& prompter) const {

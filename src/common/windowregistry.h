@@ -51,6 +51,14 @@ class WindowRegistry {
     // and false comes back; the windows after it stay open.
     bool closeAll();
 
+    // As the program ends without the windows' closing steps: writes what each window holds, the cell
+    // being typed included; a value its field refuses is let go. A write the file refuses asks, when
+    // there is a prompter, whether to try again, go on without it, or stay (false); without one it is
+    // let go.
+    bool writeBeforeEnd(Prompter* prompter) const;
+    // Deletes every window at once, without asking it to close.
+    void unloadAll();
+
     // WriteWindowEdits for each window in load order; false at the first that fails.
     bool writePendingEdits(Prompter& prompter) const;
 

@@ -87,7 +87,14 @@ Formlinshi_1::Formlinshi_1(AppContext& ctx, QWidget* parent)
     Data1->bind(Text2, QStringLiteral("lsxsqtxs"));
     watchBindings({Data1});
     for (QLineEdit* box : {Combo1->lineEdit(), Text3, Text2})
-        connect(box, &QLineEdit::editingFinished, this, &Formlinshi_1::putBackEmptied);
+        connect(box, &QLineEdit::editingFinished, this, [this] {
+            // Leaving a box reads the file; a read it refuses is reported and the box stays as it is.
+            try {
+                putBackEmptied();
+            } catch (const std::exception& e) {
+                reportFailure(e);
+            }
+        });
 
     // Only a stored true opens as hub works. Choosing the option counts as clicking it, so a flag
     // that was empty or anything else is stored as false from here on.

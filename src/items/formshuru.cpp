@@ -420,9 +420,9 @@ void Formshuru::closeEvent(QCloseEvent* event) {
     for (int page = 0; page < kPartPages; ++page) {
         try {
             Data[page]->submit();
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
             ctx_.prompter.critical(QString::fromUtf8(partPage(page).messageTitle),
-                                   QStringLiteral("数据输入有误，请改正！"));
+                                   FailureText(e, QStringLiteral("数据输入有误，请改正！")));
             SSTab1->setCurrentIndex(page);
             event->ignore();
             return;

@@ -352,7 +352,8 @@ void formcailiaoshuru::showUtilityWindow(int i) {
 }
 
 void formcailiaoshuru::reportFailure(const std::exception& e) {
-    ctx_.prompter.critical(kTitle, QStringLiteral("操作出错! ") + QString::fromUtf8(e.what()));
+    ctx_.prompter.critical(kTitle,
+                           FailureText(e, QStringLiteral("操作出错! ") + QString::fromUtf8(e.what())));
 }
 
 void formcailiaoshuru::showEvent(QShowEvent* event) {
@@ -360,6 +361,10 @@ void formcailiaoshuru::showEvent(QShowEvent* event) {
     if (centred_) return;
     centred_ = true;
     if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+}
+
+void formcailiaoshuru::reject() {
+    if (WriteClosingWindow(this, ctx_.prompter)) QDialog::reject();
 }
 
 }  // namespace zv

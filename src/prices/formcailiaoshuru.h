@@ -45,6 +45,10 @@ class formcailiaoshuru : public QDialog {
     // The grid column that shows a field of jcailiao1; -1 when the table lacks it.
     int column(const char* field) const;
 
+  public slots:
+    // Esc is a way of closing: the edits are written first, or the window stays (WriteClosingWindow).
+    void reject() override;
+
   protected:
     void showEvent(QShowEvent* event) override;
 

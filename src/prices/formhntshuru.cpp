@@ -229,8 +229,8 @@ void Formhntshuru::addMix() {
             TDBGrid1->scrollTo(TDBGrid1->model()->index(row, 0));
             break;
         }
-    } catch (const std::exception&) {
-        operationFailed();
+    } catch (const std::exception& e) {
+        operationFailed(e);
     }
 }
 
@@ -239,8 +239,8 @@ void Formhntshuru::deleteMix() {
         if (Data1->position() < 0) throw DbError("no project mix to delete");
         Data1->deleteCurrent();
         reloadProjectGrid();
-    } catch (const std::exception&) {
-        operationFailed();
+    } catch (const std::exception& e) {
+        operationFailed(e);
     }
 }
 
@@ -248,13 +248,17 @@ void Formhntshuru::refreshGrids() {
     try {
         reloadProjectGrid();
         reloadStandardGrid();
-    } catch (const std::exception&) {
-        operationFailed();
+    } catch (const std::exception& e) {
+        operationFailed(e);
     }
 }
 
 void Formhntshuru::operationFailed() {
     ctx_.prompter.critical(kTitle, QStringLiteral("操作出现错误，请改正"));
+}
+
+void Formhntshuru::operationFailed(const std::exception& e) {
+    ctx_.prompter.critical(kTitle, FailureText(e, QStringLiteral("操作出现错误，请改正")));
 }
 
 // A number must read as a number before it reaches the row; a mix number must also be one a quota
@@ -299,6 +303,10 @@ bool Formhntshuru::dropStandardMix(DataGrid* source, const QString& text) {
     if (text.isEmpty() || text != dragTextOf(Data2->position())) return false;
     addMix();
     return true;
+}
+
+void Formhntshuru::reject() {
+    if (WriteClosingWindow(this, ctx_.prompter)) QDialog::reject();
 }
 
 }  // namespace zv

@@ -43,6 +43,10 @@ class Formhntshuru : public QDialog {
     QPushButton* Command1_0 = nullptr;  // 确定
     QPushButton* Command1_1 = nullptr;  // 退出
 
+  public slots:
+    // Esc is a way of closing: the edits are written first, or the window stays (WriteClosingWindow).
+    void reject() override;
+
   private:
     void addMix();
     void deleteMix();
@@ -56,6 +60,7 @@ class Formhntshuru : public QDialog {
     QString dragTextOf(int row) const;
     bool dropStandardMix(DataGrid* source, const QString& text);
     void operationFailed();
+    void operationFailed(const std::exception& e);
 
     AppContext& ctx_;
     QButtonGroup* aggregates_ = nullptr;

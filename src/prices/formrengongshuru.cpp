@@ -163,8 +163,8 @@ void formrengongshuru::confirm() {
 
 bool formrengongshuru::storeShown() {
     try {
-        Data1->submit();
-        return true;
+        // A write the file refuses asks whether to try again, close without the edits, or stay.
+        return WriteAsWindowCloses(this, ctx_.prompter, [this] { Data1->submit(); });
     } catch (const std::exception& e) {
         refuseWrite(e);
         return false;
@@ -178,7 +178,8 @@ void formrengongshuru::refuseWrite(const std::exception& error) {
         Text2->setFocus(Qt::OtherFocusReason);
         return;
     }
-    ctx_.prompter.critical(kTitle, QStringLiteral("操作出错! ") + QString::fromUtf8(error.what()));
+    ctx_.prompter.critical(
+        kTitle, FailureText(error, QStringLiteral("操作出错! ") + QString::fromUtf8(error.what())));
 }
 
 // Esc, 退出, the close box and a project switch all end here: a dialog's close event rejects it. A

@@ -663,8 +663,8 @@ void QuotaEditor::closeEvent(QCloseEvent* event) {
     // window open, so that no edit is lost on the way out (also when a project switch closes it).
     try {
         binding_->submit();
-    } catch (const std::exception&) {
-        ctx_.prompter.critical(title_, kMoveFailed);
+    } catch (const std::exception& e) {
+        ctx_.prompter.critical(title_, FailureText(e, kMoveFailed));
         event->ignore();
         return;
     }

@@ -308,8 +308,8 @@ void Formdanjiashuru::followMaster(Tab& tab) {
     tab.lines->setRecordSource(tab.lineTable, QString(), QStringLiteral("nn"), id);
     try {
         tab.lines->refresh();
-    } catch (const std::exception&) {
-        writeFailed();
+    } catch (const std::exception& e) {
+        writeFailed(e);
     }
     showColumns(tab);
 }
@@ -323,8 +323,8 @@ void Formdanjiashuru::addLines(Tab& tab) {
         Transaction transaction(*db);
         for (int k = 0; k < tab.lineCount; ++k) db->addRow(tab.lineTable, {{QStringLiteral("nn"), id}});
         transaction.commit();
-    } catch (const std::exception&) {
-        writeFailed();
+    } catch (const std::exception& e) {
+        writeFailed(e);
     }
     try {
         tab.lines->refresh();
@@ -468,14 +468,18 @@ bool Formdanjiashuru::dropQuota(Tab& tab, DataGrid* source) {
     target->setValue(QStringLiteral("de"), ctx_.DraggedQuotaRef);
     try {
         target->submit();
-    } catch (const std::exception&) {
-        writeFailed();
+    } catch (const std::exception& e) {
+        writeFailed(e);
     }
     return true;
 }
 
 void Formdanjiashuru::writeFailed() {
     ctx_.prompter.critical(kTitle, QStringLiteral("数据输入有错误，请改正！"));
+}
+
+void Formdanjiashuru::writeFailed(const std::exception& e) {
+    ctx_.prompter.critical(kTitle, FailureText(e, QStringLiteral("数据输入有错误，请改正！")));
 }
 
 void Formdanjiashuru::mousePressEvent(QMouseEvent* event) {

@@ -82,6 +82,7 @@ class Formdanjiashuru : public QWidget {
     void showQuotaView(Tab& tab, int row, int column);
     bool dropQuota(Tab& tab, DataGrid* source);
     void writeFailed();
+    void writeFailed(const std::exception& e);
 
     AppContext& ctx_;
     Tab building_;

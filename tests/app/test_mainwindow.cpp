@@ -337,16 +337,24 @@ class RefusingWindow : public QWidget {
     void closeEvent(QCloseEvent* event) override { event->ignore(); }
 };
 
+// Closing the main window closes each window in turn; one that refuses stops the shut-down before any
+// database is closed. 退出 ends the program without the windows' own closing steps.
 TEST_F(MainWindow, AWindowThatRefusesStopsTheShutDownBeforeAnyDatabaseCloses) {
     openNewProject(QStringLiteral("p.mdb"));
-    QWidget* refusing = window->showModeless(QStringLiteral("Formzgs"), [] { return new RefusingWindow; });
+    QPointer<QWidget> refusing =
+        window->showModeless(QStringLiteral("Formzgs"), [] { return new RefusingWindow; });
     QSignalSpy ended(window.get(), &MDIForm1::ended);
     f.prompter.push(Answer::Yes);
-    trigger(QStringLiteral("menutuichu"));
+    EXPECT_FALSE(window->close());
     EXPECT_EQ(ended.count(), 0);
     EXPECT_TRUE(f.ctx.EstimateQuotaDatabase);
     EXPECT_TRUE(f.ctx.ProjectDatabase);
-    delete refusing;
+
+    f.prompter.push(Answer::Yes);
+    trigger(QStringLiteral("menutuichu"));
+    EXPECT_EQ(ended.count(), 1);
+    EXPECT_TRUE(refusing.isNull());
+    EXPECT_FALSE(f.ctx.ProjectDatabase);
 }
 
 TEST_F(MainWindow, AFailingCommandIsReportedAndTheProgramGoesOn) {

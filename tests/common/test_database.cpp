@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 #include "common/calculation.h"
@@ -182,6 +184,54 @@ TEST_F(DatabaseTest, ACommitRefusedByABusyFileThrowsAndLeavesTheConnectionOutOfT
     }
     db->addRow(QStringLiteral("cl"), {{QStringLiteral("number"), QStringLiteral("9")}});
     EXPECT_EQ(Database::open(db->path())->count(QStringLiteral("cl")), 4);
+}
+
+// A statement the file refuses, whatever the values, is told from one whose values are refused: the
+// first names the file and the cause, for the windows to say and to offer trying again.
+TEST_F(DatabaseTest, AStatementTheFileRefusesNamesTheFileAndTheCause) {
+    const QString path = QDir::toNativeSeparators(db->path());
+    const auto refusal = [](const std::function<void()>& write) -> std::optional<FileRefusedError> {
+        try {
+            write();
+        } catch (const FileRefusedError& e) {
+            return e;
+        } catch (const DbError&) {
+        }
+        return std::nullopt;
+    };
+    const auto edit = [this] {
+        db->editRow(QStringLiteral("cl"), 1, {{QStringLiteral("mc"), QStringLiteral("edited")}});
+    };
+    for (const auto hold : {test::FileHeldByAnother::Hold::Read, test::FileHeldByAnother::Hold::Write,
+                            test::FileHeldByAnother::Hold::Exclusive}) {
+        SCOPED_TRACE(int(hold));
+        test::FileHeldByAnother other(*db, hold);
+        const auto e = refusal(edit);
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->cause(), FileRefusedError::Cause::Busy);
+        EXPECT_EQ(QString::fromUtf8(e->what()), QStringLiteral("文件 %1 正被其他程序使用。").arg(path));
+        EXPECT_FALSE(db->inTransaction());
+    }
+    {
+        const auto e = refusal([&] {
+            Database::open(db->path(), Database::Access::ReadOnly)
+                ->editRow(QStringLiteral("cl"), 1, {{QStringLiteral("mc"), QStringLiteral("edited")}});
+        });
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->cause(), FileRefusedError::Cause::ReadOnly);
+        EXPECT_EQ(QString::fromUtf8(e->what()), QStringLiteral("文件 %1 是只读的。").arg(path));
+    }
+    // A value the table refuses is no refusal of the file.
+    db->execScript(QStringLiteral("CREATE UNIQUE INDEX one_number ON cl (mc)"));
+    EXPECT_FALSE(refusal([&] {
+        db->addRow(QStringLiteral("cl"), {{QStringLiteral("mc"), QStringLiteral("first")}});
+    }));
+    EXPECT_THROW(db->addRow(QStringLiteral("cl"), {{QStringLiteral("mc"), QStringLiteral("first")}}),
+                 DbError);
+    // Once the other program has gone, the same write goes through.
+    edit();
+    EXPECT_EQ(db->readRow(QStringLiteral("cl"), 1)->value(QStringLiteral("mc")).toString(),
+              QStringLiteral("edited"));
 }
 
 TEST(DatabaseOpen, RefusesMissingFilesAndFilesThatAreNotDatabases) {

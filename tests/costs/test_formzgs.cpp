@@ -260,6 +260,57 @@ TEST_F(FormzgsTest, APercentageStillBeingTypedIsCheckedOnEveryWayOfClosing) {
     EXPECT_DOUBLE_EQ(stored("year", "y1").toDouble(), 100);
 }
 
+// 确定 pressed while a percentage is still in its cell editor (the focus kept in the cell): the
+// shares check sees the typed value, and so does every close check after a refused value was retyped
+// in its open editor. Esc on the row of a value its field refuses puts back the stored one.
+TEST_F(FormzgsTest, EveryCheckSeesThePercentageStillInItsEditor) {
+    Formzgs* form = open();
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(test::typePending(form->TDBGrid1, 0, "y1", QStringLiteral("99")));
+    f.prompter.clear();
+    form->Command1[0]->click();
+    EXPECT_EQ(messages(kSharesWrong), 1);
+    EXPECT_DOUBLE_EQ(stored("year", "y1").toDouble(), 99);
+
+    ASSERT_TRUE(test::typePending(form->TDBGrid1, 0, "y1", QStringLiteral("100")));
+    f.prompter.clear();
+    form->Command1[0]->click();
+    EXPECT_TRUE(f.prompter.asked().empty());
+    EXPECT_DOUBLE_EQ(stored("year", "y1").toDouble(), 100);
+
+    // A text the field refuses holds the close; retyped in the open editor, the close goes through.
+    ASSERT_TRUE(test::typePending(form->TDBGrid1, 0, "y2", QStringLiteral("abc")));
+    f.prompter.clear();
+    EXPECT_FALSE(form->close());
+    ASSERT_FALSE(f.prompter.asked().empty());
+    EXPECT_TRUE(f.prompter.asked().front().text.contains(QStringLiteral("y2 \"abc\"")))
+        << f.prompter.asked().front().text.toStdString();
+    ASSERT_TRUE(test::typePending(form->TDBGrid1, 0, "y2", QStringLiteral("0")));
+    f.prompter.clear();
+    EXPECT_TRUE(form->close());
+    EXPECT_TRUE(f.prompter.asked().empty());
+    EXPECT_DOUBLE_EQ(stored("year", "y2").toDouble(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->windows().find<Formzgs>(); }));
+
+    // Refused again, Esc on the row puts back what the file holds, and the window then closes.
+    form = open();
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(test::typePending(form->TDBGrid1, 0, "y2", QStringLiteral("abc")));
+    f.prompter.clear();
+    EXPECT_FALSE(form->close());
+    EXPECT_FALSE(f.prompter.asked().empty());
+    form->TDBGrid1->setFocus();
+    QTest::keyClick(form->TDBGrid1, Qt::Key_Escape);
+    EXPECT_EQ(form->TDBGrid1->model()->index(0, test::fieldColumn(form->TDBGrid1, "y2")).data().toString(),
+              QStringLiteral("0"));
+    EXPECT_TRUE(form->isVisible());
+    f.prompter.clear();
+    QTest::keyClick(form->TDBGrid1, Qt::Key_Escape);
+    EXPECT_TRUE(f.prompter.asked().empty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->windows().find<Formzgs>(); }));
+    EXPECT_DOUBLE_EQ(stored("year", "y2").toDouble(), 0);
+}
+
 TEST_F(FormzgsTest, TheCalculationCommandWritesTheTablesOfANewProject) {
     trigger(QStringLiteral("menujszgs"));
     EXPECT_EQ(window->statusPanel(4)->text(), QStringLiteral("计算总概算"));

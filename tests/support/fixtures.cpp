@@ -88,7 +88,9 @@ FileHeldByAnother::FileHeldByAnother(Database& writer, Hold hold) : writer_(writ
     writer_.exec(QStringLiteral("PRAGMA busy_timeout = 0"));
     reader_ = std::make_unique<PlainConnection>(writer.path());
     // A read transaction keeps its shared lock until it ends; an immediate one takes the write lock.
-    reader_->exec(hold == Hold::Read ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
+    reader_->exec(hold == Hold::Read    ? QStringLiteral("BEGIN")
+                  : hold == Hold::Write ? QStringLiteral("BEGIN IMMEDIATE")
+                                        : QStringLiteral("BEGIN EXCLUSIVE"));
     reader_->exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
 }
 

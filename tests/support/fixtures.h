@@ -57,11 +57,11 @@ class PlainConnection {
 
 // Another program holding the file, as a second window or a file browser's preview does. With a read
 // held, the program's connection can still write but cannot commit (SQLITE_BUSY); with a write held,
-// it cannot write either. That connection stops waiting for the lock at once, so a refused write or
-// commit takes no time.
+// it cannot write either; held exclusively, it cannot even read. That connection stops waiting for
+// the lock at once, so a refused write or commit takes no time.
 class FileHeldByAnother {
   public:
-    enum class Hold { Read, Write };
+    enum class Hold { Read, Write, Exclusive };
     explicit FileHeldByAnother(Database& writer, Hold hold = Hold::Read);
     ~FileHeldByAnother();
     FileHeldByAnother(const FileHeldByAnother&) = delete;

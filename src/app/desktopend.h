@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QObject>
+
+class QSocketNotifier;
+
+namespace zv {
+
+class MDIForm1;
+
+// The desktop ending the program (SIGTERM, SIGHUP, the session's end at logout or shut-down) ends it
+// as the main window's 退出 does, writing what every window holds, but without any question: nobody
+// is there to answer. A signal handler may do next to nothing safely, so it only writes a byte into a
+// socket pair; the event loop reads it and ends the program there.
+class DesktopEnd : public QObject {
+    Q_OBJECT
+  public:
+    // Installs the handlers for the life of the object; one at a time.
+    explicit DesktopEnd(MDIForm1& window);
+    ~DesktopEnd() override;
+    DesktopEnd(const DesktopEnd&) = delete;
+    DesktopEnd& operator=(const DesktopEnd&) = delete;
+
+  private:
+    void signalled();
+
+    MDIForm1& window_;
+    QSocketNotifier* notifier_ = nullptr;
+};
+
+}  // namespace zv
