@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QSessionManager>
 #include <QSocketNotifier>
+#include <QThread>
 #include <cerrno>
 
 #include "app/mdiform1.h"
@@ -63,7 +64,18 @@ void DesktopEnd::signalled() {
     char bytes[16];
     while (::read(pipeEnds[1], bytes, sizeof bytes) > 0) {
     }
+    // Inside a message box, a modal window or a menu, the windows and databases are in use further
+    // up the stack: every event loop is left first, and the program ends once back at the top.
+    if (QThread::currentThread()->loopLevel() > 1) {
+        deferred_ = true;
+        QCoreApplication::exit(0);
+        return;
+    }
     window_.endForDesktop();
+}
+
+void DesktopEnd::endIfDeferred() {
+    if (deferred_) window_.endForDesktop();
 }
 
 }  // namespace zv

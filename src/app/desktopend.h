@@ -21,11 +21,15 @@ class DesktopEnd : public QObject {
     DesktopEnd(const DesktopEnd&) = delete;
     DesktopEnd& operator=(const DesktopEnd&) = delete;
 
+    // After the event loop has ended: the end asked for while a nested loop ran, now that none does.
+    void endIfDeferred();
+
   private:
     void signalled();
 
     MDIForm1& window_;
     QSocketNotifier* notifier_ = nullptr;
+    bool deferred_ = false;
 };
 
 }  // namespace zv

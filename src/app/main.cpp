@@ -26,5 +26,7 @@ int main(int argc, char** argv) {
     zv::Formstart splash(mainWindow);
     if (!splash.load()) return 1;
     splash.show();
-    return app.exec();
+    const int status = app.exec();
+    desktopEnd.endIfDeferred();
+    return status;
 }

@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+#include <QEventLoop>
 #include <csignal>
 #include <functional>
 #include <memory>
@@ -302,6 +304,45 @@ TEST_F(UnwritableFile, EndedByTheDesktopTheProgramWritesWhatTheWindowsHoldWithou
             project->readAll(QStringLiteral("shuxing")).front().value(QStringLiteral("name")).toString(),
             QStringLiteral("引水"));
     }
+}
+
+// A signal that comes while a modal dialog runs its own event loop (the program's loop beneath it)
+// leaves every loop first: the windows and databases in use further up the stack stay until the
+// program is back at the top, where it writes what the windows hold and ends.
+TEST_F(UnwritableFile, EndedByTheDesktopInsideAModalDialogTheProgramEndsOnceBackAtTheTop) {
+    const QString path = f.ctx.ProjectPath;
+    {
+        DesktopEnd desktop(*window);
+        QSignalSpy ended(window.get(), &MDIForm1::ended);
+        QWidget* mixes = open(kWindows[3]);
+        ASSERT_TRUE(mixes);
+        ASSERT_TRUE(type(kWindows[3], mixes, QStringLiteral("C30")));
+        QDialog modal;
+        QEventLoop program;
+        // Should the program end inside the dialog's loop, the loops are left all the same, so the
+        // test fails instead of waiting for ever.
+        QObject::connect(window.get(), &MDIForm1::ended, &modal, &QDialog::reject);
+        QObject::connect(window.get(), &MDIForm1::ended, &program, [&] { program.quit(); });
+        bool modalReturned = false;
+        // The program's own loop, and a modal dialog's inside it, as a message box would run.
+        QTimer::singleShot(0, [&] {
+            QTimer::singleShot(0, [] { ::kill(::getpid(), SIGTERM); });
+            modal.exec();
+            modalReturned = true;
+            EXPECT_EQ(ended.count(), 0);
+            EXPECT_TRUE(f.ctx.ProjectDatabase);
+        });
+        program.exec();
+        EXPECT_TRUE(modalReturned);
+        EXPECT_EQ(ended.count(), 0);
+        desktop.endIfDeferred();
+        EXPECT_EQ(ended.count(), 1);
+        EXPECT_TRUE(f.prompter.asked().empty());
+        EXPECT_FALSE(f.ctx.ProjectDatabase);
+    }
+    const auto project = Database::open(path);
+    EXPECT_EQ(project->readAll(QStringLiteral("hnt")).front().value(QStringLiteral("name")).toString(),
+              QStringLiteral("C30"));
 }
 
 // 退出 answered Yes ends the program without the windows' own closing checks (the schedule's
