@@ -260,10 +260,11 @@ bool Formfeilushuru::storeShown() {
         return false;
     }
     try {
-        Data1->submit();
-        return true;
+        // A write the file refuses asks whether to try again, close without the edits, or stay.
+        return WriteAsWindowCloses(this, ctx_.prompter, [this] { Data1->submit(); });
     } catch (const std::exception& e) {
-        ctx_.prompter.critical(kTitle, QStringLiteral("操作出错! ") + QString::fromUtf8(e.what()));
+        ctx_.prompter.critical(kTitle,
+                               FailureText(e, QStringLiteral("操作出错! ") + QString::fromUtf8(e.what())));
         return false;
     }
 }

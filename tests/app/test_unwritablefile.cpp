@@ -166,6 +166,9 @@ const Editing kWindows[] = {
      "jingchangfeiyong", "s2", ""},
     {"Formaddanzhuangdinger", "MENUADDANZHUANGDINGER",
      [](QWidget* w) -> QWidget* { return qobject_cast<QuotaEditor*>(w)->lineBox(3); }, "buade", "unit", ""},
+    {"Formfeilushuru", "menudanjiafeilushuru",
+     [](QWidget* w) -> QWidget* { return w->findChild<QLineEdit*>(QStringLiteral("Text1_0")); }, "feilu",
+     "N1", ""},
 };
 
 // A value typed into each window while the file refuses writes: every way of closing the window says
