@@ -51,17 +51,12 @@ std::optional<FileRefusedError::Cause> fileCause(const QSqlError& error) {
     }
 }
 
-// A failure of the file refusing (busy, read-only, full) names the file and its cause; any other
-// failure is told by what was being done and SQLite's reason.
-[[noreturn]] void fail(const QString& path, const QString& what, const QSqlError& error) {
+// A failure the file refused (busy, read-only, full) names the file and its cause; any other is told
+// by SQLite's reason, after what was being done when the caller names it. A statement's text is no
+// message for a user, so it is never part of one.
+[[noreturn]] void fail(const QString& path, const QSqlError& error, const QString& what = QString()) {
     if (const auto cause = fileCause(error)) throw FileRefusedError(path, *cause, error.databaseText());
-    throw DbError((what + QStringLiteral(": ") + error.text()).toStdString());
-}
-
-// A statement that failed: its text is no message for a user, so only the reason is told.
-[[noreturn]] void fail(const QString& path, const QSqlError& error) {
-    if (const auto cause = fileCause(error)) throw FileRefusedError(path, *cause, error.databaseText());
-    throw DbError(error.text().toStdString());
+    throw DbError((what.isEmpty() ? error.text() : what + QStringLiteral(": ") + error.text()).toStdString());
 }
 
 QString orderClause(const QString& orderBy) {
@@ -166,10 +161,6 @@ bool holdsKeyword(const QString& sql, QLatin1String keyword) {
     return false;
 }
 
-}  // namespace
-
-namespace {
-
 QString refusalText(const QString& path, FileRefusedError::Cause cause, const QString& reason) {
     QString what;
     switch (cause) {
@@ -240,16 +231,16 @@ std::unique_ptr<Database> Database::open(const QString& path, Access access) {
         }
         handle.setConnectOptions(options);
         if (!handle.open())
-            fail(path, QStringLiteral("无法打开数据库 %1").arg(QDir::toNativeSeparators(path)),
-                 handle.lastError());
+            fail(path, handle.lastError(),
+                 QStringLiteral("无法打开数据库 %1").arg(QDir::toNativeSeparators(path)));
         hardenConnection(handle, path);
     }
     // SQLite opens any file lazily; reading the schema is what tells a database from other files.
     QSqlQuery probe(db->handle());
     if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
         if (isDamage(probe.lastError())) throw DamagedDatabaseError(path);
-        fail(path, QStringLiteral("无法打开数据库 %1").arg(QDir::toNativeSeparators(path)),
-             probe.lastError());
+        fail(path, probe.lastError(),
+             QStringLiteral("无法打开数据库 %1").arg(QDir::toNativeSeparators(path)));
     }
     return db;
 }

@@ -42,6 +42,10 @@ class FileRefusedError : public DbError {
 inline QString FailureText(const std::exception& e, const QString& otherwise) {
     return dynamic_cast<const FileRefusedError*>(&e) ? QString::fromUtf8(e.what()) : otherwise;
 }
+// The same with the general message of an operation that failed: "操作出错! " and the reason.
+inline QString OperationFailedText(const std::exception& e) {
+    return FailureText(e, QStringLiteral("操作出错! ") + QString::fromUtf8(e.what()));
+}
 
 // A file that is a database but fails SQLite's structural checks: damaged, perhaps recoverable by
 // rebuilding it.
@@ -56,8 +60,8 @@ class DamagedDatabaseError : public DbError {
 
 // A file whose schema holds what this program never creates and what would run code of the file's
 // own on every read or write of a table (a generated column, an index on an expression or with a
-// WHERE, a CHECK constraint, a default that is an expression), a virtual table, or an id column that
-// is not its table's row key.
+// WHERE, a CHECK constraint, a default that is an expression), a virtual table, or, in a file opened
+// for writing, an id column that is not its table's row key.
 class ForeignSchemaError : public DbError {
   public:
     explicit ForeignSchemaError(const QString& path);
@@ -146,10 +150,10 @@ class Database {
     bool isIntact(Check check);
     // Whether the schema holds what the program never makes: a generated column, an index on an
     // expression or with a WHERE, a CHECK constraint, or a default other than a short literal (each
-    // runs the file's own expression on every read or write of its table), a virtual table, or an id
-    // column that is not the row key where rowsWrittenBack (the program reads ids and writes back by
-    // rowid; a file only read may repeat its ids). A file too
-    // damaged for its catalogue to be read throws DamagedDatabaseError.
+    // runs the file's own expression on every read or write of its table), a virtual table, or, when
+    // rowsWrittenBack, an id column that is not the row key (the program reads ids and writes back by
+    // rowid; a file only read may repeat its ids). A file too damaged for its catalogue to be read
+    // throws DamagedDatabaseError.
     bool holdsForeignSchema(bool rowsWrittenBack = true);
 
     void begin();

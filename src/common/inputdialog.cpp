@@ -92,14 +92,11 @@ bool InputDialog::storeEdits() {
         // A read or write the file refuses asks whether to try again, close without the edits, or stay.
         const bool written = WriteAsWindowCloses(this, ctx_.prompter, [this, &accepted] {
             // Nothing typed, nothing to store: a window whose edits were let go closes without a read.
-            if (std::none_of(bindings_.begin(), bindings_.end(),
-                             [](const DataBinding* b) { return b->hasPendingEdits(); })) {
-                accepted = acceptBoxInHand();
-                return;
-            }
-            aboutToStore();
+            const bool pending = std::any_of(bindings_.begin(), bindings_.end(),
+                                             [](const DataBinding* b) { return b->hasPendingEdits(); });
+            if (pending) aboutToStore();
             accepted = acceptBoxInHand();
-            if (!accepted) return;
+            if (!accepted || !pending) return;
             for (DataBinding* binding : bindings_) binding->submit();
         });
         return written && accepted;
@@ -137,10 +134,7 @@ void InputDialog::refuse(QLineEdit* box) {
 }
 
 void InputDialog::reportFailure(const std::exception& e) {
-    // The file's refusal is no fault of the operation: its message names the cause alone.
-    const QString prefix =
-        dynamic_cast<const FileRefusedError*>(&e) ? QString() : QStringLiteral("操作出错! ");
-    ctx_.prompter.critical(title_, prefix + QString::fromUtf8(e.what()));
+    ctx_.prompter.critical(title_, OperationFailedText(e));
 }
 
 bool InputDialog::eventFilter(QObject* watched, QEvent* event) {

@@ -105,9 +105,8 @@ bool WindowRegistry::closeAll() {
 
 bool WindowRegistry::writeBeforeEnd(Prompter* prompter) const {
     for (QWidget* window : windows()) {
-        const QList<DataBinding*> bindings = window->findChildren<DataBinding*>();
         for (DataGrid* grid : window->findChildren<DataGrid*>()) grid->commitEditor();
-        for (DataBinding* binding : bindings) {
+        for (DataBinding* binding : window->findChildren<DataBinding*>()) {
             const auto write = [binding] {
                 try {
                     binding->submit();
@@ -118,15 +117,15 @@ bool WindowRegistry::writeBeforeEnd(Prompter* prompter) const {
                     binding->dropPendingEdits();
                 }
             };
-            if (!prompter) {
-                try {
-                    write();
-                } catch (const std::exception&) {
-                    // Nobody to ask: what the file refused goes, and nothing is left to write later.
-                    binding->dropPendingEdits();
-                }
-            } else if (!WriteAsWindowCloses(window, *prompter, write)) {
-                return false;
+            if (prompter) {
+                if (!WriteAsWindowCloses(window, *prompter, write)) return false;
+                continue;
+            }
+            try {
+                write();
+            } catch (const FileRefusedError&) {
+                // Nobody to ask: what the file refused goes, and nothing is left to write later.
+                binding->dropPendingEdits();
             }
         }
     }

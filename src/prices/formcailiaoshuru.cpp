@@ -352,8 +352,7 @@ void formcailiaoshuru::showUtilityWindow(int i) {
 }
 
 void formcailiaoshuru::reportFailure(const std::exception& e) {
-    ctx_.prompter.critical(kTitle,
-                           FailureText(e, QStringLiteral("操作出错! ") + QString::fromUtf8(e.what())));
+    ctx_.prompter.critical(kTitle, OperationFailedText(e));
 }
 
 void formcailiaoshuru::showEvent(QShowEvent* event) {

@@ -263,8 +263,7 @@ bool Formfeilushuru::storeShown() {
         // A write the file refuses asks whether to try again, close without the edits, or stay.
         return WriteAsWindowCloses(this, ctx_.prompter, [this] { Data1->submit(); });
     } catch (const std::exception& e) {
-        ctx_.prompter.critical(kTitle,
-                               FailureText(e, QStringLiteral("操作出错! ") + QString::fromUtf8(e.what())));
+        ctx_.prompter.critical(kTitle, OperationFailedText(e));
         return false;
     }
 }

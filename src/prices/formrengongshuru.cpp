@@ -178,8 +178,7 @@ void formrengongshuru::refuseWrite(const std::exception& error) {
         Text2->setFocus(Qt::OtherFocusReason);
         return;
     }
-    ctx_.prompter.critical(
-        kTitle, FailureText(error, QStringLiteral("操作出错! ") + QString::fromUtf8(error.what())));
+    ctx_.prompter.critical(kTitle, OperationFailedText(error));
 }
 
 // Esc, 退出, the close box and a project switch all end here: a dialog's close event rejects it. A

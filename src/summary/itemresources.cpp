@@ -121,6 +121,7 @@ std::optional<qint16> itemUnitPriceNumber(const QVariant& hao) {
         return std::nullopt;
     }
 }
+
 ResourceRun::UnitPrices& ResourceRun::unitPrices(PartKind kind) {
     std::optional<UnitPrices>& cache = kind == PartKind::Building ? building_ : installation_;
     if (cache) return *cache;
