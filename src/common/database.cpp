@@ -219,7 +219,7 @@ std::unique_ptr<Database> Database::open(const QString& path, Access access) {
     std::unique_ptr<Database> db(new Database(path, connection));
     {
         QSqlDatabase handle = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000");
+        QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeout);
         if (access == Access::Immutable) {
             // A URI carries SQLite's immutable flag; the path is percent-encoded into it.
             handle.setDatabaseName(QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded) +
@@ -517,6 +517,10 @@ void Database::rollback() {
 bool Database::inTransaction() const {
     sqlite3* connection = nativeConnection(handle());
     return connection && sqlite3_get_autocommit(connection) == 0;
+}
+
+void Database::setBusyTimeout(int milliseconds) {
+    if (sqlite3* connection = nativeConnection(handle())) sqlite3_busy_timeout(connection, milliseconds);
 }
 
 QString Database::quoteName(const QString& name) {

@@ -161,6 +161,10 @@ class Database {
     void rollback();
     // True while the connection is inside a transaction (or a savepoint).
     bool inTransaction() const;
+    // How long a statement waits for a file another program holds before the file refuses it: the
+    // busy timeout, kBusyTimeout unless set otherwise; 0 refuses at once.
+    static constexpr int kBusyTimeout = 2000;
+    void setBusyTimeout(int milliseconds);
 
     // Quotes a name from the program's own fixed lists; anything that is not a plain name throws.
     static QString quoteName(const QString& name);
