@@ -26,6 +26,10 @@ const QString kDateForm = QStringLiteral("yyyy-MM-dd");
 
 }  // namespace
 
+RowGoneError::RowGoneError(const QString& table)
+    : DbError(QStringLiteral("要修改的记录已不在文件中，可能已被其他程序删除: %1").arg(table).toStdString()) {
+}
+
 FieldKind kindOfDeclaredType(const QString& declared) {
     const QString t = declared.toUpper();
     if (t.contains(QLatin1String("BOOL")) || t.contains(QLatin1String("YESNO"))) return FieldKind::Boolean;
@@ -400,7 +404,17 @@ void DataBinding::writeRow(int row) {
     {
         // A file another program holds is waited for (the busy timeout): the user sees the wait.
         WaitCursor wait;
-        db_->editRow(table_, entry.rowid, values);
+        try {
+            db_->editRow(table_, entry.rowid, values);
+        } catch (const FileRefusedError&) {
+            throw;
+        } catch (const DbError&) {
+            if (db_->readRow(table_, entry.rowid)) throw;
+            // Another program deleted the row: nothing typed into it can be stored any more.
+            model_.dropEdits(row);
+            if (row == position_) showCurrent();
+            throw RowGoneError(table_);
+        }
     }
     for (size_t i = 0; i < values.size(); ++i) entry.values[columns[static_cast<int>(i)]] = values[i].second;
     entry.dirty.clear();
@@ -460,6 +474,10 @@ bool WriteAsWindowCloses(QWidget* window, Prompter& prompter, const std::functio
         try {
             write();
             return true;
+        } catch (const RowGoneError& e) {
+            // The row's edits went with it; the window may close, once the rest is written.
+            prompter.warning(MessageTitle(window),
+                             QString::fromUtf8(e.what()) + QStringLiteral("\n\n对这条记录的修改不能保存。"));
         } catch (const FileRefusedError& e) {
             const QString title = MessageTitle(window);
             const Prompter::Answer answer = prompter.ask(

@@ -25,6 +25,13 @@ namespace zv {
 
 class Prompter;
 
+// The row an edit was to be written into is no longer in the file: another program deleted it. Its
+// edits can never be written, so the binding has let them go; retyping cannot help.
+class RowGoneError : public DbError {
+  public:
+    explicit RowGoneError(const QString& table);
+};
+
 // How a field's values are read and written, from the column's declared type.
 enum class FieldKind { Text, Integer, Real, Boolean, Date };
 FieldKind kindOfDeclaredType(const QString& declared);
@@ -136,7 +143,8 @@ class DataBinding : public QObject {
     qint64 addNew(const FieldValues& values = {});
     // Deletes the current row; the row after it (or the new last row) becomes current.
     void deleteCurrent();
-    // Writes the current row's pending edits now. Throws DbError when a value does not fit its field.
+    // Writes the current row's pending edits now. Throws DbError when a value does not fit its field,
+    // and RowGoneError, with the row's edits dropped, when another program deleted the row.
     void submit();
     // Whether a window shows what writeFailed reports; one that does not leaves that to the caller.
     bool isWriteFailedShown() const;
@@ -204,8 +212,9 @@ class DataBinding : public QObject {
 
 // Writes a closing window's edits through write(). When the file refuses them (busy, read-only, full)
 // the message names the cause and asks whether to try again, to close without the edits not yet
-// written (naming the window; they are dropped from every binding of the window), or to stay. True
-// when the window may close. A value refused is passed on to the caller.
+// written (naming the window; they are dropped from every binding of the window), or to stay. A row
+// another program deleted is told, and the rest is written without its edits. True when the window
+// may close. A value refused is passed on to the caller.
 bool WriteAsWindowCloses(QWidget* window, Prompter& prompter, const std::function<void()>& write);
 // A closing window's own edits: the cell being typed in each grid, then each binding's current row,
 // through WriteAsWindowCloses. A value refused is reported by its binding, and keeps the window open

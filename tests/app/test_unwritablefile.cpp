@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -10,10 +11,10 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
-#include <QEventLoop>
 #include <csignal>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "app/desktopend.h"
 #include "app/mainwindowfixture.h"
@@ -80,7 +81,11 @@ class UnwritableFile : public test::MainWindowTest {
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         openNewProject(QStringLiteral("held.mdb"));
-        // Rows for the grids to stand on.
+        addGridRows();
+        f.prompter.clear();
+    }
+    // Rows for the grids to stand on.
+    void addGridRows() {
         db().addRow(QStringLiteral("jianzhu"),
                     {{QStringLiteral("xu"), 1}, {QStringLiteral("name"), QStringLiteral("A")}});
         db().addRow(QStringLiteral("jdanjiashuru1"),
@@ -90,7 +95,6 @@ class UnwritableFile : public test::MainWindowTest {
         db().addRow(QStringLiteral("hnt"),
                     {{QStringLiteral("nn"), 1}, {QStringLiteral("name"), QStringLiteral("A")}});
         db().addRow(QStringLiteral("buade"), {{QStringLiteral("number"), QStringLiteral("S1")}});
-        f.prompter.clear();
     }
     Database& db() { return *f.ctx.ProjectDatabase; }
 
@@ -122,6 +126,43 @@ class UnwritableFile : public test::MainWindowTest {
     static QWidget* frameOf(QWidget* w) {
         auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
         return sub ? sub : w;
+    }
+    // Every way a user closes the window w holds, less those that do not apply to it (Esc outside a
+    // dialog, 关闭 where it has none); the last two end the program. Opening another project opens
+    // other<round>.mdb.
+    struct Way {
+        const char* how;
+        std::function<void()> close;
+    };
+    std::vector<Way> waysOfClosing(const Editing& e, const QPointer<QWidget>& w, bool dialog,
+                                   const int& round) {
+        std::vector<Way> ways{{"close box", [&w] { frameOf(w)->close(); }}};
+        if (dialog)
+            ways.push_back({"Esc", [&w] {
+                                QWidget* focus = w->focusWidget() ? w->focusWidget() : w.data();
+                                QTest::keyClick(focus, Qt::Key_Escape);
+                            }});
+        if (e.closeButton[0])
+            ways.push_back({"关闭", [&w, &e] {
+                                if (auto* button =
+                                        w->findChild<QPushButton*>(QString::fromLatin1(e.closeButton)))
+                                    button->click();
+                            }});
+        ways.push_back({"closing all windows", [this] { window->CloseChildForms(); }});
+        ways.push_back({"opening another project", [this, &round] {
+                            f.prompter.push(Answer::Yes);
+                            f.chooser.push(f.folder.newProject(QStringLiteral("other%1.mdb").arg(round)));
+                            trigger(QStringLiteral("menudakai"));
+                        }});
+        ways.push_back({"main window's close", [this] {
+                            f.prompter.push(Answer::Yes);
+                            window->close();
+                        }});
+        ways.push_back({"退出", [this] {
+                            f.prompter.push(Answer::Yes);
+                            trigger(QStringLiteral("menutuichu"));
+                        }});
+        return ways;
     }
     // Each question the file's refusal asked, with its cause.
     int questions(const QString& cause) {
@@ -195,45 +236,8 @@ TEST_F(UnwritableFile, EveryWayOfClosingSaysWhyAndAsksAndEachAnswerDoesWhatItSay
 
             auto refusing = std::make_unique<Refusing>(db(), r.refusal);
             const bool dialog = qobject_cast<QDialog*>(w.data()) != nullptr;
-            const struct {
-                const char* how;
-                std::function<void()> close;
-            } ways[] = {
-                {"close box", [&] { frameOf(w)->close(); }},
-                {"Esc",
-                 [&] {
-                     if (!dialog) return;
-                     QWidget* focus = w->focusWidget() ? w->focusWidget() : w.data();
-                     QTest::keyClick(focus, Qt::Key_Escape);
-                 }},
-                {"关闭",
-                 [&] {
-                     if (auto* button = w->findChild<QPushButton*>(QString::fromLatin1(e.closeButton));
-                         button && e.closeButton[0])
-                         button->click();
-                 }},
-                {"closing all windows", [&] { window->CloseChildForms(); }},
-                {"opening another project",
-                 [&] {
-                     f.prompter.push(Answer::Yes);
-                     f.chooser.push(f.folder.newProject(QStringLiteral("other%1.mdb").arg(round)));
-                     trigger(QStringLiteral("menudakai"));
-                 }},
-                {"main window's close",
-                 [&] {
-                     f.prompter.push(Answer::Yes);
-                     window->close();
-                 }},
-                {"退出",
-                 [&] {
-                     f.prompter.push(Answer::Yes);
-                     trigger(QStringLiteral("menutuichu"));
-                 }},
-            };
-            for (const auto& way : ways) {
+            for (const Way& way : waysOfClosing(e, w, dialog, round)) {
                 SCOPED_TRACE(way.how);
-                if (QLatin1String(way.how) == QLatin1String("Esc") && !dialog) continue;
-                if (QLatin1String(way.how) == QLatin1String("关闭") && !e.closeButton[0]) continue;
                 f.prompter.clear();
                 // 取消: the window stays with what was typed.
                 // Unanswered, the question's answer is 取消.
@@ -270,6 +274,48 @@ TEST_F(UnwritableFile, EveryWayOfClosingSaysWhyAndAsksAndEachAnswerDoesWhatItSay
                 QTest::qWaitFor([&] { return !window->windows().find(QString::fromLatin1(e.name)); }));
             refusing.reset();
             EXPECT_EQ(stored(e), typed);
+        }
+    }
+}
+
+// A value typed into each window, then another program deletes the rows of its table: the edit can
+// never be written. Every way of closing the window says the row is gone and closes it without the
+// edit; none holds the user in the window with an error the user cannot mend.
+TEST_F(UnwritableFile, ARowAnotherProgramDeletedLetsItsWindowCloseWithoutTheEdit) {
+    int round = 0;
+    for (const Editing& e : kWindows) {
+        const QString table = QString::fromLatin1(e.table);
+        QPointer<QWidget> w = open(e);
+        const bool dialog = qobject_cast<QDialog*>(w.data()) != nullptr;
+        window->CloseChildForms();
+        for (const Way& way : waysOfClosing(e, w, dialog, round)) {
+            SCOPED_TRACE(std::string(e.name) + " " + way.how);
+            // Ending the program lets every edit it cannot write go without a word.
+            if (QLatin1String(way.how) == QLatin1String("main window's close") ||
+                QLatin1String(way.how) == QLatin1String("退出"))
+                continue;
+            const QString project = openNewProject(QStringLiteral("gone%1.mdb").arg(++round));
+            addGridRows();
+            w = open(e);
+            ASSERT_TRUE(w);
+            ASSERT_TRUE(type(e, w, QStringLiteral("77")));
+            {
+                test::PlainConnection other(project);
+                other.exec(QStringLiteral("DELETE FROM %1").arg(table));
+            }
+            f.prompter.clear();
+            way.close();
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return !window->windows().find(QString::fromLatin1(e.name)); }));
+            int told = 0;
+            for (const auto& asked : f.prompter.asked()) {
+                if (asked.buttons == Prompter::Buttons::YesNo) continue;  // the project switch's question
+                EXPECT_TRUE(asked.text.contains(QStringLiteral("其他程序删除"))) << asked.text.toStdString();
+                EXPECT_TRUE(asked.text.contains(table, Qt::CaseInsensitive)) << asked.text.toStdString();
+                EXPECT_EQ(asked.icon, Prompter::Icon::Exclamation);
+                ++told;
+            }
+            EXPECT_EQ(told, 1);
         }
     }
 }
