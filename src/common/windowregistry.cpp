@@ -124,8 +124,10 @@ bool WindowRegistry::writeBeforeEnd(Prompter* prompter) const {
             try {
                 write();
             } catch (const FileRefusedError&) {
-                // Nobody to ask: what the file refused goes, and nothing is left to write later.
+                // Nobody to ask: what the file refused goes, and nothing is left to write later. The
+                // file will not be let go while the program ends: no later write waits for it again.
                 binding->dropPendingEdits();
+                if (Database* db = binding->database()) db->setBusyTimeout(0);
             }
         }
     }

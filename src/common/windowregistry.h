@@ -54,7 +54,8 @@ class WindowRegistry {
     // As the program ends without the windows' closing steps: writes what each window holds, the cell
     // being typed included; a value its field refuses is let go. A write the file refuses asks, when
     // there is a prompter, whether to try again, go on without it, or stay (false); without one it is
-    // let go.
+    // let go, and the writes after it refuse at once instead of waiting for that file again (its busy
+    // timeout stays 0: the program is ending).
     bool writeBeforeEnd(Prompter* prompter) const;
     // Deletes every window at once, without asking it to close.
     void unloadAll();

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSqlDriver>
 #include <QTest>
 #include <QTimer>
 #include <csignal>
@@ -353,6 +355,40 @@ TEST_F(UnwritableFile, EndedByTheDesktopTheProgramWritesWhatTheWindowsHoldWithou
             project->readAll(QStringLiteral("shuxing")).front().value(QStringLiteral("name")).toString(),
             QStringLiteral("引水"));
     }
+}
+
+// Ended by the desktop while another program holds the file for itself, with four windows holding
+// typed values: the first write waits for the file and is refused; the windows after it do not wait
+// for the same file again. The waits are counted by SQLite's busy handler, which the first refusal's
+// zero timeout takes away.
+TEST_F(UnwritableFile, EndedByTheDesktopWithTheFileHeldTheFileIsWaitedForOnce) {
+    const QString path = f.ctx.ProjectPath;
+    DesktopEnd desktop(*window);
+    QSignalSpy ended(window.get(), &MDIForm1::ended);
+    for (const Editing& e : {kWindows[3], kWindows[4], kWindows[5], kWindows[10]}) {
+        SCOPED_TRACE(e.name);
+        QWidget* w = open(e);
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(type(e, w, QStringLiteral("12")));
+    }
+    test::PlainConnection other(path);
+    other.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    other.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    const QVariant native = db().handle().driver()->handle();
+    ASSERT_STREQ(native.typeName(), "sqlite3*");
+    int waits = 0;
+    sqlite3_busy_handler(
+        *static_cast<sqlite3* const*>(native.constData()),
+        [](void* count, int) {
+            ++*static_cast<int*>(count);
+            return 0;  // refused at once: the test counts the waits without waiting
+        },
+        &waits);
+    ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ended.count() == 1; }));
+    EXPECT_EQ(waits, 1);
+    EXPECT_TRUE(f.prompter.asked().empty());
+    other.exec(QStringLiteral("ROLLBACK"));
 }
 
 // A signal that comes while a modal dialog runs its own event loop (the program's loop beneath it)
