@@ -42,10 +42,10 @@ DesktopEnd::DesktopEnd(MDIForm1& window) : QObject(&window), window_(window) {
         action.sa_flags = SA_RESTART;
         for (int number : kSignals) ::sigaction(number, &action, nullptr);
     }
-    // The session's end asks the program to keep its data before the desktop goes.
+    // The session's end asks the program to keep its data before the desktop goes. It may come inside
+    // any loop, and the program must not end inside the request: it ends once back at the top.
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        connect(app, &QGuiApplication::commitDataRequest, this,
-                [this](QSessionManager&) { window_.endForDesktop(); });
+        connect(app, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { deferEnd(); });
 }
 
 DesktopEnd::~DesktopEnd() {
@@ -66,12 +66,13 @@ void DesktopEnd::signalled() {
     }
     // Inside a message box, a modal window or a menu, the windows and databases are in use further
     // up the stack: every event loop is left first, and the program ends once back at the top.
-    if (QThread::currentThread()->loopLevel() > 1) {
-        deferred_ = true;
-        QCoreApplication::exit(0);
-        return;
-    }
+    if (QThread::currentThread()->loopLevel() > 1) return deferEnd();
     window_.endForDesktop();
+}
+
+void DesktopEnd::deferEnd() {
+    deferred_ = true;
+    QCoreApplication::exit(0);
 }
 
 void DesktopEnd::endIfDeferred() {

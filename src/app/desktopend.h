@@ -21,11 +21,14 @@ class DesktopEnd : public QObject {
     DesktopEnd(const DesktopEnd&) = delete;
     DesktopEnd& operator=(const DesktopEnd&) = delete;
 
-    // After the event loop has ended: the end asked for while a nested loop ran, now that none does.
+    // After the event loop has ended: the end asked for while a nested loop ran, or by the session's
+    // end, now that no loop runs.
     void endIfDeferred();
 
   private:
     void signalled();
+    // Leaves every event loop; the program ends in endIfDeferred, once back at the top.
+    void deferEnd();
 
     MDIForm1& window_;
     QSocketNotifier* notifier_ = nullptr;

@@ -9,6 +9,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QSessionManager>
 #include <QSignalSpy>
 #include <QSqlDriver>
 #include <QTest>
@@ -428,6 +429,62 @@ TEST_F(UnwritableFile, EndedByTheDesktopInsideAModalDialogTheProgramEndsOnceBack
     const auto project = Database::open(path);
     EXPECT_EQ(project->readAll(QStringLiteral("hnt")).front().value(QStringLiteral("name")).toString(),
               QStringLiteral("C30"));
+}
+
+// The session's end comes while the file's question runs its loop (a window closing, another program
+// reading the file): the program ends neither inside the request nor inside the question. Every loop
+// is left first; the answer does what it says; back at the top, the program writes what the windows
+// hold and ends.
+TEST_F(UnwritableFile, TheSessionsEndInsideTheFilesQuestionEndsOnceBackAtTheTop) {
+    auto* session = qApp->findChild<QSessionManager*>();
+    ASSERT_TRUE(session);
+    const struct {
+        Answer answer;
+        const char* stored;  // the mix's name in the file once the program has ended
+    } cases[] = {{Answer::Cancel, "C30"}, {Answer::Discard, "A"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.answer));
+        TearDown();
+        SetUp();
+        const QString path = f.ctx.ProjectPath;
+        {
+            DesktopEnd desktop(*window);
+            QSignalSpy ended(window.get(), &MDIForm1::ended);
+            QPointer<QWidget> mixes = open(kWindows[3]);
+            ASSERT_TRUE(mixes);
+            ASSERT_TRUE(type(kWindows[3], mixes, QStringLiteral("C30")));
+            auto refusing = std::make_unique<Refusing>(db(), Refusal::Reading);
+            // The program's own loop is the application's, as in main. Should the program end inside
+            // a loop, the loops are left all the same, so the test fails instead of waiting for ever.
+            const QMetaObject::Connection quitting =
+                QObject::connect(window.get(), &MDIForm1::ended, qApp, &QCoreApplication::quit);
+            f.prompter.push(c.answer, [&] {
+                // The question's own loop, as a message box runs it, with the request coming inside.
+                QEventLoop question;
+                QObject::connect(window.get(), &MDIForm1::ended, &question, [&] { question.quit(); });
+                QTimer::singleShot(0, [&] { emit qApp->commitDataRequest(*session); });
+                question.exec();
+                EXPECT_EQ(ended.count(), 0);
+                EXPECT_TRUE(mixes);
+            });
+            QTimer::singleShot(0, [&] { frameOf(mixes)->close(); });
+            QCoreApplication::exec();
+            QObject::disconnect(quitting);
+            EXPECT_EQ(questions(QStringLiteral("正被其他程序使用")), 1);
+            EXPECT_EQ(ended.count(), 0);
+            EXPECT_EQ(bool(window->windows().find(QStringLiteral("Formhntshuru"))),
+                      c.answer == Answer::Cancel);
+            refusing.reset();
+            f.prompter.clear();
+            desktop.endIfDeferred();
+            EXPECT_EQ(ended.count(), 1);
+            EXPECT_TRUE(f.prompter.asked().empty());
+            EXPECT_FALSE(f.ctx.ProjectDatabase);
+        }
+        const auto project = Database::open(path);
+        EXPECT_EQ(project->readAll(QStringLiteral("hnt")).front().value(QStringLiteral("name")).toString(),
+                  QString::fromLatin1(c.stored));
+    }
 }
 
 // 退出 answered Yes ends the program without the windows' own closing checks (the schedule's
