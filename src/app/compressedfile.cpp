@@ -8,6 +8,7 @@
 #include <QSaveFile>
 #include <QString>
 #include <algorithm>
+#include <cerrno>
 #include <exception>
 #include <stdexcept>
 
@@ -32,12 +33,14 @@ constexpr qint64 kChunk = 256 * 1024;
     throw std::runtime_error(QStringLiteral("%1 %2").arg(what, QDir::toNativeSeparators(path)).toStdString());
 }
 
-// The two ends of a conversion: the source read in chunks, the destination written beside its
-// final place and committed only when the stream is complete.
+// The two ends of a conversion: the source read in chunks, the output written beside its final place
+// and committed only when the stream is complete. A write the system refuses names the destination
+// (the file the user knows) and the cause.
 struct Streams {
-    Streams(const QString& source, const QString& destination) : in(source), out(destination) {
+    Streams(const QString& source, const QString& written, const QString& destination)
+        : in(source), out(written), destination(destination) {
         if (!in.open(QIODevice::ReadOnly)) fail(QStringLiteral("无法读取文件"), source);
-        if (!out.open(QIODevice::WriteOnly)) fail(QStringLiteral("无法写入文件"), destination);
+        writing([&] { return out.open(QIODevice::WriteOnly); });
     }
     qint64 read(QByteArray& buffer) {
         const qint64 n = in.read(buffer.data(), buffer.size());
@@ -45,22 +48,32 @@ struct Streams {
         return n;
     }
     void write(const char* data, qint64 size) {
-        if (size > 0 && out.write(data, size) != size) fail(QStringLiteral("无法写入文件"), out.fileName());
+        if (size > 0) writing([&] { return out.write(data, size) == size; });
     }
     void commit() {
-        if (!out.commit()) fail(QStringLiteral("无法写入文件"), out.fileName());
+        writing([&] { return out.commit(); });
+    }
+    // The system's error number is read at once, before anything else can change it.
+    template <typename Step>
+    void writing(Step step) {
+        errno = 0;
+        if (step()) return;
+        const int error = errno;
+        if (error != 0) throw writeRefusal(destination, error);
+        fail(QStringLiteral("无法写入文件"), destination);
     }
     QFile in;
     QSaveFile out;
+    QString destination;
 };
 
 // The gzip wrapper of zlib's deflate and inflate (window bits 15, plus 16 for the gzip header).
 constexpr int kGzipWindowBits = 15 + 16;
 
-// The gzip stream of source written whole into destination, which it replaces.
-void expandStream(const QString& source, const QString& destination, qint64 maxSize) {
+// The gzip stream of source written whole into written, the file that is to become destination.
+void expandStream(const QString& source, const QString& written, const QString& destination, qint64 maxSize) {
     const auto broken = [&] { fail(QStringLiteral("不是完整的压缩工程文件:"), source); };
-    Streams files(source, destination);
+    Streams files(source, written, destination);
     // zlib would pass any other file through unchanged; only a gzip stream is a compressed project.
     const QByteArray magic = files.in.peek(2);
     if (magic.size() < 2 || static_cast<unsigned char>(magic[0]) != 0x1f ||
@@ -102,11 +115,9 @@ void expandStream(const QString& source, const QString& destination, qint64 maxS
     files.commit();
 }
 
-}  // namespace
-
-void compressFile(const QString& source, const QString& destination) {
-    if (sameFile(source, destination)) fail(QStringLiteral("不能把文件压缩到它自身:"), destination);
-    Streams files(source, destination);
+// The gzip stream of source written whole into written, the file that is to become destination.
+void compressStream(const QString& source, const QString& written, const QString& destination) {
+    Streams files(source, written, destination);
     z_stream zs{};
     if (deflateInit2(&zs, Z_BEST_COMPRESSION, Z_DEFLATED, kGzipWindowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         fail(QStringLiteral("无法压缩文件"), source);
@@ -132,29 +143,29 @@ void compressFile(const QString& source, const QString& destination) {
     files.commit();
 }
 
+}  // namespace
+
+void compressFile(const QString& source, const QString& destination) {
+    if (sameFile(source, destination)) fail(QStringLiteral("不能把文件压缩到它自身:"), destination);
+    replaceFile(destination, [&](const QString& partial) { compressStream(source, partial, destination); });
+}
+
 void expandFile(const QString& source, const QString& destination, qint64 maxSize) {
     if (sameFile(source, destination)) fail(QStringLiteral("不能把文件解压到它自身:"), destination);
     // The stream lands beside the destination and is checked there: an earlier expanded copy may
     // hold edits, and only a file the project check accepts replaces it.
-    const QString partial = destination + QStringLiteral(".zvpart");
-    QFile::remove(partial);
     try {
-        expandStream(source, partial, maxSize);
-        // Nothing else knows the new file, so it is read as immutable: a connection that only reads
-        // would leave -wal and -shm files beside a copy in write-ahead-log mode.
-        Database::openProject(partial, Database::Access::Immutable);
-        takeModeOfReplaced(destination, partial);
-        replaceWithJournals(destination, [&] { return renameOver(partial, destination); });
+        replaceFile(destination, [&](const QString& partial) {
+            expandStream(source, partial, destination, maxSize);
+            // Nothing else knows the new file, so it is read as immutable: a connection that only
+            // reads would leave -wal and -shm files beside a copy in write-ahead-log mode.
+            Database::openProject(partial, Database::Access::Immutable);
+        });
     } catch (const DamagedDatabaseError&) {
         // Named by the file the user chose: the expanded copy was not touched.
-        QFile::remove(partial);
         throw DamagedDatabaseError(source);
     } catch (const ForeignSchemaError&) {
-        QFile::remove(partial);
         throw ForeignSchemaError(source);
-    } catch (...) {
-        QFile::remove(partial);
-        throw;
     }
 }
 
@@ -179,8 +190,10 @@ void CompressProject(AppContext& ctx, ProjectFiles& projectFiles) {
             compressFile(ctx.ProjectPath, destination);
         }
         ctx.ProjectDatabase = Database::open(ctx.ProjectPath);
-    } catch (const std::exception&) {
-        ctx.prompter.critical(errorTitle, QStringLiteral("您的操作或其他原因出现错误，请改正后再执行"));
+    } catch (const std::exception& e) {
+        // A destination the system refused names its cause: the user can choose another place.
+        ctx.prompter.critical(errorTitle,
+                              FailureText(e, QStringLiteral("您的操作或其他原因出现错误，请改正后再执行")));
         if (projectClosed) projectFiles.enterNoProjectState();
     }
 }

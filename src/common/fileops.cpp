@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -57,19 +59,39 @@ bool renameOver(const QString& from, const QString& to) {
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
-void copyFileReplacing(const QString& source, const QString& destination) {
-    if (sameFile(source, destination)) throw failure(QStringLiteral("不能把文件复制到它自身:"), destination);
+FileRefusedError writeRefusal(const QString& path, int error) {
+    switch (error) {
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return {path, FileRefusedError::Cause::ReadOnly, QString()};
+        case ENOSPC:
+        case EDQUOT:
+            return {path, FileRefusedError::Cause::Full, QString()};
+        default:
+            return {path, FileRefusedError::Cause::Other, QString::fromLocal8Bit(std::strerror(error))};
+    }
+}
+
+void replaceFile(const QString& destination, const std::function<void(const QString& partial)>& write) {
     const QString partial = destination + QStringLiteral(".zvpart");
     QFile::remove(partial);
-    if (!QFile::copy(source, partial)) throw failure(QStringLiteral("无法复制文件到"), destination);
-    takeModeOfReplaced(destination, partial);
     try {
-        // rename() puts the copy in place in one step: at no moment is there no file at the destination.
+        write(partial);
+        takeModeOfReplaced(destination, partial);
+        // rename() puts the file in place in one step: at no moment is there no file at the destination.
         replaceWithJournals(destination, [&] { return renameOver(partial, destination); });
     } catch (...) {
         QFile::remove(partial);
         throw;
     }
+}
+
+void copyFileReplacing(const QString& source, const QString& destination) {
+    if (sameFile(source, destination)) throw failure(QStringLiteral("不能把文件复制到它自身:"), destination);
+    replaceFile(destination, [&](const QString& partial) {
+        if (!QFile::copy(source, partial)) throw failure(QStringLiteral("无法复制文件到"), destination);
+    });
 }
 
 void replaceWithJournals(const QString& destination, const std::function<bool()>& putInPlace) {
@@ -88,8 +110,11 @@ void replaceWithJournals(const QString& destination, const std::function<bool()>
         }
         aside.emplace_back(journal, moved);
     }
+    errno = 0;
     if (!putInPlace()) {
+        const int error = errno;
         putBack();
+        if (error != 0) throw writeRefusal(destination, error);
         throw failure(QStringLiteral("无法替换文件"), destination);
     }
     for (const auto& entry : aside) QFile::remove(entry.second);

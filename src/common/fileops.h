@@ -3,6 +3,8 @@
 #include <QString>
 #include <functional>
 
+#include "common/database.h"
+
 namespace zv {
 
 struct AppContext;
@@ -10,6 +12,17 @@ struct AppContext;
 // True when both names lead to one existing file (links and relative parts resolved). A file that
 // is open as a database is never copied over: callers compare with this first.
 bool sameFile(const QString& a, const QString& b);
+
+// Puts a new file in place of destination: write() makes it whole in a file beside the destination
+// (the name it is given), which then takes the mode of the file it replaces (takeModeOfReplaced) and
+// is put in place in one rename, the destination's journals going with the old file
+// (replaceWithJournals). A failure leaves the destination as it was and no partial file behind; it is
+// passed on.
+void replaceFile(const QString& destination, const std::function<void(const QString& partial)>& write);
+
+// The refusal of a write into path that failed with the system's error number, naming the cause:
+// read-only (no permission, a read-only file system), the disk full, or the system's own words.
+FileRefusedError writeRefusal(const QString& path, int error);
 
 // Copies source to destination, replacing a file there. The copy is written beside the destination
 // first and then put in its place, so a failed copy leaves the destination as it was. The copy takes
@@ -22,7 +35,8 @@ void copyFileReplacing(const QString& source, const QString& destination);
 // worked). A journal (-journal, -wal, -shm) left beside the new file would be rolled into it by
 // SQLite on the next open, so the destination's journals leave with the file they belong to; if
 // putInPlace fails they are put back for the old file. The destination must not be open as a
-// database. Throws std::runtime_error naming the destination on failure.
+// database. Throws std::runtime_error naming the destination on failure; a rename the system refused
+// is a FileRefusedError naming the cause.
 void replaceWithJournals(const QString& destination, const std::function<bool()>& putInPlace);
 
 // Gives a file that is about to be put in place of destination the permission bits of the file it

@@ -4,7 +4,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
+#include <cerrno>
+#include <cstring>
 
 #include "app/compressedfile.h"
 #include "app/panehost.h"
@@ -187,14 +190,35 @@ TEST_F(CompressedFileTest, AFileInUseIsNeverTheDestination) {
     EXPECT_EQ(contents(f.folder.file(QStringLiteral("GD.mdb"))), sharedBytes);
 }
 
-TEST_F(CompressedFileTest, AFailedWriteLeavesNoProjectOpenAndTheProjectFileIntact) {
-    const QString project = openNewProject(QStringLiteral("dam.mdb"));
-    const QByteArray before = contents(project);
-    f.prompter.clear();
-    compress(f.folder.file(QStringLiteral("missing-folder/dam.zrv")));
-    expectMessage(QStringLiteral("压缩工程文件"), kCompressError);
-    expectNoProject();
-    EXPECT_EQ(contents(project), before);
+// A destination the system refuses (also to root, as the tests run) is named with the cause, so the
+// user knows to choose another place; nothing is left behind and the project file is untouched.
+TEST_F(CompressedFileTest, AFailedWriteNamesTheCauseAndLeavesNoProjectOpenAndTheProjectFileIntact) {
+    writeFile(f.folder.file(QStringLiteral("plain-file")), "not a folder");
+    QDir().mkpath(f.folder.file(QStringLiteral("folder.zrv")));
+    const struct {
+        const char* destination;
+        int cause;  // the system's, in its own words
+    } cases[] = {
+        {"missing-folder/dam.zrv", ENOENT},
+        {"plain-file/dam.zrv", ENOTDIR},
+        {"folder.zrv", EISDIR},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.destination);
+        const QString project = openNewProject(QStringLiteral("dam.mdb"));
+        const QByteArray before = contents(project);
+        const QString destination = f.folder.file(QString::fromLatin1(c.destination));
+        f.prompter.clear();
+        if (QFileInfo::exists(destination)) f.prompter.push(Answer::Yes);
+        compress(destination);
+        expectMessage(
+            QStringLiteral("压缩工程文件"),
+            QStringLiteral("文件 %1 无法读写（%2）。")
+                .arg(QDir::toNativeSeparators(destination), QString::fromLocal8Bit(std::strerror(c.cause))));
+        expectNoProject();
+        EXPECT_EQ(contents(project), before);
+        EXPECT_FALSE(QFileInfo::exists(destination + QStringLiteral(".zvpart")));
+    }
 }
 
 TEST_F(CompressedFileTest, ABrokenCompressedFileGivesTheMessageAndNoProject) {

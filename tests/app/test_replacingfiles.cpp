@@ -95,6 +95,32 @@ TEST_F(ReplacingFilesTest, EveryCommandThatReplacesAFileTakesItsStaleJournalsAwa
     }
 }
 
+// 压缩工程文件 over an earlier compressed file keeps that file's mode, a read-only one's included; a
+// new one has the mode any new file of the user has (-1: no file there before).
+TEST_F(ReplacingFilesTest, CompressingOverAFileKeepsItsMode) {
+    const ScopedUmask umask(027);
+    const QString project = openNewProject(QStringLiteral("dam.mdb"));
+    setFileMode(project, 0600);
+    const QString zrv = f.folder.file(QStringLiteral("dam.zrv"));
+    for (const int mode : {0444, 0644, 0640, 0600, -1}) {
+        SCOPED_TRACE(QString::number(mode, 8).toStdString());
+        f.prompter.clear();
+        QFile::remove(zrv);
+        if (mode >= 0) {
+            writeFile(zrv, "earlier");
+            setFileMode(zrv, mode);
+            f.prompter.push(Answer::Yes);
+        }
+        f.chooser.push(zrv);
+        trigger(QStringLiteral("menucompress"));
+        for (const auto& message : f.prompter.asked())
+            EXPECT_NE(message.icon, Prompter::Icon::Critical) << message.text.toStdString();
+        expectOpen(project);
+        EXPECT_TRUE(contents(zrv).startsWith("\x1f\x8b"));
+        EXPECT_EQ(fileMode(zrv), mode >= 0 ? mode : 0640);
+    }
+}
+
 // A file made where there was none has the mode any new file of the user has, whatever the mode of
 // the file it was made from (the template may be installed read-only, a work copy is the owner's only).
 TEST_F(ReplacingFilesTest, ANewFileHasTheUsualModeUnderTheUmask) {

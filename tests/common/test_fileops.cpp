@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 #include "common/fileops.h"
@@ -40,6 +42,53 @@ TEST(ReplaceWithJournals, TheJournalsGoWithTheReplacedFileOrStayWithTheOneKept) 
             EXPECT_EQ(contents(old + QStringLiteral("-journal")), QByteArray("-journal"));
         }
     }
+}
+
+// A write the system refused says why in the words the database layer uses for a file it refused: a
+// user who cannot write there, or whose disk is full, is told so; any other cause in the system's words.
+TEST(WriteRefusal, NamesTheFileAndTheCause) {
+    const QString path = QStringLiteral("/srv/projects/dam.zrv");
+    const struct {
+        int error;
+        FileRefusedError::Cause cause;
+        QString text;
+    } cases[] = {
+        {EACCES, FileRefusedError::Cause::ReadOnly, QStringLiteral("文件 /srv/projects/dam.zrv 是只读的。")},
+        {EPERM, FileRefusedError::Cause::ReadOnly, QStringLiteral("文件 /srv/projects/dam.zrv 是只读的。")},
+        {EROFS, FileRefusedError::Cause::ReadOnly, QStringLiteral("文件 /srv/projects/dam.zrv 是只读的。")},
+        {ENOSPC, FileRefusedError::Cause::Full,
+         QStringLiteral("文件 /srv/projects/dam.zrv 所在的磁盘已满。")},
+        {EDQUOT, FileRefusedError::Cause::Full,
+         QStringLiteral("文件 /srv/projects/dam.zrv 所在的磁盘已满。")},
+        {ENOENT, FileRefusedError::Cause::Other,
+         QStringLiteral("文件 /srv/projects/dam.zrv 无法读写（%1）。")
+             .arg(QString::fromLocal8Bit(std::strerror(ENOENT)))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        const FileRefusedError refusal = writeRefusal(path, c.error);
+        EXPECT_EQ(refusal.cause(), c.cause);
+        EXPECT_EQ(refusal.path(), path);
+        EXPECT_EQ(QString::fromUtf8(refusal.what()), c.text);
+    }
+}
+
+// A rename the system refuses leaves the file as it was and says why.
+TEST(ReplaceFile, ARefusedRenameNamesTheCauseAndLeavesNothingBehind) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("folder.zrv"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    writeFile(folder + QStringLiteral("/inside"), "kept");
+    try {
+        replaceFile(folder, [](const QString& partial) { writeFile(partial, "new"); });
+        ADD_FAILURE() << "a folder is no file to replace";
+    } catch (const FileRefusedError& e) {
+        EXPECT_EQ(e.path(), folder);
+        EXPECT_EQ(e.cause(), FileRefusedError::Cause::Other);
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{QStringLiteral("folder.zrv")});
+    EXPECT_EQ(contents(folder + QStringLiteral("/inside")), QByteArray("kept"));
 }
 
 }  // namespace
