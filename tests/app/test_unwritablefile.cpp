@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDockWidget>
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -21,6 +22,7 @@
 
 #include "app/desktopend.h"
 #include "app/mainwindowfixture.h"
+#include "app/panehost.h"
 #include "common/database.h"
 #include "common/datagrid.h"
 #include "costs/formlinshi_1.h"
@@ -321,6 +323,161 @@ TEST_F(UnwritableFile, ARowAnotherProgramDeletedLetsItsWindowCloseWithoutTheEdit
             EXPECT_EQ(told, 1);
         }
     }
+}
+
+// A command that reads the project's tables writes what the windows hold first; when the file refuses
+// that write, the message names the file and its cause, whatever the window would say of a wrong
+// value, and the command does not run.
+TEST_F(UnwritableFile, ACommandThatWritesTheWindowsFirstNamesTheFilesCause) {
+    for (const Editing& e : kWindows) {
+        SCOPED_TRACE(e.name);
+        QPointer<QWidget> w = open(e);
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(type(e, w, QStringLiteral("31")));
+        {
+            Refusing refusing(db(), Refusal::Reading);
+            f.prompter.clear();
+            window->runCommand(QStringLiteral("menujsrengong"));
+            ASSERT_EQ(f.prompter.asked().size(), 1u);
+            const auto& told = f.prompter.asked().front();
+            EXPECT_EQ(told.icon, Prompter::Icon::Critical);
+            EXPECT_TRUE(told.text.contains(QStringLiteral("正被其他程序使用"))) << told.text.toStdString();
+            EXPECT_TRUE(told.text.contains(QDir::toNativeSeparators(f.ctx.ProjectPath)));
+            EXPECT_FALSE(told.text.contains(QStringLiteral("数据输入有误"))) << told.text.toStdString();
+            EXPECT_TRUE(w);
+        }
+        f.prompter.clear();
+        EXPECT_TRUE(window->CloseChildForms());
+        EXPECT_EQ(stored(e), QStringLiteral("31"));
+    }
+}
+
+// 退出 answered 放弃 for one window and 取消 for the next stays in the program: the window whose
+// edits were let go shows what the file holds, in its boxes and grids alike, not the text dropped.
+TEST_F(UnwritableFile, AfterLettingTheEditsGoTheWindowShowsTheStoredValues) {
+    const Editing& mixes = kWindows[3];
+    const Editing& properties = kWindows[4];
+    const auto shown = [&](const Editing& e) {
+        QWidget* target = e.target(window->windows().find(QString::fromLatin1(e.name)));
+        if (auto* grid = qobject_cast<DataGrid*>(target))
+            return grid->model()->index(0, test::fieldColumn(grid, e.field)).data().toString();
+        return qobject_cast<QLineEdit*>(target)->text();
+    };
+    for (const bool propertiesFirst : {true, false}) {
+        SCOPED_TRACE(propertiesFirst);
+        window->CloseChildForms();
+        const Editing* order[] = {propertiesFirst ? &properties : &mixes,
+                                  propertiesFirst ? &mixes : &properties};
+        const QString typed = propertiesFirst ? QStringLiteral("C35") : QStringLiteral("C36");
+        for (const Editing* e : order) {
+            QWidget* w = open(*e);
+            ASSERT_TRUE(w);
+            ASSERT_TRUE(type(*e, w, typed));
+        }
+        Refusing refusing(db(), Refusal::Reading);
+        f.prompter.clear();
+        f.prompter.push(Answer::Yes);
+        f.prompter.push(Answer::Discard);
+        f.prompter.push(Answer::Cancel);
+        trigger(QStringLiteral("menutuichu"));
+        EXPECT_EQ(questions(QStringLiteral("正被其他程序使用")), 2);
+        EXPECT_TRUE(f.ctx.ProjectDatabase);
+        EXPECT_EQ(shown(*order[0]), stored(*order[0]));
+        EXPECT_NE(shown(*order[0]), typed);
+        EXPECT_EQ(shown(*order[1]), typed);
+        refusing.release();
+        f.prompter.clear();
+        EXPECT_TRUE(window->CloseChildForms());
+        EXPECT_EQ(stored(*order[1]), typed);
+    }
+}
+
+// 退出 writes the cell still being typed into, its editor open, in every grid window.
+TEST_F(UnwritableFile, QuittingWritesTheCellStillBeingTyped) {
+    const QString path = f.ctx.ProjectPath;
+    const Editing* grids[] = {&kWindows[0], &kWindows[1], &kWindows[2], &kWindows[3]};
+    for (const Editing* e : grids) {
+        SCOPED_TRACE(e->name);
+        QWidget* w = open(*e);
+        ASSERT_TRUE(w);
+        auto* grid = qobject_cast<DataGrid*>(e->target(w));
+        ASSERT_TRUE(grid);
+        ASSERT_TRUE(test::typePending(grid, 0, e->field, QStringLiteral("B7")));
+    }
+    QSignalSpy ended(window.get(), &MDIForm1::ended);
+    f.prompter.push(Answer::Yes);
+    trigger(QStringLiteral("menutuichu"));
+    EXPECT_EQ(ended.count(), 1);
+    EXPECT_EQ(f.prompter.asked().size(), 1u);
+    const auto project = Database::open(path);
+    for (const Editing* e : grids)
+        EXPECT_EQ(
+            project->readAll(QString::fromLatin1(e->table)).front().value(QString::fromLatin1(e->field)),
+            QStringLiteral("B7"))
+            << e->name;
+}
+
+// 退出 lets a value its field refuses go: asked once whether to end, the program ends, with no
+// second message as the window unloads, and the file keeps what it held.
+TEST_F(UnwritableFile, QuittingLetsARefusedValueGoWithoutASecondMessage) {
+    // Windows whose number boxes take any text until the window stores it.
+    for (const Editing* e : {&kWindows[5], &kWindows[6], &kWindows[7]}) {
+        SCOPED_TRACE(e->name);
+        TearDown();
+        SetUp();
+        const QString path = f.ctx.ProjectPath;
+        QWidget* w = open(*e);
+        ASSERT_TRUE(w);
+        const QString before = stored(*e);
+        ASSERT_TRUE(type(*e, w, QStringLiteral("abc")));
+        QSignalSpy ended(window.get(), &MDIForm1::ended);
+        f.prompter.clear();
+        f.prompter.push(Answer::Yes);
+        trigger(QStringLiteral("menutuichu"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(ended.count(), 1);
+        ASSERT_EQ(f.prompter.asked().size(), 1u) << f.prompter.asked().back().text.toStdString();
+        EXPECT_EQ(f.prompter.asked().front().buttons, Prompter::Buttons::YesNo);
+        const auto project = Database::open(path);
+        EXPECT_EQ(project->readAll(QString::fromLatin1(e->table))
+                      .front()
+                      .value(QString::fromLatin1(e->field))
+                      .toString(),
+                  before);
+    }
+}
+
+// 退出 cancelled at the file's question leaves the program as it was: the navigators still come
+// back after the project's windows have been closed.
+TEST_F(UnwritableFile, ACancelledQuitLeavesThePanesWorking) {
+    trigger(QStringLiteral("menugongchengshuru"));
+    ASSERT_TRUE(window->panes().isShown(1) && window->panes().isShown(2));
+    QWidget* w = open(kWindows[3]);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(type(kWindows[3], w, QStringLiteral("C40")));
+    {
+        Refusing refusing(db(), Refusal::Reading);
+        f.prompter.clear();
+        f.prompter.push(Answer::Yes);
+        f.prompter.push(Answer::Cancel);
+        trigger(QStringLiteral("menutuichu"));
+        EXPECT_EQ(questions(QStringLiteral("正被其他程序使用")), 1);
+    }
+    EXPECT_TRUE(f.ctx.ProjectDatabase);
+    // Another project closes every window and hides the panes; 工程编辑 brings the navigators back.
+    openNewProject(QStringLiteral("next.mdb"));
+    EXPECT_FALSE(window->panes().isShown(1));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    trigger(QStringLiteral("menugongchengshuru"));
+    for (const int position : {1, 2}) {
+        SCOPED_TRACE(position);
+        EXPECT_EQ(window->panes().dock(position)->objectName(), QStringLiteral("f%1").arg(position));
+        EXPECT_TRUE(window->panes().isShown(position));
+        EXPECT_TRUE(window->panes().content(position));
+        EXPECT_TRUE(window->action(QStringLiteral("menu_daohang%1").arg(position))->isChecked());
+    }
+    EXPECT_TRUE(window->windows().find(QStringLiteral("Formdaohang1")));
+    EXPECT_TRUE(window->windows().find(QStringLiteral("Formdaohang2")));
 }
 
 }  // namespace
