@@ -124,9 +124,23 @@ class UnwritableFile : public test::MainWindowTest {
         test::typeText(box, text);
         return box->text() == text;
     }
-    QString stored(const Editing& e) {
-        const auto rows = db().readAll(QString::fromLatin1(e.table));
-        return rows.empty() ? QString() : rows.front().value(QString::fromLatin1(e.field)).toString();
+    // The first row's field as the file holds it: through the program's connection, or, once the
+    // program has ended, read anew from the file.
+    static QString firstValue(Database& file, const char* table, const char* field) {
+        const auto rows = file.readAll(QString::fromLatin1(table));
+        return rows.empty() ? QString() : rows.front().value(QString::fromLatin1(field)).toString();
+    }
+    QString stored(const Editing& e) { return firstValue(db(), e.table, e.field); }
+    static QString storedIn(const QString& path, const char* table, const char* field) {
+        return firstValue(*Database::open(path), table, field);
+    }
+    // Back at the top, the end put off while loops ran: it writes without asking and closes the files.
+    void endAtTheTop(DesktopEnd& desktop, const QSignalSpy& ended) {
+        EXPECT_EQ(ended.count(), 0);
+        desktop.endIfDeferred();
+        EXPECT_EQ(ended.count(), 1);
+        EXPECT_TRUE(f.prompter.asked().empty());
+        EXPECT_FALSE(f.ctx.ProjectDatabase);
     }
     static QWidget* frameOf(QWidget* w) {
         auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
@@ -409,12 +423,8 @@ TEST_F(UnwritableFile, QuittingWritesTheCellStillBeingTyped) {
     trigger(QStringLiteral("menutuichu"));
     EXPECT_EQ(ended.count(), 1);
     EXPECT_EQ(f.prompter.asked().size(), 1u);
-    const auto project = Database::open(path);
     for (const Editing* e : grids)
-        EXPECT_EQ(
-            project->readAll(QString::fromLatin1(e->table)).front().value(QString::fromLatin1(e->field)),
-            QStringLiteral("B7"))
-            << e->name;
+        EXPECT_EQ(storedIn(path, e->table, e->field), QStringLiteral("B7")) << e->name;
 }
 
 // 退出 lets a value its field refuses go: asked once whether to end, the program ends, with no
@@ -438,12 +448,7 @@ TEST_F(UnwritableFile, QuittingLetsARefusedValueGoWithoutASecondMessage) {
         EXPECT_EQ(ended.count(), 1);
         ASSERT_EQ(f.prompter.asked().size(), 1u) << f.prompter.asked().back().text.toStdString();
         EXPECT_EQ(f.prompter.asked().front().buttons, Prompter::Buttons::YesNo);
-        const auto project = Database::open(path);
-        EXPECT_EQ(project->readAll(QString::fromLatin1(e->table))
-                      .front()
-                      .value(QString::fromLatin1(e->field))
-                      .toString(),
-                  before);
+        EXPECT_EQ(storedIn(path, e->table, e->field), before);
     }
 }
 
@@ -506,12 +511,8 @@ TEST_F(UnwritableFile, EndedByTheDesktopTheProgramWritesWhatTheWindowsHoldWithou
             EXPECT_TRUE(f.prompter.asked().empty());
             EXPECT_FALSE(f.ctx.ProjectDatabase);
         }
-        const auto project = Database::open(path);
-        EXPECT_EQ(project->readAll(QStringLiteral("hnt")).front().value(QStringLiteral("name")).toString(),
-                  QStringLiteral("C25"));
-        EXPECT_EQ(
-            project->readAll(QStringLiteral("shuxing")).front().value(QStringLiteral("name")).toString(),
-            QStringLiteral("引水"));
+        EXPECT_EQ(storedIn(path, "hnt", "name"), QStringLiteral("C25"));
+        EXPECT_EQ(storedIn(path, "shuxing", "name"), QStringLiteral("引水"));
     }
 }
 
@@ -577,15 +578,9 @@ TEST_F(UnwritableFile, EndedByTheDesktopInsideAModalDialogTheProgramEndsOnceBack
         });
         program.exec();
         EXPECT_TRUE(modalReturned);
-        EXPECT_EQ(ended.count(), 0);
-        desktop.endIfDeferred();
-        EXPECT_EQ(ended.count(), 1);
-        EXPECT_TRUE(f.prompter.asked().empty());
-        EXPECT_FALSE(f.ctx.ProjectDatabase);
+        endAtTheTop(desktop, ended);
     }
-    const auto project = Database::open(path);
-    EXPECT_EQ(project->readAll(QStringLiteral("hnt")).front().value(QStringLiteral("name")).toString(),
-              QStringLiteral("C30"));
+    EXPECT_EQ(storedIn(path, "hnt", "name"), QStringLiteral("C30"));
 }
 
 // The session's end comes while the file's question runs its loop (a window closing, another program
@@ -628,19 +623,13 @@ TEST_F(UnwritableFile, TheSessionsEndInsideTheFilesQuestionEndsOnceBackAtTheTop)
             QCoreApplication::exec();
             QObject::disconnect(quitting);
             EXPECT_EQ(questions(QStringLiteral("正被其他程序使用")), 1);
-            EXPECT_EQ(ended.count(), 0);
             EXPECT_EQ(bool(window->windows().find(QStringLiteral("Formhntshuru"))),
                       c.answer == Answer::Cancel);
             refusing.reset();
             f.prompter.clear();
-            desktop.endIfDeferred();
-            EXPECT_EQ(ended.count(), 1);
-            EXPECT_TRUE(f.prompter.asked().empty());
-            EXPECT_FALSE(f.ctx.ProjectDatabase);
+            endAtTheTop(desktop, ended);
         }
-        const auto project = Database::open(path);
-        EXPECT_EQ(project->readAll(QStringLiteral("hnt")).front().value(QStringLiteral("name")).toString(),
-                  QString::fromLatin1(c.stored));
+        EXPECT_EQ(storedIn(path, "hnt", "name"), QString::fromLatin1(c.stored));
     }
 }
 
@@ -672,10 +661,8 @@ TEST_F(UnwritableFile, QuittingWritesWhatTheWindowsHoldWithoutTheirClosingChecks
     trigger(QStringLiteral("menutuichu"));
     EXPECT_EQ(ended.count(), 1);
     ASSERT_EQ(f.prompter.asked().size(), 1u) << f.prompter.asked().back().text.toStdString();
-    const auto project = Database::open(path);
-    EXPECT_EQ(project->readAll(QStringLiteral("year")).front().value(QStringLiteral("y1")).toDouble(), 40);
-    EXPECT_EQ(project->readAll(QStringLiteral("hnt")).front().value(QStringLiteral("name")).toString(),
-              QStringLiteral("C30"));
+    EXPECT_EQ(storedIn(path, "year", "y1"), QStringLiteral("40"));
+    EXPECT_EQ(storedIn(path, "hnt", "name"), QStringLiteral("C30"));
 }
 
 }  // namespace
