@@ -506,6 +506,43 @@ TEST_F(InstallSheetTest, HugeCountsDrawTheResourceAndDeviceSlotsTheTableHas) {
     EXPECT_TRUE(f.prompter.asked().empty());
 }
 
+// An analysis table of two resource slots and four device slots: the device lines are counted
+// within the table's own four device slots, not within its resource slots.
+TEST_F(InstallSheetTest, DeviceLinesAreCountedInTheDeviceSlotsOfTheTable) {
+    QStringList fields{"nn INTEGER", "kindm INTEGER", "kindc INTEGER", "zkindt INTEGER"};
+    for (const char* field : {"day", "pay"})
+        for (int g = 1; g <= 4; ++g) fields << QStringLiteral("%1%2 REAL").arg(field).arg(g);
+    for (int i = 1; i <= 2; ++i)
+        for (const char* field : {"n", "nm", "nj", "m", "p"})
+            fields << QStringLiteral("%1%2").arg(field).arg(i);
+    for (int k = 1; k <= 4; ++k)
+        for (const char* field : {"znm", "zdw", "zm", "znj", "zp"})
+            fields << QStringLiteral("%1%2").arg(field).arg(k);
+    db().exec(QStringLiteral("DROP TABLE adanjia2"));
+    db().exec(QStringLiteral("CREATE TABLE adanjia2 (%1)").arg(fields.join(u',')));
+
+    struct Case {
+        double kindm, kindc, zkindt;
+        int resources, devices;  // the lines drawn from each kind of slot
+    };
+    const Case cases[] = {{2, 0, 4, 2, 4}, {1, 1, 3, 2, 3}, {1e7, 3e9, 3e9, 2, 4}};
+    int nn = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kindm << " " << c.kindc << " " << c.zkindt);
+        FieldValues analysis{{"kindm", c.kindm}, {"kindc", c.kindc}, {"zkindt", c.zkindt}};
+        for (int k = 1; k <= 4; ++k)
+            analysis.emplace_back("znm" + QString::number(k), QStringLiteral("器%1").arg(k));
+        addInstall(++nn, QVariant(), 2, 0, analysis);
+        drawInstall(nn);
+        EXPECT_TRUE(f.prompter.asked().empty());
+        for (int k = 1; k <= 4; ++k) {
+            EXPECT_EQ(placeOf(QStringLiteral("   器%1").arg(k)).first != 0, k <= c.devices) << "device " << k;
+            EXPECT_EQ(placeOf(QStringLiteral("   料%1").arg(k)).first != 0, k <= c.resources)
+                << "resource " << k;
+        }
+    }
+}
+
 TEST_F(InstallSheetTest, BreaksItsPagesAsTheBuildingSheetDoes) {
     const std::tuple<int, int, int, int, std::pair<int, double>> cases[] = {
         {0, 0, 0, 1, {1, 10800}},  // seventeen lines
