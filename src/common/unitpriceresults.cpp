@@ -2,11 +2,14 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonParseError>
 #include <QJsonValue>
 #include <QSet>
 #include <QSqlQuery>
 #include <QStringList>
 #include <algorithm>
+#include <cmath>
+#include <numeric>
 
 #include "common/database.h"
 #include "common/vbnum.h"
@@ -50,30 +53,91 @@ LineCounts lineCounts(const AnalysisSlots& room, const QVariant& kindm, const QV
     return lines;
 }
 
-QString slotArrays(const std::vector<QString>& fields) {
-    // A function takes at most 127 arguments. Reals come back with 15 significant digits, more than
-    // a single has, so the figures print as stored.
-    constexpr size_t kPerArray = 125;
-    QStringList arrays;
+namespace {
+
+// A function takes at most 127 arguments. Reals come back with 15 significant digits, more than a
+// single has, so the figures print as stored. Each array is named: a column without a name is named
+// by its whole text, which the driver copies at every execution.
+constexpr size_t kPerArray = 125;
+
+// The select of the fields of one row as arrays; checked, each value JSON cannot hold made empty
+// first. The names are the slot fields' own, formed from the fixed lists.
+QString slotSelect(const QString& table, const std::vector<QString>& fields, bool checked) {
+    QString sql = QStringLiteral("SELECT ");
     for (size_t from = 0; from < fields.size(); from += kPerArray) {
-        QStringList values;
+        if (from > 0) sql += u',';
+        sql += QStringLiteral("json_array(");
         for (size_t i = from; i < std::min(fields.size(), from + kPerArray); ++i) {
-            const QString field = Database::quoteName(fields[i]);
-            values << QStringLiteral(
-                          "CASE typeof(%1) WHEN 'blob' THEN NULL WHEN 'real' THEN "
-                          "iif(abs(%1) < 9e999, %1, NULL) ELSE %1 END")
-                          .arg(field);
+            if (i > from) sql += u',';
+            if (checked)
+                sql += QStringLiteral(
+                           "CASE typeof(%1) WHEN 'blob' THEN NULL WHEN 'real' THEN "
+                           "iif(abs(%1) < 9e999, %1, NULL) ELSE %1 END")
+                           .arg(fields[i]);
+            else
+                sql += fields[i];
         }
-        arrays << QStringLiteral("json_array(") + values.join(u',') + u')';
+        sql += QStringLiteral(") AS a") + QString::number(from / kPerArray);
     }
-    return arrays.join(u',');
+    return sql + QStringLiteral(" FROM ") + Database::quoteName(table) + QStringLiteral(" WHERE rowid = ?");
 }
 
-QVariantList slotValues(const QVariantList& arrays) {
+// The values of the arrays, each array padded or cut to its size (JSON null, or an array that is
+// no JSON, is empty); false when an array was no JSON array of its size or held a number beyond
+// the doubles.
+bool parseArrays(const QVariantList& arrays, const std::vector<qsizetype>& sizes, QVariantList& values) {
+    bool whole = qsizetype(sizes.size()) == arrays.size();
+    values.clear();
+    values.reserve(std::accumulate(sizes.begin(), sizes.end(), qsizetype(0)));
+    for (size_t a = 0; a < sizes.size(); ++a) {
+        QJsonParseError error;
+        const QJsonArray array =
+            QJsonDocument::fromJson(
+                a < size_t(arrays.size()) ? arrays[qsizetype(a)].toString().toUtf8() : QByteArray(), &error)
+                .array();
+        whole = whole && error.error == QJsonParseError::NoError && array.size() == sizes[a];
+        const qsizetype end = values.size() + sizes[a];
+        for (const QJsonValue value : array) {
+            if (values.size() == end) break;
+            if (value.isDouble() && !std::isfinite(value.toDouble())) {
+                whole = false;
+                values.push_back(QVariant());
+            } else {
+                values.push_back(value.isNull() || value.isUndefined() ? QVariant() : value.toVariant());
+            }
+        }
+        values.resize(end);
+    }
+    return whole;
+}
+
+}  // namespace
+
+SlotReader::SlotReader(const QString& table, int resources, int devices) : table_(table) {
+    for (int i = 1; i <= resources; ++i)
+        for (const char* field : kResourceSlotFields) fields_.push_back(field + QString::number(i));
+    for (int k = 1; k <= devices; ++k)
+        for (const char* field : kDeviceSlotFields) fields_.push_back(field + QString::number(k));
+    plain_ = slotSelect(table_, fields_, false);
+    for (size_t from = 0; from < fields_.size(); from += kPerArray)
+        sizes_.push_back(qsizetype(std::min(fields_.size() - from, kPerArray)));
+}
+
+std::optional<QVariantList> SlotReader::read(Database& db, const QVariant& rowid) const {
     QVariantList values;
-    for (const QVariant& array : arrays)
-        for (const QJsonValue value : QJsonDocument::fromJson(array.toString().toUtf8()).array())
-            values.push_back(value.isNull() || value.isUndefined() ? QVariant() : value.toVariant());
+    if (fields_.empty()) return values;
+    try {
+        const auto arrays = db.readFirst(plain_, {rowid});
+        if (!arrays) return std::nullopt;
+        if (parseArrays(*arrays, sizes_, values)) return values;
+    } catch (const FileRefusedError&) {
+        throw;
+    } catch (const DbError&) {
+        // A blob: the checked statement reads the row, or fails with the cause if another one.
+    }
+    const auto arrays = db.readFirst(slotSelect(table_, fields_, true), {rowid});
+    if (!arrays) return std::nullopt;
+    parseArrays(*arrays, sizes_, values);
     return values;
 }
 

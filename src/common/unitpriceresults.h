@@ -43,12 +43,26 @@ struct LineCounts {
 LineCounts lineCounts(const AnalysisSlots& room, const QVariant& kindm, const QVariant& kindc,
                       const QVariant& zkindt = QVariant());
 
-// Slot fields are read as a few JSON arrays: the driver describes every column of a result anew on
-// each execution, which for the hundreds of values of a row costs far more than reading them.
-// slotArrays gives the select list of arrays holding the given fields in order, slotValues their
-// values back (JSON null an empty value). A value JSON cannot hold, a blob or an infinity, reads as
-// empty: it is no code, name or figure of a line.
-QString slotArrays(const std::vector<QString>& fields);
-QVariantList slotValues(const QVariantList& arrays);
+// The resource and device slots of one analysis row, read as a few JSON arrays: the driver
+// describes every column of a result anew on each execution, which for the hundreds of values of a
+// row costs far more than reading them. A value JSON cannot hold, a blob or an infinity, reads as
+// empty: it is no code, name or figure of a line. The values are taken as they are first, and only a
+// row that holds such a value (SQLite refuses a blob in JSON and writes an infinity as no JSON
+// number) is read again with each value checked, a statement several times dearer to prepare and run.
+class SlotReader {
+  public:
+    // Resource slots 1 to resources and device slots 1 to devices, which the table must have.
+    SlotReader(const QString& table, int resources, int devices);
+    // The values of the row with that rowid: five a slot, the fields in the order of
+    // kResourceSlotFields and kDeviceSlotFields, the resource slots first. Nothing when there is no
+    // such row. A failure of the file itself is thrown as it is.
+    std::optional<QVariantList> read(Database& db, const QVariant& rowid) const;
+
+  private:
+    QString table_;
+    std::vector<QString> fields_;
+    QString plain_;
+    std::vector<qsizetype> sizes_;
+};
 
 }  // namespace zv

@@ -6,6 +6,8 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <map>
+#include <tuple>
 
 #include "common/database.h"
 #include "common/prompter.h"
@@ -259,30 +261,19 @@ std::optional<Analysis> readAnalysis(Database& db, const QString& table, qint16 
     }
     const auto [materials, machines, deviceCount] = lineCounts(room, h[1], h[2], h[3]);
     if (materials + machines + deviceCount == 0) return a;
-    // The statement of so many lines, made once: a run draws hundreds of sheets.
-    static QHash<QString, QString> statements;
-    const QString key =
-        table + u' ' + QString::number(materials + machines) + u' ' + QString::number(deviceCount);
-    auto sql = statements.constFind(key);
-    if (sql == statements.constEnd()) {
-        std::vector<QString> slotFields;
-        const auto slot = [&](const std::array<const char*, 5>& fields, int k) {
-            for (const char* f : fields) slotFields.push_back(QString::fromLatin1(f) + QString::number(k));
-        };
-        for (int i = 1; i <= materials + machines; ++i) slot(kResourceSlotFields, i);
-        for (int k = 1; k <= deviceCount; ++k) slot(kDeviceSlotFields, k);
-        sql =
-            statements.insert(key, QStringLiteral("select ") + slotArrays(slotFields) +
-                                       QStringLiteral(" from ") + name + QStringLiteral(" where rowid = ?"));
-    }
-    const auto columns = db.readFirst(*sql, {h[0]});
-    if (!columns) return std::nullopt;
-    const QVariantList lines = slotValues(*columns);
+    // The statements of so many lines, made once: a run draws hundreds of sheets.
+    static std::map<std::tuple<QString, int, int>, SlotReader> readers;
+    const int resources = materials + machines;
+    const auto reader =
+        readers.try_emplace({table, resources, deviceCount}, table, resources, deviceCount).first;
+    auto lines = reader->second.read(db, h[0]);
+    if (!lines) return std::nullopt;
     int column = 0;
     const auto take = [&](std::vector<Slot>& into, int n) {
+        into.reserve(size_t(n));
         for (int i = 0; i < n; ++i) {
             Slot slot;
-            for (QVariant& v : slot) v = lines.value(column++);
+            for (QVariant& v : slot) v = std::move((*lines)[column++]);
             into.push_back(std::move(slot));
         }
     };

@@ -321,6 +321,64 @@ TEST_F(UnitPriceSheetTest, AnInfinityOrABlobInALineDrawsAsAnEmptyValue) {
     EXPECT_TRUE(textsAt(p, 8000).contains(QStringLiteral("1.500")));
 }
 
+// Thirty lines are read as two arrays of values (lines 1 to 25, then 26 to 30). An infinity, which
+// SQLite writes as no JSON number, or a blob, which it refuses in JSON, draws as an empty value
+// wherever it stands, alone or with another; every other value of the sheet is drawn as it is.
+TEST_F(UnitPriceSheetTest, AValueJsonCannotHoldDrawsAsEmptyInEitherArrayAndLeavesTheOthers) {
+    const double kInf = std::numeric_limits<double>::infinity();
+    const QVariant blob = QByteArray(1, '\0');
+    constexpr int kLines = 30;
+    addBuilding(1, kLines, 0);
+    drawBuilding(1);
+    std::vector<std::pair<int, double>> places;
+    std::vector<QStringList> drawn;
+    for (int k = 1; k <= kLines; ++k) {
+        places.push_back(placeOf(QStringLiteral("   料%1").arg(k)));
+        ASSERT_NE(places.back().first, 0) << k;
+        drawn.push_back(textsAt(page(places.back().first), places.back().second));
+    }
+    // The line, the text it draws without the value, and the one it draws instead ("" for none).
+    struct Change {
+        int line;
+        const char* text;
+        const char* instead;
+    };
+    struct Case {
+        const char* what;
+        FieldValues values;
+        std::vector<Change> changes;
+    };
+    const Case cases[] = {
+        {"an infinity alone", {{"nj1", kInf}}, {{1, "2.000", ""}}},
+        {"a negative infinity in the second array", {{"m28", -kInf}}, {{28, "1.500", ""}}},
+        {"a blob in the second array", {{"nm29", blob}}, {{29, "   料29", "   "}}},
+        {"a blob in the first array, an infinity in the second",
+         {{"p2", blob}, {"nj30", kInf}},
+         {{2, "3.000", ""}, {30, "2.000", ""}}},
+    };
+    int nn = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        addBuilding(++nn, kLines, 0, {}, c.values);
+        drawBuilding(nn);
+        EXPECT_TRUE(f.prompter.asked().empty());
+        for (int k = 1; k <= kLines; ++k) {
+            QStringList expected = drawn[size_t(k - 1)];
+            for (const Change& change : c.changes) {
+                if (change.line != k) continue;
+                const qsizetype at = expected.indexOf(QString::fromUtf8(change.text));
+                ASSERT_GE(at, 0) << k;
+                if (*change.instead)
+                    expected[at] = QString::fromUtf8(change.instead);
+                else
+                    expected.removeAt(at);
+            }
+            const auto [p, y] = places[size_t(k - 1)];
+            EXPECT_EQ(textsAt(page(p), y), expected) << "line " << k;
+        }
+    }
+}
+
 TEST_F(UnitPriceSheetTest, AnEmptyTableOrAMissingRowShowsItsWarningAndKeepsTheDocument) {
     addBuilding(1, 0, 0);
     drawBuilding(1);
@@ -446,6 +504,43 @@ TEST_F(InstallSheetTest, HugeCountsDrawTheResourceAndDeviceSlotsTheTableHas) {
     EXPECT_NE(placeOf(QStringLiteral("   末料")).first, 0);
     EXPECT_NE(placeOf(QStringLiteral("   末器")).first, 0);
     EXPECT_TRUE(f.prompter.asked().empty());
+}
+
+// An analysis table of two resource slots and four device slots: the device lines are counted
+// within the table's own four device slots, not within its resource slots.
+TEST_F(InstallSheetTest, DeviceLinesAreCountedInTheDeviceSlotsOfTheTable) {
+    QStringList fields{"nn INTEGER", "kindm INTEGER", "kindc INTEGER", "zkindt INTEGER"};
+    for (const char* field : {"day", "pay"})
+        for (int g = 1; g <= 4; ++g) fields << QStringLiteral("%1%2 REAL").arg(field).arg(g);
+    for (int i = 1; i <= 2; ++i)
+        for (const char* field : {"n", "nm", "nj", "m", "p"})
+            fields << QStringLiteral("%1%2").arg(field).arg(i);
+    for (int k = 1; k <= 4; ++k)
+        for (const char* field : {"znm", "zdw", "zm", "znj", "zp"})
+            fields << QStringLiteral("%1%2").arg(field).arg(k);
+    db().exec(QStringLiteral("DROP TABLE adanjia2"));
+    db().exec(QStringLiteral("CREATE TABLE adanjia2 (%1)").arg(fields.join(u',')));
+
+    struct Case {
+        double kindm, kindc, zkindt;
+        int resources, devices;  // the lines drawn from each kind of slot
+    };
+    const Case cases[] = {{2, 0, 4, 2, 4}, {1, 1, 3, 2, 3}, {1e7, 3e9, 3e9, 2, 4}};
+    int nn = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kindm << " " << c.kindc << " " << c.zkindt);
+        FieldValues analysis{{"kindm", c.kindm}, {"kindc", c.kindc}, {"zkindt", c.zkindt}};
+        for (int k = 1; k <= 4; ++k)
+            analysis.emplace_back("znm" + QString::number(k), QStringLiteral("器%1").arg(k));
+        addInstall(++nn, QVariant(), 2, 0, analysis);
+        drawInstall(nn);
+        EXPECT_TRUE(f.prompter.asked().empty());
+        for (int k = 1; k <= 4; ++k) {
+            EXPECT_EQ(placeOf(QStringLiteral("   器%1").arg(k)).first != 0, k <= c.devices) << "device " << k;
+            EXPECT_EQ(placeOf(QStringLiteral("   料%1").arg(k)).first != 0, k <= c.resources)
+                << "resource " << k;
+        }
+    }
 }
 
 TEST_F(InstallSheetTest, BreaksItsPagesAsTheBuildingSheetDoes) {
