@@ -44,6 +44,16 @@ class DataGrid::StyleModel : public QIdentityProxyModel {
   public:
     explicit StyleModel(DataGrid* grid) : QIdentityProxyModel(grid), grid_(grid) {}
 
+    void setSourceModel(QAbstractItemModel* source) override {
+        disconnect(appended_);
+        QIdentityProxyModel::setSourceModel(source);
+        // After the proxy's own handling, which has moved what stood on the new-row line below the
+        // added row.
+        if (source)
+            appended_ =
+                connect(source, &QAbstractItemModel::rowsInserted, this, &StyleModel::keepLineOnAddedRow);
+    }
+
     // The new-row line is one row more than the binding holds, with no row of the binding behind it.
     void setNewRowLine(bool on) {
         if (on == newRowLine_) return;
@@ -120,8 +130,23 @@ class DataGrid::StyleModel : public QIdentityProxyModel {
     }
 
   private:
+    // A row added at the end while the new-row line is current is the row typed there: the current
+    // cell, its editor and the selection stay on it, and the line moves on below it. Otherwise the
+    // cell being typed would stand on the next new-row line, and Tab from it would leave the row.
+    void keepLineOnAddedRow(const QModelIndex& parent, int first, int last) {
+        if (parent.isValid() || !newRowLine_ || last != sourceModel()->rowCount() - 1) return;
+        QModelIndexList from, to;
+        for (const QModelIndex& index : persistentIndexList())
+            if (index.row() == last + 1) {
+                from << index;
+                to << this->index(first, index.column());
+            }
+        changePersistentIndexList(from, to);
+    }
+
     DataGrid* grid_;
     bool newRowLine_ = false;
+    QMetaObject::Connection appended_;
 };
 
 // Editors for value lists, the cell button, and the way every edit passes the grid's hooks.
