@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
@@ -19,6 +20,7 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
 
 #include "app/appearance.h"
 #include "app/mainwindowfixture.h"
@@ -857,6 +859,41 @@ TEST_F(UnitPriceWindow, RefreshPopupAndQuit) {
     trigger(QStringLiteral("menugongchengshuru"));
     EXPECT_TRUE(window->windows().find<Formdanjiashuru>());
     EXPECT_TRUE(window->panes().isShown(1));
+}
+
+// 退出 over a value its field refuses, still in its cell, keeps the window with its message as the close
+// box does, and the navigators with it; once the value is put right, 退出 closes.
+TEST_F(UnitPriceWindow, QuitOverAValueItsFieldRefusesKeepsTheWindow) {
+    seedBuilding(7, kFee, {});
+    QTest::mouseClick(form->Command1[1], Qt::LeftButton);
+    const struct {
+        const char* how;
+        std::function<void()> close;
+    } ways[] = {
+        {"退出", [&] { QTest::mouseClick(form->Command1[3], Qt::LeftButton); }},
+        {"close box", [&] { qobject_cast<QMdiSubWindow*>(form->parentWidget())->close(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        ASSERT_TRUE(typePending(form->TDBGrid1, 0, "nn", QStringLiteral("abc")));
+        f.prompter.clear();
+        way.close();
+        ASSERT_EQ(f.prompter.asked().size(), 1u);
+        EXPECT_EQ(lastText(), QStringLiteral("数据输入有错误，请改正！"));
+        EXPECT_EQ(window->windows().find<Formdanjiashuru>(), form);
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_TRUE(window->panes().isShown(1));
+        EXPECT_TRUE(window->action(QStringLiteral("menu_daohang1"))->isChecked());
+        EXPECT_EQ(
+            project().readAll(QStringLiteral("jdanjiashuru1")).front().value(QStringLiteral("nn")).toInt(),
+            7);
+    }
+    ASSERT_TRUE(typePending(form->TDBGrid1, 0, "nn", QStringLiteral("8")));
+    QPointer<Formdanjiashuru> closing = form;
+    QTest::mouseClick(form->Command1[3], Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closing.isNull(); }));
+    EXPECT_EQ(project().readAll(QStringLiteral("jdanjiashuru1")).front().value(QStringLiteral("nn")).toInt(),
+              8);
 }
 
 // Beside both navigators on a large and a small screen the window shows the sample unit prices and
