@@ -489,8 +489,10 @@ bool WriteAsWindowCloses(QWidget* window, Prompter& prompter, const std::functio
                 Prompter::Icon::Exclamation, Prompter::Buttons::RetryDiscardCancel);
             if (answer == Prompter::Answer::Retry) continue;
             if (answer != Prompter::Answer::Discard) return false;
-            if (window)
+            if (window) {
                 for (DataBinding* binding : window->findChildren<DataBinding*>()) binding->dropPendingEdits();
+                for (DataGrid* grid : window->findChildren<DataGrid*>()) grid->dropNewRow();
+            }
             return true;
         }
     }
@@ -498,9 +500,14 @@ bool WriteAsWindowCloses(QWidget* window, Prompter& prompter, const std::functio
 
 bool WriteClosingWindow(QWidget* window, Prompter& prompter) {
     if (!window) return true;
-    // A cell still being typed into ends as leaving it would end it; a refusal has been shown.
-    for (DataGrid* grid : window->findChildren<DataGrid*>())
-        if (!grid->commitEditor()) return false;
+    // A cell still being typed into ends as leaving it would end it; a refusal has been shown. A row
+    // of a new-row line that the file refuses is asked about as any other write.
+    for (DataGrid* grid : window->findChildren<DataGrid*>()) {
+        bool stored = true;
+        if (!WriteAsWindowCloses(window, prompter, [grid, &stored] { stored = grid->storeEditor(); }))
+            return false;
+        if (!stored) return false;
+    }
     for (DataBinding* binding : window->findChildren<DataBinding*>()) {
         try {
             if (!WriteAsWindowCloses(window, prompter, [binding] { binding->submit(); })) return false;

@@ -212,13 +212,14 @@ class DataBinding : public QObject {
 
 // Writes a closing window's edits through write(). When the file refuses them (busy, read-only, full)
 // the message names the cause and asks whether to try again, to close without the edits not yet
-// written (naming the window; they are dropped from every binding of the window), or to stay. A row
-// another program deleted is told, and the rest is written without its edits. True when the window
-// may close. A value refused is passed on to the caller.
+// written (naming the window; they are dropped from every binding of the window and from the new-row
+// lines of its grids), or to stay. A row another program deleted is told, and the rest is written
+// without its edits. True when the window may close. A value refused is passed on to the caller.
 bool WriteAsWindowCloses(QWidget* window, Prompter& prompter, const std::function<void()>& write);
-// A closing window's own edits: the cell being typed in each grid, then each binding's current row,
-// through WriteAsWindowCloses. A value refused is reported by its binding, and keeps the window open
-// when the window shows such failures. True when the window may close.
+// A closing window's own edits: the cell being typed in each grid with the row kept on its new-row
+// line, then each binding's current row, each through WriteAsWindowCloses. A value refused is
+// reported by its binding, and keeps the window open when the window shows such failures. True when
+// the window may close.
 bool WriteClosingWindow(QWidget* window, Prompter& prompter);
 // The caption of a window's messages: its title, else the program's name.
 QString MessageTitle(const QWidget* window);

@@ -11,9 +11,11 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QToolTip>
+#include <algorithm>
 
 #include "common/databinding.h"
 
@@ -43,6 +45,16 @@ bool holdsFigures(FieldKind kind) {
 class DataGrid::StyleModel : public QIdentityProxyModel {
   public:
     explicit StyleModel(DataGrid* grid) : QIdentityProxyModel(grid), grid_(grid) {}
+
+    void setSourceModel(QAbstractItemModel* source) override {
+        disconnect(appended_);
+        QIdentityProxyModel::setSourceModel(source);
+        // After the proxy's own handling, which has moved what stood on the new-row line below the
+        // added row.
+        if (source)
+            appended_ =
+                connect(source, &QAbstractItemModel::rowsInserted, this, &StyleModel::keepLineOnAddedRow);
+    }
 
     // The new-row line is one row more than the binding holds, with no row of the binding behind it.
     void setNewRowLine(bool on) {
@@ -83,8 +95,22 @@ class DataGrid::StyleModel : public QIdentityProxyModel {
         return QIdentityProxyModel::flags(index);
     }
 
+    // The values kept on the new-row line (the file refused their row) have changed.
+    void newRowChanged() {
+        if (!newRowLine_ || !sourceModel()) return;
+        const int line = sourceModel()->rowCount();
+        emit dataChanged(index(line, 0), index(line, columnCount() - 1));
+    }
+
     QVariant data(const QModelIndex& index, int role) const override {
-        if (isNewRowLine(index)) return QVariant();
+        if (isNewRowLine(index)) {
+            if (role != Qt::DisplayRole && role != Qt::EditRole) return QVariant();
+            const auto kept = grid_->newRow_.constFind(index.column());
+            if (kept == grid_->newRow_.constEnd()) return QVariant();
+            const QString text = DataBinding::displayText(*kept, FieldKind::Text);
+            return grid_->valueNames_.contains(index.column()) ? grid_->shownName(index.column(), text)
+                                                               : text;
+        }
         if ((role == Qt::DisplayRole || role == Qt::EditRole) && grid_->valueNames_.contains(index.column()))
             return grid_->shownName(index.column(), QIdentityProxyModel::data(index, role).toString());
         if (role == Qt::BackgroundRole && grid_->isRowSelected(index.row()))
@@ -120,8 +146,23 @@ class DataGrid::StyleModel : public QIdentityProxyModel {
     }
 
   private:
+    // A row added at the end while the new-row line is current is the row typed there: the current
+    // cell, its editor and the selection stay on it, and the line moves on below it. Otherwise the
+    // cell being typed would stand on the next new-row line, and Tab from it would leave the row.
+    void keepLineOnAddedRow(const QModelIndex& parent, int first, int last) {
+        if (parent.isValid() || !newRowLine_ || last != sourceModel()->rowCount() - 1) return;
+        QModelIndexList from, to;
+        for (const QModelIndex& index : persistentIndexList())
+            if (index.row() == last + 1) {
+                from << index;
+                to << this->index(first, index.column());
+            }
+        changePersistentIndexList(from, to);
+    }
+
     DataGrid* grid_;
     bool newRowLine_ = false;
+    QMetaObject::Connection appended_;
 };
 
 // Editors for value lists, the cell button, and the way every edit passes the grid's hooks.
@@ -285,6 +326,18 @@ class DataGrid::Delegate : public QStyledItemDelegate {
             }
         }
         return QStyledItemDelegate::editorEvent(event, model, option, index);
+    }
+
+    bool eventFilter(QObject* object, QEvent* event) override {
+        // The focus gone to the window's frame (a click on a button that takes none, as a button that
+        // closes the window) leaves the cell being typed as it is: the closing ends it, as the close
+        // box does, and the frame gives the focus back to it otherwise.
+        if (event->type() == QEvent::FocusOut) {
+            auto* editor = qobject_cast<QWidget*>(object);
+            QWidget* now = QApplication::focusWidget();
+            if (editor && now && now->isAncestorOf(editor)) return false;
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
     }
 
     static QRect buttonRect(const QRect& cell) {
@@ -480,13 +533,33 @@ bool DataGrid::reported(const std::function<bool()>& work) {
 }
 
 bool DataGrid::commitEditor() {
-    if (state() != QAbstractItemView::EditingState) return true;
-    QWidget* editor = indexWidget(currentIndex());
-    if (!editor) return true;
+    return reported([this] { return storeEditor(); });
+}
+
+bool DataGrid::storeEditor() {
     const int before = refusals_;
-    commitData(editor);
-    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    std::exception_ptr refused;
+    {
+        fileRefusal_ = &refused;
+        const auto done = qScopeGuard([this] { fileRefusal_ = nullptr; });
+        if (state() == QAbstractItemView::EditingState) {
+            if (QWidget* editor = indexWidget(currentIndex())) {
+                commitData(editor);
+                closeEditor(editor, QAbstractItemDelegate::NoHint);
+            }
+        }
+        // A row the file refused before is tried again, as if its cell were left once more.
+        if (!refused && refusals_ == before && binding_ && holdsNewRow())
+            reported([this] { return addNewRow(); });
+    }
+    if (refused) std::rethrow_exception(refused);
     return refusals_ == before;
+}
+
+void DataGrid::dropNewRow() {
+    if (!holdsNewRow()) return;
+    newRow_.clear();
+    styleModel_->newRowChanged();
 }
 
 bool DataGrid::commitCell(int row, int column, const QVariant& value) {
@@ -516,28 +589,54 @@ bool DataGrid::storeCell(int row, int column, const QVariant& value) {
 
 // The first value put into the new-row line stores the new row at once, holding that value; a
 // confirmed empty cell adds nothing. A value the row's field refuses is reported as any write is, and
-// the stored row stays current with the value pending.
+// the stored row stays current with the value pending. A row the file refuses keeps the value on the
+// line, with those typed there before.
 bool DataGrid::commitNewRow(int column, const QVariant& value) {
-    const int row = binding_->rowCount();
-    UpdateRequest request{row, column, value, QVariant()};
+    UpdateRequest request{binding_->rowCount(), column, value, newRow_.value(column)};
     if (beforeColUpdate) beforeColUpdate(request);
-    if (request.cancel) ++refusals_;
-    if (request.cancel || request.newValue.toString().isEmpty()) return false;
+    if (request.cancel) {
+        ++refusals_;
+        return false;
+    }
+    if (request.newValue.toString().isEmpty())
+        newRow_.remove(column);
+    else
+        newRow_.insert(column, request.newValue);
+    styleModel_->newRowChanged();
+    return addNewRow();
+}
+
+bool DataGrid::addNewRow() {
+    if (newRow_.isEmpty()) return false;
+    const int row = binding_->rowCount();
     try {
         binding_->addNew();
+    } catch (const FileRefusedError& e) {
+        ++refusals_;
+        if (fileRefusal_)
+            *fileRefusal_ = std::current_exception();
+        else
+            binding_->reportFailure(e);
+        return false;
     } catch (const std::exception& e) {
         ++refusals_;
+        newRow_.clear();
+        styleModel_->newRowChanged();
         binding_->reportFailure(e);
         return false;
     }
-    binding_->model()->edit(row, column, request.newValue);
+    QList<int> columns = newRow_.keys();
+    std::sort(columns.begin(), columns.end());
+    for (int column : std::as_const(columns)) binding_->model()->edit(row, column, newRow_.value(column));
+    newRow_.clear();
     try {
         binding_->submit();
     } catch (const std::exception& e) {
         ++refusals_;
         binding_->reportFailure(e);
     }
-    if (afterColUpdate) afterColUpdate(row, column);
+    if (afterColUpdate)
+        for (int column : std::as_const(columns)) afterColUpdate(row, column);
     if (afterInsert) afterInsert(row);
     return true;
 }
@@ -574,6 +673,11 @@ void DataGrid::keyPressEvent(QKeyEvent* event) {
 }
 
 bool DataGrid::dropRefusedRow() {
+    // On the new-row line: the values kept there since the file refused their row.
+    if (holdsNewRow() && currentIndex().isValid() && isNewRowLine(currentIndex().row())) {
+        dropNewRow();
+        return true;
+    }
     if (!binding_ || binding_->position() < 0) return false;
     BindingModel* rows = binding_->model();
     if (!rows->holdsRefusedValue(binding_->position())) return false;

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTableView>
 #include <QTimer>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -35,7 +36,9 @@ class DataGrid : public QTableView {
     void setAllowUpdate(bool allow) { allowUpdate_ = allow; }
     void setAllowDelete(bool allow) { allowDelete_ = allow; }
     // A new-row line under the last row: the first value typed into it stores a new row (the
-    // binding's addNew), which then runs afterInsert.
+    // binding's addNew), which then runs afterInsert. When the file refuses the row (busy, read-only,
+    // full), what was typed stays on the line, and is stored with the row when the line is typed into
+    // again, when the editor is committed, or when the window closes.
     void setAllowAddNew(bool allow);
     bool allowUpdate() const { return allowUpdate_; }
     bool allowAddNew() const { return allowAddNew_; }
@@ -107,10 +110,17 @@ class DataGrid : public QTableView {
     // Stores a value into a cell as if the user had typed it (runs the update hooks).
     bool commitCell(int row, int column, const QVariant& value);
     bool isEditing() const { return state() == QAbstractItemView::EditingState; }
-    // Stores what is being typed into a cell and closes its editor, as leaving the cell does. False
-    // when the value was refused (a hook cancelled it without handing back a value to put in its
-    // place, or its write failed and was reported).
+    // Stores what is being typed into a cell and closes its editor, as leaving the cell does, then a
+    // row kept on the new-row line. False when the value was refused (a hook cancelled it without
+    // handing back a value to put in its place, or its write failed and was reported).
     bool commitEditor();
+    // The same for a window that asks what to do when the file refuses a write (WriteAsWindowCloses):
+    // a row of the new-row line that the file refuses throws FileRefusedError, kept on the line.
+    bool storeEditor();
+    // Whether the new-row line keeps values typed into it that the file has not taken yet.
+    bool holdsNewRow() const { return !newRow_.isEmpty(); }
+    // Lets them go: a window closing without the edits the file refused.
+    void dropNewRow();
     // Deletes the current row as the Delete key does (runs the delete hook).
     bool deleteCurrentRow();
 
@@ -146,7 +156,8 @@ class DataGrid : public QTableView {
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
   private:
-    // Drops the current row's pending edits when one holds a value its field refuses; false when none.
+    // Drops the current row's pending edits when one holds a value its field refuses, or, on the
+    // new-row line, the values kept there; false when none.
     bool dropRefusedRow();
     // Runs a hook or a write; a failure becomes the binding's writeFailed and false.
     bool reported(const std::function<bool()>& work);
@@ -156,6 +167,7 @@ class DataGrid : public QTableView {
     void showTip();
     void startRowDrag(int row);
     bool commitNewRow(int column, const QVariant& value);
+    bool addNewRow();
     void showBindingRow();
     void showPastEnd();
 
@@ -189,6 +201,10 @@ class DataGrid : public QTableView {
     bool syncing_ = false;
     // Edits refused or failed so far: tells commitEditor whether the value it stored was taken.
     int refusals_ = 0;
+    // Values typed into the new-row line, by column, until the file takes the row.
+    QHash<int, QVariant> newRow_;
+    // Set while storeEditor runs: where a refusal of the file is kept to be thrown, not reported.
+    std::exception_ptr* fileRefusal_ = nullptr;
 
     friend class Delegate;
     friend class StyleModel;

@@ -51,6 +51,10 @@ QPushButton* namedButton(const QString& caption, const QString& name, QWidget* p
     return button;
 }
 
+void closesWindow(QPushButton* button) {
+    button->setFocusPolicy(Qt::TabFocus);
+}
+
 QWidget* upDownButtons(QLineEdit* box, const QString& name, const std::function<void(int delta)>& step) {
     auto* upDown = new QWidget(box->parentWidget());
     upDown->setObjectName(name);

@@ -33,6 +33,11 @@ QLabel* boldLabel(const QString& text, QWidget* parent);
 // press a button by accident.
 QPushButton* namedButton(const QString& caption, const QString& name, QWidget* parent);
 
+// A button that closes its window takes no focus from a click, only from Tab: the cell being typed
+// into is then ended by the window's closing, which keeps the window open over a value refused, as
+// the close box does, instead of by the click, which would have dropped the value first.
+void closesWindow(QPushButton* button);
+
 // The up-down beside a box: two small arrow buttons, named name_up and name_down, that step by +1
 // and -1 (held down, again and again). They never take the focus from the box.
 QWidget* upDownButtons(QLineEdit* box, const QString& name, const std::function<void(int delta)>& step);

@@ -152,6 +152,7 @@ QWidget* Formshuru::buildPage(int page) {
     }
     row->addStretch(1);
     add(PartCommand::Close);
+    closesWindow(Command[page][info.buttonIndex[static_cast<int>(PartCommand::Close)]]);
 
     QLabel* caption = gridCaption(QString::fromUtf8(info.gridTitle));
     caption->setObjectName(TDBGrid[page]->objectName() + QStringLiteral("Caption"));

@@ -158,7 +158,10 @@ QWidget* Formdanjiashuru::buildPage(Tab& tab, int index, const QString& masterCa
                                           QStringLiteral("Command%1_%2").arg(index + 1).arg(k), page);
         button->setMinimumWidth(950 / 15);
         (*tab.buttons)[k] = button;
-        if (k == 3) row->addSpacing(24);
+        if (k == 3) {
+            closesWindow(button);
+            row->addSpacing(24);
+        }
         row->addWidget(button);
     }
     row->addStretch(1);
@@ -377,11 +380,9 @@ void Formdanjiashuru::calculate(Tab& tab) {
 }
 
 void Formdanjiashuru::quit() {
+    // A window kept open (a value its field refuses) keeps its navigators too.
     auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
-    if (frame)
-        frame->close();
-    else
-        close();
+    if (!(frame ? frame->close() : close())) return;
     if (!ctx_.shell) return;
     ctx_.shell->setNavigatorChecked(1, false);
     ctx_.shell->setNavigatorChecked(2, false);

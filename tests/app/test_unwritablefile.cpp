@@ -142,6 +142,13 @@ class UnwritableFile : public test::MainWindowTest {
         EXPECT_TRUE(f.prompter.asked().empty());
         EXPECT_FALSE(f.ctx.ProjectDatabase);
     }
+    // How many items of part one carry the name.
+    int rowsNamed(const QString& name) {
+        int n = 0;
+        for (const Row& row : db().readAll(QStringLiteral("jianzhu")))
+            n += row.value(QStringLiteral("name")).toString() == name;
+        return n;
+    }
     static QWidget* frameOf(QWidget* w) {
         auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
         return sub ? sub : w;
@@ -483,6 +490,124 @@ TEST_F(UnwritableFile, ACancelledQuitLeavesThePanesWorking) {
     }
     EXPECT_TRUE(window->windows().find(QStringLiteral("Formdaohang1")));
     EXPECT_TRUE(window->windows().find(QStringLiteral("Formdaohang2")));
+}
+
+// A row still being typed into the new-row line of the items editor while another program holds the
+// file is asked about as any edit the file refuses, on every way of closing the window: 取消 keeps the
+// window with what was typed, 重试 once the file is free adds the row and goes on to the other
+// windows, 放弃 closes without it.
+TEST_F(UnwritableFile, ARowTypedIntoTheNewRowLineIsAskedAboutAndKeptUntilAnswered) {
+    const struct {
+        const char* how;
+        std::function<void(QWidget* w)> close;
+    } ways[] = {
+        {"close box", [&](QWidget* w) { frameOf(w)->close(); }},
+        {"关闭",
+         [&](QWidget* w) {
+             QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("Command1_4")), Qt::LeftButton);
+         }},
+        {"closing all windows", [&](QWidget*) { window->CloseChildForms(); }},
+    };
+    int round = 0;
+    for (const Refusal refusal : {Refusal::Reading, Refusal::Exclusive}) {
+        for (const auto& way : ways) {
+            SCOPED_TRACE(std::string(way.how) + " " + std::to_string(int(refusal)));
+            const QString typed = QStringLiteral("NEWROW%1").arg(++round);
+            QPointer<QWidget> w = open(kWindows[0]);
+            ASSERT_TRUE(w);
+            auto* grid = qobject_cast<DataGrid*>(kWindows[0].target(w));
+            const int line = grid->binding()->rowCount();
+            // Another window with an edit of its own, closed after the items editor.
+            QPointer<QWidget> mixes = open(kWindows[3]);
+            ASSERT_TRUE(mixes);
+            ASSERT_TRUE(type(kWindows[3], mixes, typed));
+            // Typed into the window the user works in.
+            w->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+            ASSERT_TRUE(test::typePending(grid, line, "name", typed));
+
+            auto refusing = std::make_unique<Refusing>(db(), refusal);
+            f.prompter.clear();
+            way.close(w);
+            EXPECT_EQ(questions(QStringLiteral("正被其他程序使用")), 1);
+            EXPECT_EQ(f.prompter.asked().size(), 1u) << "nothing else is asked";
+            ASSERT_TRUE(w);
+            EXPECT_EQ(window->windows().find(QStringLiteral("Formshuru")), w.data());
+            EXPECT_EQ(test::cellIndex(grid, line, "name").data().toString(), typed) << "kept on the line";
+
+            // 重试 while the file is still held asks again; once it is free the row goes in.
+            f.prompter.clear();
+            f.prompter.push(Answer::Retry);
+            f.prompter.push(Answer::Retry, [&] { refusing->release(); });
+            way.close(w);
+            EXPECT_EQ(questions(QStringLiteral("正被其他程序使用")), 2);
+            EXPECT_EQ(f.prompter.asked().size(), 2u) << "nothing else is asked";
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return !window->windows().find(QStringLiteral("Formshuru")); }));
+            EXPECT_EQ(rowsNamed(typed), 1);
+            if (QLatin1String(way.how) == QLatin1String("closing all windows")) {
+                EXPECT_FALSE(window->windows().find(QStringLiteral("Formhntshuru")));
+                EXPECT_EQ(stored(kWindows[3]), typed) << "the other window is written too";
+            } else {
+                ASSERT_TRUE(mixes);
+                frameOf(mixes)->close();
+            }
+
+            // 放弃 closes without the row, also once the other program has let go.
+            w = open(kWindows[0]);
+            ASSERT_TRUE(w);
+            grid = qobject_cast<DataGrid*>(kWindows[0].target(w));
+            w->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+            ASSERT_TRUE(test::typePending(grid, grid->binding()->rowCount(), "name", typed + u'x'));
+            refusing = std::make_unique<Refusing>(db(), refusal);
+            f.prompter.clear();
+            f.prompter.push(Answer::Discard);
+            way.close(w);
+            EXPECT_EQ(questions(QStringLiteral("正被其他程序使用")), 1);
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return !window->windows().find(QStringLiteral("Formshuru")); }));
+            refusing.reset();
+            EXPECT_EQ(rowsNamed(typed + u'x'), 0);
+        }
+    }
+}
+
+// Enter on the new-row line while another program holds the file says why and keeps what was typed on
+// the line: the window's close adds the row once the file is free, and Esc on the line lets it go.
+TEST_F(UnwritableFile, EnterOnTheNewRowLineKeepsARowTheFileRefuses) {
+    for (const bool dropped : {false, true}) {
+        SCOPED_TRACE(dropped ? "Esc" : "closed");
+        const QString typed = dropped ? QStringLiteral("DROPPED") : QStringLiteral("ENTERED");
+        QPointer<QWidget> w = open(kWindows[0]);
+        ASSERT_TRUE(w);
+        auto* grid = qobject_cast<DataGrid*>(kWindows[0].target(w));
+        const int line = grid->binding()->rowCount();
+        QWidget* editor = test::typePending(grid, line, "name", typed);
+        ASSERT_TRUE(editor);
+        auto refusing = std::make_unique<Refusing>(db(), Refusal::Reading);
+        f.prompter.clear();
+        // The message takes the focus from the editor, as a message box does: that stores nothing again.
+        f.prompter.push(Answer::Ok,
+                        [&] { w->findChild<QPushButton*>(QStringLiteral("Command1_0"))->setFocus(); });
+        test::confirm(editor);
+        ASSERT_EQ(f.prompter.asked().size(), 1u);
+        EXPECT_TRUE(f.prompter.asked().front().text.contains(QStringLiteral("正被其他程序使用")));
+        EXPECT_EQ(f.prompter.asked().front().buttons, Prompter::Buttons::Ok);
+        EXPECT_EQ(test::cellIndex(grid, line, "name").data().toString(), typed);
+        EXPECT_EQ(rowsNamed(typed), 0);
+        refusing.reset();
+        if (dropped) {
+            test::clickCell(grid, line, "name");
+            QTest::keyClick(grid, Qt::Key_Escape);
+            EXPECT_EQ(test::cellIndex(grid, line, "name").data().toString(), QString());
+        }
+        f.prompter.clear();
+        frameOf(w)->close();
+        EXPECT_TRUE(f.prompter.asked().empty());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window->windows().find(QStringLiteral("Formshuru")); }));
+        EXPECT_EQ(rowsNamed(typed), dropped ? 0 : 1);
+    }
 }
 
 }  // namespace

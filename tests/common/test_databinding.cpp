@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -8,8 +9,10 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <vector>
 
 #include "common/databinding.h"
+#include "support/fixtures.h"
 
 using namespace zv;
 
@@ -134,6 +137,32 @@ TEST_F(DataBindingTest, TextThatIsNotANumberIsRefusedAndKept) {
     binding->setValue(QStringLiteral("price"), QString());
     binding->moveNext();
     EXPECT_TRUE(stored(0, "price").isNull()) << "an emptied number is NULL, never text";
+}
+
+// A row's write that waits for a file another program holds shows the hourglass while it waits; the
+// row is written once the other program lets go, and the cursor is the normal one again.
+TEST_F(DataBindingTest, TheHourglassShowsWhileARowsWriteWaitsForABusyFile) {
+    auto* name = new QLineEdit(window.get());
+    binding->bind(name, QStringLiteral("mc"));
+    binding->refresh();
+    window->show();
+    name->selectAll();
+    QTest::keyClicks(name, "gravel");
+    test::PlainConnection other(db->path());
+    other.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    std::vector<bool> hourglass;
+    {
+        test::BusyWaitWatch watch(*db, [&](int before) {
+            const QCursor* cursor = QApplication::overrideCursor();
+            hourglass.push_back(cursor && cursor->shape() == Qt::WaitCursor);
+            if (before == 1) other.exec(QStringLiteral("ROLLBACK"));
+            return true;
+        });
+        binding->moveNext();
+    }
+    EXPECT_EQ(hourglass, (std::vector<bool>{true, true}));
+    EXPECT_EQ(stored(0, "mc").toString(), QStringLiteral("gravel"));
+    EXPECT_FALSE(QApplication::overrideCursor());
 }
 
 TEST_F(DataBindingTest, AWholeNumberBeyondItsFieldIsRefused) {

@@ -184,6 +184,30 @@ TEST_F(DataGridTest, ClosingTheWindowEndsTheCellBeingTypedInto) {
     }
 }
 
+// Esc on a cell that took two values its field refuses puts back the value the file holds, not the
+// first text refused; so does Esc in the cell's editor.
+TEST_F(DataGridTest, EscAfterTwoRefusedValuesPutsBackTheStoredValue) {
+    for (const bool inEditor : {false, true}) {
+        SCOPED_TRACE(inEditor ? "in the editor" : "on the row");
+        ASSERT_TRUE(typeInto(grid, 0, "price", QStringLiteral("abc")));
+        ASSERT_TRUE(typeInto(grid, 0, "price", QStringLiteral("xyz")));
+        ASSERT_EQ(cellIndex(grid, 0, "price").data().toString(), QStringLiteral("xyz"));
+        if (inEditor) {
+            QPointer<QWidget> editor = openEditor(grid, 0, fieldColumn(grid, "price"));
+            ASSERT_TRUE(editor);
+            QTest::keyClick(editor, Qt::Key_Escape);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return editor.isNull() || !editor->isVisible(); }));
+        } else {
+            clickCell(grid, 0, "price");
+            QTest::keyClick(grid, Qt::Key_Escape);
+        }
+        EXPECT_EQ(cellIndex(grid, 0, "price").data().toString(), QStringLiteral("12.5"));
+        EXPECT_FALSE(binding->model()->isDirty(0));
+        clickCell(grid, 1, "price");
+        EXPECT_EQ(stored(0, "price").toDouble(), 12.5);
+    }
+}
+
 TEST_F(DataGridTest, ValueListsRowStylesAndTips) {
     grid->setValueList(2, {QStringLiteral("m3"), QStringLiteral("t"), QStringLiteral("kg")});
     auto* combo = openList(grid, 2, 2);

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <functional>
 
 #include "app/appearance.h"
@@ -391,6 +392,47 @@ TEST_F(PartEditor, ARowTypedOnTheNewRowLineStaysWhereItWasTyped) {
     clickCell(grid(0), 0, "name");
     EXPECT_EQ(stored("jianzhu", "xu"), (QStringList{"1", "2", "2", "3", "4", "5"}));
     EXPECT_EQ(stored("jianzhu", "name")[2], QStringLiteral("编号二"));
+}
+
+// An item typed across the new-row line with Tab (or Shift+Tab from its last cell) is one row holding
+// every value typed, on each page, in an empty table and below rows: after the first value the keys
+// move within the row that value added.
+TEST_F(PartEditor, AnItemTypedAcrossTheNewRowLineWithTabIsOneRow) {
+    using Cells = std::vector<std::pair<const char*, QString>>;
+    const Cells building{
+        {"bianhao", "一"}, {"name", "主体工程"}, {"unit", "m3"}, {"num", "12.5"}, {"hao", "7"}};
+    const Cells install{{"bianhao", "一"}, {"name", "主体工程"}, {"unit", "台"},
+                        {"num", "3"},      {"unitprice", "800"}, {"hao", "7"}};
+    const Cells independent{{"bianhao", "一"}, {"name", "主体工程"}, {"unit", "元"}, {"gongshi", "A*0.01"}};
+    const Cells* items[] = {&building, &install, &install, &building, &independent};
+    open();
+    for (int page = 0; page < kPartPages; ++page) {
+        const QString table = QString::fromLatin1(partPage(page).table);
+        showPage(page);
+        for (const bool backwards : {false, true}) {
+            for (const bool empty : {true, false}) {
+                SCOPED_TRACE(std::to_string(page) + (backwards ? " Shift+Tab" : " Tab") +
+                             (empty ? " empty" : " below rows"));
+                if (empty)
+                    project().exec(QStringLiteral("DELETE FROM ") + table);
+                else
+                    seed(table, numbered(2));
+                press(page, PartCommand::Sort);  // reads the page again
+                const int before = project().count(table);
+                const int line = form->Data[page]->rowCount();
+                ASSERT_TRUE(grid(page)->isNewRowLine(line));
+                Cells order = *items[page];
+                if (backwards) std::reverse(order.begin(), order.end());
+                typeAcross(grid(page), line, order, backwards);
+                // Leaving the row for the new-row line writes it.
+                clickCell(grid(page), form->Data[page]->rowCount(), "name");
+                ASSERT_EQ(project().count(table), before + 1);
+                const Row added = project().readAll(table).back();
+                for (const auto& [field, text] : *items[page])
+                    EXPECT_EQ(added.value(QString::fromLatin1(field)).toString(), text) << field;
+            }
+        }
+    }
 }
 
 TEST_F(PartEditor, StandardItemsAndParameterDialogsOnPagesFourAndFive) {

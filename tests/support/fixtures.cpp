@@ -1,11 +1,13 @@
 #include "support/fixtures.h"
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <atomic>
@@ -106,6 +108,23 @@ void FileHeldByAnother::release() {
     reader_->exec(QStringLiteral("ROLLBACK"));
     reader_.reset();
     writer_.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(busyTimeout_));
+}
+
+BusyWaitWatch::BusyWaitWatch(Database& db, std::function<bool(int before)> check)
+    : db_(db), check_(std::move(check)) {
+    QSqlQuery timeout = db_.exec(QStringLiteral("PRAGMA busy_timeout"));
+    if (timeout.next()) busyTimeout_ = timeout.value(0).toInt();
+    const QVariant native = db_.handle().driver()->handle();
+    if (qstrcmp(native.typeName(), "sqlite3*") != 0) throw std::runtime_error("no SQLite connection");
+    sqlite3* connection = *static_cast<sqlite3* const*>(native.constData());
+    sqlite3_busy_handler(
+        connection,
+        [](void* watch, int before) { return static_cast<BusyWaitWatch*>(watch)->check_(before) ? 1 : 0; },
+        this);
+}
+
+BusyWaitWatch::~BusyWaitWatch() {
+    db_.setBusyTimeout(busyTimeout_);
 }
 
 QByteArray contents(const QString& path) {

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 #include "common/appcontext.h"
@@ -73,6 +74,23 @@ class FileHeldByAnother {
     Database& writer_;
     int busyTimeout_ = 0;
     std::unique_ptr<PlainConnection> reader_;
+};
+
+// Each wait of a connection for a file another program holds runs the check, in the place of the busy
+// timeout and on the thread that waits: what the program shows while it waits. The check is given
+// how many times it ran before and returns whether to try again; until the end of the scope, after
+// which the busy timeout is the one before.
+class BusyWaitWatch {
+  public:
+    BusyWaitWatch(Database& db, std::function<bool(int before)> check);
+    ~BusyWaitWatch();
+    BusyWaitWatch(const BusyWaitWatch&) = delete;
+    BusyWaitWatch& operator=(const BusyWaitWatch&) = delete;
+
+  private:
+    Database& db_;
+    int busyTimeout_ = 0;
+    std::function<bool(int)> check_;
 };
 
 // A file's bytes (empty when it cannot be read), and a file written with the given bytes.

@@ -110,6 +110,27 @@ QWidget* typePending(DataGrid* grid, int row, const char* field, const QString& 
     return replaceText(grid, cellIndex(grid, row, field), text);
 }
 
+void typeAcross(DataGrid* grid, int row, const std::vector<std::pair<const char*, QString>>& cells,
+                bool backwards) {
+    if (cells.empty()) return;
+    ASSERT_TRUE(openEditor(grid, row, cells.front().first)) << cells.front().first;
+    for (size_t k = 0; k < cells.size(); ++k) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return grid->isEditing(); })) << cells[k].first;
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_TRUE(editor);
+        auto* combo = qobject_cast<QComboBox*>(editor);
+        typeText(combo && combo->lineEdit() ? combo->lineEdit() : editor, cells[k].second);
+        if (k + 1 == cells.size()) {
+            confirm(editor);
+            return;
+        }
+        // Shift+Tab arrives as Backtab, as the platform delivers it.
+        QTest::keyClick(editor, backwards ? Qt::Key_Backtab : Qt::Key_Tab,
+                        backwards ? Qt::ShiftModifier : Qt::NoModifier);
+        QApplication::processEvents();
+    }
+}
+
 void commitFromInputMethod(QWidget* target, const QString& text) {
     QInputMethodEvent commit;
     commit.setCommitString(text);

@@ -3,6 +3,8 @@
 #include <QModelIndex>
 #include <QPoint>
 #include <QString>
+#include <utility>
+#include <vector>
 
 class QComboBox;
 class QWidget;
@@ -45,6 +47,12 @@ bool typeInto(DataGrid* grid, int row, const char* field, const QString& text);
 // Opens the cell's editor and replaces its whole text, leaving the editor open: a value still being
 // typed. The editor, or null when no text editor opened.
 QWidget* typePending(DataGrid* grid, int row, const char* field, const QString& text);
+
+// Types a value into each named cell of a row in turn as the user does: the first cell's editor opened,
+// then each value typed into the editor that has the focus and followed by Tab (Shift+Tab when
+// backwards), the last one by Return. The cells are named in the order Tab reaches them.
+void typeAcross(DataGrid* grid, int row, const std::vector<std::pair<const char*, QString>>& cells,
+                bool backwards = false);
 
 // Text other than Latin-1 arrives as an input method's commit, not as key presses.
 void commitFromInputMethod(QWidget* target, const QString& text);

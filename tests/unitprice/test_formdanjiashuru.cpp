@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
@@ -18,6 +19,8 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <functional>
 
 #include "app/appearance.h"
 #include "app/mainwindowfixture.h"
@@ -305,6 +308,56 @@ TEST_F(UnitPriceWindow, AUnitPriceTypedIntoTheNewRowLineGetsItsBlankLines) {
     EXPECT_TRUE(typeInto(master, 1, "nn", QStringLiteral("abc")));
     EXPECT_EQ(cell(master, 1, "nn"), QStringLiteral("1"));
     EXPECT_EQ(lastText(), QStringLiteral("数据输入有错误，请改正！"));
+}
+
+// A unit price typed across a master grid's new-row line with Tab, or Shift+Tab from its last cell, is
+// one unit price holding every value, with its blank lines, in an empty list and below unit prices.
+TEST_F(UnitPriceWindow, AUnitPriceTypedAcrossTheNewRowLineWithTabIsOne) {
+    using Cells = std::vector<std::pair<const char*, QString>>;
+    const struct {
+        DataGrid* master;
+        const char* table;
+        const char* lineTable;
+        size_t lines;
+        Cells cells;
+    } tabs[] = {{form->TDBGrid1, "jdanjiashuru1", "jdanjiashuru2", 5, {{"nn", "3"}, {"name", "坝体混凝土"}}},
+                {form->TDBGrid3,
+                 "adanjiashuru1",
+                 "adanjiashuru2",
+                 9,
+                 {{"nn", "4"}, {"name", "水轮机安装"}, {"de", "g01001"}, {"xs", "2"}}}};
+    for (const auto& tab : tabs) {
+        if (tab.master == form->TDBGrid3) showInstallationTab();
+        const QString table = QString::fromLatin1(tab.table);
+        for (const bool backwards : {false, true}) {
+            for (const bool empty : {true, false}) {
+                SCOPED_TRACE(std::string(tab.table) + (backwards ? " Shift+Tab" : " Tab") +
+                             (empty ? " empty" : " below rows"));
+                if (empty)
+                    project().exec(QStringLiteral("DELETE FROM ") + table);
+                else
+                    project().addRow(table, {{QStringLiteral("nn"), 99}});
+                QTest::mouseClick(tab.master == form->TDBGrid1 ? form->Command1[1] : form->Command2[1],
+                                  Qt::LeftButton);  // 刷新
+                const int before = project().count(table);
+                const int line = tab.master->binding()->rowCount();
+                ASSERT_TRUE(tab.master->isNewRowLine(line));
+                Cells order = tab.cells;
+                if (backwards) std::reverse(order.begin(), order.end());
+                typeAcross(tab.master, line, order, backwards);
+                // Leaving the row for the new-row line writes it.
+                clickCell(tab.master, tab.master->binding()->rowCount(), "name");
+                ASSERT_EQ(project().count(table), before + 1);
+                const Row added = project().readAll(table).back();
+                for (const auto& [field, text] : tab.cells)
+                    EXPECT_EQ(added.value(QString::fromLatin1(field)).toString(), text) << field;
+                EXPECT_EQ(linesOf(QString::fromLatin1(tab.lineTable),
+                                  added.value(QStringLiteral("id")).toLongLong())
+                              .size(),
+                          tab.lines);
+            }
+        }
+    }
 }
 
 TEST_F(UnitPriceWindow, QuotaLinesTakeReferencesCoefficientsAndMixes) {
@@ -806,6 +859,41 @@ TEST_F(UnitPriceWindow, RefreshPopupAndQuit) {
     trigger(QStringLiteral("menugongchengshuru"));
     EXPECT_TRUE(window->windows().find<Formdanjiashuru>());
     EXPECT_TRUE(window->panes().isShown(1));
+}
+
+// 退出 over a value its field refuses, still in its cell, keeps the window with its message as the close
+// box does, and the navigators with it; once the value is put right, 退出 closes.
+TEST_F(UnitPriceWindow, QuitOverAValueItsFieldRefusesKeepsTheWindow) {
+    seedBuilding(7, kFee, {});
+    QTest::mouseClick(form->Command1[1], Qt::LeftButton);
+    const struct {
+        const char* how;
+        std::function<void()> close;
+    } ways[] = {
+        {"退出", [&] { QTest::mouseClick(form->Command1[3], Qt::LeftButton); }},
+        {"close box", [&] { qobject_cast<QMdiSubWindow*>(form->parentWidget())->close(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        ASSERT_TRUE(typePending(form->TDBGrid1, 0, "nn", QStringLiteral("abc")));
+        f.prompter.clear();
+        way.close();
+        ASSERT_EQ(f.prompter.asked().size(), 1u);
+        EXPECT_EQ(lastText(), QStringLiteral("数据输入有错误，请改正！"));
+        EXPECT_EQ(window->windows().find<Formdanjiashuru>(), form);
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_TRUE(window->panes().isShown(1));
+        EXPECT_TRUE(window->action(QStringLiteral("menu_daohang1"))->isChecked());
+        EXPECT_EQ(
+            project().readAll(QStringLiteral("jdanjiashuru1")).front().value(QStringLiteral("nn")).toInt(),
+            7);
+    }
+    ASSERT_TRUE(typePending(form->TDBGrid1, 0, "nn", QStringLiteral("8")));
+    QPointer<Formdanjiashuru> closing = form;
+    QTest::mouseClick(form->Command1[3], Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closing.isNull(); }));
+    EXPECT_EQ(project().readAll(QStringLiteral("jdanjiashuru1")).front().value(QStringLiteral("nn")).toInt(),
+              8);
 }
 
 // Beside both navigators on a large and a small screen the window shows the sample unit prices and
