@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <utility>
 
 #include "common/appcontext.h"
@@ -105,7 +106,25 @@ bool WindowRegistry::closeAll() {
 
 bool WindowRegistry::writeBeforeEnd(Prompter* prompter) const {
     for (QWidget* window : windows()) {
-        for (DataGrid* grid : window->findChildren<DataGrid*>()) grid->commitEditor();
+        // Asked when there is someone to ask; otherwise what the file refused goes, and nothing is left
+        // to write later. The file will not be let go while the program ends: no later write waits.
+        const auto writeOrLetGo = [&](const std::function<void()>& write, const std::function<void()>& letGo,
+                                      Database* db) {
+            if (prompter) return WriteAsWindowCloses(window, *prompter, write);
+            try {
+                write();
+            } catch (const FileRefusedError&) {
+                letGo();
+                if (db) db->setBusyTimeout(0);
+            }
+            return true;
+        };
+        // The cell being typed, and a row kept on a new-row line; a value its field refuses has been
+        // shown and cannot be stored as the program ends.
+        for (DataGrid* grid : window->findChildren<DataGrid*>())
+            if (!writeOrLetGo([grid] { grid->storeEditor(); }, [grid] { grid->dropNewRow(); },
+                              grid->binding() ? grid->binding()->database() : nullptr))
+                return false;
         for (DataBinding* binding : window->findChildren<DataBinding*>()) {
             const auto write = [binding] {
                 try {
@@ -117,18 +136,8 @@ bool WindowRegistry::writeBeforeEnd(Prompter* prompter) const {
                     binding->dropPendingEdits();
                 }
             };
-            if (prompter) {
-                if (!WriteAsWindowCloses(window, *prompter, write)) return false;
-                continue;
-            }
-            try {
-                write();
-            } catch (const FileRefusedError&) {
-                // Nobody to ask: what the file refused goes, and nothing is left to write later. The
-                // file will not be let go while the program ends: no later write waits for it again.
-                binding->dropPendingEdits();
-                if (Database* db = binding->database()) db->setBusyTimeout(0);
-            }
+            if (!writeOrLetGo(write, [binding] { binding->dropPendingEdits(); }, binding->database()))
+                return false;
         }
     }
     return true;

@@ -573,6 +573,42 @@ TEST_F(UnwritableFile, ARowTypedIntoTheNewRowLineIsAskedAboutAndKeptUntilAnswere
     }
 }
 
+// 文件→退出 with a row typed into the new-row line of the items editor while another program holds
+// the file: asked as any other edit. 取消 stays with the text on the line, 重试 once the file is free
+// stores the row as the program ends.
+TEST_F(UnwritableFile, QuittingWithARowOnTheNewRowLineAsksAboutIt) {
+    const QString project = f.ctx.ProjectPath;
+    const QString typed = QStringLiteral("ENDROW");
+    QPointer<QWidget> w = open(kWindows[0]);
+    ASSERT_TRUE(w);
+    auto* grid = qobject_cast<DataGrid*>(kWindows[0].target(w));
+    const int line = grid->binding()->rowCount();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    ASSERT_TRUE(test::typePending(grid, line, "name", typed));
+
+    auto refusing = std::make_unique<Refusing>(db(), Refusal::Reading);
+    f.prompter.clear();
+    f.prompter.push(Answer::Yes);
+    f.prompter.push(Answer::Cancel);
+    trigger(QStringLiteral("menutuichu"));
+    EXPECT_EQ(questions(QStringLiteral("正被其他程序使用")), 1);
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(f.ctx.ProjectDatabase);
+    EXPECT_EQ(test::cellIndex(grid, line, "name").data().toString(), typed) << "kept on the line";
+
+    f.prompter.clear();
+    f.prompter.push(Answer::Yes);
+    f.prompter.push(Answer::Retry, [&] { refusing->release(); });
+    trigger(QStringLiteral("menutuichu"));
+    EXPECT_EQ(questions(QStringLiteral("正被其他程序使用")), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w; }));
+    int stored = 0;
+    for (const Row& row : Database::open(project)->readAll(QStringLiteral("jianzhu")))
+        stored += row.value(QStringLiteral("name")).toString() == typed;
+    EXPECT_EQ(stored, 1);
+}
+
 // Enter on the new-row line while another program holds the file says why and keeps what was typed on
 // the line: the window's close adds the row once the file is free, and Esc on the line lets it go.
 TEST_F(UnwritableFile, EnterOnTheNewRowLineKeepsARowTheFileRefuses) {
