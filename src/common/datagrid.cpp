@@ -332,10 +332,14 @@ class DataGrid::Delegate : public QStyledItemDelegate {
         // The focus gone to the window's frame (a click on a button that takes none, as a button that
         // closes the window) leaves the cell being typed as it is: the closing ends it, as the close
         // box does, and the frame gives the focus back to it otherwise.
+        // Nor does a question the program asks in a box of its own (是否关闭…?): the command that
+        // asks it writes the cell once answered, or the user comes back to it.
         if (event->type() == QEvent::FocusOut) {
             auto* editor = qobject_cast<QWidget*>(object);
             QWidget* now = QApplication::focusWidget();
             if (editor && now && now->isAncestorOf(editor)) return false;
+            QWidget* modal = QApplication::activeModalWidget();
+            if (editor && modal && !modal->isAncestorOf(editor)) return false;
         }
         return QStyledItemDelegate::eventFilter(object, event);
     }

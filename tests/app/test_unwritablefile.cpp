@@ -589,10 +589,18 @@ TEST_F(UnwritableFile, QuittingWithARowOnTheNewRowLineAsksAboutIt) {
 
     auto refusing = std::make_unique<Refusing>(db(), Refusal::Reading);
     f.prompter.clear();
-    f.prompter.push(Answer::Yes);
+    // 是否关闭…? is a box of its own that takes the focus from the cell, as the real question does.
+    f.prompter.push(Answer::Yes, [] {
+        QDialog box;
+        box.setModal(true);
+        box.show();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&box));
+        QCoreApplication::processEvents();
+    });
     f.prompter.push(Answer::Cancel);
     trigger(QStringLiteral("menutuichu"));
     EXPECT_EQ(questions(QStringLiteral("正被其他程序使用")), 1);
+    EXPECT_EQ(f.prompter.asked().size(), 2u) << "nothing but the two questions";
     ASSERT_TRUE(w);
     EXPECT_TRUE(f.ctx.ProjectDatabase);
     EXPECT_EQ(test::cellIndex(grid, line, "name").data().toString(), typed) << "kept on the line";
