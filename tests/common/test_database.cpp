@@ -333,6 +333,8 @@ TEST(DatabaseOpen, AProjectWhoseSchemaRunsExpressionsOfItsOwnIsRefused) {
         const QString path = dir.filePath(QStringLiteral("foreign.mdb"));
         {
             test::PlainConnection other(path);
+            for (const QString& table : Database::projectTables())
+                other.exec(QStringLiteral("CREATE TABLE %1 (x)").arg(table));
             other.exec(QStringLiteral("CREATE TABLE cl (mc TEXT)"));
             other.exec(QString::fromUtf8(c.sql));
         }
