@@ -59,6 +59,14 @@ struct AppContext {
     // window. The program sets it at start-up: the unit prices sit below the reports.
     std::function<void(AppContext&, bool building, const QVariant& number)> ShowUnitPriceSheet;
 
+    // The failures the calculations have shown since the total calculation or the runner last
+    // cleared it, and whether one stopped a calculation before it stored its results.
+    struct CalculationReport {
+        int failures = 0;
+        bool stopped = false;
+    };
+    CalculationReport calculationReport;
+
     Prompter& prompter;
     FileChooser& fileChooser;
     Settings settings;

@@ -33,33 +33,83 @@ class SharedDatabaseReads {
 };
 
 // The trap around every calculation run: the shared databases read as one run (SharedDatabaseReads)
-// and any failure caught. The cause of the failure, or nothing when the work ended normally.
+// and any failure caught. The failure, or null when the work ended normally.
 template <typename Work>
-std::optional<QString> TrapFailure(AppContext& ctx, Work&& work) {
+std::exception_ptr TrapFailure(AppContext& ctx, Work&& work) {
     try {
         SharedDatabaseReads reads(ctx);
         work();
         reads.end();
-        return std::nullopt;
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
+        return nullptr;
     } catch (...) {
-        return QString();
+        return std::current_exception();
     }
+}
+
+// What a trapped failure tells the user: a refusal by the file names the file and its cause, since
+// the input is not to blame; any other failure gets the calculation's own text.
+inline QString FailureText(const std::exception_ptr& failure, const QString& otherwise) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        return FailureText(e, otherwise);
+    } catch (...) {
+        return otherwise;
+    }
+}
+
+// The same with the general message of an operation that failed: "操作出错! " and the reason.
+inline QString OperationFailedText(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        return OperationFailedText(e);
+    } catch (...) {
+        return QStringLiteral("操作出错! ");
+    }
+}
+
+// Whether a failure caught inside a calculation ends the run that holds the project's transaction:
+// a refusal by the file, after which no later write of the run can be stored (or SQLite has rolled
+// the transaction back already). Such a failure goes on up to the run, which reports it once; any
+// other is reported where it was caught and the run goes on.
+inline bool EndsTheRun(AppContext& ctx, const std::exception_ptr& failure) {
+    if (!ctx.ProjectDatabase || !ctx.ProjectDatabase->holdsTransaction()) return false;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const FileRefusedError&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// Shows a calculation's failure and counts it in the context's report. stopped: the calculation
+// ended before it stored its results, so the ones that read them should not run.
+inline void ReportCalculationFailure(AppContext& ctx, const QString& title, const QString& text,
+                                     bool stopped) {
+    ++ctx.calculationReport.failures;
+    if (stopped) ctx.calculationReport.stopped = true;
+    ctx.prompter.critical(title, text);
 }
 
 // One calculation step, run the way every calculation runs: the hourglass while it works, inside
 // TrapFailure; on any failure the normal cursor comes back first, then a critical message with the
-// step's own title and text, and the caller goes on with its next step. False when the step failed.
+// step's own title and text (the file's cause when the file refused), and the caller goes on with
+// its next step. Inside a run that holds the project's transaction, a failure that ends the run is
+// passed on to it instead. False when the step failed.
 template <typename Work>
 bool RunCalculation(AppContext& ctx, const QString& title, const QString& text, Work&& work) {
-    std::optional<QString> failure;
+    std::exception_ptr failure;
     {
         WaitCursor wait;
         failure = TrapFailure(ctx, work);
     }
-    if (failure) ctx.prompter.critical(title, text);
-    return !failure;
+    if (!failure) return true;
+    if (EndsTheRun(ctx, failure)) std::rethrow_exception(failure);
+    const bool insideRun = ctx.ProjectDatabase && ctx.ProjectDatabase->holdsTransaction();
+    ReportCalculationFailure(ctx, title, FailureText(failure, text), !insideRun);
+    return false;
 }
 
 // The open project's database; a step that needs one fails when no project is open.

@@ -30,13 +30,17 @@ QString nextConnectionName() {
 // were refused.
 std::optional<FileRefusedError::Cause> fileCause(const QSqlError& error) {
     bool number = false;
-    const int code = error.nativeErrorCode().toInt(&number) & 0xff;
+    const int code = error.nativeErrorCode().toInt(&number);
     if (!number) return std::nullopt;
-    switch (code) {
+    // The extended codes name the same refusals more closely: the primary code decides.
+    switch (code & 0xff) {
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
             return FileRefusedError::Cause::Busy;
         case SQLITE_READONLY:
+            // The file moved or deleted under an open connection is refused as read-only by SQLite.
+            if (code == SQLITE_READONLY_DBMOVED) return FileRefusedError::Cause::Moved;
+            return FileRefusedError::Cause::ReadOnly;
         case SQLITE_PERM:
             return FileRefusedError::Cause::ReadOnly;
         case SQLITE_FULL:
@@ -54,9 +58,16 @@ std::optional<FileRefusedError::Cause> fileCause(const QSqlError& error) {
 // A failure the file refused (busy, read-only, full) names the file and its cause; any other is told
 // by SQLite's reason, after what was being done when the caller names it. A statement's text is no
 // message for a user, so it is never part of one.
+std::exception_ptr failure(const QString& path, const QSqlError& error, const QString& what = QString()) {
+    if (const auto cause = fileCause(error))
+        return std::make_exception_ptr(FileRefusedError(path, *cause, error.databaseText()));
+    return std::make_exception_ptr(
+        DbError((what.isEmpty() ? error.text() : what + QStringLiteral(": ") + error.text()).toStdString()));
+}
+
+// A failure before the connection is ready: it holds no transaction yet.
 [[noreturn]] void fail(const QString& path, const QSqlError& error, const QString& what = QString()) {
-    if (const auto cause = fileCause(error)) throw FileRefusedError(path, *cause, error.databaseText());
-    throw DbError((what.isEmpty() ? error.text() : what + QStringLiteral(": ") + error.text()).toStdString());
+    std::rethrow_exception(failure(path, error, what));
 }
 
 QString orderClause(const QString& orderBy) {
@@ -173,6 +184,9 @@ QString refusalText(const QString& path, FileRefusedError::Cause cause, const QS
         case FileRefusedError::Cause::Full:
             what = QStringLiteral("所在的磁盘已满");
             break;
+        case FileRefusedError::Cause::Moved:
+            what = QStringLiteral("已被移动或删除");
+            break;
         case FileRefusedError::Cause::Other:
             what = QStringLiteral("无法读写（%1）").arg(reason);
             break;
@@ -230,10 +244,8 @@ std::unique_ptr<Database> Database::open(const QString& path, Access access) {
             if (access == Access::ReadOnly) options += QStringLiteral(";QSQLITE_OPEN_READONLY");
         }
         handle.setConnectOptions(options);
-        if (!handle.open())
-            fail(path, handle.lastError(),
-                 QStringLiteral("无法打开数据库 %1").arg(QDir::toNativeSeparators(path)));
-        hardenConnection(handle, path);
+        db->access_ = access;
+        db->connect();
     }
     // SQLite opens any file lazily; reading the schema is what tells a database from other files.
     QSqlQuery probe(db->handle());
@@ -245,12 +257,51 @@ std::unique_ptr<Database> Database::open(const QString& path, Access access) {
     return db;
 }
 
+void Database::connect() {
+    QSqlDatabase connection = handle();
+    if (!connection.open())
+        fail(path_, connection.lastError(),
+             QStringLiteral("无法打开数据库 %1").arg(QDir::toNativeSeparators(path_)));
+    hardenConnection(connection, path_);
+    // A transaction larger than the page cache would otherwise write pages out before its commit,
+    // and each page would wait the busy timeout while another program reads the file: kept in
+    // memory, it waits once, at the commit.
+    if (access_ == Access::ReadWrite) control(QStringLiteral("PRAGMA cache_spill = OFF"));
+}
+
+void Database::beforeStatement() {
+    checkTransaction();
+    // A connection SQLite opened read-only, because the file was, stays so: once the file refused a
+    // write for that, the next statement outside a transaction opens the file again, so that trying
+    // again succeeds once the file can be written.
+    if (!reopen_ || owned_ || inTransaction()) return;
+    reopen_ = false;
+    if (!QFileInfo(path_).isFile()) return;  // opening would create an empty database in its place
+    cache_.clear();
+    lastInsert_ = {};
+    handle().close();
+    connect();
+}
+
+const QStringList& Database::projectTables() {
+    static const QStringList tables = {
+        QStringLiteral("xuanxiang"), QStringLiteral("shuxing"),   QStringLiteral("man"),
+        QStringLiteral("feilu"),     QStringLiteral("jcailiao1"), QStringLiteral("jianzhu"),
+        QStringLiteral("jidian"),    QStringLiteral("jinjie"),    QStringLiteral("linshi"),
+        QStringLiteral("qita")};
+    return tables;
+}
+
 std::unique_ptr<Database> Database::openProject(const QString& path, Access access) {
     std::unique_ptr<Database> db = open(path, access);
-    // The schema goes first: the quick check evaluates every CHECK constraint on every row, which a
-    // file can make take as long as it likes.
+    // The schema goes first: the check evaluates every CHECK constraint on every row, which a file
+    // can make take as long as it likes.
     if (db->holdsForeignSchema(access == Access::ReadWrite)) throw ForeignSchemaError(path);
-    if (!db->isIntact(Check::Quick)) throw DamagedDatabaseError(path);
+    for (const QString& table : projectTables())
+        if (!db->hasTable(table)) throw DamagedDatabaseError(path);
+    // The full check: an index that disagrees with its table passes the quick one, and a lookup
+    // through it then finds nothing, so prices come out wrong without a word.
+    if (!db->isIntact(Check::Full)) throw DamagedDatabaseError(path);
     return db;
 }
 
@@ -264,20 +315,50 @@ std::unique_ptr<Database> Database::create(const QString& path) {
 }
 
 QSqlQuery Database::exec(const QString& sql, const QVariantList& values) {
+    beforeStatement();
     QSqlQuery query(handle());
     query.setForwardOnly(true);
-    if (!query.prepare(sql)) fail(path_, query.lastError());
+    if (!query.prepare(sql)) raise(query.lastError());
     for (const QVariant& value : values) query.addBindValue(value);
-    if (!query.exec()) fail(path_, query.lastError());
+    if (!query.exec()) raise(query.lastError());
     return query;
 }
 
+void Database::raise(const QSqlError& error, const QString& what) {
+    const auto cause = fileCause(error);
+    if (cause == FileRefusedError::Cause::ReadOnly && access_ == Access::ReadWrite) {
+        sqlite3* connection = nativeConnection(handle());
+        reopen_ = connection && sqlite3_db_readonly(connection, "main") == 1;
+    }
+    std::exception_ptr thrown = failure(path_, error, what);
+    // SQLite rolls the whole transaction back itself on a full disk, an I/O error and a few others:
+    // from here on every statement of the scope that began it fails with this cause, so that nothing
+    // goes on in autocommit and no later error (a savepoint no longer there) hides why.
+    if (owned_ && !lost_ && !inTransaction()) {
+        if (!cause)
+            thrown = std::make_exception_ptr(
+                FileRefusedError(path_, FileRefusedError::Cause::Other, error.databaseText()));
+        lost_ = thrown;
+    }
+    std::rethrow_exception(thrown);
+}
+
+void Database::checkTransaction() const {
+    if (lost_) std::rethrow_exception(lost_);
+}
+
+void Database::control(const QString& sql) {
+    QSqlQuery query(handle());
+    if (!query.exec(sql)) raise(query.lastError());
+}
+
 QSqlQuery& Database::runCached(const QString& sql, const QVariantList& values) {
+    beforeStatement();
     auto it = cache_.find(sql);
     if (it == cache_.end()) {
         QSqlQuery query(handle());
         query.setForwardOnly(true);
-        if (!query.prepare(sql)) fail(path_, query.lastError());
+        if (!query.prepare(sql)) raise(query.lastError());
         it = cache_.insert(sql, query);
     }
     QSqlQuery& query = *it;
@@ -285,7 +366,7 @@ QSqlQuery& Database::runCached(const QString& sql, const QVariantList& values) {
     if (!query.exec()) {
         const QSqlError error = query.lastError();
         query.finish();
-        fail(path_, error);
+        raise(error);
     }
     return query;
 }
@@ -294,7 +375,7 @@ void Database::execScript(const QString& script) {
     Transaction transaction(*this);
     for (const QString& statement : splitSqlScript(script)) {
         QSqlQuery query(handle());
-        if (!query.exec(statement)) fail(path_, query.lastError());
+        if (!query.exec(statement)) raise(query.lastError());
     }
     transaction.commit();
 }
@@ -450,7 +531,7 @@ bool Database::isIntact(Check check) {
     if (!query.exec(sql)) {
         // Damage can stop the check itself; a busy or locked file is another failure.
         if (isDamage(query.lastError())) return false;
-        fail(path_, query.lastError());
+        raise(query.lastError());
     }
     return query.next() && query.value(0).toString() == QLatin1String("ok") && !query.next();
 }
@@ -464,7 +545,7 @@ bool Database::holdsForeignSchema(bool rowsWrittenBack) {
         query.setForwardOnly(true);
         if (!query.exec(sql)) {
             if (isDamage(query.lastError())) throw DamagedDatabaseError(path_);
-            fail(path_, query.lastError());
+            raise(query.lastError());
         }
         return query;
     };
@@ -502,16 +583,35 @@ bool Database::holdsForeignSchema(bool rowsWrittenBack) {
     return false;
 }
 
+// Transactions are begun and ended by statements of our own rather than the driver's calls, whose
+// failures carry no result code: a COMMIT refused by the file is then the file's refusal, with its cause.
 void Database::begin() {
-    if (!handle().transaction()) fail(path_, handle().lastError());
+    beforeStatement();
+    control(QStringLiteral("BEGIN"));
+    owned_ = true;
 }
 
 void Database::commit() {
-    if (!handle().commit()) fail(path_, handle().lastError());
+    try {
+        checkTransaction();
+        control(QStringLiteral("COMMIT"));
+    } catch (const DbError&) {
+        // A commit that fails (the file is busy) must not leave the connection inside the
+        // transaction: every later write would join it and be lost when the file closes.
+        try {
+            rollback();
+        } catch (const DbError&) {
+        }
+        throw;
+    }
+    endTransaction();
 }
 
 void Database::rollback() {
-    if (!handle().rollback()) fail(path_, handle().lastError());
+    // A transaction SQLite has rolled back itself leaves nothing to roll back.
+    if (lost_ || !inTransaction()) return endTransaction();
+    control(QStringLiteral("ROLLBACK"));
+    endTransaction();
 }
 
 bool Database::inTransaction() const {
@@ -549,19 +649,8 @@ Transaction::~Transaction() {
 
 void Transaction::commit() {
     if (!open_) return;
-    try {
-        db_.commit();
-    } catch (const DbError&) {
-        // A commit that fails (the file is busy) must not leave the connection inside the
-        // transaction: every later write would join it and be lost when the file closes.
-        open_ = false;
-        try {
-            db_.rollback();
-        } catch (const DbError&) {
-        }
-        throw;
-    }
     open_ = false;
+    db_.commit();
 }
 
 void Transaction::rollback() {
@@ -586,13 +675,14 @@ Savepoint::Savepoint(Database& db) : db_(db) {
     name_ = QStringLiteral("zv_savepoint_%1").arg(++counter);
     outermost_ = !db_.inTransaction();
     db_.exec(QStringLiteral("SAVEPOINT ") + name_);
+    if (outermost_) db_.owned_ = true;
 }
 
 Savepoint::~Savepoint() {
     if (!open_) return;
     try {
         if (outermost_) {
-            if (db_.inTransaction()) db_.exec(QStringLiteral("ROLLBACK"));
+            db_.rollback();
         } else {
             db_.exec(QStringLiteral("ROLLBACK TO ") + name_);
             db_.exec(QStringLiteral("RELEASE ") + name_);
@@ -605,19 +695,12 @@ Savepoint::~Savepoint() {
 void Savepoint::release() {
     if (!open_) return;
     open_ = false;
-    try {
+    if (!outermost_) {
         db_.exec(QStringLiteral("RELEASE ") + name_);
-    } catch (const DbError&) {
-        // A commit refused (the file busy) leaves the transaction open; as with a failed COMMIT, the
-        // connection leaves it, so no later write joins writes that were never stored.
-        if (outermost_ && db_.inTransaction()) {
-            try {
-                db_.exec(QStringLiteral("ROLLBACK"));
-            } catch (const DbError&) {
-            }
-        }
-        throw;
+        return;
     }
+    // The outermost savepoint is the transaction: releasing it commits, as a Transaction does.
+    db_.commit();
 }
 
 QString nocaseKey(const QString& text) {

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -23,11 +24,12 @@ class DbError : public std::runtime_error {
 };
 
 // A statement the file itself refused, whatever the values: another program holds it (busy or
-// locked), it is read-only, the disk is full, or reading or writing it failed. Retyping cannot help;
+// locked), it is read-only, the disk is full, it was moved or deleted while open, or reading or
+// writing it failed. Retyping cannot help;
 // trying again may, once the cause has gone. The message names the file and the cause.
 class FileRefusedError : public DbError {
   public:
-    enum class Cause { Busy, ReadOnly, Full, Other };
+    enum class Cause { Busy, ReadOnly, Full, Moved, Other };
     FileRefusedError(const QString& path, Cause cause, const QString& reason);
     const QString& path() const { return path_; }
     Cause cause() const { return cause_; }
@@ -96,11 +98,14 @@ class Database {
     // exactly as it found it; only for a file that nothing writes while it is open.
     enum class Access { ReadWrite, ReadOnly, Immutable };
     static std::unique_ptr<Database> open(const QString& path, Access access = Access::ReadWrite);
-    // A project file: opened as open() does, and refused with DamagedDatabaseError when it fails
-    // SQLite's quick check, since calculations on a damaged file give results no one can explain,
-    // and, before that check, with ForeignSchemaError when its schema holds what holdsForeignSchema
-    // names.
+    // A project file: opened as open() does, and refused with DamagedDatabaseError when it lacks the
+    // project's tables or fails SQLite's full check, since calculations on a damaged file give
+    // results no one can explain, and, before that check, with ForeignSchemaError when its schema
+    // holds what holdsForeignSchema names.
     static std::unique_ptr<Database> openProject(const QString& path, Access access = Access::ReadWrite);
+    // The tables every project has had from its template on: a file without them (an empty file is
+    // an empty database to SQLite) is no project, and every command would fail on it.
+    static const QStringList& projectTables();
     // Creates (or truncates) a database file and runs an SQL script in it; used by the build and tests.
     static std::unique_ptr<Database> create(const QString& path);
 
@@ -144,8 +149,8 @@ class Database {
     bool hasTable(const QString& table);
 
     // SQLite's consistency check of the whole file. Quick checks the structure of every page but not
-    // that each index agrees with its table; it takes milliseconds where the full check takes seconds.
-    // A file too damaged for the check to run is not intact either.
+    // that each index agrees with its table, which the full check does too, in some tens of
+    // milliseconds for a large project. A file too damaged for the check to run is not intact either.
     enum class Check { Quick, Full };
     bool isIntact(Check check);
     // Whether the schema holds what the program never makes: a generated column, an index on an
@@ -157,10 +162,17 @@ class Database {
     bool holdsForeignSchema(bool rowsWrittenBack = true);
 
     void begin();
+    // A commit that fails (the file busy, or the transaction already rolled back by SQLite) throws
+    // with the connection out of the transaction and nothing of it stored.
     void commit();
     void rollback();
     // True while the connection is inside a transaction (or a savepoint).
     bool inTransaction() const;
+    // True from the start of a transaction begun through this layer (a Transaction or an outermost
+    // Savepoint) to its end, also when SQLite has already rolled it back for a full disk or an I/O
+    // error: until that scope ends, every statement throws the failure that ended the transaction,
+    // so that nothing of the run goes on in autocommit.
+    bool holdsTransaction() const { return owned_; }
     // How long a statement waits for a file another program holds before the file refuses it: the
     // busy timeout, kBusyTimeout unless set otherwise; 0 refuses at once.
     static constexpr int kBusyTimeout = 2000;
@@ -169,8 +181,34 @@ class Database {
     // Quotes a name from the program's own fixed lists; anything that is not a plain name throws.
     static QString quoteName(const QString& name);
 
+    // Throws the failure of a statement run on this connection outside the layer's own methods (a
+    // prepared statement a calculation keeps): a refusal by the file is a FileRefusedError with its
+    // cause, anything else a DbError with SQLite's reason after what, when given.
+    [[noreturn]] void raise(const QSqlError& error, const QString& what = QString());
+    // Throws the failure that ended the transaction this connection holds, if SQLite has rolled it
+    // back; a statement run outside the layer's methods calls it first.
+    void checkTransaction() const;
+
   private:
+    friend class Transaction;
+    friend class Savepoint;
     Database(QString path, QString connection);
+    // Opens the connection of the handle as set up, hardened against the file's own code.
+    void connect();
+    // What every statement of the layer does first: the failure of a transaction SQLite has ended
+    // is thrown again, and a connection left read-only is opened again.
+    void beforeStatement();
+    // Runs one statement of transaction control, its failure classified as any other's.
+    void control(const QString& sql);
+    // The end of the transaction the connection holds, by whatever way it ended.
+    void endTransaction() {
+        owned_ = false;
+        lost_ = nullptr;
+    }
+    bool owned_ = false;
+    std::exception_ptr lost_;
+    Access access_ = Access::ReadWrite;
+    bool reopen_ = false;
     // The single-row reads and the row writes run again and again with other values: each SQL text
     // is prepared once per connection. The caller reads the result at once and finishes it.
     QSqlQuery& runCached(const QString& sql, const QVariantList& values);

@@ -1,5 +1,6 @@
 #include "unitprice/flattening.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <exception>
 #include <optional>
@@ -37,14 +38,18 @@ double coefficientValue(AppContext& ctx, const QVariant& text) {
 }
 
 // Runs one flattening inside a transaction that keeps what was written when it fails, so the rows
-// flattened before a failure stay complete; the message comes once the transaction has ended.
+// flattened before a failure stay complete; the message comes once the transaction has ended. A
+// refusal by the file ends the unit-price run the flattening is part of.
 template <typename Work>
 void flatten(AppContext& ctx, Work&& work) {
     try {
         Database& db = ProjectDatabaseOf(ctx);
         KeepingWrites(db, [&] { work(db); });
     } catch (...) {
-        ctx.prompter.critical(QStringLiteral("单价输入"), QStringLiteral("数据输入有错误，请改正！"));
+        const std::exception_ptr failure = std::current_exception();
+        if (EndsTheRun(ctx, failure)) throw;
+        ReportCalculationFailure(ctx, QStringLiteral("单价输入"),
+                                 FailureText(failure, QStringLiteral("数据输入有错误，请改正！")), false);
     }
 }
 
@@ -75,20 +80,22 @@ std::vector<FlatRow> readFlatRows(Database& db, const QString& sql, int lineFiel
 // One UPDATE of a flat row's slot fields, prepared once for every row.
 class SlotWriter {
   public:
-    SlotWriter(Database& db, const QString& table, const QStringList& fields) : query_(db.handle()) {
+    SlotWriter(Database& db, const QString& table, const QStringList& fields) : db_(db), query_(db.handle()) {
         QStringList sets;
         for (const QString& field : fields) sets << Database::quoteName(field) + QStringLiteral(" = ?");
         const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
                                 .arg(Database::quoteName(table), sets.join(QStringLiteral(", ")));
-        if (!query_.prepare(sql)) throw FlattenError("cannot prepare the flat row update");
+        if (!query_.prepare(sql)) db_.raise(query_.lastError());
     }
     void write(qint64 rowid, const QVariantList& values) {
+        db_.checkTransaction();
         for (int i = 0; i < values.size(); ++i) query_.bindValue(i, values[i]);
         query_.bindValue(static_cast<int>(values.size()), rowid);
-        if (!query_.exec()) throw FlattenError("cannot save a flat row");
+        if (!query_.exec()) db_.raise(query_.lastError());
     }
 
   private:
+    Database& db_;
     QSqlQuery query_;
 };
 
@@ -229,8 +236,9 @@ void restoreMachineCosts(AppContext& ctx, Database& db) {
 
 // The message of a unit price whose number cannot be passed on, shown as it is stored.
 void reportUnusableNumber(AppContext& ctx, const UnitPriceKind& kind, const QVariant& number) {
-    ctx.prompter.critical(kind.failureTitle, kind.failurePrefix + u'[' + vb::trim(vb::nzText(number)) +
-                                                 QStringLiteral("]号有错误!"));
+    ReportCalculationFailure(ctx, kind.failureTitle,
+                             kind.failurePrefix + u'[' + vb::trim(vb::nzText(number)) + QStringLiteral("]号有错误!"),
+                             false);
 }
 
 void calculateEach(AppContext& ctx, const UnitPriceKind& kind, const QVariantList& numbers,
@@ -244,8 +252,11 @@ void calculateEach(AppContext& ctx, const UnitPriceKind& kind, const QVariantLis
             try {
                 kind.calculate(ctx, *nn);
             } catch (...) {
-                // The calculation traps its own failures; this keeps the run going should one escape.
-                ctx.prompter.critical(kind.failureTitle, unitprice::failureText(kind.failurePrefix, *nn));
+                // The calculation traps its own failures; this keeps the run going should one escape,
+                // unless the file refused it: then no later unit price could be stored either.
+                if (EndsTheRun(ctx, std::current_exception())) throw;
+                ReportCalculationFailure(ctx, kind.failureTitle,
+                                         unitprice::failureText(kind.failurePrefix, *nn), false);
             }
         } else {
             reportUnusableNumber(ctx, kind, value);
@@ -267,7 +278,7 @@ void rebuildMachineCosts(AppContext& ctx) {
 // whose results cannot be emptied or stored says why.
 void runUnitPrices(AppContext& ctx, const UnitPriceKind& kind, const std::optional<QVariantList>& selected,
                    const UnitPriceProgress& progress) {
-    const std::optional<QString> failure = TrapFailure(ctx, [&] {
+    const std::exception_ptr failure = TrapFailure(ctx, [&] {
         Database& db = ProjectDatabaseOf(ctx);
         KeepingWrites(db, [&] {
             setMachineCostsAside(db);
@@ -287,7 +298,7 @@ void runUnitPrices(AppContext& ctx, const UnitPriceKind& kind, const std::option
             restoreMachineCosts(ctx, db);
         });
     });
-    if (failure) ctx.prompter.critical(kind.failureTitle, QStringLiteral("操作出错! ") + *failure);
+    if (failure) ReportCalculationFailure(ctx, kind.failureTitle, OperationFailedText(failure), true);
 }
 
 }  // namespace

@@ -105,23 +105,22 @@ QSqlQuery& Run::prepared(Database& db, const QString& sql) {
     if (!slot) {
         auto query = std::make_unique<QSqlQuery>(db.handle());
         query->setForwardOnly(true);
-        if (!query->prepare(sql))
-            // The reason alone: the statement's text is no message for a user.
-            throw DbError(query->lastError().text().toStdString());
+        if (!query->prepare(sql)) db.raise(query->lastError());
         slot = std::move(query);
     }
     return *slot;
 }
 
-void Run::run(QSqlQuery& query, const QVariantList& values) {
+void Run::run(Database& db, QSqlQuery& query, const QVariantList& values) {
+    db.checkTransaction();
     query.finish();
     for (int i = 0; i < values.size(); ++i) query.bindValue(i, values[i]);
-    if (!query.exec()) throw DbError(query.lastError().text().toStdString());
+    if (!query.exec()) db.raise(query.lastError());
 }
 
 QSqlQuery& Run::execute(Database& db, const QString& sql, const QVariantList& values) {
     QSqlQuery& query = prepared(db, sql);
-    run(query, values);
+    run(db, query, values);
     return query;
 }
 
@@ -207,7 +206,7 @@ const Quota& Run::quota(QuotaKind kind, const QString& ref) {
                                                    "ORDER BY rowid LIMIT 1")
                                         .arg(columns.join(u','), Database::quoteName(where.table)));
     }
-    run(*head, {parsed.number});
+    run(*where.db, *head, {parsed.number});
     if (!head->next()) throw UnitPriceError("quota not found");
     Quota quota;
     const QVariant rowid = head->value(0);
@@ -230,7 +229,7 @@ const Quota& Run::quota(QuotaKind kind, const QString& ref) {
             pairs = &prepared(*where.db, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
                                              .arg(columns.join(u','), Database::quoteName(where.table)));
         }
-        run(*pairs, {rowid});
+        run(*where.db, *pairs, {rowid});
         if (!pairs->next()) throw UnitPriceError("quota not found");
         for (int j = 1; j <= count; ++j)
             quota.lines.push_back({j, pairs->value(2 * (j - 1)), pairs->value(2 * j - 1)});
@@ -305,7 +304,7 @@ std::optional<std::vector<QVariant>> Run::firstRowOf(const QString& table, const
             project(), QStringLiteral("SELECT %1 FROM %2 WHERE nn = ? COLLATE NOCASE ORDER BY rowid LIMIT 1")
                            .arg(names.join(u','), Database::quoteName(table)));
     }
-    run(*query, {nn});
+    run(project(), *query, {nn});
     std::optional<std::vector<QVariant>> row;
     if (query->next()) {
         row.emplace();
@@ -353,7 +352,7 @@ void Run::saveResultRows(const QString& resultTable, const QString& analysisTabl
         };
         for (const auto& [names, query] : candidates) {
             if (!sameNames(names)) continue;
-            run(*query, values);
+            run(db, *query, values);
             return;
         }
         QStringList quoted;
@@ -369,7 +368,7 @@ void Run::saveResultRows(const QString& resultTable, const QString& analysisTabl
                                       .arg(Database::quoteName(table), quoted.join(u','),
                                            QStringList(quoted.size(), QStringLiteral("?")).join(u',')));
         candidates.emplace_back(std::move(names), query);
-        run(*query, values);
+        run(db, *query, values);
     };
     Savepoint both(*this, QStringLiteral("unitpriceresult"));
     write(resultTable, rows.result, result);

@@ -209,7 +209,7 @@ class Run {
     // A statement prepared once per run and executed with the values bound.
     QSqlQuery& execute(Database& db, const QString& sql, const QVariantList& values = {});
     QSqlQuery& prepared(Database& db, const QString& sql);
-    static void run(QSqlQuery& query, const QVariantList& values);
+    static void run(Database& db, QSqlQuery& query, const QVariantList& values);
 
     // Ends a batched run: the scratch tables get the lines of its last unit price.
     void finish();

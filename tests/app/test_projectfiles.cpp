@@ -247,6 +247,8 @@ TEST_F(ProjectFilesTest, ADamagedOrForeignProjectIsRefusedWithAMessageThatNamesI
         const char* name;
         std::function<void(const QString&)> spoil;
         QString message;
+        // The message of its compressed copy, when the expansion refuses it before the open does.
+        QString compressedMessage = QString();
     };
     const Sample samples[] = {
         {"damaged",
@@ -254,6 +256,23 @@ TEST_F(ProjectFilesTest, ADamagedOrForeignProjectIsRefusedWithAMessageThatNamesI
              test::addThinnedTable(path);
              test::damage(path, test::Damage::FlippedBit);
              ASSERT_NE(test::integrity(path), QStringLiteral("ok"));
+         },
+         QStringLiteral("工程文件 %1 已损坏,不能打开。\n用 工具 菜单的 修复工程数据库 也许能够恢复它。")},
+        {"empty", [](const QString& path) { test::writeFile(path, QByteArray()); },
+         QStringLiteral("工程文件 %1 已损坏,不能打开。\n用 工具 菜单的 修复工程数据库 也许能够恢复它。"),
+         QStringLiteral("您的文件有问题，请改正!")},
+        {"index",
+         [](const QString& path) {
+             // An index rebuilt over another column under its declared definition: the quick check
+             // passes it, and materials looked up through it are not found.
+             test::PlainConnection other(path);
+             other.exec(QStringLiteral("INSERT INTO jcailiao1 (nn, name) VALUES (101, 'a'), (102, 'b')"));
+             other.exec(QStringLiteral("DROP INDEX jcailiao1_nn"));
+             other.exec(QStringLiteral("CREATE INDEX jcailiao1_nn ON jcailiao1 (name COLLATE NOCASE)"));
+             other.exec(QStringLiteral("PRAGMA writable_schema = ON"));
+             other.exec(QStringLiteral("UPDATE sqlite_master SET sql = "
+                                       "'CREATE INDEX jcailiao1_nn ON jcailiao1 (nn COLLATE NOCASE)' "
+                                       "WHERE name = 'jcailiao1_nn'"));
          },
          QStringLiteral("工程文件 %1 已损坏,不能打开。\n用 工具 菜单的 修复工程数据库 也许能够恢复它。")},
         {"generated",
@@ -310,7 +329,9 @@ TEST_F(ProjectFilesTest, ADamagedOrForeignProjectIsRefusedWithAMessageThatNamesI
             f.prompter.clear();
             c.run();
             EXPECT_EQ(lastTitle(), QString::fromUtf8(c.title));
-            EXPECT_EQ(lastText(), sample.message.arg(QDir::toNativeSeparators(c.shownPath)));
+            EXPECT_EQ(lastText(), c.shownPath == zrv && !sample.compressedMessage.isEmpty()
+                                      ? sample.compressedMessage
+                                      : sample.message.arg(QDir::toNativeSeparators(c.shownPath)));
             EXPECT_EQ(f.prompter.asked().back().icon, Prompter::Icon::Critical);
             expectNoProject();
         }

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sqlite3.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
+#include <QSqlDriver>
 #include <QTemporaryDir>
 #include <functional>
 #include <optional>
@@ -234,6 +239,178 @@ TEST_F(DatabaseTest, AStatementTheFileRefusesNamesTheFileAndTheCause) {
               QStringLiteral("edited"));
 }
 
+sqlite3* nativeOf(Database& db) {
+    return *static_cast<sqlite3* const*>(db.handle().driver()->handle().constData());
+}
+
+std::optional<FileRefusedError> refusalOf(const std::function<void()>& work) {
+    try {
+        work();
+    } catch (const FileRefusedError& e) {
+        return e;
+    }
+    return std::nullopt;
+}
+
+// A transaction larger than the page cache, while another program reads the file: it asks for the
+// file at its commit, once, and is refused with the cause; waiting for each page it writes out would
+// keep a run waiting for ever.
+TEST_F(DatabaseTest, ALargeTransactionWaitsForAReaderOnceAtItsCommit) {
+    db->exec(QStringLiteral("PRAGMA cache_size = 10"));
+    test::FileHeldByAnother reader(*db);
+    int waits = 0;
+    sqlite3_busy_handler(
+        nativeOf(*db),
+        [](void* count, int) {
+            ++*static_cast<int*>(count);
+            return 0;
+        },
+        &waits);
+    const auto refused = refusalOf([&] {
+        Transaction transaction(*db);
+        for (int i = 0; i < 2000; ++i)
+            db->addRow(QStringLiteral("cl"), {{QStringLiteral("mc"), QString(200, u'x')}});
+        transaction.commit();
+    });
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->cause(), FileRefusedError::Cause::Busy);
+    EXPECT_LE(waits, 1);
+    EXPECT_FALSE(db->inTransaction());
+    reader.release();
+    EXPECT_EQ(db->count(QStringLiteral("cl")), 3);
+}
+
+// On a full disk SQLite rolls the whole transaction back itself. Whatever catches the failure on the
+// way, nothing of the work goes on in autocommit: every later statement of the scope fails with the
+// same cause, the end of the scope reports it too, and the file keeps what it held before.
+TEST_F(DatabaseTest, ATransactionTheDiskCannotHoldEndsWithItsCauseAndNothingAfterItRuns) {
+    const QString full = QStringLiteral("文件 %1 所在的磁盘已满。").arg(QDir::toNativeSeparators(db->path()));
+    QSqlQuery pages = db->exec(QStringLiteral("PRAGMA page_count"));
+    ASSERT_TRUE(pages.next());
+    const int limit = pages.value(0).toInt() + 2;
+    pages.finish();
+    const auto fill = [&] {
+        for (int i = 0; i < 1000; ++i)
+            db->addRow(QStringLiteral("cl"), {{QStringLiteral("mc"), QString(500, u'x')}});
+    };
+    // The work of a step that traps its failure and goes on, as a calculation once did.
+    const auto work = [&] {
+        db->exec(QStringLiteral("DELETE FROM cl WHERE rowid = 1"));
+        const auto filled = refusalOf(fill);
+        EXPECT_TRUE(filled && QString::fromUtf8(filled->what()) == full);
+        EXPECT_FALSE(db->inTransaction()) << "SQLite has rolled it back";
+        EXPECT_TRUE(db->holdsTransaction());
+        for (const auto& [what, statement] : std::initializer_list<std::pair<const char*, std::function<void()>>>{
+                 {"add", [&] { db->addRow(QStringLiteral("cl"), {{QStringLiteral("mc"), QStringLiteral("after")}}); }},
+                 {"read", [&] { db->count(QStringLiteral("cl")); }},
+                 {"delete", [&] { db->deleteAll(QStringLiteral("cl")); }},
+                 {"inner savepoint", [&] { Savepoint inner(*db); }}}) {
+            const auto refused = refusalOf(statement);
+            EXPECT_TRUE(refused && QString::fromUtf8(refused->what()) == full) << what;
+        }
+    };
+    const std::pair<const char*, std::function<void()>> scopes[] = {
+        {"transaction",
+         [&] {
+             Transaction transaction(*db);
+             work();
+             transaction.commit();
+         }},
+        {"savepoint",
+         [&] {
+             Savepoint outer(*db);
+             work();
+             outer.release();
+         }},
+        {"kept writes", [&] { KeepingWrites(*db, work); }},
+        {"a savepoint inside kept writes",
+         [&] {
+             KeepingWrites(*db, [&] {
+                 Savepoint inner(*db);
+                 work();
+                 inner.release();
+             });
+         }},
+    };
+    for (const auto& [what, scope] : scopes) {
+        SCOPED_TRACE(what);
+        db->exec(QStringLiteral("PRAGMA max_page_count = %1").arg(limit));
+        const auto refused = refusalOf(scope);
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->cause(), FileRefusedError::Cause::Full);
+        EXPECT_EQ(QString::fromUtf8(refused->what()), full) << "not a savepoint that is no longer there";
+        EXPECT_FALSE(db->holdsTransaction());
+        db->exec(QStringLiteral("PRAGMA max_page_count = 1073741823"));
+        EXPECT_EQ(db->count(QStringLiteral("cl")), 3);
+        EXPECT_FALSE(db->seekFirst(QStringLiteral("cl"), QStringLiteral("mc"), QStringLiteral("after")));
+    }
+    // Once the scope has ended the connection works as before.
+    KeepingWrites(*db, [&] { db->addRow(QStringLiteral("cl"), {{QStringLiteral("mc"), QStringLiteral("later")}}); });
+    EXPECT_EQ(Database::open(db->path())->count(QStringLiteral("cl")), 4);
+}
+
+// A file moved away or deleted while open is named as such, not as read-only; a refusal given with
+// an extended result code is a refusal of the file all the same.
+TEST_F(DatabaseTest, AFileMovedAwayWhileOpenIsNamedSo) {
+    const QString moved = dir.filePath(QStringLiteral("moved.mdb"));
+    ASSERT_TRUE(QFile::rename(db->path(), moved));
+    const auto refused = refusalOf([&] {
+        db->editRow(QStringLiteral("cl"), 1, {{QStringLiteral("mc"), QStringLiteral("edited")}});
+    });
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->cause(), FileRefusedError::Cause::Moved);
+    EXPECT_EQ(QString::fromUtf8(refused->what()),
+              QStringLiteral("文件 %1 已被移动或删除。").arg(QDir::toNativeSeparators(db->path())));
+    EXPECT_FALSE(QFile::exists(db->path())) << "trying again creates no empty file in its place";
+    EXPECT_THROW(db->editRow(QStringLiteral("cl"), 1, {{QStringLiteral("mc"), QStringLiteral("again")}}),
+                 FileRefusedError);
+    EXPECT_FALSE(QFile::exists(db->path()));
+}
+
+// While it lives, root is refused a write to a file whose mode forbids it, as any other user is.
+class WithoutOverridingModes {
+  public:
+    WithoutOverridingModes() {
+        if (::geteuid() != 0) return;
+        header_.version = _LINUX_CAPABILITY_VERSION_3;
+        if (::syscall(SYS_capget, &header_, saved_) != 0) return;
+        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        lowered_ = ::syscall(SYS_capset, &header_, lowered) == 0;
+    }
+    ~WithoutOverridingModes() {
+        if (lowered_) ::syscall(SYS_capset, &header_, saved_);
+    }
+    bool works() const { return ::geteuid() != 0 || lowered_; }
+
+  private:
+    __user_cap_header_struct header_{};
+    __user_cap_data_struct saved_[2]{};
+    bool lowered_ = false;
+};
+
+// A project opened while its file was read-only is refused as read-only; once the file can be
+// written, trying again writes, without opening the project again.
+TEST_F(DatabaseTest, TryingAgainWritesOnceAReadOnlyFileCanBeWritten) {
+    const QString path = db->path();
+    db.reset();
+    test::setFileMode(path, 0444);
+    WithoutOverridingModes ordinaryUser;
+    if (!ordinaryUser.works()) GTEST_SKIP() << "the file's mode cannot refuse this user";
+    db = Database::open(path);
+    const auto edit = [&] {
+        db->editRow(QStringLiteral("cl"), 1, {{QStringLiteral("mc"), QStringLiteral("edited")}});
+    };
+    const auto refused = refusalOf(edit);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->cause(), FileRefusedError::Cause::ReadOnly);
+    EXPECT_TRUE(refusalOf(edit)) << "still read-only";
+    test::setFileMode(path, 0644);
+    edit();
+    EXPECT_EQ(Database::open(path)->readRow(QStringLiteral("cl"), 1)->value(QStringLiteral("mc")).toString(),
+              QStringLiteral("edited"));
+}
+
 TEST(DatabaseOpen, RefusesMissingFilesAndFilesThatAreNotDatabases) {
     QTemporaryDir dir;
     const QString missing = dir.filePath(QStringLiteral("missing.mdb"));
@@ -335,6 +512,8 @@ TEST(DatabaseOpen, AProjectWhoseSchemaRunsExpressionsOfItsOwnIsRefused) {
             test::PlainConnection other(path);
             other.exec(QStringLiteral("CREATE TABLE cl (mc TEXT)"));
             other.exec(QString::fromUtf8(c.sql));
+            for (const QString& table : Database::projectTables())
+                other.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (x)").arg(table));
         }
         for (const auto access :
              {Database::Access::ReadWrite, Database::Access::ReadOnly, Database::Access::Immutable}) {
@@ -369,7 +548,60 @@ TEST(DatabaseOpen, TheSchemaIsCheckedBeforeTheRows) {
     EXPECT_THROW(Database::openProject(path), ForeignSchemaError);
 }
 
+// A file that lacks the project's tables is no project, however empty: refused at open as damaged,
+// in every way a project is opened.
+TEST(DatabaseOpen, AFileWithoutTheProjectsTablesIsRefusedAsDamaged) {
+    QTemporaryDir dir;
+    const std::pair<const char*, QByteArray> files[] = {{"empty", QByteArray()}, {"one byte", QByteArray("\n")}};
+    for (const auto& [what, bytes] : files) {
+        SCOPED_TRACE(what);
+        const QString path = dir.filePath(QString::fromUtf8(what) + QStringLiteral(".mdb"));
+        test::writeFile(path, bytes);
+        for (const auto access :
+             {Database::Access::ReadWrite, Database::Access::ReadOnly, Database::Access::Immutable})
+            EXPECT_THROW(Database::openProject(path, access), DbError);
+        try {
+            Database::openProject(path);
+            ADD_FAILURE() << "opened";
+        } catch (const DamagedDatabaseError& e) {
+            EXPECT_EQ(e.path(), path);
+        } catch (const DbError& e) {
+            // A file too short for a database header is no database at all.
+            EXPECT_EQ(bytes.size(), 1) << e.what();
+        }
+        EXPECT_EQ(test::contents(path), bytes) << "opening leaves the file as it was";
+    }
+    // One table short of a project.
+    test::ProgramFolder program;
+    const QString project = program.newProject(QStringLiteral("short.mdb"));
+    EXPECT_NO_THROW(Database::openProject(project));
+    test::PlainConnection(project).exec(QStringLiteral("DROP TABLE xuanxiang"));
+    EXPECT_THROW(Database::openProject(project), DamagedDatabaseError);
+}
+
+// An index that disagrees with its table passes SQLite's quick check, and a material looked up
+// through it is not found and priced 0: the open finds the damage and refuses the file.
+TEST(DatabaseOpen, AProjectWhoseIndexDisagreesWithItsRowsIsRefused) {
+    test::ProgramFolder program;
+    const QString path = program.newProject(QStringLiteral("index.mdb"));
+    {
+        test::PlainConnection other(path);
+        other.exec(QStringLiteral("INSERT INTO jcailiao1 (nn, name) VALUES (101, 'a'), (102, 'b')"));
+        other.exec(QStringLiteral("DROP INDEX jcailiao1_nn"));
+        other.exec(QStringLiteral("CREATE INDEX jcailiao1_nn ON jcailiao1 (name COLLATE NOCASE)"));
+        other.exec(QStringLiteral("PRAGMA writable_schema = ON"));
+        other.exec(QStringLiteral("UPDATE sqlite_master SET sql = "
+                                  "'CREATE INDEX jcailiao1_nn ON jcailiao1 (nn COLLATE NOCASE)' "
+                                  "WHERE name = 'jcailiao1_nn'"));
+    }
+    EXPECT_TRUE(Database::open(path)->isIntact(Database::Check::Quick)) << "the damage the quick check misses";
+    for (const auto access : {Database::Access::ReadWrite, Database::Access::ReadOnly, Database::Access::Immutable})
+        EXPECT_THROW(Database::openProject(path, access), DamagedDatabaseError);
+}
+
 TEST_F(DatabaseTest, AReadOnlyConnectionReadsAndNeverWritesTheFile) {
+    for (const QString& table : Database::projectTables())
+        db->exec(QStringLiteral("CREATE TABLE %1 (x)").arg(table));
     const QString path = db->path();
     db.reset();
     const QByteArray before = test::contents(path);

@@ -562,10 +562,11 @@ TEST_F(ImportTest, AFileThatIsNotAProjectIsRefused) {
     EXPECT_THROW(openImportSource(text), DbError);
     EXPECT_THROW(openImportSource(f.folder.file(s("missing.mdb"))), DbError);
 
-    // A database, but none of a project's tables.
+    // A database, but none of a project's tables: refused at open, and each kind still fails on it.
     const QString empty = f.folder.file(s("empty.mdb"));
     Database::create(empty)->exec(s("CREATE TABLE other (x)"));
-    const std::unique_ptr<Database> db = openImportSource(empty);
+    EXPECT_THROW(openImportSource(empty), DamagedDatabaseError);
+    const std::unique_ptr<Database> db = Database::open(empty, Database::Access::ReadOnly);
     for (int kind = 0; kind < kImportKindCount; ++kind)
         EXPECT_THROW(ImportWholeKind(kind, *db, project()), DbError);
     for (int kind = 0; kind < kPickerKindCount; ++kind) {

@@ -1,3 +1,4 @@
+#include <QDir>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -361,7 +362,7 @@ TEST_F(BothKindsTest, ARunWhoseResultsCannotBeStoredLeavesTheOldResults) {
     ASSERT_EQ(prompter.messages.size(), 1u) << qPrintable(prompter.texts().join(u'\n'));
     EXPECT_EQ(prompter.messages[0].title, QStringLiteral("计算建筑单价"));
     const QString text = prompter.messages[0].text;
-    EXPECT_TRUE(text.startsWith(QStringLiteral("操作出错! "))) << qPrintable(text);
+    EXPECT_EQ(text, QStringLiteral("文件 %1 正被其他程序使用。").arg(QDir::toNativeSeparators(db().path())));
     for (const char* statement : {"SELECT", "INSERT", "UPDATE", "DELETE", "SAVEPOINT", "jdanjia"})
         EXPECT_FALSE(text.contains(QLatin1String(statement), Qt::CaseInsensitive)) << qPrintable(text);
 
