@@ -263,16 +263,10 @@ TEST_F(ProjectFilesTest, ADamagedOrForeignProjectIsRefusedWithAMessageThatNamesI
          QStringLiteral("您的文件有问题，请改正!")},
         {"index",
          [](const QString& path) {
-             // An index rebuilt over another column under its declared definition: the quick check
-             // passes it, and materials looked up through it are not found.
-             test::PlainConnection other(path);
-             other.exec(QStringLiteral("INSERT INTO jcailiao1 (nn, name) VALUES (101, 'a'), (102, 'b')"));
-             other.exec(QStringLiteral("DROP INDEX jcailiao1_nn"));
-             other.exec(QStringLiteral("CREATE INDEX jcailiao1_nn ON jcailiao1 (name COLLATE NOCASE)"));
-             other.exec(QStringLiteral("PRAGMA writable_schema = ON"));
-             other.exec(QStringLiteral("UPDATE sqlite_master SET sql = "
-                                       "'CREATE INDEX jcailiao1_nn ON jcailiao1 (nn COLLATE NOCASE)' "
-                                       "WHERE name = 'jcailiao1_nn'"));
+             // The quick check passes an index that disagrees with its table; the open does not.
+             test::addThinnedTable(path);
+             test::damage(path, test::Damage::StaleIndex);
+             ASSERT_TRUE(Database::open(path)->isIntact(Database::Check::Quick));
          },
          QStringLiteral("工程文件 %1 已损坏,不能打开。\n用 工具 菜单的 修复工程数据库 也许能够恢复它。")},
         {"generated",
