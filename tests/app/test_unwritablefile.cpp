@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -10,7 +11,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
-#include <QEventLoop>
 #include <csignal>
 #include <functional>
 #include <memory>
@@ -76,9 +76,7 @@ class UnwritableFile : public test::MainWindowTest {
   protected:
     void SetUp() override {
         MainWindowTest::SetUp();
-        window->resize(1280, 800);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        showWindow();
         openNewProject(QStringLiteral("held.mdb"));
         // Rows for the grids to stand on.
         db().addRow(QStringLiteral("jianzhu"),
