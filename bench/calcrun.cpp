@@ -7,8 +7,11 @@
 // building, install, ...), total, the total calculation itself, and building=N or install=N, the
 // 计算 of unit price N in the unit-price window. Every message a procedure would
 // show goes to standard error as "title: text"; each step writes "STEP seconds" to standard output.
-// Exit status: 0 when every step ran, 1 when the databases will not open or a step broke off,
-// 2 on a bad argument.
+// A step that stopped before it stored its results, or that a failure escaped, ends the run there,
+// as in the total calculation: the steps after it read its results.
+// Exit status: 0 when every step ran and none reported a failure; 1 when the databases will not
+// open or a step stopped; 3 when every step ran but one reported a failure (of an item's own data,
+// the step going on past it); 2 on a bad argument.
 
 #include <QApplication>
 #include <QDir>
@@ -111,23 +114,38 @@ int main(int argc, char** argv) {
     ctx.ProjectPath = QDir(projectPath).absolutePath();
     ctx.ProjectIsOpen = true;
 
+    int status = 0;
     for (const QString& name : args) {
         QElapsedTimer timer;
         timer.start();
+        ctx.calculationReport = {};
+        bool failed = false;
+        bool stopped = false;
         try {
-            if (name == kTotal)
-                zv::RunTotalCalculation(ctx);
-            else if (const auto single = singleUnitPrice(name))
-                single->building ? zv::CalcSelectedBuildingUnitPrices(ctx, {single->number})
-                                 : zv::CalcSelectedInstallUnitPrices(ctx, {single->number});
-            else
-                zv::findCalculationStep(name)->run(ctx);
+            if (name == kTotal) {
+                const zv::TotalCalculationOutcome outcome = zv::RunTotalCalculation(ctx);
+                failed = !outcome.failedSteps.isEmpty();
+                stopped = outcome.stopped;
+            } else {
+                if (const auto single = singleUnitPrice(name))
+                    single->building ? zv::CalcSelectedBuildingUnitPrices(ctx, {single->number})
+                                     : zv::CalcSelectedInstallUnitPrices(ctx, {single->number});
+                else
+                    zv::findCalculationStep(name)->run(ctx);
+                failed = ctx.calculationReport.failures > 0;
+                stopped = ctx.calculationReport.stopped;
+            }
         } catch (const std::exception& e) {
             write(stderr, QStringLiteral("calcrun: %1: %2\n").arg(name, QString::fromUtf8(e.what())));
             return 1;
         }
         write(stdout,
               QStringLiteral("%1 %2\n").arg(name, QString::number(timer.nsecsElapsed() / 1e9, 'f', 3)));
+        if (stopped) {
+            write(stderr, QStringLiteral("calcrun: %1: stopped\n").arg(name));
+            return 1;
+        }
+        if (failed) status = 3;
     }
-    return 0;
+    return status;
 }

@@ -178,7 +178,7 @@ void Formxuanxiang::save() {
         writeEstimateOptions(*ctx_.ProjectDatabase, shown());
     } catch (const std::exception& e) {
         // Nothing was written: the rows are saved all together or not at all.
-        ctx_.prompter.critical(windowTitle(), QStringLiteral("操作出错! ") + QString::fromUtf8(e.what()));
+        ctx_.prompter.critical(windowTitle(), OperationFailedText(e));
         return;
     }
     close();

@@ -35,6 +35,8 @@ Formzongjisuan::Formzongjisuan(AppContext& ctx, QWidget* parent)
 
     Label2 = new QLabel(this);
     Label2->setObjectName(QStringLiteral("Label2"));
+    // The last line names the steps that failed, as many as there were.
+    Label2->setWordWrap(true);
 
     Command1 = namedButton(QStringLiteral("退出"), QStringLiteral("Command1"), this);
     connect(Command1, &QPushButton::clicked, this, &QDialog::close);
@@ -71,9 +73,10 @@ void Formzongjisuan::run() {
     };
     progress.stepStarted = [this](const CalculationStep& step, int done) { showStep(step.caption, done); };
     progress.stepFinished = [this](const CalculationStep& step, int done) { showStep(step.caption, done); };
-    RunTotalCalculation(ctx_, progress);
-    ProgressBar1->setValue(ProgressBar1->maximum());
-    Label2->setText(QStringLiteral("计算完成"));
+    const TotalCalculationOutcome outcome = RunTotalCalculation(ctx_, progress);
+    // A run that stopped shows how far it came.
+    if (!outcome.stopped) ProgressBar1->setValue(ProgressBar1->maximum());
+    Label2->setText(TotalCalculationEndText(outcome));
     Command1->setEnabled(true);
 }
 

@@ -430,7 +430,7 @@ void MDIForm1::runCommand(const QString& name) {
         if (handler != handlers_.constEnd()) (*handler)();
     } catch (const std::exception& e) {
         QApplication::restoreOverrideCursor();
-        ctx_.prompter.critical(title(), QStringLiteral("操作出错! ") + QString::fromStdString(e.what()));
+        ctx_.prompter.critical(title(), OperationFailedText(e));
     } catch (...) {
         QApplication::restoreOverrideCursor();
         ctx_.prompter.critical(title(), QStringLiteral("操作出错! "));

@@ -62,7 +62,9 @@ const CalculationStep* findCalculationStep(const QString& name) {
     return nullptr;
 }
 
-void RunTotalCalculation(AppContext& ctx, const TotalCalculationProgress& progress) {
+TotalCalculationOutcome RunTotalCalculation(AppContext& ctx, const TotalCalculationProgress& progress) {
+    const QString title = QStringLiteral("工程总计算");
+    TotalCalculationOutcome outcome;
     std::vector<const CalculationStep*> chosen;
     try {
         const EstimateOptions options = readEstimateOptions(ProjectDatabaseOf(ctx));
@@ -70,23 +72,41 @@ void RunTotalCalculation(AppContext& ctx, const TotalCalculationProgress& progre
         for (int i = 0; i < static_cast<int>(steps.size()); ++i)
             if (options.stepChosen(i) && steps[static_cast<size_t>(i)].run)
                 chosen.push_back(&steps[static_cast<size_t>(i)]);
-    } catch (const std::exception&) {
-        ctx.prompter.critical(QStringLiteral("工程总计算"), QStringLiteral("工程总计算出错! "));
-        return;
+    } catch (const std::exception& e) {
+        ctx.prompter.critical(title, FailureText(e, QStringLiteral("工程总计算出错! ")));
+        outcome.stopped = true;
+        return outcome;
     }
     if (progress.started) progress.started(static_cast<int>(chosen.size()));
     int done = 0;
     for (const CalculationStep* step : chosen) {
         if (progress.stepStarted) progress.stepStarted(*step, done);
+        ctx.calculationReport = {};
         try {
             step->run(ctx);
         } catch (const std::exception& e) {
-            // Steps report their own failures; one that escapes still leaves the later steps to run.
-            ctx.prompter.critical(QStringLiteral("工程总计算"), QStringLiteral("操作出错! ") + step->caption +
-                                                                    u' ' + QString::fromUtf8(e.what()));
+            // Steps report their own failures; one that escapes ended its step where it was.
+            ReportCalculationFailure(ctx, title,
+                                     FailureText(e, QStringLiteral("操作出错! ") + step->caption + u' ' +
+                                                        QString::fromUtf8(e.what())),
+                                     true);
         }
         if (progress.stepFinished) progress.stepFinished(*step, ++done);
+        if (ctx.calculationReport.failures > 0) outcome.failedSteps << step->caption;
+        if (ctx.calculationReport.stopped) {
+            outcome.stopped = true;
+            break;
+        }
     }
+    return outcome;
+}
+
+QString TotalCalculationEndText(const TotalCalculationOutcome& outcome) {
+    if (outcome.failedSteps.isEmpty())
+        return outcome.stopped ? QStringLiteral("计算中止") : QStringLiteral("计算完成");
+    return (outcome.stopped ? QStringLiteral("计算中止，以下步骤出错: ")
+                            : QStringLiteral("计算结束，以下步骤出错: ")) +
+           outcome.failedSteps.join(QStringLiteral("、"));
 }
 
 }  // namespace zv

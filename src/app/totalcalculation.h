@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -33,10 +34,23 @@ struct TotalCalculationProgress {
     std::function<void(const CalculationStep& step, int done)> stepFinished;
 };
 
+// What a total calculation did: the captions of the steps that reported a failure, in the order they
+// ran, and whether a failure ended it before the ticked steps after that one.
+struct TotalCalculationOutcome {
+    QStringList failedSteps;
+    bool stopped = false;
+};
+
 // 总计算: every step ticked in the estimate options that the program has, in order, each with the
-// procedure of its own command; each reports its own failures and the next one still runs. Steps
-// the program does not have yet are passed over. Options that cannot be read are reported and
-// nothing runs.
-void RunTotalCalculation(AppContext& ctx, const TotalCalculationProgress& progress = {});
+// procedure of its own command, which reports its own failures. A step whose calculation stopped
+// before it stored its results (or that a failure escaped) ends the run there, since the steps
+// after it read its results; one that reported a failure of an item's own data and completed lets
+// the next one run. Steps the program does not have yet are passed over. Options that cannot be
+// read are reported and nothing runs.
+TotalCalculationOutcome RunTotalCalculation(AppContext& ctx, const TotalCalculationProgress& progress = {});
+
+// The total calculation window's last line: 计算完成 only when no step reported a failure; otherwise
+// whether the run ended or was stopped, and the steps that failed.
+QString TotalCalculationEndText(const TotalCalculationOutcome& outcome);
 
 }  // namespace zv

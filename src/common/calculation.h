@@ -33,12 +33,25 @@ class SharedDatabaseReads {
 };
 
 // The trap around every calculation run: the shared databases read as one run (SharedDatabaseReads)
-// and any failure caught. The failure, or null when the work ended normally.
+// and any failure caught. A run that no enclosing run holds is one transaction of the project: what
+// it wrote is kept when its own data fails it, and nothing of it when the file refused a write (the
+// disk full, the file read-only or held), even where SQLite undid only the refused statement, so that
+// its results are the old set. The failure, or null when the work ended normally.
 template <typename Work>
 std::exception_ptr TrapFailure(AppContext& ctx, Work&& work) {
     try {
         SharedDatabaseReads reads(ctx);
-        work();
+        std::optional<Savepoint> run;
+        if (ctx.ProjectDatabase && !ctx.ProjectDatabase->inTransaction()) run.emplace(*ctx.ProjectDatabase);
+        try {
+            work();
+        } catch (const FileRefusedError&) {
+            throw;
+        } catch (...) {
+            if (run) run->release();
+            throw;
+        }
+        if (run) run->release();
         reads.end();
         return nullptr;
     } catch (...) {

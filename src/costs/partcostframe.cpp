@@ -148,7 +148,8 @@ void RunPartCost(AppContext& ctx, const PartMember& member,
             if (!stop) run.writeResults();
         });
     });
-    if (stop) ctx.prompter.critical(stop->title, stop->text);
+    // The input stopped the calculation before it stored its results.
+    if (stop) ReportCalculationFailure(ctx, stop->title, stop->text, true);
 }
 
 }  // namespace zv

@@ -18,7 +18,7 @@ void showModal(AppContext& ctx, const QString& caption, QWidget* parent) {
         Dialog dialog(ctx, parent);
         dialog.exec();
     } catch (const std::exception& e) {
-        ctx.prompter.critical(caption, QStringLiteral("操作出错! ") + QString::fromUtf8(e.what()));
+        ctx.prompter.critical(caption, OperationFailedText(e));
     }
 }
 

@@ -151,7 +151,7 @@ QString ImportFailureText(const std::exception& error) {
     // What the source holds that the project cannot take is named, so the user can mend it there.
     if (const auto* refused = dynamic_cast<const ImportRefused*>(&error))
         return text + u'\n' + QString::fromStdString(refused->what());
-    return text;
+    return FailureText(error, text);
 }
 
 // The windows open over the project (the part editor, the unit-price window) read the written tables

@@ -296,8 +296,7 @@ void Formshuru::run(int page, const std::function<void()>& work) {
     try {
         work();
     } catch (const std::exception& e) {
-        ctx_.prompter.critical(QString::fromUtf8(partPage(page).messageTitle),
-                               QStringLiteral("操作出错! ") + QString::fromUtf8(e.what()));
+        ctx_.prompter.critical(QString::fromUtf8(partPage(page).messageTitle), OperationFailedText(e));
         try {
             Data[page]->refresh();
         } catch (const std::exception&) {
@@ -366,7 +365,8 @@ void Formshuru::standardItems(int page) {
         Data[page]->submit();
         temporary ? zjlinshi() : zjqita();
     } catch (const std::exception& e) {
-        ctx_.prompter.critical(title, QStringLiteral("生成标准项目出错! ") + QString::fromUtf8(e.what()));
+        ctx_.prompter.critical(
+            title, FailureText(e, QStringLiteral("生成标准项目出错! ") + QString::fromUtf8(e.what())));
     }
     run(page, [&] { Data[page]->refresh(); });
 }

@@ -16,6 +16,7 @@
 #include <exception>
 
 #include "common/appcontext.h"
+#include "common/calculation.h"
 #include "common/databinding.h"
 #include "common/datagrid.h"
 #include "common/prompter.h"
@@ -278,20 +279,24 @@ void formcailiaoshuru::rebuildList() {
     const bool keepInputs = answer == Prompter::Answer::Yes;
     bool backedUp = false;
     try {
-        FlattenUnitPriceInputsForMaterialList(ctx_);
-        // The entry being typed counts as entered: into the table first, and so into the backup.
-        Data10->submit();
-        BackUpMaterialInputs(ctx_, keepInputs);
+        // Stored together: a file that refuses them ends the command with one message, and the
+        // flattenings report only what fails for the unit prices' own inputs.
+        KeepingWrites(ProjectDatabaseOf(ctx_), [&] {
+            FlattenUnitPriceInputsForMaterialList(ctx_);
+            // The entry being typed counts as entered: into the table first, and so into the backup.
+            Data10->submit();
+            BackUpMaterialInputs(ctx_, keepInputs);
+        });
         backedUp = true;
-    } catch (const std::exception&) {
-        ctx_.prompter.critical(kRebuildTitle, QStringLiteral("统计材料出错! "));
+    } catch (const std::exception& e) {
+        ctx_.prompter.critical(kRebuildTitle, FailureText(e, QStringLiteral("统计材料出错! ")));
     }
     // Without its backup the list is not rebuilt: the inputs it would drop could not be kept.
     if (backedUp) BuildMaterialList(ctx_);
     try {
         refreshList();
-    } catch (const std::exception&) {
-        ctx_.prompter.critical(kRebuildTitle, QStringLiteral("统计材料出错! "));
+    } catch (const std::exception& e) {
+        ctx_.prompter.critical(kRebuildTitle, FailureText(e, QStringLiteral("统计材料出错! ")));
     }
 }
 

@@ -225,7 +225,7 @@ void Formfeilushuru::tabChosen(int tab) {
         pendingCheck_ = nullptr;
     } catch (const std::exception& e) {
         goBack();
-        ctx_.prompter.critical(kTitle, QStringLiteral("操作出错! ") + QString::fromUtf8(e.what()));
+        ctx_.prompter.critical(kTitle, OperationFailedText(e));
     }
 }
 

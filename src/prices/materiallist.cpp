@@ -128,13 +128,14 @@ void FlattenUnitPriceInputsForMaterialList(AppContext& ctx) {
 void BackUpMaterialInputs(AppContext& ctx, bool keepInputs) {
     if (!ctx.ProjectDatabase) throw DbError("没有打开的工程");
     Database& project = *ctx.ProjectDatabase;
-    Transaction transaction(project);
+    // All or nothing, inside the caller's transaction when there is one.
+    Savepoint backup(project);
     project.deleteAll(kBackup);
     if (keepInputs)
         project.exec(
             QStringLiteral("INSERT INTO jcailiao2 (NN, NAME, UNIT, YUANJIA, YJU, YJA, CGF) "
                            "SELECT nn, name, unit, yuanjia, yju, yja, cgf FROM jcailiao1 ORDER BY rowid"));
-    transaction.commit();
+    backup.release();
 }
 
 void BuildMaterialList(AppContext& ctx) {

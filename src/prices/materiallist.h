@@ -10,7 +10,8 @@ struct AppContext;
 void FlattenUnitPriceInputsForMaterialList(AppContext& ctx);
 
 // The backup of the material inputs across a rebuild: with keepInputs, jcailiao2 becomes a copy of
-// the names, units and price inputs of jcailiao1; without, it is emptied. Throws DbError.
+// the names, units and price inputs of jcailiao1; without, it is emptied. All or nothing, as a part
+// of the transaction the caller holds, if any. Throws DbError.
 void BackUpMaterialInputs(AppContext& ctx, bool keepInputs);
 
 // The material list rebuilt from the unit-price inputs (统计材料): the fixed materials 1 to 15, the

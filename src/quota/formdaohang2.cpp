@@ -154,8 +154,7 @@ void Formdaohang2::appendRow() {
         // An appended line has no code yet: it is neither a header row nor a resource line.
         Data1->addNew({{QStringLiteral("nn"), QVariant()}});
     } catch (const std::exception& e) {
-        ctx_.prompter.critical(QStringLiteral("定额导航_2"),
-                               QStringLiteral("操作出错! ") + QString::fromUtf8(e.what()));
+        ctx_.prompter.critical(QStringLiteral("定额导航_2"), OperationFailedText(e));
         return;
     }
     TDBGrid1->setCurrentIndex(TDBGrid1->model()->index(Data1->position(), column("nn")));

@@ -134,14 +134,16 @@ int WriteQuotaView(AppContext& ctx, QuotaKind kind, QuotaBook book, const QStrin
         KeepingWrites(db, [&] {
             try {
                 fill();
+            } catch (const FileRefusedError&) {
+                // No later write of the view could be stored either.
+                throw;
             } catch (const std::exception&) {
                 // The view keeps the rows written so far; the fill reports nothing.
             }
         });
     } catch (const std::exception& e) {
-        // Only the commit fails here: the file is busy and the view holds none of the rows.
-        ctx.prompter.critical(QStringLiteral("定额导航_2"),
-                              QStringLiteral("操作出错! ") + QString::fromUtf8(e.what()));
+        // The file refused the view's rows: it holds none of them.
+        ctx.prompter.critical(QStringLiteral("定额导航_2"), OperationFailedText(e));
         return 0;
     }
     return written;
@@ -167,8 +169,8 @@ bool StoreQuotaView(AppContext& ctx) {
         kind = QuotaKind::Installation;
     else
         return false;
-    const auto refuse = [&] {
-        ctx.prompter.critical(title, QStringLiteral("追入补充定额出错! "));
+    const auto refuse = [&](const QString& text = QStringLiteral("追入补充定额出错! ")) {
+        ctx.prompter.critical(title, text);
         return false;
     };
     if (!ctx.ProjectIsOpen || !ctx.ProjectDatabase) return refuse();
@@ -246,8 +248,8 @@ bool StoreQuotaView(AppContext& ctx) {
         transaction.commit();
     } catch (const StoreRefused&) {
         return refuse();
-    } catch (const std::exception&) {
-        return refuse();
+    } catch (const std::exception& e) {
+        return refuse(FailureText(e, QStringLiteral("追入补充定额出错! ")));
     }
     ctx.prompter.ask(QStringLiteral("补充定额"), QStringLiteral("追加补充定额成功!"),
                      Prompter::Icon::Exclamation, Prompter::Buttons::Ok);

@@ -31,13 +31,6 @@ std::pair<QStringList, QStringList> carriedResources(const ConstructionPart& par
     return {columns, slotNames};
 }
 
-// One procedure of the run: under the hourglass, its writes kept also when it fails.
-template <typename Work>
-void runProcedure(Database& db, Work&& work) {
-    WaitCursor wait;
-    KeepingWrites(db, work);
-}
-
 void writeProjectResourceTable(Database& db) {
     QStringList sources(resourceColumns().begin(), resourceColumns().end());
     QStringList targets;
@@ -91,20 +84,19 @@ void RollUpPartResources(AppContext& ctx, const ConstructionPart& part) {
 }
 
 void CalcResourceSummary(AppContext& ctx) {
-    try {
+    // Each procedure keeps its writes also when it fails; the first failure ends the run.
+    RunCalculation(ctx, kTitle, kFailed, [&] {
         Database& db = ProjectDatabaseOf(ctx);
         if (!ctx.SharedDatabase) throw DbError("没有打开公用数据库");
         ResourceRun run(db, *ctx.SharedDatabase);
         for (const ConstructionPart& part : constructionParts()) {
-            runProcedure(db, [&] { CalcItemLabour(run, part); });
-            runProcedure(db, [&] { CalcItemFuelPower(run, part); });
-            if (part.kind == PartKind::Building) runProcedure(db, [&] { CalcItemMaterials(run, part); });
+            KeepingWrites(db, [&] { CalcItemLabour(run, part); });
+            KeepingWrites(db, [&] { CalcItemFuelPower(run, part); });
+            if (part.kind == PartKind::Building) KeepingWrites(db, [&] { CalcItemMaterials(run, part); });
             RollUpPartResources(ctx, part);
         }
-        runProcedure(db, [&] { writeProjectResourceTable(db); });
-    } catch (...) {
-        ctx.prompter.critical(kTitle, kFailed);
-    }
+        KeepingWrites(db, [&] { writeProjectResourceTable(db); });
+    });
 }
 
 void CalcQuantitiesAndResources(AppContext& ctx) {

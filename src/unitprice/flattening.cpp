@@ -236,9 +236,9 @@ void restoreMachineCosts(AppContext& ctx, Database& db) {
 
 // The message of a unit price whose number cannot be passed on, shown as it is stored.
 void reportUnusableNumber(AppContext& ctx, const UnitPriceKind& kind, const QVariant& number) {
-    ReportCalculationFailure(ctx, kind.failureTitle,
-                             kind.failurePrefix + u'[' + vb::trim(vb::nzText(number)) + QStringLiteral("]号有错误!"),
-                             false);
+    ReportCalculationFailure(
+        ctx, kind.failureTitle,
+        kind.failurePrefix + u'[' + vb::trim(vb::nzText(number)) + QStringLiteral("]号有错误!"), false);
 }
 
 void calculateEach(AppContext& ctx, const UnitPriceKind& kind, const QVariantList& numbers,
@@ -280,23 +280,26 @@ void runUnitPrices(AppContext& ctx, const UnitPriceKind& kind, const std::option
                    const UnitPriceProgress& progress) {
     const std::exception_ptr failure = TrapFailure(ctx, [&] {
         Database& db = ProjectDatabaseOf(ctx);
-        KeepingWrites(db, [&] {
-            setMachineCostsAside(db);
-            kind.flatten(ctx);
-            rebuildMachineCosts(ctx);
-            QVariantList numbers;
-            if (selected) {
-                numbers = *selected;
-            } else {
-                QSqlQuery list = db.exec(
-                    QStringLiteral("SELECT nn FROM %1 ORDER BY rowid").arg(Database::quoteName(kind.list)));
-                while (list.next()) numbers << list.value(0);
-                db.deleteAll(kind.resultTable);
-                db.deleteAll(kind.analysisTable);
-            }
-            calculateEach(ctx, kind, numbers, progress);
-            restoreMachineCosts(ctx, db);
-        });
+        // The flattening and the unit prices report their own failures; one that comes this far ends
+        // the run (the file refused it, a table is missing), and nothing the run wrote is kept, as
+        // nothing is of a run that SQLite rolled back itself.
+        Savepoint run(db);
+        setMachineCostsAside(db);
+        kind.flatten(ctx);
+        rebuildMachineCosts(ctx);
+        QVariantList numbers;
+        if (selected) {
+            numbers = *selected;
+        } else {
+            QSqlQuery list = db.exec(
+                QStringLiteral("SELECT nn FROM %1 ORDER BY rowid").arg(Database::quoteName(kind.list)));
+            while (list.next()) numbers << list.value(0);
+            db.deleteAll(kind.resultTable);
+            db.deleteAll(kind.analysisTable);
+        }
+        calculateEach(ctx, kind, numbers, progress);
+        restoreMachineCosts(ctx, db);
+        run.release();
     });
     if (failure) ReportCalculationFailure(ctx, kind.failureTitle, OperationFailedText(failure), true);
 }

@@ -349,8 +349,9 @@ void Formdanjiashuru::deleteUnitPrice(Tab& tab) {
         tab.lines->refresh();
         tab.master->deleteCurrent();
         transaction.commit();
-    } catch (const std::exception&) {
-        // Nothing was deleted: show the rows as they are.
+    } catch (const std::exception& e) {
+        // Nothing was deleted: say why, and show the rows as they are.
+        writeFailed(e);
         refreshList(tab);
     }
     if (tab.master->position() < 0) showColumns(tab);

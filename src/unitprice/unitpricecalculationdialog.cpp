@@ -119,7 +119,7 @@ void UnitPriceCalculationDialog::command(int index) {
                 break;
         }
     } catch (const std::exception& e) {
-        ctx_.prompter.critical(windowTitle(), QStringLiteral("操作出错! ") + QString::fromUtf8(e.what()));
+        ctx_.prompter.critical(windowTitle(), OperationFailedText(e));
     }
 }
 

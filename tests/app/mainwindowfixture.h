@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -34,6 +35,12 @@ class MainWindowTest : public ::testing::Test {
     }
 
     void trigger(const QString& name) { window->action(name)->trigger(); }
+    // The main window on screen at a size that shows every window it opens.
+    void showWindow() {
+        window->resize(1280, 800);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
     QString lastText() const {
         return f.prompter.asked().empty() ? QString() : f.prompter.asked().back().text;
     }
@@ -51,20 +58,21 @@ class MainWindowTest : public ::testing::Test {
     }
 
     // Starts the total calculation's modal window (by menu or button) and closes it with 退出 once
-    // it has finished; false when it never finished.
-    bool runTotalCalculationWindow(const std::function<void()>& start) {
-        bool finished = false;
+    // it has finished; the window's last line then, empty when it never finished.
+    QString runTotalCalculationWindow(const std::function<void()>& start) {
+        QString end;
         QTimer watcher;
         QObject::connect(&watcher, &QTimer::timeout, [&] {
             auto* dialog = qobject_cast<Formzongjisuan*>(QApplication::activeModalWidget());
-            if (!dialog || dialog->Label2->text() != QStringLiteral("计算完成")) return;
-            finished = true;
+            // 退出 is back, with the last line, once the run has ended.
+            if (!dialog || !dialog->Command1->isEnabled() || dialog->Label2->text().isEmpty()) return;
+            end = dialog->Label2->text();
             dialog->Command1->click();
         });
         watcher.start(10);
         start();
         watcher.stop();
-        return finished;
+        return end;
     }
 
     // The state of an open project: database, path, caption, commands, recent list, cursor.

@@ -82,9 +82,7 @@ class UnwritableFile : public test::MainWindowTest {
   protected:
     void SetUp() override {
         MainWindowTest::SetUp();
-        window->resize(1280, 800);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        showWindow();
         openNewProject(QStringLiteral("held.mdb"));
         addGridRows();
         f.prompter.clear();

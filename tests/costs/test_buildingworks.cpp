@@ -138,8 +138,13 @@ TEST_F(BuildingWorksTest, AFailedRunShowsItsMessageAndKeepsThePreviousResults) {
         db().exec(QStringLiteral("UPDATE jianzhu SET num = num + 1 WHERE name = 'a'"));
         c.spoil();
         f.prompter.clear();
+        f.ctx.calculationReport = {};
         CalcBuildingWorksCost(f.ctx);
         ASSERT_EQ(f.prompter.asked().size(), 1u);
+        // Counted as a failure that stopped the calculation before its results: the total
+        // calculation ends there.
+        EXPECT_EQ(f.ctx.calculationReport.failures, 1);
+        EXPECT_TRUE(f.ctx.calculationReport.stopped);
         EXPECT_EQ(f.prompter.asked()[0].title, QString::fromUtf8(c.title));
         EXPECT_EQ(f.prompter.asked()[0].text, QString::fromUtf8(c.text));
         EXPECT_EQ(f.prompter.asked()[0].icon, Prompter::Icon::Critical);

@@ -110,7 +110,8 @@ TEST_F(PartCostCommands, TheTotalCalculationRunsThePartCostsInOrder) {
     for (int i = 0; i < OptionRow::StepCount; ++i)
         db().editRow(QStringLiteral("xuanxiang"), options[OptionRow::FirstStep - 1 + i].rowid,
                      {{QStringLiteral("x1"), i >= 5 && i <= 9 ? 1 : 0}});
-    EXPECT_TRUE(runTotalCalculationWindow([&] { trigger(QStringLiteral("menujszong")); }));
+    EXPECT_EQ(runTotalCalculationWindow([&] { trigger(QStringLiteral("menujszong")); }),
+              QStringLiteral("计算完成"));
     EXPECT_TRUE(f.prompter.asked().empty()) << lastTitle().toStdString() << lastText().toStdString();
     expectChainResults();
 }

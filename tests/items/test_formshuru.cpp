@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -570,7 +571,10 @@ TEST_F(PartEditor, AClipboardWriteTheFileRefusesShowsTheFailureAndWhatTheFileHol
             trigger(QString::fromLatin1(c.command));
             ASSERT_EQ(f.prompter.asked().size(), 1u);
             EXPECT_EQ(f.prompter.asked()[0].title, QString::fromUtf8(partPage(0).messageTitle));
-            EXPECT_TRUE(f.prompter.asked()[0].text.startsWith(QStringLiteral("操作出错! ")));
+            // The file's cause, not the statement that met it.
+            EXPECT_EQ(
+                f.prompter.asked()[0].text,
+                QStringLiteral("文件 %1 正被其他程序使用。").arg(QDir::toNativeSeparators(project().path())));
             EXPECT_EQ(stored("jianzhu", "name"), (QStringList{"r1", "r2", "r3"}));
             EXPECT_TRUE(shownAsStored());
         }

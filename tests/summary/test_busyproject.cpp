@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QPushButton>
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -18,53 +20,60 @@ using namespace zv;
 
 namespace {
 
-// Another program holding the project file while a command writes it. The command's run takes the
-// hold through take(): at its start, or at the point of the run a case names.
+// How the file refuses a command's writes: another program reads it (the command can write but
+// not commit), another writes it (the command can neither read nor write), or it is read-only. A
+// file's mode does not reach a connection opened before it changed, so a read-only file is the
+// connection's query_only switch, which SQLite refuses with the same code.
+enum class Refusal { Reading, Writing, ReadOnly };
+
+// What the message of each refusal names.
+QString causeText(Refusal refusal, const QString& path) {
+    return QStringLiteral("文件 %1 %2。")
+        .arg(QDir::toNativeSeparators(path),
+             refusal == Refusal::ReadOnly ? QStringLiteral("是只读的") : QStringLiteral("正被其他程序使用"));
+}
+
+// The file refusing the project's writes while a command runs. The command's run takes the refusal
+// through take(): at its start, or at the point of the run a case names.
 class Holder {
   public:
-    Holder(Database& project, test::FileHeldByAnother::Hold hold) : project_(project), hold_(hold) {}
-    // Arms the holder: the next take() holds the file.
+    Holder(Database& project, Refusal refusal) : project_(project), refusal_(refusal) {}
+    // Arms the holder: the next take() makes the file refuse.
     void arm() { armed_ = true; }
     void take() {
-        if (!armed_ || held_) return;
+        if (!armed_ || held()) return;
         atHold_ = test::contents(project_.path());
-        held_.emplace(project_, hold_);
+        if (refusal_ == Refusal::ReadOnly) {
+            project_.exec(QStringLiteral("PRAGMA query_only = 1"));
+            readOnly_ = true;
+        } else {
+            held_.emplace(project_, refusal_ == Refusal::Reading ? test::FileHeldByAnother::Hold::Read
+                                                                 : test::FileHeldByAnother::Hold::Write);
+        }
     }
-    bool held() const { return held_.has_value(); }
-    // The file's bytes when the hold began: what the command had committed by then.
+    bool held() const { return held_.has_value() || readOnly_; }
+    // The file's bytes when the refusal began: what the command had committed by then.
     const QByteArray& atHold() const { return atHold_; }
     void release() {
         held_.reset();
+        if (readOnly_) project_.exec(QStringLiteral("PRAGMA query_only = 0"));
+        readOnly_ = false;
         armed_ = false;
     }
 
   private:
     Database& project_;
-    test::FileHeldByAnother::Hold hold_;
+    Refusal refusal_;
     bool armed_ = false;
+    bool readOnly_ = false;
     QByteArray atHold_;
     std::optional<test::FileHeldByAnother> held_;
-};
-
-struct Message {
-    const char* title;
-    const char* text;  // the start of the text
 };
 
 // What each case puts into the template project so that its command has rows to write.
 
 void addMachineGroup(test::ContextFixture& f) {
-    Database& db = *f.ctx.ProjectDatabase;
-    db.addRow(QStringLiteral("bujjixie"), {{QStringLiteral("nn"), 1101},
-                                           {QStringLiteral("name"), QStringLiteral("机")},
-                                           {QStringLiteral("unit"), QStringLiteral("台时")},
-                                           {QStringLiteral("zhejiu"), 3}});
-    db.addRow(QStringLiteral("bujjixiezushi"), {{QStringLiteral("nn"), 1201},
-                                                {QStringLiteral("name"), QStringLiteral("组")},
-                                                {QStringLiteral("unit"), QStringLiteral("组时")},
-                                                {QStringLiteral("kindt"), 1},
-                                                {QStringLiteral("n1"), 1101},
-                                                {QStringLiteral("m1"), 2}});
+    test::addMachineGroup(*f.ctx.ProjectDatabase);
 }
 
 void addMaterials(test::ContextFixture& f) {
@@ -140,118 +149,103 @@ void pressPartCommand(test::ContextFixture& f, PartCommand command) {
     button->click();
 }
 
-// Another program reads (or writes) the project while a command writes it: the command cannot
-// commit (or write). Every step of the command says so with its own message instead of reporting
-// success, the file keeps what the command had committed when the hold began, and once the other
-// program has gone the same command runs through without a message.
-TEST(BusyProject, EveryStepWhoseWritesAreRefusedSaysSoAndTheFileKeepsWhatWasCommitted) {
-    using Hold = test::FileHeldByAnother::Hold;
+// Another program reads (or writes) the project, or the project is read-only, while a command
+// writes it: the command cannot commit (or write). Every step of the command says so with its own
+// title and the file's cause instead of reporting success or sending the user to the input; a run
+// that holds one transaction for its steps ends at the first refusal, with one message. The file
+// keeps what the command had committed when the refusal began, and once the file takes writes again
+// the same command runs through without a message.
+TEST(BusyProject, EveryStepWhoseWritesAreRefusedSaysWhyAndTheFileKeepsWhatWasCommitted) {
+    // The titles of the messages, one per message; the read-only file refuses the same steps.
+    using Titles = std::vector<const char*>;
     const struct {
         const char* name;
-        Hold hold;
+        Refusal refusal;
         std::function<void(test::ContextFixture&)> seed;
         std::function<void(test::ContextFixture&, Holder&)> run;
-        std::vector<Message> messages;
+        Titles titles;
         bool holdTakenByRun = false;  // the run takes the hold itself, midway
         bool runFirst = true;         // a run without the hold first leaves results to replace
         std::function<void(Database&)> stored = nullptr;  // what the run stores once the file is free
     } cases[] = {
-        {"labour",
-         Hold::Read,
-         nullptr,
-         [](auto& f, auto&) { runStep(f, "labour"); },
-         {{"人工单价计算", "人工单价计算出错,请检查人工输入！"}}},
+        {"labour", Refusal::Reading, nullptr, [](auto& f, auto&) { runStep(f, "labour"); }, {"人工单价计算"}},
         // 计算材料 runs six calculations, each with its own message.
         {"materials",
-         Hold::Read,
+         Refusal::Reading,
          [](auto& f) {
              addMachineGroup(f);
              addMaterials(f);
              addWaterPump(f);
          },
          [](auto& f, auto&) { runStep(f, "materials"); },
-         {{"计算补充机械台时", "计算补充机械台时出错! "},
-          {"计算机械组时", "计算机械组时出错! "},
-          {"材料价格计算", "材料价格计算出错,请检查!"},
-          {"计算电价格", "计算电单价出错! "},
-          {"计算水价格", "计算水单价出错! "},
-          {"计算风价格", "计算风单价出错! "}}},
+         {"计算补充机械台时", "计算机械组时", "材料价格计算", "计算电价格", "计算水价格", "计算风价格"}},
         {"mixes",
-         Hold::Read,
+         Refusal::Reading,
          addMix,
          [](auto& f, auto&) { runStep(f, "mixes"); },
-         {{"计算混凝土的价格", "计算混凝土单价出错! "}}},
-        // The flattening, the machine costs and the loop are one transaction: one refused commit.
+         {"计算混凝土的价格"}},
+        // The flattening, the machine costs and the loop are one transaction: one message.
         {"building",
-         Hold::Read,
+         Refusal::Reading,
          addMachineGroup,
          [](auto& f, auto&) { runStep(f, "building"); },
-         {{"计算建筑单价", "操作出错! "}}},
-        // Held once the loop has begun: only the loop's commit is refused.
+         {"计算建筑单价"}},
+        // Refused once the loop has begun.
         {"unit-price loop",
-         Hold::Read,
+         Refusal::Reading,
          addInstallUnitPrice,
          [](auto& f, Holder& holder) { CalcAllInstallUnitPrices(f.ctx, [&](int, int) { holder.take(); }); },
-         {{"计算安装单价", "操作出错! "}},
+         {"计算安装单价"},
          true,
          true,
          [](Database& db) { EXPECT_EQ(db.readAll(QStringLiteral("adanjia1")).size(), 1u); }},
-        {"part1",
-         Hold::Read,
-         nullptr,
-         [](auto& f, auto&) { runStep(f, "part1"); },
-         {{"计算建筑工程", "计算建筑工程费用出错! "}}},
+        {"part1", Refusal::Reading, nullptr, [](auto& f, auto&) { runStep(f, "part1"); }, {"计算建筑工程"}},
         // The yearly investment, then the fund flow with the total estimate table.
         {"estimate",
-         Hold::Read,
+         Refusal::Reading,
          nullptr,
          [](auto& f, auto&) { runStep(f, "estimate"); },
-         {{"计算总概算", "计算总概算出错! "}, {"计算总概算", "计算总概算出错! "}}},
-        // One commit for the whole command.
+         {"计算总概算", "计算总概算"}},
+        // One transaction for the whole command: one message.
         {"resources",
-         Hold::Read,
+         Refusal::Reading,
          nullptr,
          [](auto& f, auto&) { runStep(f, "resources"); },
-         {{"计算人工、材料汇总", "计算人工、材料汇总出错! "}}},
-        // No write at all: the four parts' quantity sums, the project's, then the resource summary.
+         {"计算人工、材料汇总"}},
+        // Not even a read: the first of the command's steps ends it, with the command's one message.
         {"resources, file written by another",
-         Hold::Write,
+         Refusal::Writing,
          nullptr,
          [](auto& f, auto&) { runStep(f, "resources"); },
-         {{"计算工程量汇总", "计算工程量汇总出错! "},
-          {"计算工程量汇总", "计算工程量汇总出错! "},
-          {"计算工程量汇总", "计算工程量汇总出错! "},
-          {"计算工程量汇总", "计算工程量汇总出错! "},
-          {"计算工程量汇总", "计算工程量汇总出错! "},
-          {"计算人工、材料汇总", "计算人工、材料汇总出错! "}}},
+         {"计算人工、材料汇总"}},
         {"material list",
-         Hold::Read,
+         Refusal::Reading,
          addMix,
          [](auto& f, auto&) { BuildMaterialList(f.ctx); },
-         {{"统计材料", "统计材料出错! "}}},
+         {"统计材料"}},
         {"quota view",
-         Hold::Read,
+         Refusal::Reading,
          addBuildingQuota,
          [](auto& f, auto&) {
              WriteQuotaView(f.ctx, QuotaKind::Building, QuotaBook::Supplementary, QStringLiteral("B1"),
                             QStringLiteral("B1"));
          },
-         {{"定额导航_2", "操作出错! "}}},
+         {"定额导航_2"}},
         {"sort records",
-         Hold::Read,
+         Refusal::Reading,
          addPartRows,
          [](auto& f, auto&) { pressPartCommand(f, PartCommand::Sort); },
-         {{"建筑工程输入", "操作出错! "}},
+         {"建筑工程输入"},
          false,
          false,
          [](Database& db) {
              EXPECT_EQ(partNumbers(db), (QStringList{"1", "2", "3"}));
          }},
         {"delete records",
-         Hold::Read,
+         Refusal::Reading,
          addPartRows,
          [](auto& f, auto&) { pressPartCommand(f, PartCommand::Delete); },
-         {{"建筑工程输入", "操作出错! "}},
+         {"建筑工程输入"},
          false,
          false,
          [](Database& db) {
@@ -259,37 +253,129 @@ TEST(BusyProject, EveryStepWhoseWritesAreRefusedSaysSoAndTheFileKeepsWhatWasComm
          }},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        test::ContextFixture f;
-        f.openSharedDatabases();
-        Database& project = f.openProject(QStringLiteral("busy.mdb"));
-        if (c.seed) c.seed(f);
-        Holder holder(project, c.hold);
-        if (c.runFirst) {
+        // Each case as it comes, and, where another program reads the file, with the file read-only.
+        for (const Refusal refusal : {c.refusal, Refusal::ReadOnly}) {
+            if (refusal == Refusal::ReadOnly && c.refusal != Refusal::Reading) continue;
+            SCOPED_TRACE(std::string(c.name) + (refusal == Refusal::ReadOnly ? ", read-only" : ""));
+            test::ContextFixture f;
+            f.openSharedDatabases();
+            Database& project = f.openProject(QStringLiteral("busy.mdb"));
+            if (c.seed) c.seed(f);
+            Holder holder(project, refusal);
+            if (c.runFirst) {
+                c.run(f, holder);
+                expectNoMessage(f);
+            }
+
+            holder.arm();
+            if (!c.holdTakenByRun) holder.take();
+            c.run(f, holder);
+            ASSERT_TRUE(holder.held());
+            const auto& asked = f.prompter.asked();
+            EXPECT_EQ(asked.size(), c.titles.size());
+            for (size_t i = 0; i < std::min(asked.size(), c.titles.size()); ++i) {
+                EXPECT_EQ(asked[i].title, QString::fromUtf8(c.titles[i])) << i;
+                EXPECT_EQ(asked[i].text, causeText(refusal, project.path())) << i;
+            }
+            EXPECT_EQ(test::contents(project.path()), holder.atHold());
+            EXPECT_FALSE(project.inTransaction());
+
+            holder.release();
+            f.prompter.clear();
             c.run(f, holder);
             expectNoMessage(f);
+            EXPECT_FALSE(project.inTransaction());
+            if (c.stored) c.stored(project);
         }
+    }
+}
 
-        holder.arm();
-        if (!c.holdTakenByRun) holder.take();
-        c.run(f, holder);
-        ASSERT_TRUE(holder.held());
-        const auto& asked = f.prompter.asked();
-        EXPECT_EQ(asked.size(), c.messages.size());
-        for (size_t i = 0; i < std::min(asked.size(), c.messages.size()); ++i) {
-            EXPECT_EQ(asked[i].title, QString::fromUtf8(c.messages[i].title)) << i;
-            EXPECT_TRUE(asked[i].text.startsWith(QString::fromUtf8(c.messages[i].text)))
-                << i << ' ' << asked[i].text.toStdString();
+// Parts one to five with headings and items of long names: the part costs, the estimate and the
+// summaries have rows to write.
+void addPartItems(test::ContextFixture& f) {
+    Database& db = *f.ctx.ProjectDatabase;
+    for (const char* table : {"jianzhu", "jidian", "jinjie", "linshi", "qita"}) {
+        int xu = 0;
+        for (const char* label : {"一", "二", "三"}) {
+            db.addRow(QString::fromLatin1(table), {{QStringLiteral("xu"), ++xu},
+                                                   {QStringLiteral("bianhao"), QString::fromUtf8(label)},
+                                                   {QStringLiteral("name"), QStringLiteral("标题")}});
+            for (int k = 0; k < 8; ++k) {
+                FieldValues item{{QStringLiteral("xu"), ++xu},
+                                 {QStringLiteral("name"), QStringLiteral("项目%1").arg(k)},
+                                 {QStringLiteral("unit"), QStringLiteral("m3")}};
+                // The independent costs are formulas; the other parts quantities.
+                if (QLatin1String(table) == QLatin1String("qita"))
+                    item.emplace_back(QStringLiteral("gongshi"), QString::number(k + 1));
+                else
+                    item.emplace_back(QStringLiteral("num"), k + 1);
+                db.addRow(QString::fromLatin1(table), item);
+            }
         }
-        EXPECT_EQ(test::contents(project.path()), holder.atHold());
-        EXPECT_FALSE(project.inTransaction());
+    }
+}
 
-        holder.release();
-        f.prompter.clear();
-        c.run(f, holder);
+// The same rows with longer names, and the file compacted: a step run from here on writes longer
+// rows than there are, so that the file has to grow wherever it writes.
+void lengthenPartItems(test::ContextFixture& f) {
+    Database& db = *f.ctx.ProjectDatabase;
+    for (const char* table : {"jianzhu", "jidian", "jinjie", "linshi", "qita"})
+        db.exec(QStringLiteral("UPDATE %1 SET name = name || ?").arg(QString::fromLatin1(table)),
+                {QString(200, u'长')});
+    db.exec(QStringLiteral("VACUUM"));
+}
+
+// The disk fills at every point of a step in turn: each time the step ends there with one message
+// naming the full disk under its own title, and the project holds what it held before, every table
+// of it. With room enough the step stores its new results.
+TEST(FullDisk, EachStepEndsWithOneMessageAndTheProjectAsItWas) {
+    const struct {
+        const char* step;
+        std::vector<const char*> titles;  // the titles a refused run may show its message under
+    } steps[] = {
+        {"part1", {"计算建筑工程"}},
+        {"part2", {"计算机电安装工程"}},
+        {"part3", {"计算金结安装工程"}},
+        {"part4", {"计算临时工程"}},
+        {"part5", {"计算独立费用", "建设单位人员经常费计算"}},
+        {"estimate", {"计算总概算"}},
+        {"resources", {"计算人工、材料汇总"}},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        test::ContextFixture f;
+        f.openSharedDatabases();
+        Database& db = f.openProject(QStringLiteral("full.mdb"));
+        addPartItems(f);
+        // The part costs first, so that the estimate and the summaries have their rows.
+        for (const char* part : {"part1", "part2", "part3", "part4", "part5"}) runStep(f, part);
+        runStep(f, s.step);
         expectNoMessage(f);
-        EXPECT_FALSE(project.inTransaction());
-        if (c.stored) c.stored(project);
+        lengthenPartItems(f);
+        // The estimate and the summaries read the part costs' rows: those are made longer too.
+        if (QLatin1String(s.step) == QLatin1String("estimate") ||
+            QLatin1String(s.step) == QLatin1String("resources")) {
+            for (const char* part : {"part1", "part2", "part3", "part4", "part5"}) runStep(f, part);
+            db.exec(QStringLiteral("VACUUM"));
+        }
+        const test::TableRows before = test::everyTable(db);
+
+        const int refused = test::RunAsTheDiskFills(
+            f, [&] { runStep(f, s.step); },
+            [&](const auto& asked) {
+                ASSERT_EQ(asked.size(), 1u)
+                    << asked.back().title.toStdString() << asked.back().text.toStdString();
+                EXPECT_NE(
+                    std::find_if(s.titles.begin(), s.titles.end(),
+                                 [&](const char* t) { return asked.front().title == QString::fromUtf8(t); }),
+                    s.titles.end())
+                    << asked.front().title.toStdString();
+                EXPECT_EQ(
+                    asked.front().text,
+                    QStringLiteral("文件 %1 所在的磁盘已满。").arg(QDir::toNativeSeparators(db.path())));
+                EXPECT_EQ(test::differingTables(before, test::everyTable(db)), QStringList());
+            });
+        EXPECT_GT(refused, 0);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "support/fixtures.h"
 
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -10,8 +11,10 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <atomic>
 #include <stdexcept>
+#include <string>
 
 #include "common/database.h"
 
@@ -125,6 +128,84 @@ BusyWaitWatch::BusyWaitWatch(Database& db, std::function<bool(int before)> check
 
 BusyWaitWatch::~BusyWaitWatch() {
     db_.setBusyTimeout(busyTimeout_);
+}
+
+DiskFillingAfter::DiskFillingAfter(Database& writer, int pages) : writer_(writer) {
+    QSqlQuery count = writer_.exec(QStringLiteral("PRAGMA page_count"));
+    const qint64 now = count.next() ? count.value(0).toLongLong() : 0;
+    count.finish();
+    writer_.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(now + pages));
+}
+
+DiskFillingAfter::~DiskFillingAfter() {
+    try {
+        writer_.exec(QStringLiteral("PRAGMA max_page_count = 1073741823"));
+    } catch (const std::exception&) {
+    }
+}
+
+int RunAsTheDiskFills(ContextFixture& f, const std::function<void()>& run,
+                      const std::function<void(const std::vector<ScriptedPrompter::Asked>&)>& expect) {
+    Database& db = *f.ctx.ProjectDatabase;
+    int refused = 0;
+    for (int room = 0; room < 400; ++room) {
+        SCOPED_TRACE("room for " + std::to_string(room) + " pages");
+        {
+            DiskFillingAfter full(db, room);
+            run();
+        }
+        EXPECT_FALSE(db.inTransaction());
+        if (f.prompter.asked().empty()) return refused;
+        ++refused;
+        expect(f.prompter.asked());
+        f.prompter.clear();
+        if (::testing::Test::HasFailure()) return -1;
+    }
+    return -1;
+}
+
+void addMachineGroup(Database& project) {
+    project.addRow(QStringLiteral("bujjixie"), {{QStringLiteral("nn"), 1101},
+                                                {QStringLiteral("name"), QStringLiteral("机")},
+                                                {QStringLiteral("unit"), QStringLiteral("台时")},
+                                                {QStringLiteral("zhejiu"), 3}});
+    project.addRow(QStringLiteral("bujjixiezushi"), {{QStringLiteral("nn"), 1201},
+                                                     {QStringLiteral("name"), QStringLiteral("组")},
+                                                     {QStringLiteral("unit"), QStringLiteral("组时")},
+                                                     {QStringLiteral("kindt"), 1},
+                                                     {QStringLiteral("n1"), 1101},
+                                                     {QStringLiteral("m1"), 2}});
+}
+
+TableRows everyTable(Database& db) {
+    QStringList names;
+    QSqlQuery tables = db.exec(QStringLiteral(
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' ORDER BY name"));
+    while (tables.next()) names << tables.value(0).toString();
+    TableRows all;
+    for (const QString& name : names) {
+        std::vector<QVariantList>& rows = all[name];
+        QSqlQuery query =
+            db.exec(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(Database::quoteName(name)));
+        const int columns = query.record().count();
+        while (query.next()) {
+            QVariantList row;
+            for (int i = 0; i < columns; ++i) row << query.value(i);
+            rows.push_back(std::move(row));
+        }
+    }
+    return all;
+}
+
+QStringList differingTables(const TableRows& a, const TableRows& b) {
+    QStringList names;
+    for (const auto& [name, rows] : a) {
+        const auto other = b.find(name);
+        if (other == b.end() || other->second != rows) names << name;
+    }
+    for (const auto& [name, rows] : b)
+        if (!a.count(name)) names << name;
+    return names;
 }
 
 QByteArray contents(const QString& path) {

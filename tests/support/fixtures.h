@@ -2,8 +2,11 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <QVariantList>
 #include <functional>
+#include <map>
 #include <memory>
+#include <vector>
 
 #include "common/appcontext.h"
 #include "common/filechooser.h"
@@ -92,6 +95,37 @@ class BusyWaitWatch {
     int busyTimeout_ = 0;
     std::function<bool(int)> check_;
 };
+
+// The disk under a file filling up while the program writes it: the program's connection may let the
+// file grow by the given number of pages, then SQLite refuses the write that needs one more with
+// SQLITE_FULL, as on a full disk. The limit is lifted when the scope ends.
+class DiskFillingAfter {
+  public:
+    DiskFillingAfter(Database& writer, int pages);
+    ~DiskFillingAfter();
+    DiskFillingAfter(const DiskFillingAfter&) = delete;
+    DiskFillingAfter& operator=(const DiskFillingAfter&) = delete;
+
+  private:
+    Database& writer_;
+};
+
+// A command run again and again while the disk under the open project fills at each point of it in
+// turn: first with no room for the file to grow, then a page more each time, until the command runs
+// without a message. After each refused run, expect() checks the messages it showed and what it
+// left, and the prompter is cleared for the next run. The number of refused runs; -1 when a check
+// failed, or the command still found no room after more pages than any test writes.
+int RunAsTheDiskFills(ContextFixture& f, const std::function<void()>& run,
+                      const std::function<void(const std::vector<ScriptedPrompter::Asked>&)>& expect);
+
+// A supplementary machine 1101 and a machine group 1201 of two of it: rows for the machine costs.
+void addMachineGroup(Database& project);
+
+// Every table of a database with its rows in stored order: what a file holds, to compare as a whole.
+using TableRows = std::map<QString, std::vector<QVariantList>>;
+TableRows everyTable(Database& db);
+// The names of the tables whose rows differ between two such readings.
+QStringList differingTables(const TableRows& a, const TableRows& b);
 
 // A file's bytes (empty when it cannot be read), and a file written with the given bytes.
 QByteArray contents(const QString& path);

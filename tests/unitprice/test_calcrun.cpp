@@ -98,7 +98,8 @@ TEST_F(CalcrunTest, MessagesGoToStandardErrorAsTitleAndText) {
         db->addRow(QStringLiteral("jdanjiashuru1"), {{QStringLiteral("nn"), 40000}});
     }
     const RunResult run = calcrun(withFolder({project, QStringLiteral("building")}));
-    EXPECT_EQ(run.exitCode, 0);
+    // The run went on past the failures, and says that there were some.
+    EXPECT_EQ(run.exitCode, 3);
     EXPECT_TRUE(run.err.contains(QStringLiteral("单价输入: 数据输入有错误，请改正！")))
         << qPrintable(run.err.join(u'\n'));
     EXPECT_TRUE(run.err.contains(QStringLiteral("计算建筑单价: 建筑工程单价第[40000]号有错误!")))
@@ -108,11 +109,50 @@ TEST_F(CalcrunTest, MessagesGoToStandardErrorAsTitleAndText) {
 
     // building=N: the unit-price window's 计算 of that one unit price.
     const RunResult single = calcrun(withFolder({project, QStringLiteral("building=40000")}));
-    EXPECT_EQ(single.exitCode, 0);
+    EXPECT_EQ(single.exitCode, 3);
     EXPECT_TRUE(single.err.contains(QStringLiteral("计算建筑单价: 建筑工程单价第[40000]号有错误!")))
         << qPrintable(single.err.join(u'\n'));
     ASSERT_EQ(single.out.size(), 1);
     EXPECT_TRUE(single.out[0].startsWith(QStringLiteral("building=40000 ")));
+}
+
+// The exit status tells a run without failures (0) from one whose steps reported failures of their
+// items' own data and went on (3) and from one a step stopped (1): the steps after that one do not
+// run, as in the total calculation, since they read its results.
+TEST_F(CalcrunTest, TheExitStatusSaysWhetherAStepReportedAFailureOrStopped) {
+    struct Case {
+        const char* what;
+        const char* spoil;  // a statement run on the project first, or none
+        QStringList steps;
+        int exitCode;
+        QStringList timed;  // the steps that wrote their time
+    };
+    const Case cases[] = {
+        {"no failure", "", {"labour", "mixes"}, 0, {"labour", "mixes"}},
+        {"a unit price failing for its own data",
+         "INSERT INTO jdanjiashuru1 (nn) VALUES (40000)",
+         {"building", "mixes"},
+         3,
+         {"building", "mixes"}},
+        {"the same in the total calculation",
+         "INSERT INTO jdanjiashuru1 (nn) VALUES (40000)",
+         {"total"},
+         3,
+         {"total"}},
+        {"labour stopped by its input", "DELETE FROM man", {"labour", "mixes"}, 1, {"labour"}},
+        {"the same in the total calculation", "DELETE FROM man", {"total", "mixes"}, 1, {"total"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        project = folder.newProject(QStringLiteral("status.mdb"));
+        if (c.spoil[0]) Database::open(project)->exec(QString::fromUtf8(c.spoil));
+        const RunResult run = calcrun(withFolder(QStringList{project} << c.steps));
+        EXPECT_EQ(run.exitCode, c.exitCode) << qPrintable(run.err.join(u'\n'));
+        QStringList timed;
+        for (const QString& line : run.out) timed << line.section(u' ', 0, 0);
+        EXPECT_EQ(timed, c.timed);
+        EXPECT_EQ(run.err.isEmpty(), c.exitCode == 0) << qPrintable(run.err.join(u'\n'));
+    }
 }
 
 TEST_F(CalcrunTest, BadArgumentsAndProjectsThatWillNotOpenStopBeforeAnyStep) {

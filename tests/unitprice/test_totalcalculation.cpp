@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include "app/appearance.h"
 #include "app/formxuanxiang.h"
@@ -39,6 +40,20 @@ void prepareProject(Database& db) {
               {{QStringLiteral("nn"), building}, {QStringLiteral("xs"), QStringLiteral("2")}});
     db.addRow(QStringLiteral("adanjiashuru1"),
               {{QStringLiteral("nn"), 2}, {QStringLiteral("xs"), QStringLiteral("3")}});
+}
+
+// A supplementary quota of labour alone for the unit prices of prepareProject: they calculate.
+void giveUnitPricesAQuota(Database& db) {
+    db.addRow(QStringLiteral("bujde"), {{QStringLiteral("number"), QStringLiteral("B1")},
+                                        {QStringLiteral("unit"), QStringLiteral("m3")},
+                                        {QStringLiteral("unitc"), 100.0},
+                                        {QStringLiteral("day3"), 10.0}});
+    db.exec(QStringLiteral("UPDATE jdanjiashuru2 SET de = 'B1'"));
+    db.exec(QStringLiteral("UPDATE jdanjiashuru1 SET fei = '01、枢纽土石方工程'"));
+    db.addRow(QStringLiteral("buade"), {{QStringLiteral("number"), QStringLiteral("A1")},
+                                        {QStringLiteral("unit"), QStringLiteral("台")},
+                                        {QStringLiteral("day3"), 5.0}});
+    db.exec(QStringLiteral("UPDATE adanjiashuru1 SET de = 'A1'"));
 }
 
 // Sets x1 of the option rows 3 to 14 from the flags, step 0 first.
@@ -122,8 +137,8 @@ TEST_F(TotalCalculationTest, RunsExactlyTheTickedStepsInCalculationOrder) {
     const Case cases[] = {
         {"the template's options",
          {},
-         {"labour", "materials", "mixes", "building", "install", "part1", "part2", "part3", "part4",
-          "part5", "estimate", "resources"}},
+         {"labour", "materials", "mixes", "building", "install", "part1", "part2", "part3", "part4", "part5",
+          "estimate", "resources"}},
         {"two steps", {0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}, {"materials", "install"}},
         {"none", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {}},
         {"any non-zero flag ticks, an empty one does not",
@@ -206,10 +221,14 @@ TEST_F(TotalCalculationTest, TheWindowNamesTheRunningStepCountsTheStepsAndStaysO
     EXPECT_EQ(window->Label1->text(), QStringLiteral("工程总计算 "));
     EXPECT_EQ(window->Command1->text(), QStringLiteral("退出"));
     window->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Label2->text() == QStringLiteral("计算完成"); }));
+    // 退出 comes back with the last line once the run has ended.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return window->Command1->isEnabled() && !window->Label2->text().isEmpty(); }));
+    // The flattening and the unit prices (they name no quota) failed for their own data: the run
+    // went on, and its end names the steps.
+    EXPECT_EQ(window->Label2->text(), QStringLiteral("计算结束，以下步骤出错: 计算建筑单价、计算安装单价"));
 
-    // The unit prices themselves may fail too (they name no quota); the flattening's message is the
-    // one whose moment is known.
+    // The flattening's message is the one whose moment is known.
     const auto flattening = std::find_if(seen.begin(), seen.end(),
                                          [](const Seen& s) { return s.title == QStringLiteral("单价输入"); });
     ASSERT_NE(flattening, seen.end());
@@ -230,6 +249,111 @@ TEST_F(TotalCalculationTest, TheWindowNamesTheRunningStepCountsTheStepsAndStaysO
     EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }));
 }
 
+const QStringList kEverySteps = {"labour", "materials", "mixes", "building", "install",  "part1",
+                                 "part2",  "part3",     "part4", "part5",    "estimate", "resources"};
+
+// How a total calculation ends by what its steps reported. A step stopped by its input, or whose
+// writes the file refused, ends the run there, since the steps after it read its results; its end
+// names the step. A unit price failing for its own data is named too, and the run goes on. Only a
+// run without a failure ends on 计算完成.
+TEST_F(TotalCalculationTest, AStepThatStoppedEndsTheRunAndTheEndNamesEveryStepThatFailed) {
+    struct Case {
+        const char* what;
+        std::function<void(Database&)> prepare;
+        const char* heldFrom;  // the step from which another program reads the project, or none
+        QStringList ran;
+        QStringList failed;
+        bool stopped;
+        const char* end;
+        const char* cause;  // what every message names, or none
+    };
+    const Case cases[] = {
+        {"clean", giveUnitPricesAQuota, "", kEverySteps, {}, false, "计算完成", ""},
+        {"unit prices failing for their own data",
+         nullptr,
+         "",
+         kEverySteps,
+         {"计算建筑单价", "计算安装单价"},
+         false,
+         "计算结束，以下步骤出错: 计算建筑单价、计算安装单价",
+         ""},
+        {"labour stopped by its input",
+         [](Database& db) {
+             giveUnitPricesAQuota(db);
+             db.exec(QStringLiteral("DELETE FROM man"));
+         },
+         "",
+         {"labour"},
+         {"计算人工单价"},
+         true,
+         "计算中止，以下步骤出错: 计算人工单价",
+         ""},
+        {"the file read-only",
+         [](Database& db) {
+             giveUnitPricesAQuota(db);
+             db.exec(QStringLiteral("PRAGMA query_only = 1"));
+         },
+         "",
+         {"labour"},
+         {"计算人工单价"},
+         true,
+         "计算中止，以下步骤出错: 计算人工单价",
+         "是只读的"},
+        {"the building unit prices' commit refused by a reader",
+         giveUnitPricesAQuota,
+         "building",
+         {"labour", "materials", "mixes", "building"},
+         {"计算建筑单价"},
+         true,
+         "计算中止，以下步骤出错: 计算建筑单价",
+         "正被其他程序使用"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::ContextFixture g;
+        g.openSharedDatabases();
+        Database& project = g.openProject(QStringLiteral("steps.mdb"));
+        prepareProject(project);
+        if (c.prepare) c.prepare(project);
+        std::optional<test::FileHeldByAnother> held;
+        QStringList ran;
+        TotalCalculationProgress progress;
+        progress.stepStarted = [&](const CalculationStep& step, int) {
+            ran << step.name;
+            if (step.name == QLatin1String(c.heldFrom)) held.emplace(project);
+        };
+        const TotalCalculationOutcome outcome = RunTotalCalculation(g.ctx, progress);
+        held.reset();
+        project.exec(QStringLiteral("PRAGMA query_only = 0"));
+        EXPECT_EQ(ran, c.ran);
+        EXPECT_EQ(outcome.failedSteps, c.failed);
+        EXPECT_EQ(outcome.stopped, c.stopped);
+        EXPECT_EQ(TotalCalculationEndText(outcome), QString::fromUtf8(c.end));
+        EXPECT_EQ(g.prompter.asked().empty(), c.failed.isEmpty());
+        // The file's cause instead of the step's own text, which would send the user to the input.
+        for (const auto& asked : g.prompter.asked()) {
+            if (!c.cause[0]) continue;
+            EXPECT_TRUE(asked.text.contains(QString::fromUtf8(c.cause))) << asked.text.toStdString();
+            EXPECT_FALSE(asked.text.contains(QStringLiteral("请检查"))) << asked.text.toStdString();
+        }
+        EXPECT_FALSE(project.inTransaction());
+    }
+}
+
+// A run that stopped says so in the window, with its bar where the run stopped.
+TEST_F(TotalCalculationTest, TheWindowOfARunThatStoppedNamesTheStepAndShowsHowFarItCame) {
+    giveUnitPricesAQuota(db());
+    db().exec(QStringLiteral("DELETE FROM man"));
+    Formzongjisuan window(f.ctx);
+    window.show();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return window.Command1->isEnabled() && !window.Label2->text().isEmpty(); }));
+    EXPECT_EQ(window.Label2->text(), QStringLiteral("计算中止，以下步骤出错: 计算人工单价"));
+    EXPECT_EQ(window.ProgressBar1->value(), 1);
+    EXPECT_EQ(window.ProgressBar1->maximum(), OptionRow::StepCount);
+    test::expectCaptionsShownWhole(&window);
+}
+
 class TotalCalculationCommand : public test::MainWindowTest {};
 
 TEST_F(TotalCalculationCommand, MenuEntryAndToolbarButtonRunTheTotalCalculationInItsWindow) {
@@ -241,12 +365,14 @@ TEST_F(TotalCalculationCommand, MenuEntryAndToolbarButtonRunTheTotalCalculationI
         db.editRow(QStringLiteral("man"), db.readAll(QStringLiteral("man")).front().rowid,
                    {{QStringLiteral("price2"), -1.0}});
         // The window is modal: it is watched from the event loop it runs, and closed by 退出.
-        EXPECT_TRUE(runTotalCalculationWindow([&] {
-            if (QLatin1String(how) == QLatin1String("menu"))
-                trigger(QStringLiteral("menujszong"));
-            else
-                window->findChild<QToolButton*>(QStringLiteral("Toolbar1_9"))->click();
-        }));
+        // The unit prices name no quota: their steps are named at the end.
+        EXPECT_EQ(runTotalCalculationWindow([&] {
+                      if (QLatin1String(how) == QLatin1String("menu"))
+                          trigger(QStringLiteral("menujszong"));
+                      else
+                          window->findChild<QToolButton*>(QStringLiteral("Toolbar1_9"))->click();
+                  }),
+                  QStringLiteral("计算结束，以下步骤出错: 计算建筑单价、计算安装单价"));
         EXPECT_DOUBLE_EQ(labourRate(db), 7.106);
         EXPECT_FALSE(QApplication::activeModalWidget());
     }
@@ -255,6 +381,7 @@ TEST_F(TotalCalculationCommand, MenuEntryAndToolbarButtonRunTheTotalCalculationI
 // The window ends on 计算完成 with its bar full and its captions whole; the picture is kept when
 // ZV_SCREENSHOT_DIR names a folder.
 TEST_F(TotalCalculationTest, EndsOnItsCompletionLineWithTheBarFull) {
+    giveUnitPricesAQuota(db());
     const QString folder = test::screenshotFolder();
     Formzongjisuan window(f.ctx);
     window.show();
