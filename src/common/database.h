@@ -279,12 +279,16 @@ class ReadTransaction {
 // Runs work whose writes are kept also when it fails, as a calculation keeps the rows it wrote before
 // a failure: inside one transaction (a savepoint of the open one, when there is one) that is committed
 // before the work's failure is passed on. A commit that fails is a failure too, and then nothing the
-// work wrote is stored.
+// work wrote is stored; so is a refusal by the file.
 template <typename Work>
 void KeepingWrites(Database& db, Work&& work) {
     Savepoint writes(db);
     try {
         work();
+    } catch (const FileRefusedError&) {
+        // The file refused a write: what came before is no finished part of the work, and may be
+        // only part of a statement. Nothing is kept.
+        throw;
     } catch (...) {
         writes.release();
         throw;

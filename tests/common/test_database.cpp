@@ -131,6 +131,18 @@ TEST_F(DatabaseTest, KeptWritesStayWhenTheWorkFailsAndItsFailureIsPassedOn) {
     EXPECT_EQ(other->count(QStringLiteral("cl")), 2);
 }
 
+// A refusal by the file is no failure of the work's own: nothing written before it is kept.
+TEST_F(DatabaseTest, KeptWritesAreNotKeptWhenTheFileRefusedTheWork) {
+    EXPECT_THROW(KeepingWrites(*db,
+                               [&] {
+                                   db->deleteAll(QStringLiteral("cl"));
+                                   throw FileRefusedError(db->path(), FileRefusedError::Cause::Busy, QString());
+                               }),
+                 FileRefusedError);
+    EXPECT_FALSE(db->inTransaction());
+    EXPECT_EQ(db->count(QStringLiteral("cl")), 3);
+}
+
 TEST_F(DatabaseTest, ASavepointUndoesItsOwnWritesAndKeepsTheTransactionsOthers) {
     KeepingWrites(*db, [&] {
         db->deleteRow(QStringLiteral("cl"), db->readAll(QStringLiteral("cl"))[0].rowid);
