@@ -41,17 +41,10 @@ template <typename Work>
 std::exception_ptr TrapFailure(AppContext& ctx, Work&& work) {
     try {
         SharedDatabaseReads reads(ctx);
-        std::optional<Savepoint> run;
-        if (ctx.ProjectDatabase && !ctx.ProjectDatabase->inTransaction()) run.emplace(*ctx.ProjectDatabase);
-        try {
+        if (ctx.ProjectDatabase && !ctx.ProjectDatabase->inTransaction())
+            KeepingWrites(*ctx.ProjectDatabase, work);
+        else
             work();
-        } catch (const FileRefusedError&) {
-            throw;
-        } catch (...) {
-            if (run) run->release();
-            throw;
-        }
-        if (run) run->release();
         reads.end();
         return nullptr;
     } catch (...) {
