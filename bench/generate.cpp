@@ -238,7 +238,7 @@ double budgetPrice(const Material& m) {
 void makeMaterials(Rng& rng, Database& shared, Reference& ref) {
     std::map<int, std::pair<QString, QString>> catalogue;
     {
-        QSqlQuery query = shared.exec(QStringLiteral("SELECT nn, name, unit FROM matname ORDER BY rowid"));
+        zv::Query query = shared.exec(QStringLiteral("SELECT nn, name, unit FROM matname ORDER BY rowid"));
         while (query.next())
             catalogue.emplace(query.value(0).toInt(),
                               std::make_pair(query.value(1).toString(), query.value(2).toString()));
@@ -339,7 +339,7 @@ double machineConsumption(Rng& rng, int fuel) {
 void makeMachines(Rng& rng, Database& shared, Reference& ref) {
     std::set<int> present;
     {
-        QSqlQuery query = shared.exec(QStringLiteral("SELECT nn FROM tde ORDER BY rowid"));
+        zv::Query query = shared.exec(QStringLiteral("SELECT nn FROM tde ORDER BY rowid"));
         while (query.next()) {
             const int code = query.value(0).toInt();
             present.insert(code);
@@ -549,7 +549,7 @@ Quota makeInstallQuota(Rng& rng, const Reference& ref, int chapter, const QStrin
 
 std::set<QString> existingNumbers(Database& book, const QString& table) {
     std::set<QString> numbers;
-    QSqlQuery query = book.exec(QStringLiteral("SELECT number FROM %1").arg(Database::quoteName(table)));
+    zv::Query query = book.exec(QStringLiteral("SELECT number FROM %1").arg(Database::quoteName(table)));
     while (query.next()) numbers.insert(query.value(0).toString().toUpper());
     return numbers;
 }

@@ -1,6 +1,7 @@
 #include "common/database.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -45,7 +46,12 @@ std::optional<FileRefusedError::Cause> fileCause(const QSqlError& error) {
             return FileRefusedError::Cause::ReadOnly;
         case SQLITE_FULL:
             return FileRefusedError::Cause::Full;
+        case SQLITE_CORRUPT:
+            return FileRefusedError::Cause::Damaged;
         case SQLITE_IOERR:
+            if (code == SQLITE_IOERR_READ || code == SQLITE_IOERR_SHORT_READ)
+                return FileRefusedError::Cause::Unreadable;
+            return FileRefusedError::Cause::Other;
         case SQLITE_CANTOPEN:
         case SQLITE_PROTOCOL:
         case SQLITE_NOLFS:
@@ -59,8 +65,11 @@ std::optional<FileRefusedError::Cause> fileCause(const QSqlError& error) {
 // by SQLite's reason, after what was being done when the caller names it. A statement's text is no
 // message for a user, so it is never part of one.
 std::exception_ptr failure(const QString& path, const QSqlError& error, const QString& what = QString()) {
-    if (const auto cause = fileCause(error))
+    if (const auto cause = fileCause(error)) {
+        if (*cause == FileRefusedError::Cause::Damaged)
+            return std::make_exception_ptr(DamagedDatabaseError(path));
         return std::make_exception_ptr(FileRefusedError(path, *cause, error.databaseText()));
+    }
     return std::make_exception_ptr(
         DbError((what.isEmpty() ? error.text() : what + QStringLiteral(": ") + error.text()).toStdString()));
 }
@@ -173,6 +182,8 @@ bool holdsKeyword(const QString& sql, QLatin1String keyword) {
 }
 
 QString refusalText(const QString& path, FileRefusedError::Cause cause, const QString& reason) {
+    if (cause == FileRefusedError::Cause::Damaged)
+        return QStringLiteral("数据库已损坏: %1").arg(QDir::toNativeSeparators(path));
     QString what;
     switch (cause) {
         case FileRefusedError::Cause::Busy:
@@ -187,6 +198,10 @@ QString refusalText(const QString& path, FileRefusedError::Cause cause, const QS
         case FileRefusedError::Cause::Moved:
             what = QStringLiteral("已被移动或删除");
             break;
+        case FileRefusedError::Cause::Unreadable:
+            what = QStringLiteral("无法读取（%1）").arg(reason);
+            break;
+        case FileRefusedError::Cause::Damaged:
         case FileRefusedError::Cause::Other:
             what = QStringLiteral("无法读写（%1）").arg(reason);
             break;
@@ -200,8 +215,7 @@ FileRefusedError::FileRefusedError(const QString& path, Cause cause, const QStri
     : DbError(refusalText(path, cause, reason).toStdString()), path_(path), cause_(cause) {}
 
 DamagedDatabaseError::DamagedDatabaseError(const QString& path)
-    : DbError(QStringLiteral("数据库已损坏: %1").arg(QDir::toNativeSeparators(path)).toStdString()),
-      path_(path) {}
+    : FileRefusedError(path, Cause::Damaged, QString()) {}
 
 ForeignSchemaError::ForeignSchemaError(const QString& path)
     : DbError(QStringLiteral("数据库含有本程序不使用的对象: %1")
@@ -254,6 +268,9 @@ std::unique_ptr<Database> Database::open(const QString& path, Access access) {
         fail(path, probe.lastError(),
              QStringLiteral("无法打开数据库 %1").arg(QDir::toNativeSeparators(path)));
     }
+    struct stat opened {};
+    if (::stat(QFile::encodeName(path).constData(), &opened) == 0)
+        db->identity_.emplace(quint64(opened.st_dev), quint64(opened.st_ino));
     return db;
 }
 
@@ -263,6 +280,7 @@ void Database::connect() {
         fail(path_, connection.lastError(),
              QStringLiteral("无法打开数据库 %1").arg(QDir::toNativeSeparators(path_)));
     hardenConnection(connection, path_);
+    native_ = nativeConnection(connection);
     // A transaction larger than the page cache would otherwise write pages out before its commit,
     // and each page would wait the busy timeout while another program reads the file: kept in
     // memory, it waits once, at the commit.
@@ -273,10 +291,12 @@ void Database::beforeStatement() {
     checkTransaction();
     // A connection SQLite opened read-only, because the file was, stays so: once the file refused a
     // write for that, the next statement outside a transaction opens the file again, so that trying
-    // again succeeds once the file can be written.
+    // again succeeds once the file can be written. Only the file opened and checked is opened again:
+    // another put in its place (a copy a sync tool renamed there) would take the writes meant for
+    // this one, and with none there SQLite would create an empty database.
     if (!reopen_ || owned_ || inTransaction()) return;
     reopen_ = false;
-    if (!QFileInfo(path_).isFile()) return;  // opening would create an empty database in its place
+    if (!sameFileAtPath()) return;
     cache_.clear();
     lastInsert_ = {};
     handle().close();
@@ -314,37 +334,80 @@ std::unique_ptr<Database> Database::create(const QString& path) {
     return open(path);
 }
 
-QSqlQuery Database::exec(const QString& sql, const QVariantList& values) {
+Query Database::exec(const QString& sql, const QVariantList& values) {
     beforeStatement();
     QSqlQuery query(handle());
     query.setForwardOnly(true);
     if (!query.prepare(sql)) raise(query.lastError());
     for (const QVariant& value : values) query.addBindValue(value);
     if (!query.exec()) raise(query.lastError());
-    return query;
+    return Query(*this, std::move(query));
+}
+
+bool Query::next() {
+    return db_->next(query_);
+}
+
+bool Database::next(QSqlQuery& query) {
+    if (query.next()) return true;
+    const QSqlError error = query.lastError();
+    if (error.type() == QSqlError::NoError) return false;
+    // Whatever stopped the step (an I/O error, a damaged page, no memory), the rows after it were not
+    // read: the work that wanted them cannot go on as if they were not there.
+    if (const auto cause = fileCause(error)) throwFailure(failure(path_, error), true);
+    throwFailure(std::make_exception_ptr(
+                     FileRefusedError(path_, FileRefusedError::Cause::Unreadable, error.databaseText())),
+                 true);
 }
 
 void Database::raise(const QSqlError& error, const QString& what) {
-    const auto cause = fileCause(error);
+    auto cause = fileCause(error);
     if (cause == FileRefusedError::Cause::ReadOnly && access_ == Access::ReadWrite) {
-        sqlite3* connection = nativeConnection(handle());
-        reopen_ = connection && sqlite3_db_readonly(connection, "main") == 1;
+        reopen_ = native_ && sqlite3_db_readonly(native_, "main") == 1;
+        // SQLite calls a file read-only when another stands at its path, or none: it was moved.
+        if (!sameFileAtPath()) cause = FileRefusedError::Cause::Moved;
     }
-    std::exception_ptr thrown = failure(path_, error, what);
-    // SQLite rolls the whole transaction back itself on a full disk, an I/O error and a few others:
-    // from here on every statement of the scope that began it fails with this cause, so that nothing
-    // goes on in autocommit and no later error (a savepoint no longer there) hides why.
-    if (owned_ && !lost_ && !inTransaction()) {
-        if (!cause)
-            thrown = std::make_exception_ptr(
-                FileRefusedError(path_, FileRefusedError::Cause::Other, error.databaseText()));
-        lost_ = thrown;
+    std::exception_ptr thrown =
+        cause == FileRefusedError::Cause::Moved
+            ? std::make_exception_ptr(FileRefusedError(path_, *cause, error.databaseText()))
+            : failure(path_, error, what);
+    throwFailure(thrown, cause.has_value());
+}
+
+void Database::throwFailure(std::exception_ptr thrown, bool refusedByFile) {
+    if (owned_ && !lost_) {
+        // SQLite rolls the whole transaction back itself on a full disk, an I/O error and a few
+        // others: from here on every statement of the scope that began it fails with this cause, so
+        // that nothing goes on in autocommit and no later error (a savepoint no longer there) hides
+        // why.
+        if (!inTransaction()) {
+            if (!refusedByFile)
+                thrown = std::make_exception_ptr(
+                    FileRefusedError(path_, FileRefusedError::Cause::Other, QStringLiteral("事务已被撤销")));
+            lost_ = thrown;
+        } else if (refusedByFile) {
+            lastRefusal_ = thrown;
+        }
     }
     std::rethrow_exception(thrown);
 }
 
-void Database::checkTransaction() const {
+void Database::checkTransaction() {
+    // A transaction can end without the run seeing a statement fail: a failure caught and passed
+    // over, or a read whose rows were taken as all there were. It is noticed here, before the next
+    // statement, rather than at the commit.
+    if (owned_ && !lost_ && !inTransaction())
+        lost_ = lastRefusal_ ? lastRefusal_
+                             : std::make_exception_ptr(FileRefusedError(path_, FileRefusedError::Cause::Other,
+                                                                        QStringLiteral("事务已被撤销")));
     if (lost_) std::rethrow_exception(lost_);
+}
+
+bool Database::sameFileAtPath() const {
+    if (!identity_) return true;
+    struct stat now {};
+    if (::stat(QFile::encodeName(path_).constData(), &now) != 0) return false;
+    return *identity_ == std::pair(quint64(now.st_dev), quint64(now.st_ino));
 }
 
 void Database::control(const QString& sql) {
@@ -386,7 +449,7 @@ std::optional<Row> Database::seekFirst(const QString& table, const QString& fiel
             .arg(kRowidAlias, quoteName(table), quoteName(field)),
         {value});
     std::optional<Row> row;
-    if (query.next()) row = takeRow(query);
+    if (next(query)) row = takeRow(query);
     query.finish();
     return row;
 }
@@ -398,7 +461,7 @@ std::optional<QVariant> Database::seekField(const QString& table, const QString&
                       .arg(quoteName(field), quoteName(table), quoteName(keyField)),
                   {key});
     std::optional<QVariant> value;
-    if (query.next()) value = query.value(0);
+    if (next(query)) value = query.value(0);
     query.finish();
     return value;
 }
@@ -406,7 +469,7 @@ std::optional<QVariant> Database::seekField(const QString& table, const QString&
 std::optional<QVariantList> Database::readFirst(const QString& sql, const QVariantList& values) {
     QSqlQuery& query = runCached(sql, values);
     std::optional<QVariantList> row;
-    if (query.next()) {
+    if (next(query)) {
         const int n = query.record().count();
         row.emplace();
         row->reserve(n);
@@ -417,22 +480,21 @@ std::optional<QVariantList> Database::readFirst(const QString& sql, const QVaria
 }
 
 std::vector<Row> Database::readAll(const QString& table, const QString& orderBy) {
-    QSqlQuery query =
-        exec(QStringLiteral("SELECT rowid AS %1, * FROM %2").arg(kRowidAlias, quoteName(table)) +
-             orderClause(orderBy));
+    Query query = exec(QStringLiteral("SELECT rowid AS %1, * FROM %2").arg(kRowidAlias, quoteName(table)) +
+                       orderClause(orderBy));
     std::vector<Row> rows;
-    while (query.next()) rows.push_back(takeRow(query));
+    while (query.next()) rows.push_back(takeRow(query.query_));
     return rows;
 }
 
 std::vector<Row> Database::readWhere(const QString& table, const QString& field, const QVariant& value,
                                      const QString& orderBy) {
-    QSqlQuery query = exec(QStringLiteral("SELECT rowid AS %1, * FROM %2 WHERE %3 = ? COLLATE NOCASE")
-                                   .arg(kRowidAlias, quoteName(table), quoteName(field)) +
-                               orderClause(orderBy),
-                           {value});
+    Query query = exec(QStringLiteral("SELECT rowid AS %1, * FROM %2 WHERE %3 = ? COLLATE NOCASE")
+                               .arg(kRowidAlias, quoteName(table), quoteName(field)) +
+                           orderClause(orderBy),
+                       {value});
     std::vector<Row> rows;
-    while (query.next()) rows.push_back(takeRow(query));
+    while (query.next()) rows.push_back(takeRow(query.query_));
     return rows;
 }
 
@@ -441,13 +503,13 @@ std::optional<Row> Database::readRow(const QString& table, qint64 rowid) {
         QStringLiteral("SELECT rowid AS %1, * FROM %2 WHERE rowid = ?").arg(kRowidAlias, quoteName(table)),
         {rowid});
     std::optional<Row> row;
-    if (query.next()) row = takeRow(query);
+    if (next(query)) row = takeRow(query);
     query.finish();
     return row;
 }
 
 std::vector<std::pair<QString, QString>> Database::columns(const QString& table) {
-    QSqlQuery query = exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoteName(table)));
+    Query query = exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoteName(table)));
     std::vector<std::pair<QString, QString>> result;
     while (query.next()) result.emplace_back(query.value(1).toString(), query.value(2).toString());
     if (result.empty()) throw DbError(("没有这个表: " + table).toStdString());
@@ -455,13 +517,13 @@ std::vector<std::pair<QString, QString>> Database::columns(const QString& table)
 }
 
 qint64 Database::count(const QString& table) {
-    QSqlQuery query = exec(QStringLiteral("SELECT count(*) FROM %1").arg(quoteName(table)));
+    Query query = exec(QStringLiteral("SELECT count(*) FROM %1").arg(quoteName(table)));
     return query.next() ? query.value(0).toLongLong() : 0;
 }
 
 qint64 Database::addRow(const QString& table, const FieldValues& values) {
     if (values.empty()) {
-        QSqlQuery query = exec(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteName(table)));
+        Query query = exec(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteName(table)));
         return query.lastInsertId().toLongLong();
     }
     // Rows added one after another to one table with the same fields (a copy, an import) take the
@@ -517,7 +579,7 @@ void Database::deleteAll(const QString& table) {
 }
 
 bool Database::hasTable(const QString& table) {
-    QSqlQuery query =
+    Query query =
         exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
              {table});
     return query.next();
@@ -533,7 +595,11 @@ bool Database::isIntact(Check check) {
         if (isDamage(query.lastError())) return false;
         raise(query.lastError());
     }
-    return query.next() && query.value(0).toString() == QLatin1String("ok") && !query.next();
+    try {
+        return next(query) && query.value(0).toString() == QLatin1String("ok") && !next(query);
+    } catch (const DamagedDatabaseError&) {
+        return false;
+    }
 }
 
 bool Database::holdsForeignSchema(bool rowsWrittenBack) {
@@ -558,7 +624,7 @@ bool Database::holdsForeignSchema(bool rowsWrittenBack) {
                        "WHERE s.type = 'index' AND c.cid = -2 "
                        "UNION ALL SELECT 1 FROM sqlite_master AS s, pragma_index_list(s.name) AS i "
                        "WHERE s.type = 'table' AND s.rootpage > 0 AND i.partial LIMIT 1"));
-    if (objects.next()) return true;
+    if (next(objects)) return true;
     // Only a file the program writes needs its ids to be row keys: a source read for an import may
     // repeat them, as files from older programs do.
     if (rowsWrittenBack) {
@@ -567,18 +633,18 @@ bool Database::holdsForeignSchema(bool rowsWrittenBack) {
             "WHERE s.type = 'table' AND s.rootpage > 0 AND c.name = 'id' COLLATE NOCASE "
             "AND (c.pk <> 1 OR c.type <> 'INTEGER' COLLATE NOCASE OR EXISTS "
             "(SELECT 1 FROM pragma_index_list(s.name) AS k WHERE k.origin = 'pk')) LIMIT 1"));
-        if (ids.next()) return true;
+        if (next(ids)) return true;
     }
     // A default that is an expression runs on every row added; a long literal fills the file as fast.
     QSqlQuery defaults = catalogue(
         QStringLiteral("SELECT c.dflt_value FROM sqlite_master AS s, pragma_table_info(s.name) AS c "
                        "WHERE s.type = 'table' AND s.rootpage > 0 AND c.dflt_value IS NOT NULL"));
-    while (defaults.next())
+    while (next(defaults))
         if (!isPlainLiteral(defaults.value(0).toString())) return true;
     // SQLite lists no CHECK constraint; the keyword outside quotes and comments is one.
     QSqlQuery tables = catalogue(QStringLiteral(
         "SELECT sql FROM sqlite_master WHERE type = 'table' AND rootpage > 0 AND sql LIKE '%check%'"));
-    while (tables.next())
+    while (next(tables))
         if (holdsKeyword(tables.value(0).toString(), QLatin1String("check"))) return true;
     return false;
 }
@@ -615,12 +681,11 @@ void Database::rollback() {
 }
 
 bool Database::inTransaction() const {
-    sqlite3* connection = nativeConnection(handle());
-    return connection && sqlite3_get_autocommit(connection) == 0;
+    return native_ && sqlite3_get_autocommit(native_) == 0;
 }
 
 void Database::setBusyTimeout(int milliseconds) {
-    if (sqlite3* connection = nativeConnection(handle())) sqlite3_busy_timeout(connection, milliseconds);
+    if (native_) sqlite3_busy_timeout(native_, milliseconds);
 }
 
 QString Database::quoteName(const QString& name) {
@@ -673,6 +738,9 @@ void ReadTransaction::end() {
 Savepoint::Savepoint(Database& db) : db_(db) {
     static quint64 counter = 0;
     name_ = QStringLiteral("zv_savepoint_%1").arg(++counter);
+    // A transaction SQLite ended itself is not there for this one to join: taking itself for the
+    // outermost, its end would end the run's own.
+    db_.checkTransaction();
     outermost_ = !db_.inTransaction();
     db_.exec(QStringLiteral("SAVEPOINT ") + name_);
     if (outermost_) db_.owned_ = true;

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+struct sqlite3;
+
 namespace zv {
 
 // Every failure of the database layer: a file that will not open, a statement that fails, a bad name.
@@ -24,12 +26,12 @@ class DbError : public std::runtime_error {
 };
 
 // A statement the file itself refused, whatever the values: another program holds it (busy or
-// locked), it is read-only, the disk is full, it was moved or deleted while open, or reading or
-// writing it failed. Retyping cannot help;
-// trying again may, once the cause has gone. The message names the file and the cause.
+// locked), it is read-only, the disk is full, it was moved or deleted while open, reading or writing
+// it failed, or a page read from it is damaged. Retyping cannot help; trying again may, once the
+// cause has gone. The message names the file and the cause.
 class FileRefusedError : public DbError {
   public:
-    enum class Cause { Busy, ReadOnly, Full, Moved, Other };
+    enum class Cause { Busy, ReadOnly, Full, Moved, Unreadable, Damaged, Other };
     FileRefusedError(const QString& path, Cause cause, const QString& reason);
     const QString& path() const { return path_; }
     Cause cause() const { return cause_; }
@@ -49,15 +51,11 @@ inline QString OperationFailedText(const std::exception& e) {
     return FailureText(e, QStringLiteral("操作出错! ") + QString::fromUtf8(e.what()));
 }
 
-// A file that is a database but fails SQLite's structural checks: damaged, perhaps recoverable by
-// rebuilding it.
-class DamagedDatabaseError : public DbError {
+// A file that is a database but fails SQLite's structural checks, at open or at a page a statement
+// reads: damaged, perhaps recoverable by rebuilding it. A refusal by the file, since no input helps.
+class DamagedDatabaseError : public FileRefusedError {
   public:
     explicit DamagedDatabaseError(const QString& path);
-    const QString& path() const { return path_; }
-
-  private:
-    QString path_;
 };
 
 // A file whose schema holds what this program never creates and what would run code of the file's
@@ -83,6 +81,30 @@ struct Row {
 };
 
 using FieldValues = std::vector<std::pair<QString, QVariant>>;
+
+class Database;
+
+// The rows of a statement run through the layer. Its next() is the one rule of every read: a step
+// that fails (an I/O error, a damaged page, no memory) throws the file's failure and is never taken
+// for the end of the rows.
+class Query {
+  public:
+    bool next();
+    QVariant value(int index) const { return query_.value(index); }
+    QVariant value(const QString& name) const { return query_.value(name); }
+    bool isNull(int index) const { return query_.isNull(index); }
+    QSqlRecord record() const { return query_.record(); }
+    QVariant lastInsertId() const { return query_.lastInsertId(); }
+    int numRowsAffected() const { return query_.numRowsAffected(); }
+    // Ends the read before the statement goes, so that a later statement is not held up by it.
+    void finish() { query_.finish(); }
+
+  private:
+    friend class Database;
+    Query(Database& db, QSqlQuery query) : db_(&db), query_(std::move(query)) {}
+    Database* db_;
+    QSqlQuery query_;
+};
 
 // One SQLite file opened under a connection name of its own. Values are always bound; table and
 // field names come from the program's own code and are checked and quoted, never taken from input.
@@ -117,7 +139,11 @@ class Database {
     QSqlDatabase handle() const;
 
     // Runs one statement with bound values; throws on failure.
-    QSqlQuery exec(const QString& sql, const QVariantList& values = {});
+    Query exec(const QString& sql, const QVariantList& values = {});
+    // The next row of a statement run on this connection: false after the last row, and the file's
+    // failure thrown when the step fails. Every read of rows goes through it, also that of a
+    // statement a calculation prepares and keeps.
+    bool next(QSqlQuery& query);
     // Runs a script of several statements separated by ";" (quotes and comments respected).
     void execScript(const QString& script);
 
@@ -186,8 +212,9 @@ class Database {
     // cause, anything else a DbError with SQLite's reason after what, when given.
     [[noreturn]] void raise(const QSqlError& error, const QString& what = QString());
     // Throws the failure that ended the transaction this connection holds, if SQLite has rolled it
-    // back; a statement run outside the layer's methods calls it first.
-    void checkTransaction() const;
+    // back, whether or not a statement of the run saw the failure; a statement run outside the
+    // layer's methods calls it first.
+    void checkTransaction();
 
   private:
     friend class Transaction;
@@ -200,15 +227,28 @@ class Database {
     void beforeStatement();
     // Runs one statement of transaction control, its failure classified as any other's.
     void control(const QString& sql);
+    // Throws a failure of the file; while the connection holds a transaction SQLite has ended, the
+    // failure that ended it is what every later statement throws.
+    [[noreturn]] void throwFailure(std::exception_ptr thrown, bool refusedByFile);
     // The end of the transaction the connection holds, by whatever way it ended.
     void endTransaction() {
         owned_ = false;
         lost_ = nullptr;
+        lastRefusal_ = nullptr;
     }
+    // Whether the file at the path is still the one opened: a file put in its place, or none, is
+    // never opened again in its stead.
+    bool sameFileAtPath() const;
     bool owned_ = false;
     std::exception_ptr lost_;
+    // The last refusal by the file inside the transaction held, which is what ended it when SQLite
+    // rolls it back after a failure the run did not pass on.
+    std::exception_ptr lastRefusal_;
     Access access_ = Access::ReadWrite;
     bool reopen_ = false;
+    sqlite3* native_ = nullptr;
+    // The device and inode of the file as opened and checked.
+    std::optional<std::pair<quint64, quint64>> identity_;
     // The single-row reads and the row writes run again and again with other values: each SQL text
     // is prepared once per connection. The caller reads the result at once and finishes it.
     QSqlQuery& runCached(const QString& sql, const QVariantList& values);

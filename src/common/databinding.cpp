@@ -267,7 +267,7 @@ void DataBinding::refreshFromTable() {
 }
 
 void DataBinding::refreshFromQuery() {
-    QSqlQuery query = db_->exec(query_, queryValues_);
+    Query query = db_->exec(query_, queryValues_);
     const QSqlRecord record = query.record();
     model_.beginResetModel();
     model_.fields_.clear();

@@ -27,7 +27,7 @@ std::optional<qint16> unitPriceNumber(const QVariant& value) {
 AnalysisSlots::AnalysisSlots(Database& db, const QString& table) {
     // A table that is not there has no slots.
     QSet<QString> present;
-    QSqlQuery names = db.exec(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table});
+    Query names = db.exec(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table});
     while (names.next()) present.insert(names.value(0).toString().toLower());
     const auto count = [&](const std::array<const char*, 5>& fields) {
         int n = 0;

@@ -71,7 +71,7 @@ std::array<QString, 4> letterTexts(const Amounts& amounts) {
 void evaluateFormulas(Database& db, const Evaluator& evaluator) {
     std::vector<std::pair<qint64, QString>> items;
     {
-        QSqlQuery query = db.exec(QStringLiteral("SELECT id, gongshi FROM grad6 ORDER BY id"));
+        Query query = db.exec(QStringLiteral("SELECT id, gongshi FROM grad6 ORDER BY id"));
         while (query.next()) items.emplace_back(query.value(0).toLongLong(), vb::nzText(query.value(1)));
     }
     const Amounts amounts = gatherAmounts(db);

@@ -9,7 +9,7 @@ namespace zv {
 UnitPriceResults UnitPriceResults::read(Database& project, PriceSource source) {
     UnitPriceResults results;
     const bool installation = source == PriceSource::Installation;
-    QSqlQuery query =
+    Query query =
         project.exec(installation ? QStringLiteral("SELECT nn, price2, bj FROM adanjia1 ORDER BY rowid")
                                   : QStringLiteral("SELECT nn, price2 FROM jdanjia1 ORDER BY rowid"));
     while (query.next()) {
@@ -68,7 +68,7 @@ void PricePartItems(Database& project, const UnitPriceResults& prices, const Eva
     };
     std::vector<Item> items;
     {
-        QSqlQuery query = project.exec(QStringLiteral("SELECT id, hao, unitprice FROM grad6 ORDER BY id"));
+        Query query = project.exec(QStringLiteral("SELECT id, hao, unitprice FROM grad6 ORDER BY id"));
         while (query.next())
             items.push_back({query.value(0).toLongLong(), vb::trim(vb::nzText(query.value(1))),
                              vb::Num::fromVariant(query.value(2))});

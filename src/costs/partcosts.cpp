@@ -22,7 +22,7 @@ bool ApplyHeadingTotalReferences(Database& db, const std::vector<NumberedRow>& r
     };
     std::vector<Reference> references;
     {
-        QSqlQuery query =
+        Query query =
             db.exec(QStringLiteral("SELECT id, fuzhu FROM grad6 WHERE fuzhu IS NOT NULL "
                                    "AND fuzhu <> '' ORDER BY id"));
         while (query.next()) references.push_back({query.value(0).toLongLong(), query.value(1)});
@@ -64,7 +64,7 @@ void ApplyEquipmentFreight(Database& db, HeadingLevels& levels) {
     };
     std::vector<Freight> rows;
     {
-        QSqlQuery query =
+        Query query =
             db.exec(QStringLiteral("SELECT id, number, unitprice FROM grad6 WHERE fuzhu = ? ORDER BY id"),
                     {QStringLiteral("设备运杂费")});
         while (query.next())

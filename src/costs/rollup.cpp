@@ -85,9 +85,8 @@ HeadingLevels RollUpHierarchy(Database& project, const RollUpPlan& plan,
     // the steps changed.
     std::vector<std::vector<vb::Num>> before[kLevels];
     for (int k = 1; k <= kLevels; ++k) {
-        QSqlQuery query =
-            project.exec(QStringLiteral("SELECT rowid, number, father, %1 FROM %2 ORDER BY rowid")
-                             .arg(valueList, Database::quoteName(gradTable(k))));
+        Query query = project.exec(QStringLiteral("SELECT rowid, number, father, %1 FROM %2 ORDER BY rowid")
+                                       .arg(valueList, Database::quoteName(gradTable(k))));
         std::vector<HeadingRow>& rows = levels.levels_[k - 1];
         while (query.next()) {
             HeadingRow row{query.value(0).toLongLong(), vb::nzText(query.value(1)), query.value(2), {}};
@@ -103,7 +102,7 @@ HeadingLevels RollUpHierarchy(Database& project, const RollUpPlan& plan,
     // Step A: the item sums replace the values of the heading with their code.
     if (plan.keyed) {
         const KeyedSums& keyed = *plan.keyed;
-        QSqlQuery query = project.exec(
+        Query query = project.exec(
             QStringLiteral("SELECT number, %1, sum(%2) FROM grad6 WHERE %1 <= ? GROUP BY number, %1")
                 .arg(Database::quoteName(keyed.key), Database::quoteName(keyed.summed)),
             {keyed.maxKey});
@@ -122,7 +121,7 @@ HeadingLevels RollUpHierarchy(Database& project, const RollUpPlan& plan,
         QStringList sums;
         for (const QString& column : levels.columns_)
             sums << QStringLiteral("sum(%1)").arg(Database::quoteName(column));
-        QSqlQuery query =
+        Query query =
             project.exec(QStringLiteral("SELECT number, %1 FROM grad6 GROUP BY number").arg(sums.join(u',')));
         while (query.next()) {
             const QString code = vb::trim(vb::nzText(query.value(0)));

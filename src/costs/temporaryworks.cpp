@@ -15,7 +15,7 @@ using vb::Num;
 
 // The first item of grad6 with the marker, in the part table's order.
 std::optional<qint64> markedItem(Database& db, const QString& marker) {
-    QSqlQuery query =
+    Query query =
         db.exec(QStringLiteral("SELECT id FROM grad6 WHERE fuzhu = ? ORDER BY id LIMIT 1"), {marker});
     if (!query.next()) return std::nullopt;
     return query.value(0).toLongLong();

@@ -7,7 +7,6 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <cmath>
-#include <filesystem>
 #include <optional>
 
 #include "common/database.h"
@@ -156,7 +155,7 @@ class SourceRows {
         for (const QString& field : fields) names << Database::quoteName(field);
         return QStringLiteral("SELECT rowid, %1 FROM %2").arg(names.join(u','), Database::quoteName(table));
     }
-    QSqlQuery query_;
+    Query query_;
     int width_;
 };
 
@@ -254,7 +253,7 @@ QVariant shiftedReference(const QVariant& fuzhu, double offset) {
 // go up by it: they stand after every project row (a tie with the largest keeps stored order) and stay
 // whole. A text xu is no order number and is passed over.
 double xuOffset(Database& project, const QString& table) {
-    QSqlQuery largest =
+    Query largest =
         project.exec(QStringLiteral("SELECT max(xu) FROM %1 WHERE typeof(xu) IN ('integer', 'real')")
                          .arg(Database::quoteName(table)));
     const double offset = largest.next() ? std::ceil(vb::nz(largest.value(0))) : 0.0;
@@ -431,38 +430,18 @@ void copyKind(int kind, Database& source, Database& project) {
 
 // The project's rows of one copy are written all or nothing. The source is read in one read
 // transaction, so that a copy sees one state of the file; it ends before the project commits, which
-// a read of the same file would hold up.
+// a read of the same file would hold up. When the open project is its own source, the project's
+// connection keeps a transaction's pages in memory until its commit, as it always does, so that the
+// copy does not wait for the source's read at every page.
 template <typename Copy>
 void copyInOneTransaction(Database& source, Database& project, Copy copy) {
-    // The open project as its own source: while the source's read holds the file, each attempt to
-    // write pages of a large copy into it before the commit would wait for the lock in vain, so the
-    // project keeps them in memory until then.
-    std::error_code error;
-    const bool itself = std::filesystem::equivalent(QFile::encodeName(source.path()).toStdString(),
-                                                    QFile::encodeName(project.path()).toStdString(), error);
-    const auto spill = [&](bool on) {
-        if (!itself) return;
-        try {
-            project.exec(on ? QStringLiteral("PRAGMA cache_spill = ON")
-                            : QStringLiteral("PRAGMA cache_spill = OFF"));
-        } catch (const DbError&) {
-            // Only the memory a copy takes depends on it.
-        }
-    };
-    spill(false);
-    try {
-        Transaction writing(project);
-        {
-            Transaction reading(source);
-            copy();
-            reading.rollback();
-        }
-        writing.commit();
-    } catch (...) {
-        spill(true);
-        throw;
+    Transaction writing(project);
+    {
+        Transaction reading(source);
+        copy();
+        reading.rollback();
     }
-    spill(true);
+    writing.commit();
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ Database& sharedDatabase(AppContext& ctx) {
 
 // Machine operators are paid at grade 3, the third row of man in stored order.
 Num operatorRate(Database& db) {
-    QSqlQuery query = db.exec(QStringLiteral("SELECT price2 FROM man ORDER BY rowid LIMIT 1 OFFSET 2"));
+    Query query = db.exec(QStringLiteral("SELECT price2 FROM man ORDER BY rowid LIMIT 1 OFFSET 2"));
     if (!query.next()) throw MachineCostError("man has no third row");
     return Num::fromVariant(query.value(0));
 }
@@ -66,7 +66,7 @@ std::array<double, 6> fuelPrices(Database& db) {
 
 // The class-one factor of standard machines: n1 of the first fee row.
 Num classOneFactor(Database& db) {
-    QSqlQuery query = db.exec(QStringLiteral("SELECT n1 FROM feilu ORDER BY id LIMIT 1"));
+    Query query = db.exec(QStringLiteral("SELECT n1 FROM feilu ORDER BY id LIMIT 1"));
     if (!query.next()) throw MachineCostError("feilu has no first row");
     return Num::fromVariant(query.value(0));
 }
@@ -210,7 +210,7 @@ std::optional<QVariantList> standardMachine(Database& shared, qint16 nn) {
     if (!g_run->standard) {
         // A run prices most of the table: one read of it costs less than a lookup per machine.
         QHash<double, QVariantList> machines;
-        QSqlQuery query =
+        Query query =
             shared.exec(QStringLiteral("SELECT nn, %1 FROM tde ORDER BY rowid").arg(kStandardFigures));
         const int count = query.record().count();
         while (query.next()) {

@@ -193,9 +193,9 @@ void Formprint::buildTree() {
             QTreeWidgetItem* parent =
                 byKey.value(*letter == 'x' ? QStringLiteral("p1") : QStringLiteral("p2"));
             try {
-                QSqlQuery q = ctx_.ProjectDatabase->exec(QStringLiteral("select nn, name from ") +
-                                                         QString::fromLatin1(table) +
-                                                         QStringLiteral(" order by nn, rowid"));
+                Query q = ctx_.ProjectDatabase->exec(QStringLiteral("select nn, name from ") +
+                                                     QString::fromLatin1(table) +
+                                                     QStringLiteral(" order by nn, rowid"));
                 for (int counter = 0; q.next(); ++counter) {
                     const double nn = vb::nz(q.value(0));
                     const QString text = vb::str(nn) + QStringLiteral("   ") + vb::nzText(q.value(1));

@@ -50,7 +50,7 @@ struct Machine {
 // The machine-hour costs by code, the first row of a code in stored order, read once.
 QHash<double, Machine> machinesByCode(Database& db) {
     QHash<double, Machine> machines;
-    QSqlQuery q = db.exec(QStringLiteral("select * from tdefeiyong order by rowid"));
+    Query q = db.exec(QStringLiteral("select * from tdefeiyong order by rowid"));
     while (q.next()) {
         const QSqlRecord r = q.record();
         const double code = vb::nz(r.value(QStringLiteral("nn")));

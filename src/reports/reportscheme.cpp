@@ -80,7 +80,7 @@ QString estimateTitle(const QString& word, const QString& stageWord) {
 std::optional<std::vector<QSqlRecord>> openReportRecords(ReportContext& rc, const QString& sql,
                                                          const QString& emptyMessage,
                                                          const QString& boxTitle) {
-    QSqlQuery query = rc.db.exec(sql);
+    Query query = rc.db.exec(sql);
     std::vector<QSqlRecord> rows;
     while (query.next()) rows.push_back(query.record());
     if (rows.empty()) {

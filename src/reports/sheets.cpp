@@ -18,8 +18,8 @@ const QString kMoney = QStringLiteral("0.00");
 // labels and frame are drawn with empty values.
 std::vector<std::optional<QSqlRecord>> fixedRows(Database& db, const QString& table, int count) {
     std::vector<std::optional<QSqlRecord>> rows(static_cast<size_t>(count));
-    QSqlQuery q = db.exec(QStringLiteral("select * from ") + Database::quoteName(table) +
-                          QStringLiteral(" order by rowid"));
+    Query q = db.exec(QStringLiteral("select * from ") + Database::quoteName(table) +
+                      QStringLiteral(" order by rowid"));
     for (int i = 0; i < count && q.next(); ++i) rows[static_cast<size_t>(i)] = q.record();
     return rows;
 }

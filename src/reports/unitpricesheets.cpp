@@ -287,8 +287,8 @@ std::optional<Analysis> readAnalysis(Database& db, const QString& table, qint16 
 // in stored order.
 QHash<double, QVariant> unitsOf(Database& db, const QString& table) {
     QHash<double, QVariant> units;
-    QSqlQuery q = db.exec(QStringLiteral("select nn, unit from ") + Database::quoteName(table) +
-                          QStringLiteral(" order by rowid"));
+    Query q = db.exec(QStringLiteral("select nn, unit from ") + Database::quoteName(table) +
+                      QStringLiteral(" order by rowid"));
     while (q.next()) {
         const vb::Num code = vb::Num::fromVariant(q.value(0));
         if (!code.isEmpty() && !units.contains(code.value())) units.insert(code.value(), q.value(1));
@@ -299,7 +299,7 @@ QHash<double, QVariant> unitsOf(Database& db, const QString& table) {
 // price2 of the first four rows of man; a grade the table lacks has no rate.
 std::array<vb::Num, 4> labourRates(Database& db) {
     std::array<vb::Num, 4> rates;
-    QSqlQuery q = db.exec(QStringLiteral("select price2 from man order by rowid limit 4"));
+    Query q = db.exec(QStringLiteral("select price2 from man order by rowid limit 4"));
     for (size_t g = 0; g < rates.size() && q.next(); ++g) rates[g] = numberOf(q.value(0));
     return rates;
 }
@@ -563,8 +563,8 @@ int PrintEveryUnitPriceSheet(ReportContext& rc, UnitPriceKind kind) {
     const Kind& k = kindOf(kind);
     int sheets = 0;
     runReport(rc, k.boxTitle, [&] {
-        QSqlQuery q = rc.db.exec(QStringLiteral("select nn from ") + Database::quoteName(k.resultTable) +
-                                 QStringLiteral(" order by nn, rowid"));
+        Query q = rc.db.exec(QStringLiteral("select nn from ") + Database::quoteName(k.resultTable) +
+                             QStringLiteral(" order by nn, rowid"));
         std::vector<QVariant> numbers;
         while (q.next()) numbers.push_back(q.value(0));
         if (numbers.empty()) {

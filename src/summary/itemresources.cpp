@@ -94,8 +94,8 @@ void walkPricedItems(ResourceRun& run, const ConstructionPart& part, const ItemF
     };
     std::vector<Item> items;
     {
-        QSqlQuery query = db.exec(QStringLiteral("SELECT rowid, hao, num FROM %1 ORDER BY rowid")
-                                      .arg(Database::quoteName(part.itemTable)));
+        Query query = db.exec(QStringLiteral("SELECT rowid, hao, num FROM %1 ORDER BY rowid")
+                                  .arg(Database::quoteName(part.itemTable)));
         while (query.next())
             items.push_back({query.value(0).toLongLong(), query.value(1), vb::nz(query.value(2))});
     }
@@ -130,9 +130,8 @@ ResourceRun::UnitPrices& ResourceRun::unitPrices(PartKind kind) {
 
     // Units and forms, the first row of a number counting.
     std::unordered_map<double, std::pair<double, bool>> heads;
-    QSqlQuery head =
-        project_.exec(building ? QStringLiteral("SELECT nn, unit FROM jdanjia1 ORDER BY rowid")
-                               : QStringLiteral("SELECT nn, unit, bj FROM adanjia1 ORDER BY rowid"));
+    Query head = project_.exec(building ? QStringLiteral("SELECT nn, unit FROM jdanjia1 ORDER BY rowid")
+                                        : QStringLiteral("SELECT nn, unit, bj FROM adanjia1 ORDER BY rowid"));
     while (head.next()) {
         if (head.value(0).isNull()) continue;
         const double nn = keyOf(vb::nz(head.value(0)));
@@ -145,7 +144,7 @@ ResourceRun::UnitPrices& ResourceRun::unitPrices(PartKind kind) {
 
     const int pairs = pairFields(project_, analysis);
     UnitPrices prices;
-    QSqlQuery rows =
+    Query rows =
         project_.exec(QStringLiteral("SELECT nn, kindt, day1, day2, day3, day4%1 FROM %2 ORDER BY rowid")
                           .arg(pairList(pairs), Database::quoteName(analysis)));
     while (rows.next()) {
@@ -181,7 +180,7 @@ ResourceRun::Machines& ResourceRun::machines(std::optional<Machines>& cache, Dat
                                              const QString& table) {
     if (cache) return *cache;
     Machines machines;
-    QSqlQuery query = db.exec(
+    Query query = db.exec(
         QStringLiteral("SELECT nn, day1, m1, m2, m3 FROM %1 ORDER BY rowid").arg(Database::quoteName(table)));
     while (query.next()) {
         if (query.value(0).isNull()) continue;
@@ -210,7 +209,7 @@ const MachineGroup* ResourceRun::machineGroup(double code) {
     if (!groups_) {
         groups_.emplace();
         const int pairs = pairFields(project_, QStringLiteral("bujjixiezushi"));
-        QSqlQuery query = project_.exec(
+        Query query = project_.exec(
             QStringLiteral("SELECT nn, kindt%1 FROM bujjixiezushi ORDER BY rowid").arg(pairList(pairs)));
         while (query.next()) {
             if (query.value(0).isNull()) continue;
@@ -228,8 +227,7 @@ const MachineGroup* ResourceRun::machineGroup(double code) {
 const std::array<double, 3>* ResourceRun::mix(double number) {
     if (!mixes_) {
         mixes_.emplace();
-        QSqlQuery query =
-            project_.exec(QStringLiteral("SELECT nn, shuini1, sha1, shi1 FROM hnt ORDER BY rowid"));
+        Query query = project_.exec(QStringLiteral("SELECT nn, shuini1, sha1, shi1 FROM hnt ORDER BY rowid"));
         while (query.next()) {
             if (query.value(0).isNull()) continue;
             mixes_->emplace(keyOf(vb::nz(query.value(0))),

@@ -62,7 +62,7 @@ void WriteProjectQuantityTable(AppContext& ctx) {
             // carries totals 0.
             std::vector<double> sums(kQuantityTypes, 0.0);
             for (const ConstructionPart& part : constructionParts()) {
-                QSqlQuery root =
+                Query root =
                     db.exec(QStringLiteral("SELECT %1 FROM %2 WHERE number = '1' ORDER BY rowid LIMIT 1")
                                 .arg(quantityList(), Database::quoteName(part.quantityTable)));
                 if (!root.next()) continue;

@@ -38,8 +38,8 @@ void writeProjectResourceTable(Database& db) {
     // The total of the four root rows; a part without one adds nothing.
     std::vector<double> totals(kResourceCount, 0.0);
     for (const ConstructionPart& part : constructionParts()) {
-        QSqlQuery root = db.exec(QStringLiteral("SELECT %1 FROM %2 WHERE number = '1' ORDER BY rowid LIMIT 1")
-                                     .arg(sources.join(u','), Database::quoteName(part.resultTable)));
+        Query root = db.exec(QStringLiteral("SELECT %1 FROM %2 WHERE number = '1' ORDER BY rowid LIMIT 1")
+                                 .arg(sources.join(u','), Database::quoteName(part.resultTable)));
         if (!root.next()) continue;
         for (int k = 0; k < kResourceCount; ++k) totals[static_cast<size_t>(k)] += vb::nz(root.value(k));
     }

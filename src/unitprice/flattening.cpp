@@ -65,7 +65,7 @@ struct FlatRow {
 // flat row and line. The rows are written only after this, never under an open read of their table.
 std::vector<FlatRow> readFlatRows(Database& db, const QString& sql, int lineFields) {
     std::vector<FlatRow> rows;
-    QSqlQuery query = db.exec(sql);
+    Query query = db.exec(sql);
     while (query.next()) {
         const qint64 rowid = query.value(0).toLongLong();
         if (rows.empty() || rows.back().rowid != rowid) rows.push_back({rowid, query.value(1), {}});
@@ -204,7 +204,7 @@ void setMachineCostsAside(Database& db) {
 QString standardMachineCodes(AppContext& ctx) {
     QStringList codes;
     if (ctx.SharedDatabase && ctx.SharedDatabase->hasTable(QStringLiteral("tde"))) {
-        QSqlQuery query = ctx.SharedDatabase->exec(QStringLiteral("SELECT DISTINCT nn FROM tde"));
+        Query query = ctx.SharedDatabase->exec(QStringLiteral("SELECT DISTINCT nn FROM tde"));
         while (query.next()) {
             if (query.value(0).typeId() == QMetaType::QString) continue;
             const vb::Num code = vb::Num::fromVariant(query.value(0));
@@ -291,7 +291,7 @@ void runUnitPrices(AppContext& ctx, const UnitPriceKind& kind, const std::option
         if (selected) {
             numbers = *selected;
         } else {
-            QSqlQuery list = db.exec(
+            Query list = db.exec(
                 QStringLiteral("SELECT nn FROM %1 ORDER BY rowid").arg(Database::quoteName(kind.list)));
             while (list.next()) numbers << list.value(0);
             db.deleteAll(kind.resultTable);

@@ -77,8 +77,8 @@ UnitPriceCalculationDialog::UnitPriceCalculationDialog(AppContext& ctx, UnitPric
 
 void UnitPriceCalculationDialog::load() {
     // The table name comes from the fixed kinds of the two dialogs.
-    QSqlQuery list = ProjectDatabaseOf(ctx_).exec(QStringLiteral("SELECT nn, name FROM %1 ORDER BY nn, rowid")
-                                                      .arg(Database::quoteName(kind_.listTable)));
+    Query list = ProjectDatabaseOf(ctx_).exec(QStringLiteral("SELECT nn, name FROM %1 ORDER BY nn, rowid")
+                                                  .arg(Database::quoteName(kind_.listTable)));
     List1->clear();
     while (list.next()) {
         // The number as Str writes it (a blank before a non-negative one), three blanks, the name.

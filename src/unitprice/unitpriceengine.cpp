@@ -130,7 +130,7 @@ const std::array<float, 4>& Run::labourRates() {
             execute(project(), QStringLiteral("SELECT price2 FROM man ORDER BY rowid LIMIT 4"));
         std::array<float, 4> rates{};
         int grades = 0;
-        while (query.next() && grades < 4)
+        while (grades < 4 && project().next(query))
             rates[grades++] = single(need(Num::fromVariant(query.value(0)), "labour rate"));
         query.finish();
         if (grades < 4) throw UnitPriceError("fewer than four labour grades");
@@ -143,7 +143,7 @@ const FeeRow& Run::feeRow(int row) {
     if (!feeRowsRead_) {
         QSqlQuery& query = execute(project(), QStringLiteral("SELECT * FROM feilu ORDER BY id"));
         std::vector<FeeRow> rows;
-        while (rows.size() < 3 && query.next()) {
+        while (rows.size() < 3 && project().next(query)) {
             const QSqlRecord record = query.record();
             FeeRow fee;
             fee.hb = record.value(QStringLiteral("hb"));
@@ -171,7 +171,7 @@ const Altitude& Run::altitude() {
                     QStringLiteral("SELECT day, machine FROM highxs WHERE hb = ? COLLATE NOCASE "
                                    "ORDER BY rowid LIMIT 1"),
                     {vb::trim(general.hb.toString())});
-        if (!query.next()) throw UnitPriceError("altitude band not in highxs");
+        if (!ctx_.SharedDatabase->next(query)) throw UnitPriceError("altitude band not in highxs");
         altitude_ = Altitude{Num::fromVariant(query.value(0)), Num::fromVariant(query.value(1))};
         query.finish();
     }
@@ -207,7 +207,7 @@ const Quota& Run::quota(QuotaKind kind, const QString& ref) {
                                         .arg(columns.join(u','), Database::quoteName(where.table)));
     }
     run(*where.db, *head, {parsed.number});
-    if (!head->next()) throw UnitPriceError("quota not found");
+    if (!where.db->next(*head)) throw UnitPriceError("quota not found");
     Quota quota;
     const QVariant rowid = head->value(0);
     (building ? quota.method : quota.bj) = head->value(1);
@@ -230,7 +230,7 @@ const Quota& Run::quota(QuotaKind kind, const QString& ref) {
                                              .arg(columns.join(u','), Database::quoteName(where.table)));
         }
         run(*where.db, *pairs, {rowid});
-        if (!pairs->next()) throw UnitPriceError("quota not found");
+        if (!where.db->next(*pairs)) throw UnitPriceError("quota not found");
         for (int j = 1; j <= count; ++j)
             quota.lines.push_back({j, pairs->value(2 * (j - 1)), pairs->value(2 * j - 1)});
         pairs->finish();
@@ -247,7 +247,8 @@ const Material* Run::material(int code) {
                                    "ORDER BY rowid LIMIT 1"),
                     {code});
         std::optional<Material> material;
-        if (query.next()) material = Material{textOrEmpty(query.value(0)), Num::fromVariant(query.value(1))};
+        if (project().next(query))
+            material = Material{textOrEmpty(query.value(0)), Num::fromVariant(query.value(1))};
         query.finish();
         found = materials_.emplace(code, material).first;
     }
@@ -263,7 +264,7 @@ const Mix* Run::mix(int code) {
                                    "ORDER BY rowid LIMIT 1"),
                     {code});
         std::optional<Mix> mix;
-        if (query.next())
+        if (project().next(query))
             mix = Mix{textOrEmpty(query.value(0)), Num::fromVariant(query.value(1)),
                       Num::fromVariant(query.value(2)), Num::fromVariant(query.value(3))};
         query.finish();
@@ -280,7 +281,7 @@ const Machine* Run::machine(int code) {
                 QStringLiteral("SELECT name, price FROM tdefeiyong WHERE nn = ? COLLATE NOCASE "
                                "ORDER BY rowid LIMIT 1"),
                 {code});
-    if (!query.next()) {
+    if (!project().next(query)) {
         query.finish();
         return nullptr;
     }
@@ -306,7 +307,7 @@ std::optional<std::vector<QVariant>> Run::firstRowOf(const QString& table, const
     }
     run(project(), *query, {nn});
     std::optional<std::vector<QVariant>> row;
-    if (query->next()) {
+    if (project().next(*query)) {
         row.emplace();
         row->reserve(columns.size());
         for (int i = 0; i < columns.size(); ++i) row->push_back(query->value(i));
@@ -323,7 +324,7 @@ ResultRows Run::findResultRows(const QString& resultTable, const QString& analys
                         .arg(Database::quoteName(table)),
                     {nn});
         std::optional<qint64> rowid;
-        if (query.next()) rowid = query.value(0).toLongLong();
+        if (project().next(query)) rowid = query.value(0).toLongLong();
         query.finish();
         return rowid;
     };

@@ -16,7 +16,7 @@ namespace zv::test {
 inline QStringList dump(const QString& path) {
     auto db = Database::open(path);
     QStringList lines;
-    QSqlQuery tables =
+    Query tables =
         db->exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
     while (tables.next()) {
         const QString table = tables.value(0).toString();
@@ -31,7 +31,7 @@ inline QStringList dump(const QString& path) {
 
 inline QString integrity(const QString& path) {
     auto db = Database::open(path);
-    QSqlQuery check = db->exec(QStringLiteral("PRAGMA integrity_check"));
+    Query check = db->exec(QStringLiteral("PRAGMA integrity_check"));
     QStringList lines;
     while (check.next()) lines << check.value(0).toString();
     return lines.join(u'\n');
@@ -63,10 +63,10 @@ inline void damage(const QString& path, Damage kind) {
     qint64 rootPage = 0, pageSize = 0;
     {
         auto db = Database::open(path);
-        QSqlQuery q = db->exec(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'gongcheng'"));
+        Query q = db->exec(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'gongcheng'"));
         ASSERT_TRUE(q.next());
         rootPage = q.value(0).toLongLong();
-        QSqlQuery size = db->exec(QStringLiteral("PRAGMA page_size"));
+        Query size = db->exec(QStringLiteral("PRAGMA page_size"));
         ASSERT_TRUE(size.next());
         pageSize = size.value(0).toLongLong();
     }

@@ -56,7 +56,7 @@ class FormxuanxiangTest : public ::testing::Test {
     // Each row as "x1|y1|type of x1", in stored order.
     QStringList storedRows() {
         QStringList rows;
-        QSqlQuery q = db().exec(QStringLiteral("SELECT x1, y1, typeof(x1) FROM xuanxiang ORDER BY rowid"));
+        Query q = db().exec(QStringLiteral("SELECT x1, y1, typeof(x1) FROM xuanxiang ORDER BY rowid"));
         while (q.next())
             rows << QStringLiteral("%1|%2|%3")
                         .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());

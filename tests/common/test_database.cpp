@@ -14,6 +14,7 @@
 
 #include "common/calculation.h"
 #include "common/database.h"
+#include "support/failingreads.h"
 #include "support/fixtures.h"
 
 using namespace zv;
@@ -297,7 +298,7 @@ TEST_F(DatabaseTest, ALargeTransactionWaitsForAReaderOnceAtItsCommit) {
 // same cause, the end of the scope reports it too, and the file keeps what it held before.
 TEST_F(DatabaseTest, ATransactionTheDiskCannotHoldEndsWithItsCauseAndNothingAfterItRuns) {
     const QString full = QStringLiteral("文件 %1 所在的磁盘已满。").arg(QDir::toNativeSeparators(db->path()));
-    QSqlQuery pages = db->exec(QStringLiteral("PRAGMA page_count"));
+    Query pages = db->exec(QStringLiteral("PRAGMA page_count"));
     ASSERT_TRUE(pages.next());
     const int limit = pages.value(0).toInt() + 2;
     pages.finish();
@@ -379,6 +380,128 @@ TEST_F(DatabaseTest, AFileMovedAwayWhileOpenIsNamedSo) {
     EXPECT_FALSE(QFile::exists(db->path()));
 }
 
+// A table of many pages, so that a read of it reads the file at many steps, not only at its first.
+void fillPages(Database& db) {
+    Transaction transaction(db);
+    for (int i = 0; i < 200; ++i)
+        db.addRow(QStringLiteral("cl"), {{QStringLiteral("number"), QStringLiteral("N%1").arg(i)},
+                                         {QStringLiteral("mc"), QString(500, u'x')}});
+    transaction.commit();
+}
+
+// A read of the file that fails partway (a sector or a network share that cannot be read) ends the
+// read with the file and the cause, in every way the program reads rows, whether the failure comes at
+// the statement's first step or at a later one; it is never taken for the end of the rows.
+TEST_F(DatabaseTest, AReadThatFailsPartwayNamesTheFileAndTheCauseInsteadOfEndingTheRows) {
+    fillPages(*db);
+    test::FailingReads reads;
+    const QString path = db->path();
+    db = Database::open(path);
+    const QString unreadable =
+        QStringLiteral("文件 %1 无法读取（disk I/O error）。").arg(QDir::toNativeSeparators(path));
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"the rows of a statement",
+         [&] {
+             Query rows = db->exec(QStringLiteral("SELECT mc FROM cl ORDER BY rowid"));
+             while (rows.next()) {
+             }
+         }},
+        {"every row", [&] { db->readAll(QStringLiteral("cl")); }},
+        {"the rows of a value",
+         [&] { db->readWhere(QStringLiteral("cl"), QStringLiteral("mc"), QString(500, u'x')); }},
+        {"a seek",
+         [&] { db->seekFirst(QStringLiteral("cl"), QStringLiteral("number"), QStringLiteral("N199")); }},
+        {"a count", [&] { db->count(QStringLiteral("cl")); }},
+    };
+    for (const auto& [what, read] : ways) {
+        for (int failing : {1, 2, 5, 12}) {
+            SCOPED_TRACE(std::string(what) + " at read " + std::to_string(failing));
+            db->exec(QStringLiteral("PRAGMA shrink_memory"));
+            reads.arm(path, failing);
+            const auto refused = refusalOf(read);
+            reads.disarm();
+            if (!reads.failed()) continue;  // the read needed fewer pages
+            ASSERT_TRUE(refused);
+            EXPECT_EQ(refused->cause(), FileRefusedError::Cause::Unreadable);
+            EXPECT_EQ(QString::fromUtf8(refused->what()), unreadable);
+        }
+        read();  // the file reads again once the disk does
+    }
+}
+
+// A page found damaged partway through a read ends it with the damaged-file text.
+TEST_F(DatabaseTest, ADamagedPageFoundPartwayThroughAReadNamesTheFileAsDamaged) {
+    fillPages(*db);
+    const QString path = db->path();
+    Query size = db->exec(QStringLiteral("PRAGMA page_size"));
+    ASSERT_TRUE(size.next());
+    const int pageSize = size.value(0).toInt();
+    size.finish();
+    db.reset();
+    // A leaf page of the table near the end of the file, its page type no longer one SQLite knows.
+    QByteArray bytes = test::contents(path);
+    const qsizetype page = bytes.size() / pageSize - 2;
+    bytes[page * pageSize] = char(0x42);
+    test::writeFile(path, bytes);
+    db = Database::open(path);
+    const auto refused = refusalOf([&] {
+        Query rows = db->exec(QStringLiteral("SELECT mc FROM cl ORDER BY rowid"));
+        while (rows.next()) {
+        }
+    });
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->cause(), FileRefusedError::Cause::Damaged);
+    EXPECT_EQ(QString::fromUtf8(refused->what()),
+              QStringLiteral("数据库已损坏: %1").arg(QDir::toNativeSeparators(path)));
+}
+
+// SQLite rolls a transaction back itself when a read of it fails. A failure that went unnoticed (a
+// statement of the program's own outside the layer) is noticed before the next statement: that
+// statement, a savepoint made then, and the commit all fail, nothing goes on in autocommit, and the
+// file holds what it held before the transaction.
+TEST_F(DatabaseTest, ATransactionSQLiteEndedUnnoticedEndsAtTheNextStatementAndNoSavepointTakesItsPlace) {
+    fillPages(*db);
+    test::FailingReads reads;
+    const QString path = db->path();
+    db = Database::open(path);
+    const auto scope = [&](const std::function<void()>& after) {
+        db->exec(QStringLiteral("PRAGMA shrink_memory"));
+        Transaction transaction(*db);
+        db->exec(QStringLiteral("DELETE FROM cl WHERE rowid = 1"));
+        reads.arm(path, 2);
+        QSqlQuery passedOver(db->handle());
+        passedOver.exec(QStringLiteral("SELECT mc FROM cl ORDER BY rowid"));
+        while (passedOver.next()) {
+        }
+        reads.disarm();
+        ASSERT_TRUE(reads.failed());
+        EXPECT_FALSE(db->inTransaction()) << "SQLite has rolled it back";
+        after();
+        transaction.commit();
+    };
+    const std::pair<const char*, std::function<void()>> nexts[] = {
+        {"a write",
+         [&] {
+             db->addRow(QStringLiteral("cl"), {{QStringLiteral("mc"), QStringLiteral("after")}});
+         }},
+        {"a savepoint",
+         [&] {
+             Savepoint kept(*db);
+             db->addRow(QStringLiteral("cl"), {{QStringLiteral("mc"), QStringLiteral("after")}});
+             kept.release();
+         }},
+        {"the commit", [] {}},
+    };
+    for (const auto& [what, next] : nexts) {
+        SCOPED_TRACE(what);
+        const auto refused = refusalOf([&] { scope(next); });
+        ASSERT_TRUE(refused);
+        EXPECT_FALSE(db->holdsTransaction());
+        EXPECT_EQ(db->count(QStringLiteral("cl")), 203);
+        EXPECT_FALSE(db->seekFirst(QStringLiteral("cl"), QStringLiteral("mc"), QStringLiteral("after")));
+    }
+}
+
 // While it lives, root is refused a write to a file whose mode forbids it, as any other user is.
 class WithoutOverridingModes {
   public:
@@ -421,6 +544,44 @@ TEST_F(DatabaseTest, TryingAgainWritesOnceAReadOnlyFileCanBeWritten) {
     edit();
     EXPECT_EQ(Database::open(path)->readRow(QStringLiteral("cl"), 1)->value(QStringLiteral("mc")).toString(),
               QStringLiteral("edited"));
+}
+
+// A file put at the project's path after the project was opened (a copy a sync tool renamed there),
+// or none there, is never written in its place: trying again after a read-only refusal names the file
+// as moved and writes nothing anywhere; so is a read-only file moved away while open.
+TEST_F(DatabaseTest, TryingAgainAfterAReadOnlyRefusalNeverWritesAnotherFileAtThePath) {
+    const QString path = db->path();
+    const QString other = dir.filePath(QStringLiteral("other.mdb"));
+    db.reset();
+    ASSERT_TRUE(QFile::copy(path, other));
+    const QByteArray otherBefore = test::contents(other);
+    test::setFileMode(path, 0444);
+    WithoutOverridingModes ordinaryUser;
+    if (!ordinaryUser.works()) GTEST_SKIP() << "the file's mode cannot refuse this user";
+    const QString moved = QStringLiteral("文件 %1 已被移动或删除。").arg(QDir::toNativeSeparators(path));
+    const auto edit = [&] {
+        db->editRow(QStringLiteral("cl"), 1, {{QStringLiteral("mc"), QStringLiteral("edited")}});
+    };
+
+    db = Database::open(path);
+    ASSERT_EQ(refusalOf(edit)->cause(), FileRefusedError::Cause::ReadOnly);
+    ASSERT_TRUE(QFile::rename(path, dir.filePath(QStringLiteral("old.mdb"))));
+    ASSERT_TRUE(QFile::rename(other, path));
+    test::setFileMode(path, 0644);
+    auto refused = refusalOf(edit);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(QString::fromUtf8(refused->what()), moved);
+    EXPECT_EQ(test::contents(path), otherBefore) << "the other file is not written";
+
+    // Opened read-only, then moved away: nothing at the path.
+    db = Database::open(path);
+    test::setFileMode(path, 0444);
+    db = Database::open(path);
+    ASSERT_TRUE(QFile::rename(path, dir.filePath(QStringLiteral("away.mdb"))));
+    refused = refusalOf(edit);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(QString::fromUtf8(refused->what()), moved);
+    EXPECT_FALSE(QFile::exists(path));
 }
 
 TEST(DatabaseOpen, RefusesMissingFilesAndFilesThatAreNotDatabases) {

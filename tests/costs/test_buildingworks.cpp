@@ -4,6 +4,7 @@
 
 #include "costs/partcosts.h"
 #include "costsfixture.h"
+#include "support/failingreads.h"
 
 using namespace zv;
 using namespace zv::test;
@@ -208,6 +209,26 @@ TEST_F(BuildingWorksTest, AnEmptyPartLeavesTheRootAtZero) {
     CalcBuildingWorksCost(f.ctx);
     EXPECT_EQ(printed(db(), QStringLiteral("jianzhu1")), QStringList{"1| |第一部分 建筑工程|||0"});
     EXPECT_EQ(db().count(QStringLiteral("jianzhugrad1")), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// One read of the project fails, once, at each point of the building-works calculation in turn: its
+// roll-up and pricing never work from part of the rows. The step ends with one message naming the
+// file and the cause and the project as it was, or the failing read came where nothing was lost.
+TEST_F(BuildingWorksTest, AReadThatFailsAnywhereInTheStepEndsItWithTheCauseOrLeavesTheStepWhole) {
+    // Headings and items with long names: the part's tables span many pages.
+    const std::string name = QString(300, u'长').toStdString();
+    for (int i = 0; i < 40; ++i)
+        addRows(QStringLiteral("jianzhu"),
+                {heading("三", name.c_str()), item(name.c_str(), {{"num", i}, {"hao", "1"}})});
+    test::FailingReads reads;
+    const test::ReadPoints points = test::RunAtEachFailingRead(
+        f, reads, [&] { CalcBuildingWorksCost(f.ctx); }, QStringLiteral("计算建筑工程"));
+    EXPECT_GT(points.tried, 20);
+    EXPECT_GT(points.old, 0);
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ TEST_F(TemporaryWorksTest, TheStandardItemsCarryBothMarkersOnItemRows) {
     ASSERT_TRUE(f.prompter.asked().empty());
     // The item rows of the printed table: those with a unit.
     const auto printed = [&](const char* name) {
-        QSqlQuery q = db().exec(
+        Query q = db().exec(
             QStringLiteral("SELECT num, danjia, heji FROM linshi1 WHERE name = ? AND unit IS NOT NULL"),
             {QString::fromUtf8(name)});
         EXPECT_TRUE(q.next()) << name;

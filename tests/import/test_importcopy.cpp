@@ -327,8 +327,8 @@ void makeUntypedPartOne(const QString& path) {
 // A field of every row in stored order, with the type the database holds it in.
 QStringList typedColumn(Database& db, const QString& table, const QString& field) {
     QStringList values;
-    QSqlQuery query = db.exec(QStringLiteral("SELECT typeof(%1), %1 FROM %2 ORDER BY rowid")
-                                  .arg(Database::quoteName(field), Database::quoteName(table)));
+    Query query = db.exec(QStringLiteral("SELECT typeof(%1), %1 FROM %2 ORDER BY rowid")
+                              .arg(Database::quoteName(field), Database::quoteName(table)));
     while (query.next()) values << query.value(0).toString() + u' ' + query.value(1).toString();
     return values;
 }
@@ -542,7 +542,14 @@ TEST_F(ImportTest, AKindThatFailsLeavesNoneOfItsRows) {
     EXPECT_EQ(project().count(s("jdanjiashuru1")), 0);
 }
 
+// The open project as its own source: each record arrives once, and the project's connection keeps
+// the settings it was opened with, its transactions' pages in memory until their commit among them.
 TEST_F(ImportTest, TheOpenProjectAsItsOwnSourceCopiesEachRecordOnce) {
+    const auto cacheSpill = [&] {
+        Query setting = project().exec(s("PRAGMA cache_spill"));
+        return setting.next() ? setting.value(0).toInt() : -1;
+    };
+    ASSERT_EQ(cacheSpill(), 0);
     const qint64 id = project().addRow(s("jdanjiashuru1"), {{s("nn"), 1}});
     for (const char* de : {"G1", "G2"})
         project().addRow(s("jdanjiashuru2"), {{s("nn"), id}, {s("de"), s(de)}});
@@ -554,6 +561,7 @@ TEST_F(ImportTest, TheOpenProjectAsItsOwnSourceCopiesEachRecordOnce) {
     EXPECT_EQ(column(project(), s("jdanjiashuru2"), s("nn")), QStringList({"1", "1", "2", "2"}));
     EXPECT_EQ(project().count(s("bujjixie")), 3);
     EXPECT_EQ(column(project(), s("jianzhu"), s("xu")), QStringList({"1", "2"}));
+    EXPECT_EQ(cacheSpill(), 0);
 }
 
 TEST_F(ImportTest, AFileThatIsNotAProjectIsRefused) {

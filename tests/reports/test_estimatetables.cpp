@@ -32,7 +32,7 @@ class EstimateTableTest : public test::ReportTest {
     void setAmounts(const QString& table, int row, const FieldValues& values) {
         const QString sql =
             QStringLiteral("select rowid from %1 order by rowid limit 1 offset %2").arg(table).arg(row - 1);
-        QSqlQuery q = db().exec(sql);
+        Query q = db().exec(sql);
         ASSERT_TRUE(q.next());
         db().editRow(table, q.value(0).toLongLong(), values);
     }

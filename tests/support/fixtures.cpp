@@ -88,7 +88,7 @@ void PlainConnection::exec(const QString& sql) {
 }
 
 FileHeldByAnother::FileHeldByAnother(Database& writer, Hold hold) : writer_(writer) {
-    QSqlQuery timeout = writer_.exec(QStringLiteral("PRAGMA busy_timeout"));
+    Query timeout = writer_.exec(QStringLiteral("PRAGMA busy_timeout"));
     if (timeout.next()) busyTimeout_ = timeout.value(0).toInt();
     writer_.exec(QStringLiteral("PRAGMA busy_timeout = 0"));
     reader_ = std::make_unique<PlainConnection>(writer.path());
@@ -115,7 +115,7 @@ void FileHeldByAnother::release() {
 
 BusyWaitWatch::BusyWaitWatch(Database& db, std::function<bool(int before)> check)
     : db_(db), check_(std::move(check)) {
-    QSqlQuery timeout = db_.exec(QStringLiteral("PRAGMA busy_timeout"));
+    Query timeout = db_.exec(QStringLiteral("PRAGMA busy_timeout"));
     if (timeout.next()) busyTimeout_ = timeout.value(0).toInt();
     const QVariant native = db_.handle().driver()->handle();
     if (qstrcmp(native.typeName(), "sqlite3*") != 0) throw std::runtime_error("no SQLite connection");
@@ -131,7 +131,7 @@ BusyWaitWatch::~BusyWaitWatch() {
 }
 
 DiskFillingAfter::DiskFillingAfter(Database& writer, int pages) : writer_(writer) {
-    QSqlQuery count = writer_.exec(QStringLiteral("PRAGMA page_count"));
+    Query count = writer_.exec(QStringLiteral("PRAGMA page_count"));
     const qint64 now = count.next() ? count.value(0).toLongLong() : 0;
     count.finish();
     writer_.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(now + pages));
@@ -179,13 +179,13 @@ void addMachineGroup(Database& project) {
 
 TableRows everyTable(Database& db) {
     QStringList names;
-    QSqlQuery tables = db.exec(QStringLiteral(
+    Query tables = db.exec(QStringLiteral(
         "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' ORDER BY name"));
     while (tables.next()) names << tables.value(0).toString();
     TableRows all;
     for (const QString& name : names) {
         std::vector<QVariantList>& rows = all[name];
-        QSqlQuery query =
+        Query query =
             db.exec(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(Database::quoteName(name)));
         const int columns = query.record().count();
         while (query.next()) {

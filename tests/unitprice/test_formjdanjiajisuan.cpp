@@ -261,7 +261,7 @@ class BothKindsTest : public FormjdanjiajisuanTest {
     }
     std::vector<int> machines() {
         std::vector<int> codes;
-        QSqlQuery q = db().exec(QStringLiteral("SELECT nn FROM tdefeiyong ORDER BY nn"));
+        Query q = db().exec(QStringLiteral("SELECT nn FROM tdefeiyong ORDER BY nn"));
         while (q.next()) codes.push_back(q.value(0).toInt());
         return codes;
     }

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <cstdio>
 #include <functional>
 #include <optional>
 
 #include "common/database.h"
+#include "support/failingreads.h"
 #include "support/fixtures.h"
 #include "unitprice/flattening.h"
 
@@ -160,6 +162,25 @@ TEST(RefusedUnitPriceRun, AReaderDuringTheRunEndsItWithTheCauseAndARerunIsAsOnAF
     CalcAllBuildingUnitPrices(p.f.ctx);
     p.expectNoMessage();
     EXPECT_EQ(test::differingTables(rerun, test::everyTable(*p.f.ctx.ProjectDatabase)), QStringList());
+}
+
+// One read of the project fails, once, at each point of a building unit-price run of 300 unit
+// prices in turn, as when a sector of the disk or a network share cannot be read: the run ends there
+// with one message naming the file and the cause, and the project holds what it held before, every
+// table of it; or the failing read came where the run could still go on whole.
+TEST(RefusedUnitPriceRun, AReadThatFailsAnywhereInTheRunEndsItWithTheCauseOrLeavesTheRunWhole) {
+    test::FailingReads reads;
+    RefusedRun p;
+    p.addUnitPrices(21, 300);
+    CalcAllBuildingUnitPrices(p.f.ctx);
+    p.expectNoMessage();
+    p.changeInputs();
+    const test::ReadPoints points = test::RunAtEachFailingRead(
+        p.f, reads, [&] { CalcAllBuildingUnitPrices(p.f.ctx); }, QStringLiteral("计算建筑单价"));
+    std::printf("read points %d: %d ended with the old results and the cause, %d with the new\n",
+                points.tried, points.old, points.tried - points.old);
+    EXPECT_GT(points.tried, 100);
+    EXPECT_GT(points.old, 0);
 }
 
 }  // namespace

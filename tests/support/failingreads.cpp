@@ -1,0 +1,239 @@
+#include "support/failingreads.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include "common/database.h"
+#include "support/fixtures.h"
+
+namespace zv::test {
+
+namespace {
+
+struct State {
+    sqlite3_vfs* system = nullptr;
+    sqlite3_vfs layer{};
+    std::string target;
+    int failing = 0;
+    int reads = 0;
+    bool failed = false;
+    bool armed = false;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+// An open file of the layer: the system's own file follows it in the same allocation.
+struct File {
+    sqlite3_file base;
+    // SQLite keeps a file's name for as long as the file is open.
+    const char* mainDatabase;
+    sqlite3_file* system() { return reinterpret_cast<sqlite3_file*>(this + 1); }
+};
+
+File* of(sqlite3_file* file) {
+    return reinterpret_cast<File*>(file);
+}
+
+int fileRead(sqlite3_file* file, void* data, int amount, sqlite3_int64 offset) {
+    File* f = of(file);
+    State& s = state();
+    if (s.armed && f->mainDatabase && s.target == f->mainDatabase && ++s.reads == s.failing) {
+        s.failed = true;
+        return SQLITE_IOERR_READ;
+    }
+    return f->system()->pMethods->xRead(f->system(), data, amount, offset);
+}
+
+int fileClose(sqlite3_file* file) {
+    return of(file)->system()->pMethods->xClose(of(file)->system());
+}
+int fileWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) {
+    return of(file)->system()->pMethods->xWrite(of(file)->system(), data, amount, offset);
+}
+int fileTruncate(sqlite3_file* file, sqlite3_int64 size) {
+    return of(file)->system()->pMethods->xTruncate(of(file)->system(), size);
+}
+int fileSync(sqlite3_file* file, int flags) {
+    return of(file)->system()->pMethods->xSync(of(file)->system(), flags);
+}
+int fileSize(sqlite3_file* file, sqlite3_int64* size) {
+    return of(file)->system()->pMethods->xFileSize(of(file)->system(), size);
+}
+int fileLock(sqlite3_file* file, int lock) {
+    return of(file)->system()->pMethods->xLock(of(file)->system(), lock);
+}
+int fileUnlock(sqlite3_file* file, int lock) {
+    return of(file)->system()->pMethods->xUnlock(of(file)->system(), lock);
+}
+int fileCheckReservedLock(sqlite3_file* file, int* out) {
+    return of(file)->system()->pMethods->xCheckReservedLock(of(file)->system(), out);
+}
+int fileControl(sqlite3_file* file, int op, void* arg) {
+    return of(file)->system()->pMethods->xFileControl(of(file)->system(), op, arg);
+}
+int fileSectorSize(sqlite3_file* file) {
+    return of(file)->system()->pMethods->xSectorSize(of(file)->system());
+}
+int fileDeviceCharacteristics(sqlite3_file* file) {
+    return of(file)->system()->pMethods->xDeviceCharacteristics(of(file)->system());
+}
+int fileShmMap(sqlite3_file* file, int page, int size, int extend, void volatile** out) {
+    return of(file)->system()->pMethods->xShmMap(of(file)->system(), page, size, extend, out);
+}
+int fileShmLock(sqlite3_file* file, int offset, int n, int flags) {
+    return of(file)->system()->pMethods->xShmLock(of(file)->system(), offset, n, flags);
+}
+void fileShmBarrier(sqlite3_file* file) {
+    of(file)->system()->pMethods->xShmBarrier(of(file)->system());
+}
+int fileShmUnmap(sqlite3_file* file, int deleteFlag) {
+    return of(file)->system()->pMethods->xShmUnmap(of(file)->system(), deleteFlag);
+}
+// No memory-mapped pages: every page comes through xRead, where it can fail.
+int fileFetch(sqlite3_file*, sqlite3_int64, int, void** out) {
+    *out = nullptr;
+    return SQLITE_OK;
+}
+int fileUnfetch(sqlite3_file*, sqlite3_int64, void*) {
+    return SQLITE_OK;
+}
+
+const sqlite3_io_methods kMethods = {3,
+                                     fileClose,
+                                     fileRead,
+                                     fileWrite,
+                                     fileTruncate,
+                                     fileSync,
+                                     fileSize,
+                                     fileLock,
+                                     fileUnlock,
+                                     fileCheckReservedLock,
+                                     fileControl,
+                                     fileSectorSize,
+                                     fileDeviceCharacteristics,
+                                     fileShmMap,
+                                     fileShmLock,
+                                     fileShmBarrier,
+                                     fileShmUnmap,
+                                     fileFetch,
+                                     fileUnfetch};
+
+int layerOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
+    State& s = state();
+    File* f = of(file);
+    f->base.pMethods = nullptr;
+    const int rc = s.system->xOpen(s.system, name, f->system(), flags, outFlags);
+    if (rc != SQLITE_OK || !f->system()->pMethods) return rc;
+    f->mainDatabase = (flags & SQLITE_OPEN_MAIN_DB) ? name : nullptr;
+    f->base.pMethods = &kMethods;
+    return rc;
+}
+
+}  // namespace
+
+FailingReads::FailingReads() {
+    State& s = state();
+    if (s.system) throw std::logic_error("one FailingReads at a time");
+    s.system = sqlite3_vfs_find(nullptr);
+    s.layer = *s.system;
+    s.layer.zName = "zv-failing-reads";
+    s.layer.pNext = nullptr;
+    s.layer.szOsFile = static_cast<int>(sizeof(File)) + s.system->szOsFile;
+    s.layer.xOpen = layerOpen;
+    if (sqlite3_vfs_register(&s.layer, 1) != SQLITE_OK) throw std::runtime_error("cannot register the layer");
+}
+
+FailingReads::~FailingReads() {
+    State& s = state();
+    sqlite3_vfs_unregister(&s.layer);
+    sqlite3_vfs_register(s.system, 1);
+    s = State{};
+}
+
+void FailingReads::arm(const QString& path, int failingRead) {
+    State& s = state();
+    s.target = QFileInfo(path).absoluteFilePath().toStdString();
+    s.failing = failingRead;
+    s.reads = 0;
+    s.failed = false;
+    s.armed = true;
+}
+
+void FailingReads::disarm() {
+    state().armed = false;
+}
+
+int FailingReads::reads() const {
+    return state().reads;
+}
+
+bool FailingReads::failed() const {
+    return state().failed;
+}
+
+ReadPoints RunAtEachFailingRead(ContextFixture& f, FailingReads& reads, const std::function<void()>& run,
+                                const QString& title) {
+    ReadPoints points;
+    const QString path = f.ctx.ProjectDatabase->path();
+    f.ctx.ProjectDatabase.reset();
+    const QByteArray inputs = contents(path);
+    const auto reopen = [&] {
+        f.ctx.ProjectDatabase.reset();
+        writeFile(path, inputs);
+        f.ctx.ProjectDatabase = Database::openProject(path);
+    };
+    const auto arm = [&](int point) {
+        f.ctx.ProjectDatabase->exec(QStringLiteral("PRAGMA shrink_memory"));
+        reads.arm(path, point);
+    };
+    reopen();
+    const TableRows before = everyTable(*f.ctx.ProjectDatabase);
+    arm(0);
+    run();
+    reads.disarm();
+    for (const auto& asked : f.prompter.asked())
+        ADD_FAILURE() << "with every read answered: " << asked.title.toStdString() << ' '
+                      << asked.text.toStdString();
+    f.prompter.clear();
+    const int count = reads.reads();
+    const TableRows after = everyTable(*f.ctx.ProjectDatabase);
+
+    const QString unreadable =
+        QStringLiteral("文件 %1 无法读取（disk I/O error）。").arg(QDir::toNativeSeparators(path));
+    for (int point = 1; point <= count; ++point) {
+        SCOPED_TRACE(point);
+        reopen();
+        arm(point);
+        run();
+        reads.disarm();
+        ++points.tried;
+        EXPECT_TRUE(reads.failed());
+        const auto asked = f.prompter.asked();
+        f.prompter.clear();
+        Database& db = *f.ctx.ProjectDatabase;
+        EXPECT_FALSE(db.inTransaction());
+        const TableRows now = everyTable(db);
+        if (asked.empty()) {
+            EXPECT_EQ(differingTables(after, now), QStringList());
+            continue;
+        }
+        ++points.old;
+        EXPECT_EQ(asked.size(), 1u) << asked.back().text.toStdString();
+        EXPECT_EQ(asked.front().title, title);
+        EXPECT_EQ(asked.front().text, unreadable);
+        EXPECT_EQ(differingTables(before, now), QStringList());
+    }
+    reopen();
+    return points;
+}
+
+}  // namespace zv::test

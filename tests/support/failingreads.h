@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+namespace zv::test {
+
+struct ContextFixture;
+
+// A file system layer under SQLite that reads files as the system does, except that it can fail one
+// read of one database file once, as a disk or a network share does when a sector cannot be read:
+// the read returns SQLITE_IOERR_READ. Installed as SQLite's default layer for the scope, so the
+// program's own connections opened in it go through it; the reads of other files, journals among them,
+// are never failed.
+class FailingReads {
+  public:
+    FailingReads();
+    ~FailingReads();
+    FailingReads(const FailingReads&) = delete;
+    FailingReads& operator=(const FailingReads&) = delete;
+
+    // From now on, counts the reads of the file at the path (as SQLite names it: the absolute path)
+    // and fails the one with that number (1 is the next read); 0 only counts.
+    void arm(const QString& path, int failingRead);
+    // Stops counting and failing.
+    void disarm();
+    // The reads counted since arm().
+    int reads() const;
+    // Whether the failing read came.
+    bool failed() const;
+};
+
+// How the runs of a command at each failing read ended.
+struct ReadPoints {
+    int tried = 0;
+    int old = 0;  // ended with one message naming the cause, and the project as it was
+};
+
+// A command run on the open project as it is now, first with every read of the file answered, then
+// once for each read of that run failing in turn, each time on the project as it was and opened
+// afresh with nothing of it in memory, so that every page the command needs is read from the file.
+// Each run that failed must end with one message, with the title given and the file's cause, and
+// every table as it was; or with no message and every table as the run that nothing failed left it.
+// Never rows read only in part and taken for all there were.
+ReadPoints RunAtEachFailingRead(ContextFixture& f, FailingReads& reads, const std::function<void()>& run,
+                                const QString& title);
+
+}  // namespace zv::test
