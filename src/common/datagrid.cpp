@@ -717,7 +717,13 @@ void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
                 binding_->moveTo(current.row());
         };
         try {
-            move();
+            try {
+                move();
+            } catch (const RowGoneError& e) {
+                // The row's edits went with it: nothing is left to stay for, and the move goes on.
+                binding_->reportFailure(e);
+                move();
+            }
         } catch (const std::exception& e) {
             // The row could not be written: the user stays in the cell left, as the grid always kept
             // a row it could not store, so that what is typed next goes where the cursor is seen.
