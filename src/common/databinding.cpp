@@ -427,6 +427,11 @@ void DataBinding::reportFailure(const std::exception& e) {
         prompter->critical(MessageTitle(window_), QString::fromUtf8(e.what()));
         return;
     }
+    // Nor does it fit a row another program deleted: the user is told the edits cannot be kept.
+    if (const auto* gone = dynamic_cast<const RowGoneError*>(&e); prompter && gone) {
+        TellRowGone(window_, *prompter, *gone);
+        return;
+    }
     emit writeFailed(QString::fromUtf8(e.what()));
 }
 
@@ -469,6 +474,11 @@ QString MessageTitle(const QWidget* window) {
     return !window || window->windowTitle().isEmpty() ? QStringLiteral("Zarnvale") : window->windowTitle();
 }
 
+void TellRowGone(const QWidget* window, Prompter& prompter, const RowGoneError& gone) {
+    prompter.warning(MessageTitle(window),
+                     QString::fromUtf8(gone.what()) + QStringLiteral("\n\n对这条记录的修改不能保存。"));
+}
+
 bool WriteAsWindowCloses(QWidget* window, Prompter& prompter, const std::function<void()>& write) {
     for (;;) {
         try {
@@ -476,8 +486,7 @@ bool WriteAsWindowCloses(QWidget* window, Prompter& prompter, const std::functio
             return true;
         } catch (const RowGoneError& e) {
             // The row's edits went with it; the window may close, once the rest is written.
-            prompter.warning(MessageTitle(window),
-                             QString::fromUtf8(e.what()) + QStringLiteral("\n\n对这条记录的修改不能保存。"));
+            TellRowGone(window, prompter, e);
         } catch (const FileRefusedError& e) {
             const QString title = MessageTitle(window);
             const Prompter::Answer answer = prompter.ask(

@@ -148,9 +148,9 @@ class DataBinding : public QObject {
     void submit();
     // Whether a window shows what writeFailed reports; one that does not leaves that to the caller.
     bool isWriteFailedShown() const;
-    // Reports a failed read or write: one the file refused (busy, read-only, full) names its cause in
-    // a message of the binding's own, since no window's message for wrong input fits it; any other
-    // goes to writeFailed.
+    // Reports a failed read or write: one the file refused (busy, read-only, full) names its cause,
+    // and a row another program deleted is told as gone, each in a message of the binding's own,
+    // since no window's message for wrong input fits them; any other goes to writeFailed.
     void reportFailure(const std::exception& e);
     bool hasPendingEdits() const;
     // Drops the pending edits of every row, putting back what the file holds: a window closing
@@ -223,6 +223,9 @@ bool WriteAsWindowCloses(QWidget* window, Prompter& prompter, const std::functio
 bool WriteClosingWindow(QWidget* window, Prompter& prompter);
 // The caption of a window's messages: its title, else the program's name.
 QString MessageTitle(const QWidget* window);
+// Tells the user, under the window's caption, that a row's edits cannot be stored: another program
+// deleted the row. The one message of a row gone, whatever the user was doing.
+void TellRowGone(const QWidget* window, Prompter& prompter, const RowGoneError& gone);
 
 // Writes made through the binding in one transaction, kept also when the work fails (KeepingWrites).
 // When the work or its commit fails, the rows are read again so that the screen shows what the file

@@ -16,6 +16,7 @@
 #include <QStyledItemDelegate>
 #include <QToolTip>
 #include <algorithm>
+#include <utility>
 
 #include "common/databinding.h"
 
@@ -659,6 +660,9 @@ bool DataGrid::deleteCurrentRow() {
 bool DataGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
     if (trigger != QAbstractItemView::NoEditTriggers && trigger != QAbstractItemView::CurrentChanged) {
         if (!allowUpdate_ || locked_.contains(index.column())) return false;
+        // Only the current cell is typed into: a double click or Tab onto a cell whose row could not
+        // be left opens no editor there.
+        if (index != currentIndex()) return false;
         if (beforeColEdit && beforeColEdit(index.row(), index.column())) return false;
     }
     return QTableView::edit(index, trigger, event);
@@ -673,7 +677,9 @@ void DataGrid::keyPressEvent(QKeyEvent* event) {
         deleteCurrentRow();
         return;
     }
+    moveRefused_ = false;
     QTableView::keyPressEvent(event);
+    selectKeptCell();
 }
 
 bool DataGrid::dropRefusedRow() {
@@ -700,7 +706,7 @@ void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
     if (!current.isValid()) return;
     if (binding_ && !syncing_ && current.row() != binding_->position()) {
         syncing_ = true;
-        try {
+        const auto move = [&] {
             // The new-row line has no row of the binding: going there writes the row left, and
             // puts a binding that may stand past its last row there.
             if (isNewRowLine(current.row()) && binding_->pastEndAllowed())
@@ -709,10 +715,24 @@ void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
                 binding_->submit();
             else
                 binding_->moveTo(current.row());
+        };
+        try {
+            try {
+                move();
+            } catch (const RowGoneError& e) {
+                // The row's edits went with it: nothing is left to stay for, and the move goes on.
+                binding_->reportFailure(e);
+                move();
+            }
         } catch (const std::exception& e) {
-            // The row could not be written: stay on it, as the grid always kept a row it could not store.
+            // The row could not be written: the user stays in the cell left, as the grid always kept
+            // a row it could not store, so that what is typed next goes where the cursor is seen.
             binding_->reportFailure(e);
-            setCurrentIndex(model()->index(binding_->position(), current.column()));
+            moveRefused_ = true;
+            setCurrentIndex(previous.isValid() ? previous
+                                               : model()->index(binding_->position(), current.column()));
+            syncing_ = false;
+            return;
         }
         syncing_ = false;
     }
@@ -728,7 +748,16 @@ void DataGrid::mousePressEvent(QMouseEvent* event) {
             return;
         }
     }
+    moveRefused_ = false;
     QTableView::mousePressEvent(event);
+    selectKeptCell();
+}
+
+// A press or a key selects the cell it moved to after the move there was refused: the cell kept is
+// the one shown as the user's.
+void DataGrid::selectKeptCell() {
+    if (std::exchange(moveRefused_, false) && currentIndex().isValid())
+        selectionModel()->select(currentIndex(), QItemSelectionModel::ClearAndSelect);
 }
 
 void DataGrid::startRowDrag(int row) {

@@ -199,6 +199,9 @@ class DataGrid : public QTableView {
     QTimer tipTimer_;
     QPoint tipPos_;
     bool syncing_ = false;
+    // Set when a move to another row was refused, for the press or key that asked for it.
+    bool moveRefused_ = false;
+    void selectKeptCell();
     // Edits refused or failed so far: tells commitEditor whether the value it stored was taken.
     int refusals_ = 0;
     // Values typed into the new-row line, by column, until the file takes the row.

@@ -53,6 +53,9 @@ bool WriteWindowEdits(QWidget* window, Prompter& prompter) {
     for (DataBinding* binding : bindings) {
         try {
             binding->submit();
+        } catch (const RowGoneError& e) {
+            // Its edits went with the row and no answer can bring them back: told, the rest goes on.
+            TellRowGone(window, prompter, e);
         } catch (const FileRefusedError& e) {
             prompter.critical(MessageTitle(window), QString::fromUtf8(e.what()));
             return false;
@@ -126,11 +129,14 @@ bool WindowRegistry::writeBeforeEnd(Prompter* prompter) const {
                               grid->binding() ? grid->binding()->database() : nullptr))
                 return false;
         for (DataBinding* binding : window->findChildren<DataBinding*>()) {
-            const auto write = [binding] {
+            const auto write = [binding, prompter] {
                 try {
                     binding->submit();
                 } catch (const FileRefusedError&) {
                     throw;
+                } catch (const RowGoneError&) {
+                    // Its edits went with the row; where someone can be asked, the user is told.
+                    if (prompter) throw;
                 } catch (const std::exception&) {
                     // A value its field refuses cannot be stored as the program ends.
                     binding->dropPendingEdits();

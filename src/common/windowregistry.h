@@ -21,7 +21,7 @@ class PendingEditsWriter {
 // Writes what one window holds but has not stored yet: the cell being typed into in each of its
 // grids, then the changed fields of each binding's current row. Stops at the first edit that cannot
 // be written and gives false, once the window's own message (or, when it has none, a general one)
-// has been shown.
+// has been shown. A row another program deleted is told and the rest written without its edits.
 bool WriteWindowEdits(QWidget* window, Prompter& prompter);
 
 struct AppContext;
@@ -52,7 +52,8 @@ class WindowRegistry {
     bool closeAll();
 
     // As the program ends without the windows' closing steps: writes what each window holds, the cell
-    // being typed included; a value its field refuses is let go. A write the file refuses asks, when
+    // being typed included; a value its field refuses is let go, and a row another program deleted is
+    // told, when there is a prompter, as a closing window tells it. A write the file refuses asks, when
     // there is a prompter, whether to try again, go on without it, or stay (false); without one it is
     // let go, and the writes after it refuse at once instead of waiting for that file again (its busy
     // timeout stays 0: the program is ending).

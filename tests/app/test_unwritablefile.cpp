@@ -188,6 +188,21 @@ class UnwritableFile : public test::MainWindowTest {
                         }});
         return ways;
     }
+    // How many messages said that the table's row is gone, every message but the closing question
+    // being that one: the row another program deleted, and its edits that cannot be kept.
+    int toldRowGone(const QString& table) {
+        int told = 0;
+        for (const auto& asked : f.prompter.asked()) {
+            if (asked.buttons == Prompter::Buttons::YesNo) continue;  // whether to close or switch
+            EXPECT_TRUE(asked.text.contains(QStringLiteral("其他程序删除"))) << asked.text.toStdString();
+            EXPECT_TRUE(asked.text.contains(QStringLiteral("对这条记录的修改不能保存。")))
+                << asked.text.toStdString();
+            EXPECT_TRUE(asked.text.contains(table, Qt::CaseInsensitive)) << asked.text.toStdString();
+            EXPECT_EQ(asked.icon, Prompter::Icon::Exclamation);
+            ++told;
+        }
+        return told;
+    }
     // Each question the file's refusal asked, with its cause.
     int questions(const QString& cause) {
         int n = 0;
@@ -303,21 +318,26 @@ TEST_F(UnwritableFile, EveryWayOfClosingSaysWhyAndAsksAndEachAnswerDoesWhatItSay
 }
 
 // A value typed into each window, then another program deletes the rows of its table: the edit can
-// never be written. Every way of closing the window says the row is gone and closes it without the
-// edit; none holds the user in the window with an error the user cannot mend.
+// never be written. Every way of closing the window, those that end the program included, says once
+// that the row is gone and closes it without the edit; none holds the user in the window with an
+// error the user cannot mend.
 TEST_F(UnwritableFile, ARowAnotherProgramDeletedLetsItsWindowCloseWithoutTheEdit) {
     int round = 0;
+    // After a way that ended the program, the program is started again.
+    const auto restartIfEnded = [this] {
+        if (f.ctx.ProjectDatabase) return;
+        TearDown();
+        SetUp();
+    };
     for (const Editing& e : kWindows) {
         const QString table = QString::fromLatin1(e.table);
+        restartIfEnded();
         QPointer<QWidget> w = open(e);
         const bool dialog = qobject_cast<QDialog*>(w.data()) != nullptr;
         window->CloseChildForms();
         for (const Way& way : waysOfClosing(e, w, dialog, round)) {
             SCOPED_TRACE(std::string(e.name) + " " + way.how);
-            // Ending the program lets every edit it cannot write go without a word.
-            if (QLatin1String(way.how) == QLatin1String("main window's close") ||
-                QLatin1String(way.how) == QLatin1String("退出"))
-                continue;
+            restartIfEnded();
             const QString project = openNewProject(QStringLiteral("gone%1.mdb").arg(++round));
             addGridRows();
             w = open(e);
@@ -331,16 +351,83 @@ TEST_F(UnwritableFile, ARowAnotherProgramDeletedLetsItsWindowCloseWithoutTheEdit
             way.close();
             EXPECT_TRUE(
                 QTest::qWaitFor([&] { return !window->windows().find(QString::fromLatin1(e.name)); }));
-            int told = 0;
-            for (const auto& asked : f.prompter.asked()) {
-                if (asked.buttons == Prompter::Buttons::YesNo) continue;  // the project switch's question
-                EXPECT_TRUE(asked.text.contains(QStringLiteral("其他程序删除"))) << asked.text.toStdString();
-                EXPECT_TRUE(asked.text.contains(table, Qt::CaseInsensitive)) << asked.text.toStdString();
-                EXPECT_EQ(asked.icon, Prompter::Icon::Exclamation);
-                ++told;
-            }
-            EXPECT_EQ(told, 1);
+            EXPECT_EQ(toldRowGone(table), 1);
         }
+    }
+}
+
+// In each grid window a value typed into a row, then another program deletes that row: leaving the
+// row, by a click or by a key, says once that the row is gone, not that the input is wrong, and the
+// cursor goes where the user moved it.
+TEST_F(UnwritableFile, LeavingARowAnotherProgramDeletedSaysOnceThatTheRowIsGone) {
+    const struct {
+        const char* how;
+        int row;  // the row typed into and deleted; the user moves to the next one
+        std::function<void(DataGrid* grid, const char* field)> leave;
+    } ways[] = {{"click", 0, [](DataGrid* grid, const char* field) { test::clickCell(grid, 1, field); }},
+                {"key", 1, [](DataGrid* grid, const char*) { QTest::keyClick(grid, Qt::Key_Down); }}};
+    for (const Editing* e : {&kWindows[0], &kWindows[1], &kWindows[2], &kWindows[3]}) {
+        const QString table = QString::fromLatin1(e->table);
+        const bool parts = table == QLatin1String("jianzhu");
+        for (int k = 2; k <= 3; ++k)
+            db().addRow(table, {{parts ? QStringLiteral("xu") : QStringLiteral("nn"), k},
+                                {QStringLiteral("name"), QStringLiteral("R%1").arg(k)}});
+        QWidget* w = open(*e);
+        ASSERT_TRUE(w);
+        auto* grid = qobject_cast<DataGrid*>(e->target(w));
+        ASSERT_TRUE(grid);
+        for (const auto& way : ways) {
+            SCOPED_TRACE(std::string(e->name) + " " + way.how);
+            ASSERT_TRUE(test::typeInto(grid, way.row, e->field, QStringLiteral("77")));
+            {
+                test::PlainConnection other(f.ctx.ProjectPath);
+                other.exec(QStringLiteral("DELETE FROM %1 WHERE rowid = %2")
+                               .arg(table)
+                               .arg(grid->binding()->model()->rowid(way.row)));
+            }
+            f.prompter.clear();
+            way.leave(grid, e->field);
+            EXPECT_EQ(toldRowGone(table), 1);
+            EXPECT_EQ(grid->currentIndex().row(), way.row + 1);
+            EXPECT_EQ(grid->binding()->position(), way.row + 1);
+        }
+        EXPECT_EQ(db().count(table), 1);
+        window->CloseChildForms();
+    }
+}
+
+// A command that reads the project's tables writes what the windows hold first: a row another
+// program deleted is told once as gone, in every window, and the command goes on without its edit.
+TEST_F(UnwritableFile, ACommandThatWritesTheWindowsFirstSaysOnceThatARowIsGone) {
+    int round = 0;
+    for (const Editing& e : kWindows) {
+        SCOPED_TRACE(e.name);
+        const QString table = QString::fromLatin1(e.table);
+        // A project whose labour rates are there for the command.
+        openNewProject(QStringLiteral("gone%1.mdb").arg(++round));
+        addGridRows();
+        QWidget* w = open(e);
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(type(e, w, QStringLiteral("31")));
+        {
+            test::PlainConnection other(f.ctx.ProjectPath);
+            other.exec(QStringLiteral("DELETE FROM %1").arg(table));
+        }
+        f.prompter.clear();
+        window->runCommand(QStringLiteral("menujsrengong"));
+        // The command's own messages follow (none but where the labour rates were deleted).
+        ASSERT_FALSE(f.prompter.asked().empty());
+        EXPECT_TRUE(f.prompter.asked().front().text.contains(QStringLiteral("其他程序删除")));
+        int told = 0;
+        for (const auto& asked : f.prompter.asked()) {
+            told += asked.text.contains(QStringLiteral("对这条记录的修改不能保存。"));
+            EXPECT_FALSE(asked.text.contains(QStringLiteral("请改正"))) << asked.text.toStdString();
+            EXPECT_FALSE(asked.text.contains(QStringLiteral("操作出错"))) << asked.text.toStdString();
+        }
+        EXPECT_EQ(told, 1);
+        f.prompter.clear();
+        EXPECT_TRUE(window->CloseChildForms());
+        EXPECT_TRUE(f.prompter.asked().empty());
     }
 }
 

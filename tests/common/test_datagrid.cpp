@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QImage>
@@ -13,6 +14,7 @@
 
 #include "common/databinding.h"
 #include "common/datagrid.h"
+#include "support/fixtures.h"
 #include "support/gridinput.h"
 
 using namespace zv;
@@ -521,6 +523,46 @@ TEST_F(DataGridTest, RecordSelectorsPickSeveralRows) {
     EXPECT_EQ(grid->selectedRowIds(), QList<qint64>{rows[2].rowid});
     binding->refresh();
     EXPECT_TRUE(grid->selectedRowIds().isEmpty());
+}
+
+// While another program reads the file the row typed into cannot be left: a click, a double click,
+// an arrow key or Tab out of the row's last cell keeps the cursor, the selection and any editor in the
+// cell the user was in; once the file is free the row is left and written.
+TEST_F(DataGridTest, ARowThatCannotBeLeftKeepsTheCellTheUserWasIn) {
+    QStringList reported;
+    QObject::connect(binding, &DataBinding::writeFailed, [&](const QString& m) { reported << m; });
+    ASSERT_TRUE(typeInto(grid, 0, 3, QStringLiteral("13")));
+    const QModelIndex kept = grid->model()->index(0, 3);
+    const struct {
+        const char* how;
+        std::function<void()> leave;
+    } ways[] = {
+        {"click", [&] { clickCell(grid, 2, 1); }},
+        {"double click", [&] { openEditor(grid, 2, 1); }},
+        {"arrow key", [&] { QTest::keyClick(grid, Qt::Key_Down); }},
+        {"Tab",
+         [&] {
+             QWidget* editor = typePending(grid, 0, "price", QStringLiteral("14"));
+             ASSERT_TRUE(editor);
+             QTest::keyClick(editor, Qt::Key_Tab);
+             QApplication::processEvents();
+         }},
+    };
+    test::FileHeldByAnother other(*db);
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        reported.clear();
+        way.leave();
+        EXPECT_FALSE(reported.isEmpty());
+        EXPECT_EQ(grid->currentIndex(), kept);
+        EXPECT_EQ(grid->selectionModel()->selectedIndexes(), QModelIndexList{kept});
+        EXPECT_FALSE(grid->isEditing());
+        EXPECT_EQ(binding->position(), 0);
+    }
+    other.release();
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(grid->currentIndex(), grid->model()->index(1, 3));
+    EXPECT_EQ(stored(0, "price").toDouble(), 14.0);
 }
 
 // Past its last row the binding shows on the grid's new-row line; going to that line puts it there.

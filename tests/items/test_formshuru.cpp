@@ -663,6 +663,45 @@ TEST_F(PartEditor, AKeyTypedOverACellReplacesItsText) {
     }
 }
 
+// While another program reads the file a row cannot be left: 77 typed into 数量 of row 2, a click on
+// 名称 of the new-row line is refused with the file's cause, and the cursor stays in 数量 of row 2,
+// the cell shown as the user's. Keys typed next go there (a name is no number), not into 名称, and
+// once the other program lets go row 2 is stored with 77, under its own name, and no row is added.
+TEST_F(PartEditor, ARefusedMoveKeepsTheCursorInTheCellTheUserWasIn) {
+    seed("jianzhu", numbered(2));
+    open();
+    ASSERT_TRUE(typeInto(grid(0), 1, "num", QStringLiteral("77")));
+    {
+        FileHeldByAnother other(project(), FileHeldByAnother::Hold::Read);
+        f.prompter.clear();
+        clickCell(grid(0), 2, "name");
+        ASSERT_EQ(f.prompter.asked().size(), 1u);
+        EXPECT_TRUE(f.prompter.asked()[0].text.contains(QStringLiteral("正被其他程序使用")));
+        EXPECT_EQ(grid(0)->currentIndex(), index(0, 1, "num"));
+        EXPECT_EQ(grid(0)->selectionModel()->selectedIndexes(), QModelIndexList{index(0, 1, "num")});
+        EXPECT_EQ(form->Data[0]->position(), 1);
+
+        f.prompter.clear();
+        QTest::keyClick(grid(0), 'N');
+        ASSERT_TRUE(QTest::qWaitFor([&] { return grid(0)->isEditing(); }));
+        EXPECT_EQ(grid(0)->currentIndex(), index(0, 1, "num"));
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_TRUE(editor);
+        QTest::keyClicks(editor, QStringLiteral("EWROW"));
+        confirm(editor);
+        EXPECT_EQ(f.prompter.asked().size(), 1u);
+        EXPECT_TRUE(!f.prompter.asked().empty() &&
+                    f.prompter.asked()[0].text == QStringLiteral("数据输入有误，请改正！"));
+        EXPECT_EQ(cell(0, 1, "name"), QStringLiteral("r2"));
+
+        f.prompter.clear();
+        f.prompter.push(Prompter::Answer::Retry, [&] { other.release(); });
+        EXPECT_TRUE(window->CloseChildForms());
+    }
+    EXPECT_EQ(stored("jianzhu", "name"), (QStringList{"r1", "r2"}));
+    EXPECT_EQ(stored("jianzhu", "num"), (QStringList{"", "77"}));
+}
+
 // A row being typed is written when the window closes, and when a project switch closes it.
 TEST_F(PartEditor, PendingEditsAreWrittenWhenTheWindowCloses) {
     seed("jianzhu", numbered(2));
