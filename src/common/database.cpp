@@ -223,6 +223,17 @@ ForeignSchemaError::ForeignSchemaError(const QString& path)
                   .toStdString()),
       path_(path) {}
 
+RowGoneError::RowGoneError(const QString& table)
+    : DbError(QStringLiteral("要修改的记录已不在文件中，可能已被其他程序删除: %1").arg(table).toStdString()) {
+}
+
+QString FailureText(const std::exception& e, const QString& otherwise) {
+    if (dynamic_cast<const FileRefusedError*>(&e)) return QString::fromUtf8(e.what());
+    if (dynamic_cast<const RowGoneError*>(&e))
+        return QString::fromUtf8(e.what()) + QStringLiteral("\n\n对这条记录的修改不能保存。");
+    return otherwise;
+}
+
 Database::Database(QString path, QString connection)
     : path_(std::move(path)), connection_(std::move(connection)) {}
 

@@ -41,11 +41,17 @@ class FileRefusedError : public DbError {
     Cause cause_;
 };
 
-// The message of a failed read or write: a refusal by the file names its cause, since retyping cannot
-// help; any other failure gets the caller's own message.
-inline QString FailureText(const std::exception& e, const QString& otherwise) {
-    return dynamic_cast<const FileRefusedError*>(&e) ? QString::fromUtf8(e.what()) : otherwise;
-}
+// The row an edit was to be written into is no longer in the file: another program deleted it. Its
+// edits can never be written, so the binding has let them go; retyping cannot help.
+class RowGoneError : public DbError {
+  public:
+    explicit RowGoneError(const QString& table);
+};
+
+// The message of a failed read or write: a refusal by the file names its cause, and a row another
+// program deleted says so, since retyping cannot help; any other failure gets the caller's own
+// message.
+QString FailureText(const std::exception& e, const QString& otherwise);
 // The same with the general message of an operation that failed: "操作出错! " and the reason.
 inline QString OperationFailedText(const std::exception& e) {
     return FailureText(e, QStringLiteral("操作出错! ") + QString::fromUtf8(e.what()));

@@ -26,10 +26,6 @@ const QString kDateForm = QStringLiteral("yyyy-MM-dd");
 
 }  // namespace
 
-RowGoneError::RowGoneError(const QString& table)
-    : DbError(QStringLiteral("要修改的记录已不在文件中，可能已被其他程序删除: %1").arg(table).toStdString()) {
-}
-
 FieldKind kindOfDeclaredType(const QString& declared) {
     const QString t = declared.toUpper();
     if (t.contains(QLatin1String("BOOL")) || t.contains(QLatin1String("YESNO"))) return FieldKind::Boolean;
@@ -475,8 +471,7 @@ QString MessageTitle(const QWidget* window) {
 }
 
 void TellRowGone(const QWidget* window, Prompter& prompter, const RowGoneError& gone) {
-    prompter.warning(MessageTitle(window),
-                     QString::fromUtf8(gone.what()) + QStringLiteral("\n\n对这条记录的修改不能保存。"));
+    prompter.warning(MessageTitle(window), FailureText(gone, QString()));
 }
 
 bool WriteAsWindowCloses(QWidget* window, Prompter& prompter, const std::function<void()>& write) {

@@ -25,13 +25,6 @@ namespace zv {
 
 class Prompter;
 
-// The row an edit was to be written into is no longer in the file: another program deleted it. Its
-// edits can never be written, so the binding has let them go; retyping cannot help.
-class RowGoneError : public DbError {
-  public:
-    explicit RowGoneError(const QString& table);
-};
-
 // How a field's values are read and written, from the column's declared type.
 enum class FieldKind { Text, Integer, Real, Boolean, Date };
 FieldKind kindOfDeclaredType(const QString& declared);

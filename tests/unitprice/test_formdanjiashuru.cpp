@@ -34,6 +34,7 @@
 #include "reports/formxianshi.h"
 #include "reports/pagepreview.h"
 #include "reports/reportfixture.h"
+#include "support/fixtures.h"
 #include "support/gridinput.h"
 #include "unitprice/formdanjiashuru.h"
 #include "unitprice/formjdanjiajisuan.h"
@@ -1065,6 +1066,30 @@ TEST_F(UnitPriceWindow, CalculateShowsTheSheetInTheDisplayWindowThatPagesAndZoom
     // A project switch closes it with the other windows.
     EXPECT_TRUE(window->CloseChildForms());
     EXPECT_FALSE(window->windows().find<formxianshi>());
+}
+
+// A quota line typed into, then another program deletes that line: moving to another unit price
+// says once that the line is gone, not that the input is wrong.
+TEST_F(UnitPriceWindow, MovingOnFromALineAnotherProgramDeletedSaysOnceThatItIsGone) {
+    const qint64 first = seedBuilding(1, kFee, {{{QStringLiteral("xs"), 1}}});
+    seedBuilding(2, kFee, {{{QStringLiteral("de"), QStringLiteral("B2")}}});
+    QTest::mouseClick(form->Command1[1], Qt::LeftButton);
+    DataGrid* master = form->TDBGrid1;
+    DataGrid* lines = form->TDBGrid2;
+    clickCell(master, 0, "nn");
+    ASSERT_TRUE(typeInto(lines, 0, "xs", QStringLiteral("2")));
+    {
+        test::PlainConnection other(f.ctx.ProjectPath);
+        other.exec(QStringLiteral("DELETE FROM jdanjiashuru2 WHERE nn = %1").arg(first));
+    }
+    f.prompter.clear();
+    clickCell(master, 1, "nn");
+    ASSERT_EQ(f.prompter.asked().size(), 1u);
+    EXPECT_EQ(
+        f.prompter.asked().front().text,
+        QStringLiteral(
+            "要修改的记录已不在文件中，可能已被其他程序删除: jdanjiashuru2\n\n对这条记录的修改不能保存。"));
+    EXPECT_EQ(master->binding()->position(), 1);
 }
 
 }  // namespace
