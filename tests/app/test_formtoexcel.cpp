@@ -425,6 +425,28 @@ TEST_F(FormtoexcelTest, AWorkbookNoProgramOpensIsNamedWhereItWasWritten) {
     EXPECT_EQ(said.buttons, Prompter::Buttons::Ok);
 }
 
+// A workbook written over a link replaces the file the link names, which keeps its mode, and the link
+// stays.
+TEST_F(FormtoexcelTest, OverALinkTheFileItNamesIsReplacedAndTheLinkKept) {
+    const QString elsewhere = inFolder(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    const QString named = elsewhere + QStringLiteral("/book.xlsx");
+    const QString link = inFolder(QStringLiteral("linked.xlsx"));
+    test::writeFile(named, "old");
+    test::setFileMode(named, 0640);
+    ASSERT_TRUE(QFile::link(named, link));
+    setName(QStringLiteral("linked.xlsx"));
+    f.prompter.push(Prompter::Answer::Yes);
+    start();
+    ASSERT_EQ(f.prompter.asked().size(), 1u) << "only the question before replacing";
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), named);
+    EXPECT_TRUE(test::contents(named).startsWith("PK"));
+    EXPECT_EQ(test::fileMode(named), 0640);
+    EXPECT_EQ(QDir(elsewhere).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("book.xlsx")});
+}
+
 // The generated benchmark project, calculated from labour to the total estimate, and exported with the
 // tables of the estimate proper ticked: each estimate table's worksheet holds, row for row and in
 // order, what its pages show, over many pages of headings, items and sums.
