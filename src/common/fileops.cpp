@@ -117,7 +117,14 @@ void replaceFile(const QString& destination, const std::function<void(const QStr
     const QString partial = target + QStringLiteral(".zvpart");
     QFile::remove(partial);
     try {
-        write(partial);
+        try {
+            write(partial);
+        } catch (const FileRefusedError& e) {
+            // A file made beside the target is the folder's to take: the target itself is not written.
+            if (e.cause() != FileRefusedError::Cause::ReadOnly) throw;
+            throw FileRefusedError(QFileInfo(partial).absolutePath(), e.cause(), QString(),
+                                   FileRefusedError::Subject::Folder);
+        }
         takeModeOfReplaced(target, partial);
         // rename() puts the file in place in one step: at no moment is there no file at the target.
         replaceWithJournals(target, [&] { return renameOver(partial, target); });

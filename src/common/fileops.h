@@ -23,7 +23,8 @@ QString fileNamedBy(const QString& path);
 // write() makes it whole in a file beside that file (the name it is given), which then takes the mode
 // of the file it replaces (takeModeOfReplaced) and is put in place in one rename, the replaced file's
 // journals going with it (replaceWithJournals). A failure leaves the file as it was and no partial
-// file behind; it is passed on.
+// file behind; it is passed on, except that a write() refused for want of permission is the refusal
+// of the folder, which would not take the new file: the file itself may well be writable.
 void replaceFile(const QString& destination, const std::function<void(const QString& partial)>& write);
 
 // The refusal of a write into path that failed with the system's error number, naming the cause:

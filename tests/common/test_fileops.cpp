@@ -179,4 +179,44 @@ TEST(ReplaceFile, ALinkWhoseFileCannotBeMadeIsRefusedAndKept) {
         (QStringList{"back.zrv", "round.zrv", "to-gone.zrv"}));
 }
 
+// The new file is made beside the one it replaces, so a folder that takes no new file refuses the
+// write, not the file, which its owner may write: the message names the folder, also when the way
+// there is a link from a folder that does take files. The write step fails as the program's own do,
+// with the destination and the system's error number.
+TEST(ReplaceFile, AFolderThatTakesNoNewFileIsNamedAsWhatRefuses) {
+    QTemporaryDir dir;
+    const QString locked = dir.filePath(QStringLiteral("locked"));
+    const QString file = locked + QStringLiteral("/c.zrv");
+    const QString link = dir.filePath(QStringLiteral("link.zrv"));
+    ASSERT_TRUE(QDir().mkpath(locked));
+    writeFile(file, "earlier");
+    setFileMode(file, 0644);
+    ASSERT_TRUE(QFile::link(file, link));
+    setFileMode(locked, 0555);
+    for (const QString& destination : {file, link}) {
+        SCOPED_TRACE(destination.toStdString());
+        const AsOrdinaryUser user;
+        try {
+            replaceFile(destination, [&](const QString& partial) {
+                QFile out(partial);
+                errno = 0;
+                if (!out.open(QIODevice::WriteOnly)) throw writeRefusal(destination, errno);
+                out.write("new");
+            });
+            ADD_FAILURE() << "refused";
+        } catch (const FileRefusedError& e) {
+            EXPECT_EQ(e.subject(), FileRefusedError::Subject::Folder);
+            EXPECT_EQ(e.cause(), FileRefusedError::Cause::ReadOnly);
+            EXPECT_EQ(QFileInfo(e.path()).canonicalFilePath(), QFileInfo(locked).canonicalFilePath());
+            EXPECT_EQ(QString::fromUtf8(e.what()),
+                      QStringLiteral("文件夹 %1 是只读的。").arg(QDir::toNativeSeparators(e.path())));
+        }
+        EXPECT_EQ(contents(file), QByteArray("earlier"));
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+    }
+    setFileMode(locked, 0755);
+    EXPECT_EQ(QDir(locked).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{QStringLiteral("c.zrv")});
+}
+
 }  // namespace
