@@ -52,7 +52,7 @@ formtoexcel::formtoexcel(AppContext& ctx, QWidget* parent)
                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       ctx_(ctx) {
     setWindowTitle(kTitle);
-    openFile = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    openFile = [](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
     projectPath_ = ctx_.ProjectPath;
 
     SSTab1 = new QTabWidget(this);
@@ -195,10 +195,9 @@ void formtoexcel::start() {
         return;
     }
     Text1->setText(QDir::toNativeSeparators(path));
-    if (Check2->isChecked())
+    // A workbook left closed, or one no program on the desktop opens, is named where it was written.
+    if (Check2->isChecked() || !openFile(path))
         ctx_.prompter.information(kTitle, QStringLiteral("输出结束: ") + QDir::toNativeSeparators(path));
-    else
-        openFile(path);
 }
 
 }  // namespace zv

@@ -26,8 +26,9 @@ class formtoexcel : public QWidget {
   public:
     explicit formtoexcel(AppContext& ctx, QWidget* parent = nullptr);
 
-    // Opens the written file in the desktop's spreadsheet program; tests replace it.
-    std::function<void(const QString& path)> openFile;
+    // Opens the written file in the desktop's spreadsheet program; false when the desktop has none
+    // for it. Tests replace it.
+    std::function<bool(const QString& path)> openFile;
 
     QTabWidget* SSTab1 = nullptr;
     std::array<QLabel*, 2> Label2{};

@@ -181,7 +181,8 @@ bool holdsKeyword(const QString& sql, QLatin1String keyword) {
     return false;
 }
 
-QString refusalText(const QString& path, FileRefusedError::Cause cause, const QString& reason) {
+QString refusalText(const QString& path, FileRefusedError::Cause cause, const QString& reason,
+                    FileRefusedError::Subject subject) {
     if (cause == FileRefusedError::Cause::Damaged)
         return QStringLiteral("数据库已损坏: %1").arg(QDir::toNativeSeparators(path));
     QString what;
@@ -206,13 +207,18 @@ QString refusalText(const QString& path, FileRefusedError::Cause cause, const QS
             what = QStringLiteral("无法读写（%1）").arg(reason);
             break;
     }
-    return QStringLiteral("文件 %1 %2。").arg(QDir::toNativeSeparators(path), what);
+    const QString noun =
+        subject == FileRefusedError::Subject::Folder ? QStringLiteral("文件夹") : QStringLiteral("文件");
+    return QStringLiteral("%1 %2 %3。").arg(noun, QDir::toNativeSeparators(path), what);
 }
 
 }  // namespace
 
-FileRefusedError::FileRefusedError(const QString& path, Cause cause, const QString& reason)
-    : DbError(refusalText(path, cause, reason).toStdString()), path_(path), cause_(cause) {}
+FileRefusedError::FileRefusedError(const QString& path, Cause cause, const QString& reason, Subject subject)
+    : DbError(refusalText(path, cause, reason, subject).toStdString()),
+      path_(path),
+      cause_(cause),
+      subject_(subject) {}
 
 DamagedDatabaseError::DamagedDatabaseError(const QString& path)
     : FileRefusedError(path, Cause::Damaged, QString()) {}

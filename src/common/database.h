@@ -28,17 +28,22 @@ class DbError : public std::runtime_error {
 // A statement the file itself refused, whatever the values: another program holds it (busy or
 // locked), it is read-only, the disk is full, it was moved or deleted while open, reading or writing
 // it failed, or a page read from it is damaged. Retyping cannot help; trying again may, once the
-// cause has gone. The message names the file and the cause.
+// cause has gone. The message names the file and the cause; where the folder refused a new file
+// beside the file (the file itself may be writable), it names the folder.
 class FileRefusedError : public DbError {
   public:
     enum class Cause { Busy, ReadOnly, Full, Moved, Unreadable, Damaged, Other };
-    FileRefusedError(const QString& path, Cause cause, const QString& reason);
+    enum class Subject { File, Folder };
+    FileRefusedError(const QString& path, Cause cause, const QString& reason,
+                     Subject subject = Subject::File);
     const QString& path() const { return path_; }
     Cause cause() const { return cause_; }
+    Subject subject() const { return subject_; }
 
   private:
     QString path_;
     Cause cause_;
+    Subject subject_;
 };
 
 // The row an edit was to be written into is no longer in the file: another program deleted it. Its

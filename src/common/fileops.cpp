@@ -1,12 +1,15 @@
 #include "common/fileops.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
@@ -45,6 +48,9 @@ mode_t currentUmask() {
     return mask;
 }
 
+// As many links as Linux follows in one name before it gives up with ELOOP.
+constexpr int kMaxLinksFollowed = 40;
+
 }  // namespace
 
 void takeModeOfReplaced(const QString& destination, const QString& replacement) {
@@ -73,14 +79,55 @@ FileRefusedError writeRefusal(const QString& path, int error) {
     }
 }
 
+QString fileNamedBy(const QString& path) {
+    if (!QFileInfo(path).isSymLink()) return path;
+    const QByteArray link = QFile::encodeName(path);
+    if (char* resolved = ::realpath(link.constData(), nullptr)) {
+        const QString canonical = QFile::decodeName(resolved);
+        std::free(resolved);
+        return canonical;
+    }
+    if (const int error = errno; error != ENOENT) throw writeRefusal(path, error);
+    // A link to a file not there yet: followed link by link as the system follows it to make the
+    // file. The folder is left to the system to find: tidying the text would misread ".." after a
+    // linked folder.
+    QByteArray named = link;
+    QByteArray held(PATH_MAX, Qt::Uninitialized);
+    for (int hops = 0;; ++hops) {
+        if (hops == kMaxLinksFollowed) throw writeRefusal(path, ELOOP);
+        const ssize_t size = ::readlink(named.constData(), held.data(), static_cast<size_t>(held.size()));
+        if (size < 0) break;  // no link: the file to make
+        const QByteArray next = held.left(size);
+        named = next.startsWith('/') ? next : named.left(named.lastIndexOf('/') + 1) + next;
+    }
+    const qsizetype slash = named.lastIndexOf('/');
+    const QByteArray folderName = slash < 0 ? QByteArray(".") : named.left(slash + 1);
+    char* folder = ::realpath(folderName.constData(), nullptr);
+    if (!folder) {
+        const int error = errno;
+        throw writeRefusal(QFile::decodeName(named), error);
+    }
+    const QString file = QDir(QFile::decodeName(folder)).filePath(QFile::decodeName(named.mid(slash + 1)));
+    std::free(folder);
+    return file;
+}
+
 void replaceFile(const QString& destination, const std::function<void(const QString& partial)>& write) {
-    const QString partial = destination + QStringLiteral(".zvpart");
+    const QString target = fileNamedBy(destination);
+    const QString partial = target + QStringLiteral(".zvpart");
     QFile::remove(partial);
     try {
-        write(partial);
-        takeModeOfReplaced(destination, partial);
-        // rename() puts the file in place in one step: at no moment is there no file at the destination.
-        replaceWithJournals(destination, [&] { return renameOver(partial, destination); });
+        try {
+            write(partial);
+        } catch (const FileRefusedError& e) {
+            // A file made beside the target is the folder's to take: the target itself is not written.
+            if (e.cause() != FileRefusedError::Cause::ReadOnly) throw;
+            throw FileRefusedError(QFileInfo(partial).absolutePath(), e.cause(), QString(),
+                                   FileRefusedError::Subject::Folder);
+        }
+        takeModeOfReplaced(target, partial);
+        // rename() puts the file in place in one step: at no moment is there no file at the target.
+        replaceWithJournals(target, [&] { return renameOver(partial, target); });
     } catch (...) {
         QFile::remove(partial);
         throw;

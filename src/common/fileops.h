@@ -13,11 +13,18 @@ struct AppContext;
 // is open as a database is never copied over: callers compare with this first.
 bool sameFile(const QString& a, const QString& b);
 
-// Puts a new file in place of destination: write() makes it whole in a file beside the destination
-// (the name it is given), which then takes the mode of the file it replaces (takeModeOfReplaced) and
-// is put in place in one rename, the destination's journals going with the old file
-// (replaceWithJournals). A failure leaves the destination as it was and no partial file behind; it is
-// passed on.
+// The file a new file put in place of path replaces: path itself, or, where path is a link, the file
+// the link names (also one not there yet), so that the link stays a link and leads to the new file.
+// A link whose file could not be made is refused as a FileRefusedError naming that file (its folder
+// is not there) or the link (the links go round).
+QString fileNamedBy(const QString& path);
+
+// Puts a new file in place of destination, or of the file it names where it is a link (fileNamedBy):
+// write() makes it whole in a file beside that file (the name it is given), which then takes the mode
+// of the file it replaces (takeModeOfReplaced) and is put in place in one rename, the replaced file's
+// journals going with it (replaceWithJournals). A failure leaves the file as it was and no partial
+// file behind; it is passed on, except that a write() refused for want of permission is the refusal
+// of the folder, which would not take the new file: the file itself may well be writable.
 void replaceFile(const QString& destination, const std::function<void(const QString& partial)>& write);
 
 // The refusal of a write into path that failed with the system's error number, naming the cause:

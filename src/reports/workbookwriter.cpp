@@ -287,7 +287,8 @@ void writeSheet(lxw_workbook* workbook, Formats& formats, const WorksheetContent
 }  // namespace
 
 void writeWorkbook(const QString& path, const std::vector<WorksheetContent>& sheets) {
-    const QFileInfo target(path);
+    // Over a link, the file it names is replaced and the link kept.
+    const QFileInfo target(fileNamedBy(path));
     if (target.isDir()) throw WorkbookError(QStringLiteral("%1 是一个文件夹").arg(path).toStdString());
     QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
                         QStringLiteral(".XXXXXX"));

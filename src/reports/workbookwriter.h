@@ -26,8 +26,9 @@ class WorkbookError : public std::runtime_error {
 };
 
 // Writes the workbook to a temporary file in the target's folder and renames it into place once
-// complete, so a failure leaves neither a partial file nor a damaged earlier one. Throws
-// WorkbookError with the reason.
+// complete, so a failure leaves neither a partial file nor a damaged earlier one; a link is followed
+// to the file it names (fileNamedBy). Throws WorkbookError with the reason, or the FileRefusedError
+// of a link whose file cannot be made.
 void writeWorkbook(const QString& path, const std::vector<WorksheetContent>& sheets);
 
 // A heading as a worksheet cell: the frame cell that holds the heading's place on the page, with

@@ -221,6 +221,34 @@ TEST_F(CompressedFileTest, AFailedWriteNamesTheCauseAndLeavesNoProjectOpenAndThe
     }
 }
 
+// As an ordinary user, onto a compressed file of one's own in a folder one may not write: the file
+// could be written, but the new file is made beside it and the folder will not take it, so the
+// message names the folder. The earlier file and the project file stay as they were.
+TEST_F(CompressedFileTest, AFolderThatTakesNoNewFileIsNamedAsWhatRefuses) {
+    const QString project = openNewProject(QStringLiteral("dam.mdb"));
+    const QByteArray before = contents(project);
+    const QString folder = f.folder.file(QStringLiteral("shared"));
+    const QString zrv = folder + QStringLiteral("/c.zrv");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    writeFile(zrv, "earlier");
+    test::setFileMode(zrv, 0644);
+    test::setFileMode(folder, 0555);
+    f.prompter.clear();
+    f.prompter.push(Answer::Yes);
+    {
+        const test::AsOrdinaryUser user;
+        compress(zrv);
+    }
+    test::setFileMode(folder, 0755);
+    expectMessage(QStringLiteral("压缩工程文件"),
+                  QStringLiteral("文件夹 %1 是只读的。").arg(QDir::toNativeSeparators(folder)));
+    expectNoProject();
+    EXPECT_EQ(contents(zrv), QByteArray("earlier"));
+    EXPECT_EQ(contents(project), before);
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{QStringLiteral("c.zrv")});
+}
+
 TEST_F(CompressedFileTest, ABrokenCompressedFileGivesTheMessageAndNoProject) {
     const QString source = f.folder.newProject(QStringLiteral("source.mdb"));
     const QString good = f.folder.file(QStringLiteral("good.zrv"));

@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -119,7 +120,10 @@ class FormtoexcelTest : public ::testing::Test {
     void SetUp() override {
         db = &f.openProject(QStringLiteral("a.mdb"));
         window = std::make_unique<formtoexcel>(f.ctx);
-        window->openFile = [this](const QString& path) { opened << path; };
+        window->openFile = [this](const QString& path) {
+            opened << path;
+            return true;
+        };
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
@@ -395,6 +399,54 @@ TEST_F(FormtoexcelTest, ExportsOnlyTheTickedTables) {
     EXPECT_EQ(staff.value("C2"), QStringLiteral("计 算 公 式"));
 }
 
+// On a desktop with no program for a workbook (no office suite) the written file is not opened: the
+// export then says where it wrote it, as it does when the workbook is left closed.
+TEST_F(FormtoexcelTest, AWorkbookNoProgramOpensIsNamedWhereItWasWritten) {
+    window->openFile = [this](const QString& path) {
+        opened << path;
+        return false;
+    };
+    QTabBar* tabs = window->SSTab1->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    ASSERT_EQ(window->SSTab1->currentIndex(), 1);
+    QTest::mouseClick(window->Command3[1], Qt::LeftButton);
+    QCheckBox* materials = window->Check1[9];
+    QTest::mouseClick(materials, Qt::LeftButton, {}, QPoint(6, materials->height() / 2));
+    ASSERT_TRUE(materials->isChecked());
+    start();
+    const QString path = inFolder(QStringLiteral("a.xlsx"));
+    EXPECT_EQ(opened, QStringList{path});
+    EXPECT_TRUE(test::contents(path).startsWith("PK"));
+    ASSERT_EQ(f.prompter.asked().size(), 1u);
+    const auto& said = f.prompter.asked().front();
+    EXPECT_EQ(said.title, QStringLiteral("转换为EXCEL文件"));
+    EXPECT_EQ(said.text, QStringLiteral("输出结束: ") + QDir::toNativeSeparators(path));
+    EXPECT_EQ(said.icon, Prompter::Icon::Information);
+    EXPECT_EQ(said.buttons, Prompter::Buttons::Ok);
+}
+
+// A workbook written over a link replaces the file the link names, which keeps its mode, and the link
+// stays.
+TEST_F(FormtoexcelTest, OverALinkTheFileItNamesIsReplacedAndTheLinkKept) {
+    const QString elsewhere = inFolder(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    const QString named = elsewhere + QStringLiteral("/book.xlsx");
+    const QString link = inFolder(QStringLiteral("linked.xlsx"));
+    test::writeFile(named, "old");
+    test::setFileMode(named, 0640);
+    ASSERT_TRUE(QFile::link(named, link));
+    setName(QStringLiteral("linked.xlsx"));
+    f.prompter.push(Prompter::Answer::Yes);
+    start();
+    ASSERT_EQ(f.prompter.asked().size(), 1u) << "only the question before replacing";
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), named);
+    EXPECT_TRUE(test::contents(named).startsWith("PK"));
+    EXPECT_EQ(test::fileMode(named), 0640);
+    EXPECT_EQ(QDir(elsewhere).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("book.xlsx")});
+}
+
 // The generated benchmark project, calculated from labour to the total estimate, and exported with the
 // tables of the estimate proper ticked: each estimate table's worksheet holds, row for row and in
 // order, what its pages show, over many pages of headings, items and sums.
@@ -424,7 +476,10 @@ TEST(GeneratedProjectWorkbook, EstimateTablesReadBackAsTheirPagesShowThem) {
 
     formtoexcel window(ctx);
     QStringList opened;
-    window.openFile = [&](const QString& path) { opened << path; };
+    window.openFile = [&](const QString& path) {
+        opened << path;
+        return true;
+    };
     window.show();
     QTest::mouseClick(window.Command3[3], Qt::LeftButton);  // the annex's tables cleared
     QTest::mouseClick(window.Command2[0], Qt::LeftButton);

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <functional>
+#include <vector>
 
 #include "app/compressedfile.h"
 #include "mainwindowfixture.h"
@@ -13,22 +16,18 @@ using Answer = Prompter::Answer;
 
 namespace {
 
-class ReplacingFilesTest : public MainWindowTest {};
-
-// A project crashed in the middle of a write and left its journals; then a command puts another file
-// in its place. The journals belong to the file that is gone: they must go with it. The mode is the
-// replaced file's: a colleague who could read the project in a shared folder still can.
-TEST_F(ReplacingFilesTest, EveryCommandThatReplacesAFileTakesItsStaleJournalsAwayAndKeepsItsMode) {
-    const auto hasTable = [](const QString& path, const QString& table) {
-        return Database::open(path)->hasTable(table);
-    };
-    // A project with a marker table, the file that takes the crashed project's place.
-    const auto markedProject = [&](const QString& name) {
+class ReplacingFilesTest : public MainWindowTest {
+  protected:
+    // A project with a marker table, the file that takes another's place.
+    QString markedProject(const QString& name) {
         const QString path = f.folder.newProject(name);
         Database::open(path)->exec(QStringLiteral("CREATE TABLE marker (a TEXT)"));
         return path;
-    };
-    enum class Becomes { Template, MarkedProject, ItsOwnRows };
+    }
+    static bool hasTable(const QString& path, const QString& table) {
+        return Database::open(path)->hasTable(table);
+    }
+    enum class Becomes { Template, MarkedProject, Compressed, ItsOwnRows };
     struct Case {
         const char* command;
         QString destination;
@@ -36,27 +35,45 @@ TEST_F(ReplacingFilesTest, EveryCommandThatReplacesAFileTakesItsStaleJournalsAwa
         bool asksToReplace;
         Becomes becomes;
     };
-    const QString crashed = f.folder.file(QStringLiteral("crashed.mdb"));
-    const auto theCrashedFile = [&] { return crashed; };
-    const Case cases[] = {
-        {"menuxinjian", crashed, theCrashedFile, true, Becomes::Template},
-        {"menubaocun", crashed,
-         [&] {
-             f.chooser.push(markedProject(QStringLiteral("source.mdb")));
-             trigger(QStringLiteral("menudakai"));
-             return crashed;
-         },
-         true, Becomes::MarkedProject},
-        {"menuuncompress", f.ctx.TempFolder + QStringLiteral("crashed.mdb"),
-         [&] {
-             const QString zrv = f.folder.file(QStringLiteral("crashed.zrv"));
-             compressFile(markedProject(QStringLiteral("source.mdb")), zrv);
-             return zrv;
-         },
-         true, Becomes::MarkedProject},
-        {"menuyasuogongcheng", crashed, theCrashedFile, false, Becomes::ItsOwnRows},
-        {"menuxiufugongcheng", crashed, theCrashedFile, false, Becomes::ItsOwnRows},
-    };
+    // The commands that put a new project file in the place of the one named in the program folder
+    // (打开压缩工程: of the expanded copy of that name in the work folder).
+    std::vector<Case> projectReplacingCommands(const QString& name) {
+        const QString file = f.folder.file(name);
+        const auto theFile = [file] { return file; };
+        return {
+            {"menuxinjian", file, theFile, true, Becomes::Template},
+            {"menubaocun", file,
+             [this, file] {
+                 f.chooser.push(markedProject(QStringLiteral("source.mdb")));
+                 trigger(QStringLiteral("menudakai"));
+                 return file;
+             },
+             true, Becomes::MarkedProject},
+            {"menuuncompress", f.ctx.TempFolder + name,
+             [this, name] {
+                 const QString zrv =
+                     f.folder.file(QFileInfo(name).completeBaseName() + QStringLiteral(".zrv"));
+                 compressFile(markedProject(QStringLiteral("source.mdb")), zrv);
+                 return zrv;
+             },
+             true, Becomes::MarkedProject},
+            {"menuyasuogongcheng", file, theFile, false, Becomes::ItsOwnRows},
+            {"menuxiufugongcheng", file, theFile, false, Becomes::ItsOwnRows},
+        };
+    }
+    // The next case starts from nothing open.
+    void closeAll() {
+        window->CloseChildForms();
+        f.ctx.ProjectDatabase.reset();
+        f.ctx.ProjectIsOpen = false;
+    }
+};
+
+// A project crashed in the middle of a write and left its journals; then a command puts another file
+// in its place. The journals belong to the file that is gone: they must go with it. The mode is the
+// replaced file's: a colleague who could read the project in a shared folder still can.
+TEST_F(ReplacingFilesTest, EveryCommandThatReplacesAFileTakesItsStaleJournalsAwayAndKeepsItsMode) {
+    const std::vector<Case> cases = projectReplacingCommands(QStringLiteral("crashed.mdb"));
     for (const int mode : {0644, 0640, 0600}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.command);
@@ -86,12 +103,70 @@ TEST_F(ReplacingFilesTest, EveryCommandThatReplacesAFileTakesItsStaleJournalsAwa
                           c.becomes == Becomes::MarkedProject);
             }
 
-            // The next case starts from nothing open.
-            window->CloseChildForms();
-            f.ctx.ProjectDatabase.reset();
-            f.ctx.ProjectIsOpen = false;
+            closeAll();
             QFile::remove(c.destination);
         }
+    }
+}
+
+// A destination that is a link (a file kept elsewhere, linked into the folder the user works in):
+// every command that puts a new file in its place writes the file the link names, which keeps its
+// mode, and the link stays a link to it.
+TEST_F(ReplacingFilesTest, EveryCommandThatReplacesALinkedFileWritesTheFileItNamesAndKeepsTheLink) {
+    const QString elsewhere = f.folder.file(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    std::vector<Case> cases = projectReplacingCommands(QStringLiteral("linked.mdb"));
+    const QString linkedZrv = f.folder.file(QStringLiteral("compressed.zrv"));
+    cases.push_back({"menucompress", linkedZrv,
+                     [&] {
+                         f.chooser.push(f.folder.newProject(QStringLiteral("source.mdb")));
+                         trigger(QStringLiteral("menudakai"));
+                         return linkedZrv;
+                     },
+                     true, Becomes::Compressed});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        const QString& link = c.destination;
+        const QString named = elsewhere + u'/' + QFileInfo(link).fileName();
+        if (c.becomes == Becomes::Compressed) {
+            writeFile(named, "earlier");
+        } else {
+            QFile::copy(f.folder.file(QStringLiteral("newsg.mdb")), named);
+            addThinnedTable(named);
+        }
+        setFileMode(named, 0640);
+        const QStringList rows = c.becomes == Becomes::ItsOwnRows ? dump(named) : QStringList();
+        ASSERT_TRUE(QFile::link(named, link));
+        f.prompter.clear();
+
+        const QString chosen = c.prepare();
+        const QStringList beside = QDir(QFileInfo(link).path()).entryList(QDir::AllEntries | QDir::System);
+        if (c.asksToReplace) f.prompter.push(Answer::Yes);
+        f.chooser.push(chosen);
+        trigger(QString::fromLatin1(c.command));
+        for (const auto& message : f.prompter.asked())
+            EXPECT_NE(message.icon, Prompter::Icon::Critical) << message.text.toStdString();
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        EXPECT_EQ(QFileInfo(link).symLinkTarget(), named);
+        EXPECT_EQ(QDir(QFileInfo(link).path()).entryList(QDir::AllEntries | QDir::System), beside);
+        EXPECT_EQ(QDir(elsewhere).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QFileInfo(named).fileName()});
+        EXPECT_EQ(fileMode(named), 0640);
+        switch (c.becomes) {
+            case Becomes::Compressed:
+                EXPECT_TRUE(contents(named).startsWith("\x1f\x8b"));
+                break;
+            case Becomes::ItsOwnRows:
+                EXPECT_EQ(dump(named), rows);
+                break;
+            default:
+                EXPECT_FALSE(hasTable(named, QStringLiteral("gongcheng")));
+                EXPECT_EQ(hasTable(named, QStringLiteral("marker")), c.becomes == Becomes::MarkedProject);
+        }
+
+        closeAll();
+        QFile::remove(link);
+        QFile::remove(named);
     }
 }
 

@@ -846,7 +846,7 @@ TEST_F(PartEditor, TheWorkbookAndReportWindowsWriteTheCellBeingTypedBeforeTheirW
     trigger(QStringLiteral("menuouttoexcel"));
     auto* workbook = window->windows().find<formtoexcel>();
     ASSERT_TRUE(workbook);
-    workbook->openFile = [](const QString&) {};
+    workbook->openFile = [](const QString&) { return true; };
     workbook->Text1->setText(f.folder.file(QStringLiteral("out.xlsx")));
     trigger(QStringLiteral("menushuru"));
     ASSERT_TRUE(typePending(grid(0), 0, "unit", QStringLiteral("m3")));

@@ -1,8 +1,11 @@
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -227,6 +230,42 @@ ScopedUmask::ScopedUmask(int mask) : before_(int(::umask(mode_t(mask)))) {}
 
 ScopedUmask::~ScopedUmask() {
     ::umask(mode_t(before_));
+}
+
+namespace {
+
+// The capabilities of the calling thread (not the process), as the kernel keeps them in two words.
+struct ThreadCapabilities {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    ThreadCapabilities() {
+        if (::syscall(SYS_capget, &header, data) != 0) throw std::runtime_error("capget failed");
+    }
+    void set() {
+        header = {_LINUX_CAPABILITY_VERSION_3, 0};
+        if (::syscall(SYS_capset, &header, data) != 0) throw std::runtime_error("capset failed");
+    }
+};
+
+}  // namespace
+
+AsOrdinaryUser::AsOrdinaryUser() {
+    ThreadCapabilities caps;
+    for (int i = 0; i < 2; ++i) effective_[i] = caps.data[i].effective;
+    // Only the effective set shrinks: the permitted set keeps them, so they can be taken back.
+    for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+        caps.data[cap / 32].effective &= ~(1u << (cap % 32));
+    caps.set();
+}
+
+AsOrdinaryUser::~AsOrdinaryUser() {
+    try {
+        ThreadCapabilities caps;
+        for (int i = 0; i < 2; ++i) caps.data[i].effective = effective_[i];
+        caps.set();
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "the powers were not taken back: " << e.what();
+    }
 }
 
 void writeFile(const QString& path, const QByteArray& data) {

@@ -151,4 +151,18 @@ class ScopedUmask {
     int before_;
 };
 
+// The test's thread held to the permission bits for a scope, as an ordinary user is: root (as the
+// tests run) loses the powers that let it read and write past them. For an ordinary user nothing
+// changes. Throws std::runtime_error when the system does not let the powers go.
+class AsOrdinaryUser {
+  public:
+    AsOrdinaryUser();
+    ~AsOrdinaryUser();
+    AsOrdinaryUser(const AsOrdinaryUser&) = delete;
+    AsOrdinaryUser& operator=(const AsOrdinaryUser&) = delete;
+
+  private:
+    unsigned effective_[2] = {};
+};
+
 }  // namespace zv::test
