@@ -113,15 +113,23 @@ void FileHeldByAnother::release() {
     writer_.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(busyTimeout_));
 }
 
+namespace {
+
+// The SQLite connection under the layer's connection.
+sqlite3* sqliteConnection(Database& db) {
+    const QVariant native = db.handle().driver()->handle();
+    if (qstrcmp(native.typeName(), "sqlite3*") != 0) throw std::runtime_error("no SQLite connection");
+    return *static_cast<sqlite3* const*>(native.constData());
+}
+
+}  // namespace
+
 BusyWaitWatch::BusyWaitWatch(Database& db, std::function<bool(int before)> check)
     : db_(db), check_(std::move(check)) {
     QSqlQuery timeout = db_.exec(QStringLiteral("PRAGMA busy_timeout"));
     if (timeout.next()) busyTimeout_ = timeout.value(0).toInt();
-    const QVariant native = db_.handle().driver()->handle();
-    if (qstrcmp(native.typeName(), "sqlite3*") != 0) throw std::runtime_error("no SQLite connection");
-    sqlite3* connection = *static_cast<sqlite3* const*>(native.constData());
     sqlite3_busy_handler(
-        connection,
+        sqliteConnection(db_),
         [](void* watch, int before) { return static_cast<BusyWaitWatch*>(watch)->check_(before) ? 1 : 0; },
         this);
 }
@@ -162,6 +170,21 @@ int RunAsTheDiskFills(ContextFixture& f, const std::function<void()>& run,
         if (::testing::Test::HasFailure()) return -1;
     }
     return -1;
+}
+
+StatementWatch::StatementWatch(Database& db, std::function<void(const char* sql)> check)
+    : connection_(sqliteConnection(db)), check_(std::move(check)) {
+    sqlite3_trace_v2(
+        static_cast<sqlite3*>(connection_), SQLITE_TRACE_STMT,
+        [](unsigned, void* watch, void*, void* sql) {
+            static_cast<StatementWatch*>(watch)->check_(static_cast<const char*>(sql));
+            return 0;
+        },
+        this);
+}
+
+StatementWatch::~StatementWatch() {
+    sqlite3_trace_v2(static_cast<sqlite3*>(connection_), 0, nullptr, nullptr);
 }
 
 void addMachineGroup(Database& project) {

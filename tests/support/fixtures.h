@@ -118,6 +118,20 @@ class DiskFillingAfter {
 int RunAsTheDiskFills(ContextFixture& f, const std::function<void()>& run,
                       const std::function<void(const std::vector<ScriptedPrompter::Asked>&)>& expect);
 
+// Each statement a connection begins, as it begins, runs the check with the statement's text, until
+// the end of the scope: how a test counts what a calculation reads, or stops at a point of it.
+class StatementWatch {
+  public:
+    StatementWatch(Database& db, std::function<void(const char* sql)> check);
+    ~StatementWatch();
+    StatementWatch(const StatementWatch&) = delete;
+    StatementWatch& operator=(const StatementWatch&) = delete;
+
+  private:
+    void* connection_;
+    std::function<void(const char*)> check_;
+};
+
 // A supplementary machine 1101 and a machine group 1201 of two of it: rows for the machine costs.
 void addMachineGroup(Database& project);
 
