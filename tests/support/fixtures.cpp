@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +15,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <atomic>
+#include <csignal>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 
@@ -187,6 +191,46 @@ StatementWatch::~StatementWatch() {
     sqlite3_trace_v2(static_cast<sqlite3*>(connection_), 0, nullptr, nullptr);
 }
 
+int RunKilledAtEachStatement(ContextFixture& f, const std::function<void()>& run,
+                             const std::function<void()>& expect) {
+    Database& db = *f.ctx.ProjectDatabase;
+    for (int point = 1; point < 10000; ++point) {
+        SCOPED_TRACE("killed at statement " + std::to_string(point));
+        // What the test has written so far is not written twice by the child.
+        std::fflush(nullptr);
+        const pid_t child = ::fork();
+        if (child < 0) {
+            ADD_FAILURE() << "fork failed";
+            return -1;
+        }
+        if (child == 0) {
+            int begun = 0;
+            StatementWatch watch(db, [&](const char*) {
+                if (++begun == point) ::raise(SIGKILL);
+            });
+            try {
+                run();
+            } catch (...) {
+                ::_exit(2);
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        if (::waitpid(child, &status, 0) != child) {
+            ADD_FAILURE() << "no child to wait for";
+            return -1;
+        }
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return point - 1;
+        if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL) {
+            ADD_FAILURE() << "the child ended with status " << status;
+            return -1;
+        }
+        expect();
+        if (::testing::Test::HasFailure()) return -1;
+    }
+    return -1;
+}
+
 void addMachineGroup(Database& project) {
     project.addRow(QStringLiteral("bujjixie"), {{QStringLiteral("nn"), 1101},
                                                 {QStringLiteral("name"), QStringLiteral("机")},
@@ -229,6 +273,15 @@ QStringList differingTables(const TableRows& a, const TableRows& b) {
     for (const auto& [name, rows] : b)
         if (!a.count(name)) names << name;
     return names;
+}
+
+void expectFullDiskRefusal(const std::vector<ScriptedPrompter::Asked>& asked, const QString& title,
+                           Database& db, const TableRows& before) {
+    ASSERT_EQ(asked.size(), 1u) << asked.back().title.toStdString() << ' ' << asked.back().text.toStdString();
+    EXPECT_EQ(asked.front().title, title);
+    EXPECT_EQ(asked.front().text,
+              QStringLiteral("文件 %1 所在的磁盘已满。").arg(QDir::toNativeSeparators(db.path())));
+    EXPECT_EQ(differingTables(before, everyTable(db)), QStringList());
 }
 
 QByteArray contents(const QString& path) {
