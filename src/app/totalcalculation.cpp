@@ -20,20 +20,25 @@ namespace zv {
 
 namespace {
 
-// 计算材料: the machine costs first, since the material prices of the utilities use them.
+const QString kMaterialsCaption = QStringLiteral("计算材料价格");
+
+// 计算材料: the machine costs first, since the material prices of the utilities use them. One step:
+// the six calculations are stored together or not at all.
 void calculateMaterials(AppContext& ctx) {
-    CalcSupplementaryMachineCosts(ctx);
-    CalcMachineGroupCosts(ctx);
-    CalcMaterialPrices(ctx);
-    CalcElectricityPrice(ctx);
-    CalcWaterPrice(ctx);
-    CalcAirPrice(ctx);
+    RunCalculationStep(ctx, kMaterialsCaption, kMaterialsCaption + QStringLiteral("出错! "), [&] {
+        CalcSupplementaryMachineCosts(ctx);
+        CalcMachineGroupCosts(ctx);
+        CalcMaterialPrices(ctx);
+        CalcElectricityPrice(ctx);
+        CalcWaterPrice(ctx);
+        CalcAirPrice(ctx);
+    });
 }
 
 std::vector<CalculationStep> makeSteps() {
     return {
         {QStringLiteral("计算人工单价"), QStringLiteral("labour"), &CalcLabourRates},
-        {QStringLiteral("计算材料价格"), QStringLiteral("materials"), &calculateMaterials},
+        {kMaterialsCaption, QStringLiteral("materials"), &calculateMaterials},
         {QStringLiteral("计算混凝土价格"), QStringLiteral("mixes"), &CalcConcreteMixPrices},
         {QStringLiteral("计算建筑单价"), QStringLiteral("building"),
          [](AppContext& ctx) { CalcAllBuildingUnitPrices(ctx); }},

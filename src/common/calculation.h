@@ -118,6 +118,23 @@ bool RunCalculation(AppContext& ctx, const QString& title, const QString& text, 
     return false;
 }
 
+// Several calculations that make one step (计算材料, 计算总概算), run as one calculation run with
+// the calculations nested in it: the step is one transaction of the project, so its tables are all
+// new or all old. A calculation failing on its own data says so and the others go on, as inside a
+// unit-price run; a refusal by the file ends the step at once, with nothing of it stored, and is
+// reported once under the step's title. A step in which a calculation failed counts as stopped, as
+// when each calculation stored its results on its own: the steps after it read what it did not store.
+// The step has no hourglass of its own, so that each calculation's message comes with the normal
+// cursor, as each calculation shows the hourglass while it works.
+template <typename Work>
+void RunCalculationStep(AppContext& ctx, const QString& title, const QString& text, Work&& work) {
+    const int failures = ctx.calculationReport.failures;
+    const std::exception_ptr failure = TrapFailure(ctx, work);
+    if (failure && EndsTheRun(ctx, failure)) std::rethrow_exception(failure);
+    if (failure) ReportCalculationFailure(ctx, title, FailureText(failure, text), true);
+    if (ctx.calculationReport.failures > failures) ctx.calculationReport.stopped = true;
+}
+
 // The open project's database; a step that needs one fails when no project is open.
 inline Database& ProjectDatabaseOf(AppContext& ctx) {
     if (!ctx.ProjectDatabase) throw DbError("没有打开的工程");

@@ -2,8 +2,10 @@
 
 #include <QString>
 
+#include "common/calculation.h"
 #include "common/database.h"
 #include "costs/fundflow.h"
+#include "costs/schedule.h"
 
 namespace zv {
 
@@ -58,8 +60,10 @@ void BuildTotalEstimateTable(FundFlowRun& run) {
 }
 
 void CalcTotalEstimate(AppContext& ctx) {
-    CalcYearlyInvestment(ctx);
-    CalcFundFlowAndTotalEstimate(ctx);
+    RunCalculationStep(ctx, kTotalEstimateTitle, kTotalEstimateFailed, [&] {
+        CalcYearlyInvestment(ctx);
+        CalcFundFlowAndTotalEstimate(ctx);
+    });
 }
 
 }  // namespace zv

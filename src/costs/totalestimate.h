@@ -11,7 +11,8 @@ struct FundFlowRun;
 void BuildTotalEstimateTable(FundFlowRun& run);
 
 // 计算工程总概算: the yearly investment, then (whatever became of it) the fund flow and the total
-// estimate table; each reports its own failure.
+// estimate table; each reports a failure of its own data. One step (RunCalculationStep): the three
+// tables are stored together or not at all.
 void CalcTotalEstimate(AppContext& ctx);
 
 }  // namespace zv

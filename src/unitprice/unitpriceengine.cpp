@@ -162,7 +162,7 @@ const FeeRow& Run::feeRow(int row) {
 }
 
 const Altitude& Run::altitude() {
-    if (!altitude_) {
+    if (!altitudeSearched_) {
         const FeeRow& general = feeRow(1);
         if (general.hb.isNull()) throw UnitPriceError("no altitude band");
         if (!ctx_.SharedDatabase) throw UnitPriceError("no shared database");
@@ -171,10 +171,14 @@ const Altitude& Run::altitude() {
                     QStringLiteral("SELECT day, machine FROM highxs WHERE hb = ? COLLATE NOCASE "
                                    "ORDER BY rowid LIMIT 1"),
                     {vb::trim(general.hb.toString())});
-        if (!ctx_.SharedDatabase->next(query)) throw UnitPriceError("altitude band not in highxs");
-        altitude_ = Altitude{Num::fromVariant(query.value(0)), Num::fromVariant(query.value(1))};
+        // A band that is not there stays so for the run: a long text is searched once, not once for
+        // every unit price.
+        if (ctx_.SharedDatabase->next(query))
+            altitude_ = Altitude{Num::fromVariant(query.value(0)), Num::fromVariant(query.value(1))};
         query.finish();
+        altitudeSearched_ = true;
     }
+    if (!altitude_) throw UnitPriceError("altitude band not in highxs");
     return *altitude_;
 }
 

@@ -175,7 +175,8 @@ class Run {
     const std::array<float, 4>& labourRates();
     // Row 1, 2 or 3 of feilu by id. Throws when the table has fewer than three rows.
     const FeeRow& feeRow(int row);
-    // The coefficients of the band named in feilu row 1; throws when the band is empty or unknown.
+    // The coefficients of the band named in feilu row 1, searched for once in the run; throws when
+    // the band is empty or unknown.
     const Altitude& altitude();
     const EstimateOptions& options();
 
@@ -220,7 +221,9 @@ class Run {
     std::optional<std::array<float, 4>> labourRates_;
     std::vector<FeeRow> feeRows_;
     bool feeRowsRead_ = false;
+    // The band found, or nothing once the search found none.
     std::optional<Altitude> altitude_;
+    bool altitudeSearched_ = false;
     std::optional<EstimateOptions> options_;
     // Node-based maps: the calculations hold references to their values while the maps grow.
     std::map<QString, Quota> quotas_;

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -169,7 +170,7 @@ TEST(BusyProject, EveryStepWhoseWritesAreRefusedSaysWhyAndTheFileKeepsWhatWasCom
         std::function<void(Database&)> stored = nullptr;  // what the run stores once the file is free
     } cases[] = {
         {"labour", Refusal::Reading, nullptr, [](auto& f, auto&) { runStep(f, "labour"); }, {"人工单价计算"}},
-        // 计算材料 runs six calculations, each with its own message.
+        // 计算材料 runs six calculations as one step: one message.
         {"materials",
          Refusal::Reading,
          [](auto& f) {
@@ -178,7 +179,7 @@ TEST(BusyProject, EveryStepWhoseWritesAreRefusedSaysWhyAndTheFileKeepsWhatWasCom
              addWaterPump(f);
          },
          [](auto& f, auto&) { runStep(f, "materials"); },
-         {"计算补充机械台时", "计算机械组时", "材料价格计算", "计算电价格", "计算水价格", "计算风价格"}},
+         {"计算材料价格"}},
         {"mixes",
          Refusal::Reading,
          addMix,
@@ -200,12 +201,12 @@ TEST(BusyProject, EveryStepWhoseWritesAreRefusedSaysWhyAndTheFileKeepsWhatWasCom
          true,
          [](Database& db) { EXPECT_EQ(db.readAll(QStringLiteral("adanjia1")).size(), 1u); }},
         {"part1", Refusal::Reading, nullptr, [](auto& f, auto&) { runStep(f, "part1"); }, {"计算建筑工程"}},
-        // The yearly investment, then the fund flow with the total estimate table.
+        // The yearly investment, then the fund flow with the total estimate table, as one step.
         {"estimate",
          Refusal::Reading,
          nullptr,
          [](auto& f, auto&) { runStep(f, "estimate"); },
-         {"计算总概算", "计算总概算"}},
+         {"计算总概算"}},
         // One transaction for the whole command: one message.
         {"resources",
          Refusal::Reading,
@@ -376,6 +377,100 @@ TEST(FullDisk, EachStepEndsWithOneMessageAndTheProjectAsItWas) {
                 EXPECT_EQ(test::differingTables(before, test::everyTable(db)), QStringList());
             });
         EXPECT_GT(refused, 0);
+    }
+}
+
+// 计算材料 and 计算总概算: each several calculations made one step. seed gives the step rows to write
+// before its first run; change then gives it other inputs, so that a run from there on stores other
+// results, longer ones, for which the file has to grow.
+struct CompositeStep {
+    const char* step;
+    const char* title;
+    std::function<void(test::ContextFixture&)> seed;
+    std::function<void(test::ContextFixture&)> change;
+};
+
+const CompositeStep kCompositeSteps[] = {
+    {"materials", "计算材料价格",
+     [](auto& f) {
+         addMachineGroup(f);
+         addWaterPump(f);
+         for (int nn = 1; nn <= 100; ++nn)
+             f.ctx.ProjectDatabase->addRow(QStringLiteral("jcailiao1"),
+                                           {{QStringLiteral("nn"), nn}, {QStringLiteral("yuanjia"), 10}});
+     },
+     [](auto& f) {
+         Database& db = *f.ctx.ProjectDatabase;
+         db.exec(QStringLiteral("UPDATE jcailiao1 SET yuanjia = yuanjia + .123"));
+         db.exec(QStringLiteral("UPDATE bujjixie SET zhejiu = zhejiu + 1, name = name || ?"),
+                 {QString(200, u'长')});
+         db.exec(QStringLiteral("VACUUM"));
+     }},
+    {"estimate", "计算总概算",
+     [](auto& f) {
+         addPartItems(f);
+         for (const char* part : {"part1", "part2", "part3", "part4", "part5"}) runStep(f, part);
+     },
+     [](auto& f) {
+         // The independent costs, whose formulas price them, doubled: other yearly amounts.
+         f.ctx.ProjectDatabase->exec(QStringLiteral("UPDATE qita SET gongshi = gongshi || '*2'"));
+         lengthenPartItems(f);
+         for (const char* part : {"part1", "part2", "part3", "part4", "part5"}) runStep(f, part);
+         f.ctx.ProjectDatabase->exec(QStringLiteral("VACUUM"));
+     }},
+};
+
+// The step run once on a new project, and its inputs changed since: what the file then holds.
+test::TableRows runOnceAndChange(test::ContextFixture& f, const CompositeStep& s) {
+    f.openSharedDatabases();
+    f.openProject(QStringLiteral("composite.mdb"));
+    s.seed(f);
+    runStep(f, s.step);
+    expectNoMessage(f);
+    s.change(f);
+    return test::everyTable(*f.ctx.ProjectDatabase);
+}
+
+// The disk fills at every point of the step in turn: each time the step ends there with one message
+// naming the full disk under the step's title, and the project holds what it held before, every
+// table of it, none left with the results of some of the step's calculations. With room enough the
+// step stores its new results.
+TEST(CompositeStep, AFullDiskAnywhereInTheStepEndsItWithOneMessageAndEveryTableAsItWas) {
+    for (const CompositeStep& s : kCompositeSteps) {
+        SCOPED_TRACE(s.step);
+        test::ContextFixture f;
+        const test::TableRows before = runOnceAndChange(f, s);
+        Database& db = *f.ctx.ProjectDatabase;
+
+        const int refused = test::RunAsTheDiskFills(
+            f, [&] { runStep(f, s.step); },
+            [&](const auto& asked) {
+                test::expectFullDiskRefusal(asked, QString::fromUtf8(s.title), db, before);
+            });
+        EXPECT_GT(refused, 0);
+        EXPECT_FALSE(test::differingTables(before, test::everyTable(db)).isEmpty());
+    }
+}
+
+// The program killed as the step begins any of its statements, between its calculations as inside
+// them: the file, opened again, holds every table as it was before the step. Run through, the step
+// stores its new results.
+TEST(CompositeStep, AKillAnywhereInTheStepLeavesEveryTableAsItWas) {
+    for (const CompositeStep& s : kCompositeSteps) {
+        SCOPED_TRACE(s.step);
+        test::ContextFixture f;
+        const test::TableRows before = runOnceAndChange(f, s);
+        Database& db = *f.ctx.ProjectDatabase;
+
+        const int kills = test::RunKilledAtEachStatement(
+            f, [&] { runStep(f, s.step); },
+            [&] {
+                const std::unique_ptr<Database> opened = Database::open(db.path());
+                EXPECT_EQ(test::differingTables(before, test::everyTable(*opened)), QStringList());
+            });
+        EXPECT_GT(kills, 0);
+        const std::unique_ptr<Database> opened = Database::open(db.path());
+        EXPECT_FALSE(test::differingTables(before, test::everyTable(*opened)).isEmpty());
     }
 }
 

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -16,6 +17,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <atomic>
+#include <csignal>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 
@@ -116,15 +119,23 @@ void FileHeldByAnother::release() {
     writer_.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(busyTimeout_));
 }
 
+namespace {
+
+// The SQLite connection under the layer's connection.
+sqlite3* sqliteConnection(Database& db) {
+    const QVariant native = db.handle().driver()->handle();
+    if (qstrcmp(native.typeName(), "sqlite3*") != 0) throw std::runtime_error("no SQLite connection");
+    return *static_cast<sqlite3* const*>(native.constData());
+}
+
+}  // namespace
+
 BusyWaitWatch::BusyWaitWatch(Database& db, std::function<bool(int before)> check)
     : db_(db), check_(std::move(check)) {
     Query timeout = db_.exec(QStringLiteral("PRAGMA busy_timeout"));
     if (timeout.next()) busyTimeout_ = timeout.value(0).toInt();
-    const QVariant native = db_.handle().driver()->handle();
-    if (qstrcmp(native.typeName(), "sqlite3*") != 0) throw std::runtime_error("no SQLite connection");
-    sqlite3* connection = *static_cast<sqlite3* const*>(native.constData());
     sqlite3_busy_handler(
-        connection,
+        sqliteConnection(db_),
         [](void* watch, int before) { return static_cast<BusyWaitWatch*>(watch)->check_(before) ? 1 : 0; },
         this);
 }
@@ -162,6 +173,61 @@ int RunAsTheDiskFills(ContextFixture& f, const std::function<void()>& run,
         ++refused;
         expect(f.prompter.asked());
         f.prompter.clear();
+        if (::testing::Test::HasFailure()) return -1;
+    }
+    return -1;
+}
+
+StatementWatch::StatementWatch(Database& db, std::function<void(const char* sql)> check)
+    : connection_(sqliteConnection(db)), check_(std::move(check)) {
+    sqlite3_trace_v2(
+        static_cast<sqlite3*>(connection_), SQLITE_TRACE_STMT,
+        [](unsigned, void* watch, void*, void* sql) {
+            static_cast<StatementWatch*>(watch)->check_(static_cast<const char*>(sql));
+            return 0;
+        },
+        this);
+}
+
+StatementWatch::~StatementWatch() {
+    sqlite3_trace_v2(static_cast<sqlite3*>(connection_), 0, nullptr, nullptr);
+}
+
+int RunKilledAtEachStatement(ContextFixture& f, const std::function<void()>& run,
+                             const std::function<void()>& expect) {
+    Database& db = *f.ctx.ProjectDatabase;
+    for (int point = 1; point < 10000; ++point) {
+        SCOPED_TRACE("killed at statement " + std::to_string(point));
+        // What the test has written so far is not written twice by the child.
+        std::fflush(nullptr);
+        const pid_t child = ::fork();
+        if (child < 0) {
+            ADD_FAILURE() << "fork failed";
+            return -1;
+        }
+        if (child == 0) {
+            int begun = 0;
+            StatementWatch watch(db, [&](const char*) {
+                if (++begun == point) ::raise(SIGKILL);
+            });
+            try {
+                run();
+            } catch (...) {
+                ::_exit(2);
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        if (::waitpid(child, &status, 0) != child) {
+            ADD_FAILURE() << "no child to wait for";
+            return -1;
+        }
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return point - 1;
+        if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL) {
+            ADD_FAILURE() << "the child ended with status " << status;
+            return -1;
+        }
+        expect();
         if (::testing::Test::HasFailure()) return -1;
     }
     return -1;
@@ -209,6 +275,15 @@ QStringList differingTables(const TableRows& a, const TableRows& b) {
     for (const auto& [name, rows] : b)
         if (!a.count(name)) names << name;
     return names;
+}
+
+void expectFullDiskRefusal(const std::vector<ScriptedPrompter::Asked>& asked, const QString& title,
+                           Database& db, const TableRows& before) {
+    ASSERT_EQ(asked.size(), 1u) << asked.back().title.toStdString() << ' ' << asked.back().text.toStdString();
+    EXPECT_EQ(asked.front().title, title);
+    EXPECT_EQ(asked.front().text,
+              QStringLiteral("文件 %1 所在的磁盘已满。").arg(QDir::toNativeSeparators(db.path())));
+    EXPECT_EQ(differingTables(before, everyTable(db)), QStringList());
 }
 
 QByteArray contents(const QString& path) {

@@ -118,6 +118,28 @@ class DiskFillingAfter {
 int RunAsTheDiskFills(ContextFixture& f, const std::function<void()>& run,
                       const std::function<void(const std::vector<ScriptedPrompter::Asked>&)>& expect);
 
+// Each statement a connection begins, as it begins, runs the check with the statement's text, until
+// the end of the scope: how a test counts what a calculation reads, or stops at a point of it.
+class StatementWatch {
+  public:
+    StatementWatch(Database& db, std::function<void(const char* sql)> check);
+    ~StatementWatch();
+    StatementWatch(const StatementWatch&) = delete;
+    StatementWatch& operator=(const StatementWatch&) = delete;
+
+  private:
+    void* connection_;
+    std::function<void(const char*)> check_;
+};
+
+// A command run in a child process that is killed (SIGKILL, as by kill -9) as it begins its n-th
+// statement on the open project, for n = 1, 2, ... until it runs through: after each kill, expect()
+// checks what the file holds. The child works on the project's connection as fork copied it, which
+// holds no lock while the test waits. The number of kills; -1 when a check failed or the child ended
+// otherwise.
+int RunKilledAtEachStatement(ContextFixture& f, const std::function<void()>& run,
+                             const std::function<void()>& expect);
+
 // A supplementary machine 1101 and a machine group 1201 of two of it: rows for the machine costs.
 void addMachineGroup(Database& project);
 
@@ -126,6 +148,10 @@ using TableRows = std::map<QString, std::vector<QVariantList>>;
 TableRows everyTable(Database& db);
 // The names of the tables whose rows differ between two such readings.
 QStringList differingTables(const TableRows& a, const TableRows& b);
+// What a run refused for a full disk shows and leaves: one message, under the title, naming the full
+// disk under the file, and every table of the file as it was before.
+void expectFullDiskRefusal(const std::vector<ScriptedPrompter::Asked>& asked, const QString& title,
+                           Database& db, const TableRows& before);
 
 // A file's bytes (empty when it cannot be read), and a file written with the given bytes.
 QByteArray contents(const QString& path);

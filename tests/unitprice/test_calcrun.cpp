@@ -141,6 +141,12 @@ TEST_F(CalcrunTest, TheExitStatusSaysWhetherAStepReportedAFailureOrStopped) {
          {"total"}},
         {"labour stopped by its input", "DELETE FROM man", {"labour", "mixes"}, 1, {"labour"}},
         {"the same in the total calculation", "DELETE FROM man", {"total", "mixes"}, 1, {"total"}},
+        // Its other calculations go on; the steps after it would read the machine costs it lacks.
+        {"a calculation of 计算材料 failing on its own data",
+         "DROP TABLE bujjixie",
+         {"materials", "mixes"},
+         1,
+         {"materials"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -126,4 +126,59 @@ TEST_F(HostileProject, AMachineSlotThatNamesNoMachineIsPassedOverAndTheOtherKind
     }
 }
 
+// An altitude band in the project that names no band of the shared table, a long text among them:
+// a unit-price run searches the table for it once, not once for every unit price, and each unit
+// price still fails with its own message. A band that is there is searched for once too.
+TEST_F(HostileProject, AnAltitudeBandIsSearchedForOnceInARunWhetherOrNotItIsThere) {
+    Database& db = *f.ctx.ProjectDatabase;
+    for (int nn : {3, 4, 5}) {
+        const qint64 header = db.addRow(
+            QStringLiteral("jdanjiashuru1"),
+            {{QStringLiteral("nn"), nn}, {QStringLiteral("fei"), QStringLiteral("01、枢纽土石方工程")}});
+        db.addRow(QStringLiteral("jdanjiashuru2"),
+                  {{QStringLiteral("nn"), header}, {QStringLiteral("de"), QStringLiteral("B1")}});
+    }
+    db.addRow(QStringLiteral("adanjiashuru1"), {{QStringLiteral("nn"), 6}});
+    const struct {
+        const char* step;
+        const char* title;
+        const char* prefix;
+        QList<int> numbers;
+    } kinds[] = {
+        {"building", "计算建筑单价", "建筑工程单价第", {1, 3, 4, 5}},
+        {"install", "计算安装单价", "安装工程单价第", {2, 6}},
+    };
+    const qint64 general = db.readAll(QStringLiteral("feilu"), QStringLiteral("id")).front().rowid;
+    for (const QString& band :
+         {QStringLiteral("2000以下"), QStringLiteral("9000以上"), QString(1 << 20, u'海')}) {
+        SCOPED_TRACE(band.left(10).toStdString());
+        db.editRow(QStringLiteral("feilu"), general, {{QStringLiteral("hb"), band}});
+        const bool known = band == QStringLiteral("2000以下");
+        for (const auto& kind : kinds) {
+            SCOPED_TRACE(kind.step);
+            int searches = 0;
+            {
+                test::StatementWatch watch(*f.ctx.SharedDatabase, [&](const char* sql) {
+                    if (QByteArray(sql).contains("highxs")) ++searches;
+                });
+                findCalculationStep(QString::fromLatin1(kind.step))->run(f.ctx);
+            }
+            EXPECT_EQ(searches, 1);
+            if (known) {
+                f.prompter.clear();
+                continue;
+            }
+            QStringList expected, shown;
+            for (int nn : kind.numbers)
+                expected << QStringLiteral("%1: %2[%3]号有错误!")
+                                .arg(QString::fromUtf8(kind.title), QString::fromUtf8(kind.prefix))
+                                .arg(nn);
+            for (const auto& asked : f.prompter.asked())
+                shown << asked.title + QStringLiteral(": ") + asked.text;
+            EXPECT_EQ(shown, expected);
+            f.prompter.clear();
+        }
+    }
+}
+
 }  // namespace

@@ -113,12 +113,7 @@ TEST(RefusedUnitPriceRun, AFullDiskAnywhereInTheRunEndsItWithOneMessageAndTheOld
         const int refused = test::RunAsTheDiskFills(
             p.f, [&] { r.run(p.f.ctx); },
             [&](const auto& asked) {
-                ASSERT_EQ(asked.size(), 1u) << asked.back().text.toStdString();
-                EXPECT_EQ(asked.front().title, QString::fromUtf8(r.title));
-                EXPECT_EQ(
-                    asked.front().text,
-                    QStringLiteral("文件 %1 所在的磁盘已满。").arg(QDir::toNativeSeparators(db.path())));
-                EXPECT_EQ(test::differingTables(before, test::everyTable(db)), QStringList());
+                test::expectFullDiskRefusal(asked, QString::fromUtf8(r.title), db, before);
             });
         EXPECT_GT(refused, 0);
         EXPECT_FALSE(test::differingTables(before, test::everyTable(db)).isEmpty());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPointer>
@@ -20,6 +21,7 @@
 #include "app/totalcalculation.h"
 #include "common/database.h"
 #include "common/estimateoptions.h"
+#include "common/prompter.h"
 #include "support/fixtures.h"
 
 using namespace zv;
@@ -288,6 +290,19 @@ TEST_F(TotalCalculationTest, AStepThatStoppedEndsTheRunAndTheEndNamesEveryStepTh
          true,
          "计算中止，以下步骤出错: 计算人工单价",
          ""},
+        // The others of the step go on and are stored; the step counts as stopped, since the
+        // steps after it read the machine costs it did not store.
+        {"a calculation of 计算材料 failing on its own data",
+         [](Database& db) {
+             giveUnitPricesAQuota(db);
+             db.exec(QStringLiteral("DROP TABLE bujjixie"));
+         },
+         "",
+         {"labour", "materials"},
+         {"计算材料价格"},
+         true,
+         "计算中止，以下步骤出错: 计算材料价格",
+         ""},
         {"the file read-only",
          [](Database& db) {
              giveUnitPricesAQuota(db);
@@ -337,7 +352,26 @@ TEST_F(TotalCalculationTest, AStepThatStoppedEndsTheRunAndTheEndNamesEveryStepTh
             EXPECT_FALSE(asked.text.contains(QStringLiteral("请检查"))) << asked.text.toStdString();
         }
         EXPECT_FALSE(project.inTransaction());
+        if (c.ran.contains(QStringLiteral("materials"))) {
+            EXPECT_TRUE(materialPriced(project));
+        }
     }
+}
+
+// 计算材料 is one step of six calculations: one that fails on its own data shows its own message, with
+// the normal cursor, as it did on its own, and the others go on and are stored with the step.
+TEST_F(TotalCalculationTest, ACalculationOfTheMaterialsStepFailingOnItsOwnDataSaysSoAndTheOthersAreStored) {
+    db().exec(QStringLiteral("DROP TABLE bujjixie"));
+    bool hourglass = true;
+    f.prompter.push(Prompter::Answer::Ok, [&] { hourglass = QApplication::overrideCursor() != nullptr; });
+    findCalculationStep(QStringLiteral("materials"))->run(f.ctx);
+    ASSERT_EQ(f.prompter.asked().size(), 1u);
+    EXPECT_EQ(f.prompter.asked()[0].title, QStringLiteral("计算补充机械台时"));
+    EXPECT_EQ(f.prompter.asked()[0].text, QStringLiteral("计算补充机械台时出错! "));
+    EXPECT_FALSE(hourglass);
+    EXPECT_FALSE(QApplication::overrideCursor());
+    EXPECT_TRUE(materialPriced(db()));
+    EXPECT_FALSE(db().inTransaction());
 }
 
 // A run that stopped says so in the window, with its bar where the run stopped.
