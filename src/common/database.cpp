@@ -97,11 +97,6 @@ Row takeRow(const QSqlQuery& query) {
     return row;
 }
 
-// Damage found while reading: SQLite's primary result code, whatever the extended one.
-bool isDamage(const QSqlError& error) {
-    return (error.nativeErrorCode().toInt() & 0xff) == SQLITE_CORRUPT;
-}
-
 // A project file can carry a view or trigger that runs an endless query inside a calculation. The
 // program creates neither, so they are switched off, and defensive mode keeps statements from
 // writing the schema or the file's pages directly. Qt's driver hands out the sqlite3 connection of
@@ -181,10 +176,14 @@ bool holdsKeyword(const QString& sql, QLatin1String keyword) {
     return false;
 }
 
+// The failure of a transaction SQLite ended itself when no refusal by the file was seen in it.
+std::exception_ptr transactionUndone(const QString& path) {
+    return std::make_exception_ptr(
+        FileRefusedError(path, FileRefusedError::Cause::Other, QStringLiteral("事务已被撤销")));
+}
+
 QString refusalText(const QString& path, FileRefusedError::Cause cause, const QString& reason,
                     FileRefusedError::Subject subject) {
-    if (cause == FileRefusedError::Cause::Damaged)
-        return QStringLiteral("数据库已损坏: %1").arg(QDir::toNativeSeparators(path));
     QString what;
     switch (cause) {
         case FileRefusedError::Cause::Busy:
@@ -203,6 +202,7 @@ QString refusalText(const QString& path, FileRefusedError::Cause cause, const QS
             what = QStringLiteral("无法读取（%1）").arg(reason);
             break;
         case FileRefusedError::Cause::Damaged:
+            return QStringLiteral("数据库已损坏: %1").arg(QDir::toNativeSeparators(path));
         case FileRefusedError::Cause::Other:
             what = QStringLiteral("无法读写（%1）").arg(reason);
             break;
@@ -280,11 +280,10 @@ std::unique_ptr<Database> Database::open(const QString& path, Access access) {
     }
     // SQLite opens any file lazily; reading the schema is what tells a database from other files.
     QSqlQuery probe(db->handle());
-    if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
-        if (isDamage(probe.lastError())) throw DamagedDatabaseError(path);
+    // Damage found there is a DamagedDatabaseError, as every statement's is.
+    if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
         fail(path, probe.lastError(),
              QStringLiteral("无法打开数据库 %1").arg(QDir::toNativeSeparators(path)));
-    }
     struct stat opened {};
     if (::stat(QFile::encodeName(path).constData(), &opened) == 0)
         db->identity_.emplace(quint64(opened.st_dev), quint64(opened.st_ino));
@@ -371,7 +370,7 @@ bool Database::next(QSqlQuery& query) {
     if (error.type() == QSqlError::NoError) return false;
     // Whatever stopped the step (an I/O error, a damaged page, no memory), the rows after it were not
     // read: the work that wanted them cannot go on as if they were not there.
-    if (const auto cause = fileCause(error)) throwFailure(failure(path_, error), true);
+    if (fileCause(error)) throwFailure(failure(path_, error), true);
     throwFailure(std::make_exception_ptr(
                      FileRefusedError(path_, FileRefusedError::Cause::Unreadable, error.databaseText())),
                  true);
@@ -398,9 +397,7 @@ void Database::throwFailure(std::exception_ptr thrown, bool refusedByFile) {
         // that nothing goes on in autocommit and no later error (a savepoint no longer there) hides
         // why.
         if (!inTransaction()) {
-            if (!refusedByFile)
-                thrown = std::make_exception_ptr(
-                    FileRefusedError(path_, FileRefusedError::Cause::Other, QStringLiteral("事务已被撤销")));
+            if (!refusedByFile) thrown = transactionUndone(path_);
             lost_ = thrown;
         } else if (refusedByFile) {
             lastRefusal_ = thrown;
@@ -413,10 +410,7 @@ void Database::checkTransaction() {
     // A transaction can end without the run seeing a statement fail: a failure caught and passed
     // over, or a read whose rows were taken as all there were. It is noticed here, before the next
     // statement, rather than at the commit.
-    if (owned_ && !lost_ && !inTransaction())
-        lost_ = lastRefusal_ ? lastRefusal_
-                             : std::make_exception_ptr(FileRefusedError(path_, FileRefusedError::Cause::Other,
-                                                                        QStringLiteral("事务已被撤销")));
+    if (owned_ && !lost_ && !inTransaction()) lost_ = lastRefusal_ ? lastRefusal_ : transactionUndone(path_);
     if (lost_) std::rethrow_exception(lost_);
 }
 
@@ -607,12 +601,9 @@ bool Database::isIntact(Check check) {
     query.setForwardOnly(true);
     const QString sql = check == Check::Quick ? QStringLiteral("PRAGMA quick_check")
                                               : QStringLiteral("PRAGMA integrity_check");
-    if (!query.exec(sql)) {
-        // Damage can stop the check itself; a busy or locked file is another failure.
-        if (isDamage(query.lastError())) return false;
-        raise(query.lastError());
-    }
+    // Damage can stop the check itself; a busy or locked file is another failure.
     try {
+        if (!query.exec(sql)) raise(query.lastError());
         return next(query) && query.value(0).toString() == QLatin1String("ok") && !next(query);
     } catch (const DamagedDatabaseError&) {
         return false;
@@ -626,10 +617,7 @@ bool Database::holdsForeignSchema(bool rowsWrittenBack) {
     const auto catalogue = [this](const QString& sql) {
         QSqlQuery query(handle());
         query.setForwardOnly(true);
-        if (!query.exec(sql)) {
-            if (isDamage(query.lastError())) throw DamagedDatabaseError(path_);
-            raise(query.lastError());
-        }
+        if (!query.exec(sql)) raise(query.lastError());
         return query;
     };
     // Virtual tables, generated columns, indexes on expressions and partial indexes.
