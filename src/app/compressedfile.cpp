@@ -8,8 +8,8 @@
 #include <QSaveFile>
 #include <QString>
 #include <algorithm>
-#include <cerrno>
 #include <exception>
+#include <functional>
 #include <stdexcept>
 
 #include "app/projectfiles.h"
@@ -53,15 +53,7 @@ struct Streams {
     void commit() {
         writing([&] { return out.commit(); });
     }
-    // The system's error number is read at once, before anything else can change it.
-    template <typename Step>
-    void writing(Step step) {
-        errno = 0;
-        if (step()) return;
-        const int error = errno;
-        if (error != 0) throw writeRefusal(destination, error);
-        fail(QStringLiteral("无法写入文件"), destination);
-    }
+    void writing(const std::function<bool()>& step) { writeStep(destination, step); }
     QFile in;
     QSaveFile out;
     QString destination;

@@ -5,6 +5,7 @@
 
 #include "common/appcontext.h"
 #include "common/calculation.h"
+#include "common/fileops.h"
 #include "common/prompter.h"
 #include "reports/estimatereports.h"
 #include "reports/pricereports.h"
@@ -26,12 +27,6 @@ class GatheringPrompter : public Prompter {
     }
     QString said;
 };
-
-// The same file, whatever name leads to it.
-bool sameFile(const QString& a, const QString& b) {
-    const QString ca = QFileInfo(a).canonicalFilePath();
-    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
-}
 
 }  // namespace
 

@@ -58,6 +58,9 @@ QString ProjectFiles::failureText(const std::exception& error, const QString& co
                    "工程文件 %1 含有本程序不使用的数据库对象(生成列或表达式索引),不能打开。\n"
                    "它可能被其他程序改动过。")
             .arg(QDir::toNativeSeparators(foreign->path()));
+    // What refused (a folder, a full disk, the file a link names) is told under the command's text.
+    if (dynamic_cast<const FileRefusedError*>(&error))
+        return commandText + u'\n' + QString::fromUtf8(error.what());
     return commandText;
 }
 

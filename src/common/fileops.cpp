@@ -51,19 +51,32 @@ mode_t currentUmask() {
 // As many links as Linux follows in one name before it gives up with ELOOP.
 constexpr int kMaxLinksFollowed = 40;
 
-}  // namespace
-
-void takeModeOfReplaced(const QString& destination, const QString& replacement) {
-    struct stat replaced {};
-    const mode_t mode = ::stat(QFile::encodeName(destination).constData(), &replaced) == 0
-                            ? replaced.st_mode & 0777
-                            : 0666 & ~currentUmask();
-    ::chmod(QFile::encodeName(replacement).constData(), mode);
-}
-
+// Renames from over to, replacing a file there in one step; false when it fails.
 bool renameOver(const QString& from, const QString& to) {
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
+
+// Gives a file that is about to be put in place of destination the owner, group and permission bits
+// of the file it replaces, so that a project shared in a folder stays the team's and readable by
+// those who could read it. The owner as far as the system lets the user: root hands the file to the
+// replaced file's owner and group, anyone else keeps it but gives it the group when they are in it.
+// With no file there, the mode of any new file: read and write for all, less the umask. What the
+// system refuses here (a file system that keeps no owners or modes) costs nothing, so it is not a
+// failure.
+void takeOwnerAndModeOfReplaced(const QString& destination, const QString& replacement) {
+    const QByteArray name = QFile::encodeName(replacement);
+    struct stat replaced {};
+    if (::stat(QFile::encodeName(destination).constData(), &replaced) != 0) {
+        ::chmod(name.constData(), 0666 & ~currentUmask());
+        return;
+    }
+    // The mode first, while the file is still the user's own to change.
+    ::chmod(name.constData(), replaced.st_mode & 0777);
+    if (::chown(name.constData(), replaced.st_uid, replaced.st_gid) != 0)
+        ::chown(name.constData(), static_cast<uid_t>(-1), replaced.st_gid);
+}
+
+}  // namespace
 
 FileRefusedError writeRefusal(const QString& path, int error) {
     switch (error) {
@@ -125,7 +138,7 @@ void replaceFile(const QString& destination, const std::function<void(const QStr
             throw FileRefusedError(QFileInfo(partial).absolutePath(), e.cause(), QString(),
                                    FileRefusedError::Subject::Folder);
         }
-        takeModeOfReplaced(target, partial);
+        takeOwnerAndModeOfReplaced(target, partial);
         // rename() puts the file in place in one step: at no moment is there no file at the target.
         replaceWithJournals(target, [&] { return renameOver(partial, target); });
     } catch (...) {
@@ -134,10 +147,29 @@ void replaceFile(const QString& destination, const std::function<void(const QStr
     }
 }
 
+void writeStep(const QString& path, const std::function<bool()>& step) {
+    errno = 0;
+    if (step()) return;
+    const int error = errno;
+    if (error != 0) throw writeRefusal(path, error);
+    throw failure(QStringLiteral("无法写入文件"), path);
+}
+
 void copyFileReplacing(const QString& source, const QString& destination) {
     if (sameFile(source, destination)) throw failure(QStringLiteral("不能把文件复制到它自身:"), destination);
     replaceFile(destination, [&](const QString& partial) {
-        if (!QFile::copy(source, partial)) throw failure(QStringLiteral("无法复制文件到"), destination);
+        QFile in(source);
+        if (!in.open(QIODevice::ReadOnly)) throw failure(QStringLiteral("无法读取文件"), source);
+        // Unbuffered, so that the write the disk refuses is the one whose error number is read.
+        QFile out(partial);
+        writeStep(destination, [&] { return out.open(QIODevice::WriteOnly | QIODevice::Unbuffered); });
+        QByteArray chunk(256 * 1024, Qt::Uninitialized);
+        for (;;) {
+            const qint64 n = in.read(chunk.data(), chunk.size());
+            if (n < 0) throw failure(QStringLiteral("无法读取文件"), source);
+            if (n == 0) break;
+            writeStep(destination, [&] { return out.write(chunk.constData(), n) == n; });
+        }
     });
 }
 

@@ -20,22 +20,27 @@ bool sameFile(const QString& a, const QString& b);
 QString fileNamedBy(const QString& path);
 
 // Puts a new file in place of destination, or of the file it names where it is a link (fileNamedBy):
-// write() makes it whole in a file beside that file (the name it is given), which then takes the mode
-// of the file it replaces (takeModeOfReplaced) and is put in place in one rename, the replaced file's
-// journals going with it (replaceWithJournals). A failure leaves the file as it was and no partial
-// file behind; it is passed on, except that a write() refused for want of permission is the refusal
-// of the folder, which would not take the new file: the file itself may well be writable.
+// write() makes it whole in a file beside that file (the name it is given), which then takes the
+// owner, group and mode of the file it replaces, as far as the system lets the user, and is put in
+// place in one rename, the replaced file's journals going with it (replaceWithJournals). A failure
+// leaves the file as it was and no partial file behind; it is passed on, except that a write()
+// refused for want of permission is the refusal of the folder, which would not take the new file:
+// the file itself may well be writable.
 void replaceFile(const QString& destination, const std::function<void(const QString& partial)>& write);
+
+// Runs one step of writing the file that is to become path (an open, a write, a close): false from
+// it is refused with the cause the system's error number names, read at once (writeRefusal), or,
+// with no number, as a failure naming path.
+void writeStep(const QString& path, const std::function<bool()>& step);
 
 // The refusal of a write into path that failed with the system's error number, naming the cause:
 // read-only (no permission, a read-only file system), the disk full, or the system's own words.
 FileRefusedError writeRefusal(const QString& path, int error);
 
-// Copies source to destination, replacing a file there. The copy is written beside the destination
-// first and then put in its place, so a failed copy leaves the destination as it was. The copy takes
-// its mode from the destination, not from the source (see takeModeOfReplaced). The destination's
-// journal files go with it (see replaceWithJournals).
-// Throws std::runtime_error with a message naming the file on failure.
+// Copies source to destination, replacing a file there (replaceFile): a failed copy leaves the
+// destination as it was. The copy takes its owner and mode from the destination, not from the
+// source. Throws std::runtime_error with a message naming the file on failure, a write the system
+// refused being a FileRefusedError naming the cause.
 void copyFileReplacing(const QString& source, const QString& destination);
 
 // Puts a complete new file in place of destination through putInPlace (one rename, true when it
@@ -45,15 +50,6 @@ void copyFileReplacing(const QString& source, const QString& destination);
 // database. Throws std::runtime_error naming the destination on failure; a rename the system refused
 // is a FileRefusedError naming the cause.
 void replaceWithJournals(const QString& destination, const std::function<bool()>& putInPlace);
-
-// Gives a file that is about to be put in place of destination the permission bits of the file it
-// replaces, so that a project shared in a folder stays readable by those who could read it; with no
-// file there, the mode of any new file: read and write for all, less the umask. A file system that
-// keeps no modes refuses this, which costs nothing, so it is not a failure.
-void takeModeOfReplaced(const QString& destination, const QString& replacement);
-
-// Renames from over to, replacing a file there in one step; false when it fails.
-bool renameOver(const QString& from, const QString& to);
 
 // True when the file is one of the three shared databases, which stay open for the whole run.
 bool isSharedDatabaseFile(const AppContext& ctx, const QString& path);

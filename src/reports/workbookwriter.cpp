@@ -2,13 +2,10 @@
 
 #include <xlsxwriter.h>
 
-#include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QHash>
-#include <QTemporaryFile>
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <map>
 
 #include "common/fileops.h"
@@ -287,38 +284,30 @@ void writeSheet(lxw_workbook* workbook, Formats& formats, const WorksheetContent
 }  // namespace
 
 void writeWorkbook(const QString& path, const std::vector<WorksheetContent>& sheets) {
-    // Over a link, the file it names is replaced and the link kept.
-    const QFileInfo target(fileNamedBy(path));
-    if (target.isDir()) throw WorkbookError(QStringLiteral("%1 是一个文件夹").arg(path).toStdString());
-    QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                        QStringLiteral(".XXXXXX"));
-    if (!temp.open())
-        throw WorkbookError(QStringLiteral("无法在 %1 中写文件: %2")
-                                .arg(QDir::toNativeSeparators(target.absolutePath()), temp.errorString())
-                                .toStdString());
-    temp.close();
-    const QByteArray tempName = QFile::encodeName(temp.fileName());
-
-    lxw_workbook* workbook = workbook_new(tempName.constData());
-    if (!workbook) throw WorkbookError("cannot start the workbook");
-    try {
-        Formats formats(workbook);
-        std::vector<QString> taken;
-        for (const WorksheetContent& sheet : sheets) {
-            taken.push_back(worksheetName(sheet.name, taken));
-            writeSheet(workbook, formats, sheet, taken.back());
+    replaceFile(path, [&](const QString& partial) {
+        lxw_workbook* workbook = workbook_new(QFile::encodeName(partial).constData());
+        if (!workbook) throw WorkbookError("cannot start the workbook");
+        try {
+            Formats formats(workbook);
+            std::vector<QString> taken;
+            for (const WorksheetContent& sheet : sheets) {
+                taken.push_back(worksheetName(sheet.name, taken));
+                writeSheet(workbook, formats, sheet, taken.back());
+            }
+        } catch (...) {
+            workbook_close(workbook);  // frees it; replaceFile removes what it wrote
+            throw;
         }
-    } catch (...) {
-        workbook_close(workbook);  // frees it; the temporary file goes with `temp`
-        throw;
-    }
-    check(workbook_close(workbook));
-
-    takeModeOfReplaced(target.absoluteFilePath(), temp.fileName());
-    // rename() replaces the target in one step: a reader sees the old file or the new one.
-    if (!renameOver(temp.fileName(), target.absoluteFilePath()))
-        throw WorkbookError(QStringLiteral("无法写入 %1").arg(QDir::toNativeSeparators(path)).toStdString());
-    temp.setAutoRemove(false);
+        // The file is written only as the workbook closes. A write the system refuses is named by its
+        // cause (the disk full, a folder that takes no file), not by the library's words for it.
+        lxw_error error = LXW_NO_ERROR;
+        writeStep(path, [&] {
+            error = workbook_close(workbook);
+            return error != LXW_ERROR_CREATING_XLSX_FILE && error != LXW_ERROR_ZIP_FILE_OPERATION &&
+                   error != LXW_ERROR_ZIP_FILE_ADD && error != LXW_ERROR_ZIP_CLOSE;
+        });
+        check(error);
+    });
 }
 
 }  // namespace zv

@@ -25,10 +25,10 @@ class WorkbookError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Writes the workbook to a temporary file in the target's folder and renames it into place once
-// complete, so a failure leaves neither a partial file nor a damaged earlier one; a link is followed
-// to the file it names (fileNamedBy). Throws WorkbookError with the reason, or the FileRefusedError
-// of a link whose file cannot be made.
+// Writes the workbook in place of the file at path (replaceFile), so a failure leaves neither a
+// partial file nor a damaged earlier one, and over a link the file it names is written. Throws
+// WorkbookError with the reason, or the FileRefusedError naming what refused the file (the folder,
+// the full disk, the file a link names).
 void writeWorkbook(const QString& path, const std::vector<WorksheetContent>& sheets);
 
 // A heading as a worksheet cell: the frame cell that holds the heading's place on the page, with

@@ -16,8 +16,11 @@
 #include <QToolButton>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "app/excelexport.h"
@@ -433,7 +436,8 @@ TEST_F(FormtoexcelTest, OverALinkTheFileItNamesIsReplacedAndTheLinkKept) {
     const QString named = elsewhere + QStringLiteral("/book.xlsx");
     const QString link = inFolder(QStringLiteral("linked.xlsx"));
     test::writeFile(named, "old");
-    test::setFileMode(named, 0640);
+    test::setFileOwner(named, 65534, 65534);
+    test::setFileMode(named, 0660);
     ASSERT_TRUE(QFile::link(named, link));
     setName(QStringLiteral("linked.xlsx"));
     f.prompter.push(Prompter::Answer::Yes);
@@ -442,9 +446,71 @@ TEST_F(FormtoexcelTest, OverALinkTheFileItNamesIsReplacedAndTheLinkKept) {
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(QFileInfo(link).symLinkTarget(), named);
     EXPECT_TRUE(test::contents(named).startsWith("PK"));
-    EXPECT_EQ(test::fileMode(named), 0640);
+    EXPECT_EQ(test::fileMode(named), 0660);
+    EXPECT_EQ(test::fileOwner(named), QStringLiteral("65534:65534"));
     EXPECT_EQ(QDir(elsewhere).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("book.xlsx")});
+}
+
+// A workbook the system refuses says what refused it under the message: a folder that takes no new
+// file (as an ordinary user), a full disk, a link whose folder is not there. The file there stays as
+// it was, nothing is left beside it, and the window stays open with its settings.
+TEST_F(FormtoexcelTest, AWorkbookTheSystemRefusesNamesWhatRefusedIt) {
+    enum class Cause { ReadOnlyFolder, FullDisk, LinkToNoFolder };
+    const QString folder = inFolder(QStringLiteral("place"));
+    const QString book = folder + QStringLiteral("/book.xlsx");
+    const QString noDisk = test::FullDisk(inFolder(QStringLiteral("probe"))).why();
+    for (const Cause cause : {Cause::ReadOnlyFolder, Cause::FullDisk, Cause::LinkToNoFolder}) {
+        if (cause == Cause::FullDisk && !noDisk.isEmpty()) continue;
+        SCOPED_TRACE(static_cast<int>(cause));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        std::unique_ptr<test::FullDisk> disk;
+        QString refusal;
+        if (cause == Cause::LinkToNoFolder) {
+            const QString named = folder + QStringLiteral("/gone/book.xlsx");
+            ASSERT_TRUE(QFile::link(named, book));
+            refusal =
+                QStringLiteral("文件 %1 无法读写（%2）。")
+                    .arg(QDir::toNativeSeparators(named), QString::fromLocal8Bit(std::strerror(ENOENT)));
+        } else {
+            if (cause == Cause::FullDisk) {
+                disk = std::make_unique<test::FullDisk>(folder);
+                ASSERT_TRUE(disk->mounted()) << disk->why().toStdString();
+            }
+            test::writeFile(book, "earlier");
+            if (disk) disk->fill();
+            if (cause == Cause::ReadOnlyFolder) test::setFileMode(folder, 0555);
+            refusal = cause == Cause::FullDisk
+                          ? QStringLiteral("文件 %1 所在的磁盘已满。").arg(QDir::toNativeSeparators(book))
+                          : QStringLiteral("文件夹 %1 是只读的。").arg(QDir::toNativeSeparators(folder));
+        }
+        const QStringList beside =
+            QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+        f.prompter.clear();
+        if (QFileInfo::exists(book)) f.prompter.push(Prompter::Answer::Yes);
+        setName(QStringLiteral("place/book.xlsx"));
+        {
+            const test::AsOrdinaryUser user;
+            start();
+        }
+        test::setFileMode(folder, 0755);
+        ASSERT_FALSE(f.prompter.asked().empty());
+        const auto& told = f.prompter.asked().back();
+        EXPECT_EQ(told.title, QStringLiteral("转换为EXCEL文件"));
+        EXPECT_EQ(told.icon, Prompter::Icon::Critical);
+        EXPECT_EQ(told.text, QStringLiteral("运行中出现错误,请仔细检查!\n") + refusal);
+        EXPECT_EQ(test::contents(book),
+                  cause == Cause::LinkToNoFolder ? QByteArray() : QByteArray("earlier"));
+        EXPECT_EQ(
+            QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+            beside);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(opened.isEmpty());
+
+        disk.reset();
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+    }
+    if (!noDisk.isEmpty()) GTEST_SKIP() << "the full disk was not tried: " << noDisk.toStdString();
 }
 
 // The generated benchmark project, calculated from labour to the total estimate, and exported with the

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "app/compressedfile.h"
@@ -61,6 +65,32 @@ class ReplacingFilesTest : public MainWindowTest {
             {"menuxiufugongcheng", file, theFile, false, Becomes::ItsOwnRows},
         };
     }
+    // The same with 压缩工程文件, whose new file is a compressed one (name ending .zrv).
+    std::vector<Case> everyReplacingCommand(const QString& name, const QString& zrvName) {
+        std::vector<Case> cases = projectReplacingCommands(name);
+        const QString zrv = f.folder.file(zrvName);
+        cases.push_back({"menucompress", zrv,
+                         [this, zrv] {
+                             f.chooser.push(f.folder.newProject(QStringLiteral("source.mdb")));
+                             trigger(QStringLiteral("menudakai"));
+                             return zrv;
+                         },
+                         true, Becomes::Compressed});
+        return cases;
+    }
+    // The file a case's command is to replace, as it was before: a compressed file or a project.
+    void putEarlierFile(const Case& c, const QString& path) {
+        if (c.becomes == Becomes::Compressed) {
+            writeFile(path, "earlier");
+        } else {
+            QFile::copy(f.folder.file(QStringLiteral("newsg.mdb")), path);
+            addThinnedTable(path);
+        }
+    }
+    static QStringList entriesOf(const QString& folder) {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                                      QDir::Name);
+    }
     // The next case starts from nothing open.
     void closeAll() {
         window->CloseChildForms();
@@ -115,25 +145,13 @@ TEST_F(ReplacingFilesTest, EveryCommandThatReplacesAFileTakesItsStaleJournalsAwa
 TEST_F(ReplacingFilesTest, EveryCommandThatReplacesALinkedFileWritesTheFileItNamesAndKeepsTheLink) {
     const QString elsewhere = f.folder.file(QStringLiteral("elsewhere"));
     ASSERT_TRUE(QDir().mkpath(elsewhere));
-    std::vector<Case> cases = projectReplacingCommands(QStringLiteral("linked.mdb"));
-    const QString linkedZrv = f.folder.file(QStringLiteral("compressed.zrv"));
-    cases.push_back({"menucompress", linkedZrv,
-                     [&] {
-                         f.chooser.push(f.folder.newProject(QStringLiteral("source.mdb")));
-                         trigger(QStringLiteral("menudakai"));
-                         return linkedZrv;
-                     },
-                     true, Becomes::Compressed});
+    const std::vector<Case> cases =
+        everyReplacingCommand(QStringLiteral("linked.mdb"), QStringLiteral("compressed.zrv"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
         const QString& link = c.destination;
         const QString named = elsewhere + u'/' + QFileInfo(link).fileName();
-        if (c.becomes == Becomes::Compressed) {
-            writeFile(named, "earlier");
-        } else {
-            QFile::copy(f.folder.file(QStringLiteral("newsg.mdb")), named);
-            addThinnedTable(named);
-        }
+        putEarlierFile(c, named);
         setFileMode(named, 0640);
         const QStringList rows = c.becomes == Becomes::ItsOwnRows ? dump(named) : QStringList();
         ASSERT_TRUE(QFile::link(named, link));
@@ -242,6 +260,169 @@ TEST_F(ReplacingFilesTest, ANewFileHasTheUsualModeUnderTheUmask) {
         f.ctx.ProjectIsOpen = false;
         QFile::remove(c.destination);
     }
+}
+
+// On a team share a project belongs to the team (another owner, the team's group, 0660): a command
+// that puts a new file in its place gives it the owner and group of the file it replaces as far as
+// the system lets the user. Root hands it on whole; a user in the team keeps it but gives it the
+// team's group, so the others do not lose it.
+TEST_F(ReplacingFilesTest, EveryCommandThatReplacesAFileKeepsItsOwnerAndGroup) {
+    constexpr unsigned kOther = 65534, kTeam = 65533;
+    const struct {
+        const char* who;
+        bool root;
+        QString owner;  // the new file's
+    } users[] = {{"root", true, QStringLiteral("65534:65533")},
+                 {"a user in the team", false, QStringLiteral("%1:65533").arg(::geteuid())}};
+    for (const auto& user : users) {
+        SCOPED_TRACE(user.who);
+        for (const Case& c : everyReplacingCommand(QStringLiteral("team.mdb"), QStringLiteral("team.zrv"))) {
+            SCOPED_TRACE(c.command);
+            putEarlierFile(c, c.destination);
+            const QStringList rows = c.becomes == Becomes::ItsOwnRows ? dump(c.destination) : QStringList();
+            setFileOwner(c.destination, kOther, kTeam);
+            setFileMode(c.destination, 0660);
+            f.prompter.clear();
+
+            const QString chosen = c.prepare();
+            if (c.asksToReplace) f.prompter.push(Answer::Yes);
+            f.chooser.push(chosen);
+            {
+                std::unique_ptr<AsOrdinaryUser> asUser;
+                if (!user.root) asUser = std::make_unique<AsOrdinaryUser>(std::vector<unsigned>{kTeam});
+                trigger(QString::fromLatin1(c.command));
+            }
+            for (const auto& message : f.prompter.asked())
+                EXPECT_NE(message.icon, Prompter::Icon::Critical) << message.text.toStdString();
+            EXPECT_EQ(fileOwner(c.destination), user.owner);
+            EXPECT_EQ(fileMode(c.destination), 0660);
+            if (c.becomes == Becomes::ItsOwnRows) EXPECT_EQ(dump(c.destination), rows);
+            if (c.becomes == Becomes::Compressed) EXPECT_TRUE(contents(c.destination).startsWith("\x1f\x8b"));
+
+            closeAll();
+            QFile::remove(c.destination);
+        }
+    }
+}
+
+// What refused the file a command was to write is told under the command's own text and title: a
+// folder that takes no new file (as an ordinary user), a full disk, a link whose folder is not
+// there, links that go round, a link to a folder. The file there stays as it was and nothing is left
+// beside it. 新建工程 and the maintenance of another file keep the open project; 另存为 and
+// 打开压缩工程 closed it before the write, so none is open, but the user knows why.
+TEST_F(ReplacingFilesTest, EveryCommandThatReplacesAFileSaysWhatRefusedIt) {
+    const QString operationError = QStringLiteral("您的操作或其他原因出现错误，请改正后再执行\n");
+    const struct {
+        const char* command;
+        QString title;
+        QString said;       // the command's own text, which the cause follows
+        bool keepsProject;  // the open project
+        bool onlyFiles;     // the chosen file is read first: only a file that is there is tried
+    } commands[] = {
+        {"menuxinjian", QStringLiteral("新建工程"), operationError, true, false},
+        {"menubaocun", QStringLiteral("另存为"), operationError, false, false},
+        {"menuuncompress", QStringLiteral("打开压缩工程"), QStringLiteral("您的文件有问题，请改正!\n"), false,
+         false},
+        {"menuyasuogongcheng", QStringLiteral("压缩数据库"), QStringLiteral("压缩数据库出错! "), true, true},
+        {"menuxiufugongcheng", QStringLiteral("修复数据库"), QStringLiteral("修复数据库出错! "), true, true},
+    };
+    enum class Cause { ReadOnlyFolder, FullDisk, LinkToNoFolder, LinksGoingRound, LinkToAFolder };
+    const Cause causes[] = {Cause::ReadOnlyFolder, Cause::FullDisk, Cause::LinkToNoFolder,
+                            Cause::LinksGoingRound, Cause::LinkToAFolder};
+    const QString open = f.folder.newProject(QStringLiteral("open.mdb"));
+    const QString zrv = f.folder.file(QStringLiteral("dam.zrv"));
+    compressFile(f.folder.newProject(QStringLiteral("packed.mdb")), zrv);
+    const QString workFolder = f.ctx.TempFolder;
+    const auto system = [](int error) { return QString::fromLocal8Bit(std::strerror(error)); };
+    // Where no small disk can be mounted the other causes are still tried.
+    const QString noDisk = FullDisk(f.folder.file(QStringLiteral("probe"))).why();
+    for (const auto& command : commands) {
+        for (const Cause cause : causes) {
+            if (command.onlyFiles && cause != Cause::ReadOnlyFolder && cause != Cause::FullDisk) continue;
+            if (cause == Cause::FullDisk && !noDisk.isEmpty()) continue;
+            SCOPED_TRACE(command.command);
+            SCOPED_TRACE(static_cast<int>(cause));
+            const QString folder = f.folder.file(QStringLiteral("place"));
+            ASSERT_TRUE(QDir().mkpath(folder));
+            // 打开压缩工程 writes its expanded copy into the work folder, the others the file chosen.
+            const bool expands = QLatin1String(command.command) == QLatin1String("menuuncompress");
+            if (expands) f.ctx.TempFolder = folder + u'/';
+            const QString destination = folder + QStringLiteral("/dam.mdb");
+            std::unique_ptr<FullDisk> disk;
+            QString refusal;
+            switch (cause) {
+                case Cause::ReadOnlyFolder:
+                    refusal = QStringLiteral("文件夹 %1 是只读的。").arg(QDir::toNativeSeparators(folder));
+                    break;
+                case Cause::FullDisk:
+                    disk = std::make_unique<FullDisk>(folder);
+                    ASSERT_TRUE(disk->mounted()) << disk->why().toStdString();
+                    refusal =
+                        QStringLiteral("文件 %1 所在的磁盘已满。").arg(QDir::toNativeSeparators(destination));
+                    break;
+                case Cause::LinkToNoFolder: {
+                    const QString named = folder + QStringLiteral("/gone/dam.mdb");
+                    ASSERT_TRUE(QFile::link(named, destination));
+                    refusal = QStringLiteral("文件 %1 无法读写（%2）。")
+                                  .arg(QDir::toNativeSeparators(named), system(ENOENT));
+                    break;
+                }
+                case Cause::LinksGoingRound:
+                    ASSERT_TRUE(QFile::link(folder + QStringLiteral("/back.mdb"), destination));
+                    ASSERT_TRUE(QFile::link(destination, folder + QStringLiteral("/back.mdb")));
+                    refusal = QStringLiteral("文件 %1 无法读写（%2）。")
+                                  .arg(QDir::toNativeSeparators(destination), system(ELOOP));
+                    break;
+                case Cause::LinkToAFolder: {
+                    const QString sub = folder + QStringLiteral("/sub");
+                    ASSERT_TRUE(QDir().mkpath(sub));
+                    ASSERT_TRUE(QFile::link(sub, destination));
+                    refusal = QStringLiteral("文件 %1 无法读写（%2）。")
+                                  .arg(QDir::toNativeSeparators(QFileInfo(sub).canonicalFilePath()),
+                                       system(EISDIR));
+                    break;
+                }
+            }
+            if (cause == Cause::ReadOnlyFolder || cause == Cause::FullDisk) {
+                ASSERT_TRUE(QFile::copy(open, destination));
+                setFileMode(destination, 0644);
+            }
+            if (disk) disk->fill();
+            if (cause == Cause::ReadOnlyFolder) setFileMode(folder, 0555);
+            const QByteArray earlier = contents(destination);
+            const QStringList beside = entriesOf(folder);
+
+            f.chooser.push(open);
+            trigger(QStringLiteral("menudakai"));
+            f.prompter.clear();
+            // 新建工程 first asks whether to leave the open project.
+            if (QLatin1String(command.command) == QLatin1String("menuxinjian")) f.prompter.push(Answer::Yes);
+            if (QFileInfo::exists(destination) && !command.onlyFiles) f.prompter.push(Answer::Yes);
+            f.chooser.push(expands ? zrv : destination);
+            {
+                const AsOrdinaryUser user;
+                trigger(QString::fromLatin1(command.command));
+            }
+            setFileMode(folder, 0755);
+            ASSERT_FALSE(f.prompter.asked().empty());
+            const auto& told = f.prompter.asked().back();
+            EXPECT_EQ(told.title.toStdString(), command.title.toStdString());
+            EXPECT_EQ(told.text.toStdString(), (command.said + refusal).toStdString());
+            EXPECT_EQ(told.icon, Prompter::Icon::Critical);
+            if (command.keepsProject)
+                expectOpen(open);
+            else
+                expectNoProject();
+            EXPECT_EQ(contents(destination), earlier);
+            EXPECT_EQ(entriesOf(folder), beside);
+
+            closeAll();
+            disk.reset();
+            f.ctx.TempFolder = workFolder;
+            ASSERT_TRUE(QDir(folder).removeRecursively());
+        }
+    }
+    if (!noDisk.isEmpty()) GTEST_SKIP() << "the full disk was not tried: " << noDisk.toStdString();
 }
 
 }  // namespace

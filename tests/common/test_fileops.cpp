@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -7,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 #include "common/fileops.h"
@@ -217,6 +219,40 @@ TEST(ReplaceFile, AFolderThatTakesNoNewFileIsNamedAsWhatRefuses) {
     setFileMode(locked, 0755);
     EXPECT_EQ(QDir(locked).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               QStringList{QStringLiteral("c.zrv")});
+}
+
+// The new file takes the owner and group of the file it replaces as far as the system lets the user:
+// root hands it on whole; a user keeps it, giving it the group when a member and keeping their own
+// group when not. The mode is the replaced file's in each case.
+TEST(ReplaceFile, TheNewFileTakesTheOwnerAndGroupOfTheReplacedOneAsFarAsTheUserMay) {
+    constexpr unsigned kOther = 65534, kTeam = 65533;
+    const QString user = QString::number(::geteuid());
+    const struct {
+        const char* who;
+        bool root;
+        std::vector<unsigned> groups;  // the user's besides their own
+        QString owner;                 // the new file's
+    } cases[] = {
+        {"root", true, {}, QStringLiteral("65534:65533")},
+        {"a user in the group", false, {kTeam}, user + QStringLiteral(":65533")},
+        {"a user not in it", false, {}, user + u':' + QString::number(::getegid())},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.who);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("p.mdb"));
+        writeFile(file, "earlier");
+        setFileOwner(file, kOther, kTeam);
+        setFileMode(file, 0660);
+        {
+            std::unique_ptr<AsOrdinaryUser> asUser;
+            if (!c.root) asUser = std::make_unique<AsOrdinaryUser>(c.groups);
+            replaceFile(file, [](const QString& partial) { writeFile(partial, "new"); });
+        }
+        EXPECT_EQ(contents(file), QByteArray("new"));
+        EXPECT_EQ(fileOwner(file), c.owner);
+        EXPECT_EQ(fileMode(file), 0660);
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <linux/capability.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -17,8 +18,10 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -324,11 +327,23 @@ struct ThreadCapabilities {
 
 }  // namespace
 
-AsOrdinaryUser::AsOrdinaryUser() {
+AsOrdinaryUser::AsOrdinaryUser(const std::vector<unsigned>& groups) {
+    if (!groups.empty()) {
+        // The thread's own list, by the system call: the C library would change every thread's.
+        std::vector<gid_t> held(static_cast<size_t>(::getgroups(0, nullptr)));
+        if (::getgroups(static_cast<int>(held.size()), held.data()) < 0)
+            throw std::runtime_error("getgroups failed");
+        groups_.assign(held.begin(), held.end());
+        std::vector<gid_t> member(held);
+        member.insert(member.end(), groups.begin(), groups.end());
+        if (::syscall(SYS_setgroups, member.size(), member.data()) != 0)
+            throw std::runtime_error("setgroups failed");
+        groupsSet_ = true;
+    }
     ThreadCapabilities caps;
     for (int i = 0; i < 2; ++i) effective_[i] = caps.data[i].effective;
     // Only the effective set shrinks: the permitted set keeps them, so they can be taken back.
-    for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+    for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER, CAP_CHOWN})
         caps.data[cap / 32].effective &= ~(1u << (cap % 32));
     caps.set();
 }
@@ -338,8 +353,46 @@ AsOrdinaryUser::~AsOrdinaryUser() {
         ThreadCapabilities caps;
         for (int i = 0; i < 2; ++i) caps.data[i].effective = effective_[i];
         caps.set();
+        const std::vector<gid_t> held(groups_.begin(), groups_.end());
+        if (groupsSet_ && ::syscall(SYS_setgroups, held.size(), held.data()) != 0)
+            throw std::runtime_error("setgroups failed");
     } catch (const std::exception& e) {
         ADD_FAILURE() << "the powers were not taken back: " << e.what();
+    }
+}
+
+QString fileOwner(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) return QString();
+    return QStringLiteral("%1:%2").arg(info.st_uid).arg(info.st_gid);
+}
+
+void setFileOwner(const QString& path, unsigned user, unsigned group) {
+    if (::chown(QFile::encodeName(path).constData(), user, group) != 0)
+        throw std::runtime_error(("cannot set the owner of " + path).toStdString());
+}
+
+FullDisk::FullDisk(const QString& folder) : folder_(folder) {
+    QDir().mkpath(folder);
+    // A megabyte: room for the files a test puts there before it fills the rest.
+    if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=1m") != 0)
+        why_ = QStringLiteral("no small disk can be mounted here: ") +
+               QString::fromLocal8Bit(std::strerror(errno));
+}
+
+FullDisk::~FullDisk() {
+    if (mounted()) ::umount2(QFile::encodeName(folder_).constData(), MNT_DETACH);
+}
+
+void FullDisk::fill() const {
+    QFile filler(folder_ + QStringLiteral("/filler"));
+    if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw std::runtime_error("cannot fill the disk");
+    const QByteArray block(4096, 'x');
+    while (filler.write(block) == block.size()) {
+    }
+    // The last pages of the disk may take less than a block.
+    while (filler.write("x", 1) == 1) {
     }
 }
 

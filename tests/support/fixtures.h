@@ -178,17 +178,43 @@ class ScopedUmask {
 };
 
 // The test's thread held to the permission bits for a scope, as an ordinary user is: root (as the
-// tests run) loses the powers that let it read and write past them. For an ordinary user nothing
-// changes. Throws std::runtime_error when the system does not let the powers go.
+// tests run) loses the powers that let it read and write past them and give a file away; with
+// groups, it is a member of those besides its own, as a user in a team is. For an ordinary user
+// nothing changes. Throws std::runtime_error when the system does not let the powers go.
 class AsOrdinaryUser {
   public:
-    AsOrdinaryUser();
+    explicit AsOrdinaryUser(const std::vector<unsigned>& groups = {});
     ~AsOrdinaryUser();
     AsOrdinaryUser(const AsOrdinaryUser&) = delete;
     AsOrdinaryUser& operator=(const AsOrdinaryUser&) = delete;
 
   private:
     unsigned effective_[2] = {};
+    std::vector<unsigned> groups_;
+    bool groupsSet_ = false;
+};
+
+// A file's owner and group, as `stat -c %u:%g` shows them; and the two set.
+QString fileOwner(const QString& path);
+void setFileOwner(const QString& path, unsigned user, unsigned group);
+
+// A folder on a disk of its own that is full: a small file system mounted over it for the scope
+// (what was in the folder is hidden meanwhile). fill() takes the room left once the test has put its
+// files there, with a file "filler". Root, as the tests run, may mount one; where the system refuses,
+// mounted() is false and why() says so.
+class FullDisk {
+  public:
+    explicit FullDisk(const QString& folder);
+    ~FullDisk();
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+    bool mounted() const { return why_.isEmpty(); }
+    const QString& why() const { return why_; }
+    void fill() const;
+
+  private:
+    QString folder_;
+    QString why_;
 };
 
 }  // namespace zv::test
