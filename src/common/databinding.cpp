@@ -135,6 +135,11 @@ void DataBinding::setRecordSource(const QString& table, const QString& orderBy, 
     filterValue_ = filterValue;
 }
 
+void DataBinding::setMaster(DataBinding* master, const QString& masterField) {
+    masterField_ = masterField;
+    if (master) master->details_.emplace_back(this);
+}
+
 void DataBinding::setQuery(const QString& sql, const QVariantList& values) {
     if (position_ >= 0) writeRow(position_);
     table_.clear();
@@ -223,12 +228,26 @@ QVariant storedValue(const QVariant& value, FieldKind kind, const QString& field
 
 void DataBinding::refresh() {
     if (!db_) throw DbError("没有打开数据库");
-    if (query_.isEmpty()) {
-        if (position_ >= 0) writeRow(position_);
-        refreshFromTable();
-    } else {
+    if (!query_.isEmpty()) {
         refreshFromQuery();
+        showFirst();
+        return;
     }
+    if (position_ >= 0) writeRow(position_);
+    // Everything is read before anything is shown: a read that fails leaves the rows as they were.
+    TableRows read = readTable(filterValue_);
+    std::vector<DetailRows> details;
+    if (!details_.empty()) {
+        const Row* first = read.rows.empty() ? nullptr : &read.rows.front();
+        details = readDetails(
+            [first](const QString& field) { return first ? first->value(field) : QVariant(); }, true);
+    }
+    showTable(std::move(read));
+    showDetails(details);
+    showFirst();
+}
+
+void DataBinding::showFirst() {
     position_ = model_.rows_.empty() ? -1 : 0;
     pastEnd_ = false;
     showCurrent();
@@ -240,20 +259,24 @@ void DataBinding::reread() {
     refresh();
 }
 
-void DataBinding::refreshFromTable() {
-    const auto columns = db_->columns(table_);
-    std::vector<Row> rows = filterField_.isEmpty()
-                                ? db_->readAll(table_, orderBy_)
-                                : db_->readWhere(table_, filterField_, filterValue_, orderBy_);
+DataBinding::TableRows DataBinding::readTable(const QVariant& filterValue) {
+    TableRows read;
+    read.columns = db_->columns(table_);
+    read.rows = filterField_.isEmpty() ? db_->readAll(table_, orderBy_)
+                                       : db_->readWhere(table_, filterField_, filterValue, orderBy_);
+    return read;
+}
+
+void DataBinding::showTable(TableRows read) {
     model_.beginResetModel();
     model_.fields_.clear();
     model_.kinds_.clear();
-    for (const auto& [name, type] : columns) {
+    for (const auto& [name, type] : read.columns) {
         model_.fields_ << name;
         model_.kinds_ << kindOfDeclaredType(type);
     }
     model_.rows_.clear();
-    for (const Row& row : rows) {
+    for (const Row& row : read.rows) {
         BindingModel::Entry entry;
         entry.rowid = row.rowid;
         for (const QString& field : std::as_const(model_.fields_)) entry.values << row.value(field);
@@ -284,13 +307,45 @@ void DataBinding::refreshFromQuery() {
     model_.endResetModel();
 }
 
+std::vector<DataBinding::DetailRows> DataBinding::readDetails(
+    const std::function<QVariant(const QString&)>& next, bool writeFirst) {
+    std::vector<DetailRows> rows;
+    if (writeFirst)
+        for (const QPointer<DataBinding>& detail : details_)
+            if (detail && detail->position_ >= 0) detail->writeRow(detail->position_);
+    for (const QPointer<DataBinding>& detail : details_) {
+        if (!detail || !detail->db_ || detail->isReadOnly()) continue;
+        const QVariant key = next(detail->masterField_);
+        rows.push_back({detail, key, detail->readTable(key)});
+    }
+    return rows;
+}
+
+void DataBinding::showDetails(std::vector<DetailRows>& rows) {
+    for (DetailRows& shown : rows) {
+        if (!shown.detail) continue;
+        shown.detail->filterValue_ = shown.key;
+        shown.detail->showTable(std::move(shown.read));
+        shown.detail->showFirst();
+    }
+}
+
+QVariant DataBinding::valueAt(int row, const QString& field) const {
+    const int column = model_.fieldIndex(field);
+    return row < 0 || row >= rowCount() || column < 0 ? QVariant() : model_.value(row, column);
+}
+
 void DataBinding::moveTo(int position) {
     if (removing_) return;
     if (pastEndAllowed_ && position == rowCount()) return movePastEnd();
     if (position < 0 || position >= rowCount() || position == position_) return;
     if (position_ >= 0) writeRow(position_);
+    // The details' edits are written and their next rows read before anything moves.
+    std::vector<DetailRows> details =
+        readDetails([this, position](const QString& field) { return valueAt(position, field); }, true);
     position_ = position;
     pastEnd_ = false;
+    showDetails(details);
     showCurrent();
     emit currentChanged(position_);
 }
@@ -306,8 +361,10 @@ void DataBinding::movePrevious() {
 void DataBinding::movePastEnd() {
     if (!pastEndAllowed_ || pastEnd_ || removing_) return;
     if (position_ >= 0) writeRow(position_);
+    std::vector<DetailRows> details = readDetails([](const QString&) { return QVariant(); }, true);
     position_ = -1;
     pastEnd_ = true;
+    showDetails(details);
     showCurrent();
     emit currentChanged(position_);
 }
@@ -345,8 +402,23 @@ qint64 DataBinding::addNew(const FieldValues& values) {
     if (position_ >= 0) writeRow(position_);
     FieldValues stored = values;
     if (!filterField_.isEmpty()) stored.emplace_back(filterField_, filterValue_);
-    const qint64 rowid = db_->addRow(table_, stored);
-    const std::optional<Row> row = db_->readRow(table_, rowid);
+    qint64 rowid = 0;
+    std::optional<Row> row;
+    std::vector<DetailRows> details;
+    if (details_.empty()) {
+        rowid = db_->addRow(table_, stored);
+        row = db_->readRow(table_, rowid);
+    } else {
+        for (const QPointer<DataBinding>& detail : details_)
+            if (detail && detail->position_ >= 0) detail->writeRow(detail->position_);
+        // The row is kept only once its details are read: the new row current with all of them.
+        Savepoint adding(*db_);
+        rowid = db_->addRow(table_, stored);
+        row = db_->readRow(table_, rowid);
+        details =
+            readDetails([&row](const QString& field) { return row ? row->value(field) : QVariant(); }, false);
+        adding.release();
+    }
     BindingModel::Entry entry;
     entry.rowid = rowid;
     for (const QString& field : std::as_const(model_.fields_))
@@ -357,6 +429,7 @@ qint64 DataBinding::addNew(const FieldValues& values) {
     model_.endInsertRows();
     position_ = last;
     pastEnd_ = false;
+    showDetails(details);
     showCurrent();
     emit currentChanged(position_);
     return rowid;
@@ -366,6 +439,12 @@ void DataBinding::deleteCurrent() {
     if (position_ < 0 || !db_) return;
     if (isReadOnly()) throw DbError("只读的记录集");
     const int removed = position_;
+    // The row after the deleted one becomes current; after the last row, the position past it.
+    const bool toPastEnd = pastEndAllowed_ && removed == rowCount() - 1;
+    const int next = toPastEnd ? -1 : (removed + 1 < rowCount() ? removed + 1 : removed - 1);
+    // The details of the row deleted go with it; those of the next row are read first.
+    std::vector<DetailRows> details =
+        readDetails([this, next](const QString& field) { return valueAt(next, field); }, false);
     db_->deleteRow(table_, model_.rowid(removed));
     // A grid on the rows moves its current cell while the row goes; that is no move of ours.
     removing_ = true;
@@ -373,9 +452,9 @@ void DataBinding::deleteCurrent() {
     model_.rows_.erase(model_.rows_.begin() + removed);
     model_.endRemoveRows();
     removing_ = false;
-    // The row after the deleted one becomes current; after the last row, the position past it.
-    pastEnd_ = pastEndAllowed_ && removed == rowCount();
+    pastEnd_ = toPastEnd;
     position_ = pastEnd_ ? -1 : std::min(removed, rowCount() - 1);
+    showDetails(details);
     showCurrent();
     emit currentChanged(position_);
 }

@@ -99,6 +99,13 @@ class DataBinding : public QObject {
     void setQuery(const QString& sql, const QVariantList& values = {});
     bool isReadOnly() const { return !query_.isEmpty(); }
     const QString& table() const { return table_; }
+    // Makes this binding the detail of another: its rows are those whose filter field (given to
+    // setRecordSource) holds the master's masterField in the master's current row, none when the
+    // master has no current row. Each move of the master (a refresh, an added or a deleted row
+    // among them) first writes the detail's pending edits and reads its rows for the master's next
+    // row: when the file refuses either, neither binding moves. A deleted master row's details let
+    // their edits go with it.
+    void setMaster(DataBinding* master, const QString& masterField);
 
     // Writes pending edits, reads the rows again and moves to the first. Throws DbError.
     void refresh();
@@ -179,8 +186,25 @@ class DataBinding : public QObject {
     void addBound(QWidget* widget, const QString& field,
                   std::function<void(const QVariant&, FieldKind)> show);
     void showCurrent();
-    void refreshFromTable();
+    // The first row current, or none in an empty row set, as after a refresh.
+    void showFirst();
+    struct TableRows {
+        std::vector<std::pair<QString, QString>> columns;
+        std::vector<Row> rows;
+    };
+    TableRows readTable(const QVariant& filterValue);
+    void showTable(TableRows read);
     void refreshFromQuery();
+    // The rows of each detail for the master's next current row (a field's value in it; none when
+    // empty), read before the master moves; the details' pending edits written first if asked.
+    struct DetailRows {
+        QPointer<DataBinding> detail;
+        QVariant key;
+        TableRows read;
+    };
+    std::vector<DetailRows> readDetails(const std::function<QVariant(const QString&)>& next, bool writeFirst);
+    static void showDetails(std::vector<DetailRows>& rows);
+    QVariant valueAt(int row, const QString& field) const;
     void userEdit(const QString& field, const QVariant& value);
     void writeRow(int row);
     void submitQuietly();
@@ -201,6 +225,8 @@ class DataBinding : public QObject {
     bool removing_ = false;
     bool pastEndAllowed_ = false;
     bool pastEnd_ = false;
+    QString masterField_;
+    std::vector<QPointer<DataBinding>> details_;
 };
 
 // Writes a closing window's edits through write(). When the file refuses them (busy, read-only, full)

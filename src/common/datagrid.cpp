@@ -25,6 +25,8 @@ namespace zv {
 namespace {
 DataGrid* g_dragSource = nullptr;
 constexpr int kButtonWidth = 16;
+// More rows gone than a move writes (its own and its details') means the move cannot go on.
+constexpr int kGoneRowsPerMove = 4;
 
 int twipsToPixels(int twips) {
     return (twips + 7) / 15;
@@ -717,26 +719,37 @@ void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
                 binding_->moveTo(current.row());
         };
         try {
-            try {
-                move();
-            } catch (const RowGoneError& e) {
-                // The row's edits went with it: nothing is left to stay for, and the move goes on.
-                binding_->reportFailure(e);
-                move();
+            // A row another program deleted (this one or a detail's) is told, its edits let go, and
+            // the move goes on; each such failure drops a row's edits, so a few tries end it.
+            for (int gone = 0;; ++gone) {
+                try {
+                    move();
+                    break;
+                } catch (const RowGoneError& e) {
+                    if (gone == kGoneRowsPerMove) throw;
+                    binding_->reportFailure(e);
+                }
             }
         } catch (const std::exception& e) {
             // The row could not be written: the user stays in the cell left, as the grid always kept
             // a row it could not store, so that what is typed next goes where the cursor is seen.
+            // The cursor names the binding's row whatever the failure left, never another one.
             binding_->reportFailure(e);
             moveRefused_ = true;
-            setCurrentIndex(previous.isValid() ? previous
-                                               : model()->index(binding_->position(), current.column()));
+            setCurrentIndex(keptIndex(previous, current.column()));
             syncing_ = false;
             return;
         }
         syncing_ = false;
     }
     emit currentCellChanged(current.row(), current.column());
+}
+
+QModelIndex DataGrid::keptIndex(const QModelIndex& previous, int column) const {
+    const int row = binding_->isPastEnd() ? binding_->rowCount() : binding_->position();
+    // The cell left, on the binding's row or on the new-row line the binding stands beside.
+    if (previous.isValid() && (previous.row() == row || isNewRowLine(previous.row()))) return previous;
+    return model()->index(row, column);
 }
 
 void DataGrid::mousePressEvent(QMouseEvent* event) {

@@ -202,6 +202,8 @@ class DataGrid : public QTableView {
     // Set when a move to another row was refused, for the press or key that asked for it.
     bool moveRefused_ = false;
     void selectKeptCell();
+    // Where the cursor goes back to after a refused move: the cell left when it is on the binding's row.
+    QModelIndex keptIndex(const QModelIndex& previous, int column) const;
     // Edits refused or failed so far: tells commitEditor whether the value it stored was taken.
     int refusals_ = 0;
     // Values typed into the new-row line, by column, until the file takes the row.

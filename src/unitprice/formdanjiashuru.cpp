@@ -211,6 +211,9 @@ void Formdanjiashuru::setUpGrids() {
         };
 
         DataGrid* lines = tab->lineGrid;
+        // The lines hang on the unit price's counter as stored, not on its number (an id that is no
+        // whole number, in a file made elsewhere, still finds its lines); they move with the unit price.
+        tab->lines->setMaster(tab->master, QStringLiteral("id"));
         lines->setBinding(tab->lines);
         lines->setAllowUpdate(true);
         // A building unit price keeps its five lines; device-material lines may go.
@@ -301,19 +304,10 @@ bool Formdanjiashuru::hasCurrentUnitPrice(const Tab& tab) const {
     return tab.master->position() >= 0 && !tab.masterGrid->isNewRowLine(tab.masterGrid->currentIndex().row());
 }
 
+// The lines binding has followed the unit price already (it is the master's detail, on the id as
+// stored); the buttons and columns follow here.
 void Formdanjiashuru::followMaster(Tab& tab) {
-    const bool current = tab.master->position() >= 0;
     (*tab.buttons)[0]->setEnabled(hasCurrentUnitPrice(tab));
-    if (!current) return;
-    // The id as stored: lines hang on it, and a 16-bit copy would lose them after 32,767 unit prices;
-    // an id that is no whole number (a file made elsewhere) still finds the lines that hold it.
-    const QVariant id = tab.master->value(QStringLiteral("id"));
-    tab.lines->setRecordSource(tab.lineTable, QString(), QStringLiteral("nn"), id);
-    try {
-        tab.lines->refresh();
-    } catch (const std::exception& e) {
-        writeFailed(e);
-    }
     showColumns(tab);
 }
 
@@ -346,7 +340,7 @@ void Formdanjiashuru::deleteUnitPrice(Tab& tab) {
         Transaction transaction(*db);
         for (const Row& line : db->readWhere(tab.lineTable, QStringLiteral("nn"), id))
             db->deleteRow(tab.lineTable, line.rowid);
-        tab.lines->refresh();
+        // The lines shown, edits still pending among them, go with it; the next one's lines follow.
         tab.master->deleteCurrent();
         transaction.commit();
     } catch (const std::exception& e) {

@@ -7,6 +7,7 @@
 #include <QDockWidget>
 #include <QEventLoop>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
@@ -392,6 +393,66 @@ TEST_F(UnwritableFile, LeavingARowAnotherProgramDeletedSaysOnceThatTheRowIsGone)
             EXPECT_EQ(grid->binding()->position(), way.row + 1);
         }
         EXPECT_EQ(db().count(table), 1);
+        window->CloseChildForms();
+    }
+}
+
+// A move to another row that the file refuses (another program reads the project while a typed value
+// waits to be written) leaves the binding's row, the cursor (the grid's, or the quota list's line)
+// and what shows the row (the cells, the quota's boxes) on the row typed into, at each try; once the
+// file is free the same click writes the value and moves all of them.
+TEST_F(UnwritableFile, AMoveTheFileRefusesKeepsTheRowTheCursorAndTheBoxesTogether) {
+    for (const Editing* e : {&kWindows[0], &kWindows[2], &kWindows[3], &kWindows[9]}) {
+        SCOPED_TRACE(e->name);
+        const QString table = QString::fromLatin1(e->table);
+        const bool parts = table == QLatin1String("jianzhu");
+        const bool quota = table == QLatin1String("buade");
+        const QString key = quota   ? QStringLiteral("number")
+                            : parts ? QStringLiteral("xu")
+                                    : QStringLiteral("nn");
+        for (int k = 2; k <= 3; ++k)
+            db().addRow(table, {{key, quota ? QVariant(QStringLiteral("S%1").arg(k)) : QVariant(k)}});
+        QWidget* w = open(*e);
+        ASSERT_TRUE(w);
+        auto* grid = qobject_cast<DataGrid*>(e->target(w));
+        QListWidget* list = quota ? qobject_cast<QuotaEditor*>(w)->List1 : nullptr;
+        DataBinding* rows = grid ? grid->binding() : w->findChild<DataBinding*>();
+        ASSERT_TRUE(rows && (grid || list));
+        const auto chooseSecond = [&] {
+            if (grid) {
+                test::clickCell(grid, 1, e->field);
+            } else {
+                QListWidgetItem* item = list->item(1);
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+            }
+        };
+        const auto expectOn = [&](int row) {
+            EXPECT_EQ(rows->position(), row);
+            EXPECT_EQ(grid ? grid->currentIndex().row() : list->currentRow(), row);
+        };
+        if (quota) {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualItemRect(list->item(0)).center());
+            w->activateWindow();
+        }
+        ASSERT_TRUE(type(*e, w, QStringLiteral("77")));
+        {
+            Refusing refusing(db(), Refusal::Reading);
+            for (int click = 0; click < 2; ++click) {
+                f.prompter.clear();
+                chooseSecond();
+                EXPECT_EQ(f.prompter.asked().size(), 1u) << click;
+                expectOn(0);
+                EXPECT_EQ(grid ? test::cellIndex(grid, 0, e->field).data().toString()
+                               : qobject_cast<QLineEdit*>(e->target(w))->text(),
+                          QStringLiteral("77"));
+            }
+        }
+        f.prompter.clear();
+        chooseSecond();
+        EXPECT_TRUE(f.prompter.asked().empty());
+        expectOn(1);
+        EXPECT_EQ(stored(*e), QStringLiteral("77"));
         window->CloseChildForms();
     }
 }

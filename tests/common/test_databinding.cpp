@@ -9,9 +9,12 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "common/databinding.h"
+#include "support/failingreads.h"
 #include "support/fixtures.h"
 
 using namespace zv;
@@ -195,6 +198,80 @@ TEST_F(DataBindingTest, AnAddedRowStaysLastUntilRefreshedAndDeletingMovesOn) {
     binding->moveLast();
     binding->deleteCurrent();
     EXPECT_EQ(binding->position(), 1);
+}
+
+// A detail binding holds the rows of its master's current row. A move of the master, or a row added
+// to it, whose detail write or read fails at any read of the file leaves the master and the detail
+// where they were, with the detail's edit kept or written; one that goes through moves both.
+TEST_F(DataBindingTest, ADetailMovesWithItsMasterWholeOrNotAtAll) {
+    db->execScript(
+        QStringLiteral("CREATE TABLE m (id INTEGER PRIMARY KEY, name TEXT);"
+                       "CREATE TABLE d (nn INTEGER, t TEXT);"));
+    for (int id = 1; id <= 3; ++id) {
+        db->addRow(QStringLiteral("m"), {{QStringLiteral("name"), QStringLiteral("M%1").arg(id)}});
+        for (int k = 0; k < 3; ++k)
+            db->addRow(QStringLiteral("d"), {{QStringLiteral("nn"), id},
+                                             {QStringLiteral("t"), QString(300, QChar(char16_t(u'a' + k)))}});
+    }
+    test::FailingReads reads;
+    const QString path = db->path();
+    db = Database::open(path);
+    const auto detailOf = [](DataBinding* rows) {
+        QList<qint64> owners;
+        for (int row = 0; row < rows->rowCount(); ++row)
+            owners << rows->model()->value(row, rows->model()->fieldIndex(QStringLiteral("nn"))).toLongLong();
+        return owners;
+    };
+    const struct {
+        const char* what;
+        std::function<void(DataBinding*)> move;
+        int position;           // the master's row once moved
+        QList<qint64> details;  // the owners of the detail's rows then
+    } moves[] = {
+        {"move", [](DataBinding* m) { m->moveTo(1); }, 1, {2, 2, 2}},
+        {"added row", [](DataBinding* m) { m->addNew(); }, 3, {}},
+    };
+    for (const auto& move : moves) {
+        auto* master = new DataBinding(window.get());
+        auto* detail = new DataBinding(window.get());
+        detail->setDatabase(db.get());
+        detail->setRecordSource(QStringLiteral("d"), QString(), QStringLiteral("nn"), QVariant());
+        detail->setMaster(master, QStringLiteral("id"));
+        master->setDatabase(db.get());
+        master->setRecordSource(QStringLiteral("m"));
+        master->refresh();
+        ASSERT_EQ(detailOf(detail), (QList<qint64>{1, 1, 1}));
+        int refused = 0;
+        for (int failing = 1;; ++failing) {
+            SCOPED_TRACE(std::string(move.what) + " at read " + std::to_string(failing));
+            ASSERT_LT(failing, 200);
+            detail->setValue(QStringLiteral("t"), QStringLiteral("typed%1").arg(failing));
+            db->exec(QStringLiteral("PRAGMA shrink_memory"));
+            reads.arm(path, failing);
+            try {
+                move.move(master);
+            } catch (const FileRefusedError& e) {
+                EXPECT_EQ(e.cause(), FileRefusedError::Cause::Unreadable);
+                ++refused;
+            }
+            reads.disarm();
+            if (reads.failed()) {
+                EXPECT_EQ(master->position(), 0);
+                EXPECT_EQ(master->rowCount(), 3);
+                EXPECT_EQ(db->count(QStringLiteral("m")), 3);
+                EXPECT_EQ(detailOf(detail), (QList<qint64>{1, 1, 1}));
+                continue;
+            }
+            EXPECT_EQ(master->position(), move.position);
+            EXPECT_EQ(detailOf(detail), move.details);
+            EXPECT_EQ(db->readWhere(QStringLiteral("d"), QStringLiteral("nn"), 1)
+                          .front()
+                          .value(QStringLiteral("t")),
+                      QStringLiteral("typed%1").arg(failing));
+            break;
+        }
+        EXPECT_GT(refused, 2) << "the reads of the write and of the detail's rows were tried";
+    }
 }
 
 TEST_F(DataBindingTest, ARecordSourceCanBeLimitedToMatchingRows) {

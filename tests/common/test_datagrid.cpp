@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -395,6 +396,74 @@ TEST_F(DataGridTest, TheNewRowLineStoresARowWithTheFirstValueTyped) {
     ASSERT_TRUE(typeInto(grid, 4, 3, QStringLiteral("many")));
     EXPECT_FALSE(failure.isEmpty());
     EXPECT_EQ(db->count(QStringLiteral("jd")), 5);
+}
+
+// Values typed into the new-row line while the file refuses the row stay there; when the row is
+// stored at last, each of them has its after-update, not only the last one typed.
+TEST_F(DataGridTest, ARowKeptOnTheNewRowLineGetsTheAfterUpdateOfEachValueWhenStored) {
+    grid->setAllowAddNew(true);
+    std::vector<int> after;
+    grid->afterColUpdate = [&](int row, int column) {
+        EXPECT_EQ(row, binding->rowCount() - 1);
+        after.push_back(column);
+    };
+    const struct {
+        const char* how;
+        std::function<void(int line)> store;
+        std::vector<int> columns;
+    } ways[] = {
+        {"typed into again",
+         [&](int line) { ASSERT_TRUE(typeInto(grid, line, 3, QStringLiteral("9"))); },
+         {1, 2, 3}},
+        {"editor committed as a window closes", [&](int) { EXPECT_TRUE(grid->commitEditor()); }, {1, 2}},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        const int line = binding->rowCount();
+        {
+            test::FileHeldByAnother other(*db);
+            ASSERT_TRUE(typeInto(grid, line, 1, QStringLiteral("mould")));
+            ASSERT_TRUE(typeInto(grid, line, 2, QStringLiteral("m2")));
+            EXPECT_TRUE(grid->holdsNewRow());
+            EXPECT_EQ(db->count(QStringLiteral("jd")), line);
+        }
+        after.clear();
+        way.store(line);
+        EXPECT_FALSE(grid->holdsNewRow());
+        ASSERT_EQ(db->count(QStringLiteral("jd")), line + 1);
+        EXPECT_EQ(stored(line, "mc").toString(), QStringLiteral("mould"));
+        EXPECT_EQ(stored(line, "dw").toString(), QStringLiteral("m2"));
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(after, way.columns);
+    }
+}
+
+// A table that refuses an empty new row (a field that must hold a value) says so once: what was typed
+// leaves the line, and no move or commit afterwards tries the row again.
+TEST_F(DataGridTest, ANewRowTheTableRefusesLeavesTheLineAndIsToldOnce) {
+    db->exec(QStringLiteral("CREATE TABLE strict (code TEXT NOT NULL, note TEXT)"));
+    db->exec(QStringLiteral("INSERT INTO strict VALUES ('A', 'first')"));
+    auto* rows = new DataBinding(window.get());
+    rows->setDatabase(db.get());
+    rows->setRecordSource(QStringLiteral("strict"));
+    rows->refresh();
+    grid->setBinding(rows);
+    grid->setAllowAddNew(true);
+    QStringList told;
+    QObject::connect(rows, &DataBinding::writeFailed, [&](const QString& m) { told << m; });
+
+    ASSERT_TRUE(typeInto(grid, 1, 1, QStringLiteral("second")));
+    EXPECT_EQ(told.size(), 1);
+    EXPECT_EQ(db->count(QStringLiteral("strict")), 1);
+    EXPECT_FALSE(grid->holdsNewRow());
+    EXPECT_TRUE(grid->model()->index(1, 1).data().toString().isEmpty()) << "the line is empty again";
+
+    clickCell(grid, 0, 1);
+    clickCell(grid, 1, 0);
+    QTest::keyClick(grid, Qt::Key_Up);
+    EXPECT_TRUE(grid->commitEditor());
+    EXPECT_EQ(told.size(), 1) << "told once";
+    EXPECT_EQ(db->count(QStringLiteral("strict")), 1);
 }
 
 TEST_F(DataGridTest, ADropDownListsAnotherBindingsRowsAndPutsInTheValueField) {

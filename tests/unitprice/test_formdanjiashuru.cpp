@@ -21,6 +21,8 @@
 #include <QTimer>
 #include <algorithm>
 #include <functional>
+#include <map>
+#include <memory>
 
 #include "app/appearance.h"
 #include "app/mainwindowfixture.h"
@@ -51,7 +53,11 @@ class UnitPriceWindow : public test::MainWindowTest {
   protected:
     void SetUp() override {
         MainWindowTest::SetUp();
-        openNewProject(QStringLiteral("danjia.mdb"));
+        openWindow(QStringLiteral("danjia.mdb"));
+    }
+    // A new project opened, with two mixes, and the window opened on it.
+    void openWindow(const QString& projectName) {
+        openNewProject(projectName);
         project().addRow(
             QStringLiteral("hnt"),
             {{QStringLiteral("nn"), 701}, {QStringLiteral("name"), QStringLiteral("C15混凝土 二级配")}});
@@ -70,6 +76,12 @@ class UnitPriceWindow : public test::MainWindowTest {
         // The windows write what they hold while the project is still open, as a project switch does.
         window->CloseChildForms();
         MainWindowTest::TearDown();
+    }
+    // The program started afresh on a new project, as for a case after one that ended it.
+    void restart(const QString& projectName) {
+        UnitPriceWindow::TearDown();
+        MainWindowTest::SetUp();
+        openWindow(projectName);
     }
 
     Database& project() { return *f.ctx.ProjectDatabase; }
@@ -1090,6 +1102,177 @@ TEST_F(UnitPriceWindow, MovingOnFromALineAnotherProgramDeletedSaysOnceThatItIsGo
         QStringLiteral(
             "要修改的记录已不在文件中，可能已被其他程序删除: jdanjiashuru2\n\n对这条记录的修改不能保存。"));
     EXPECT_EQ(master->binding()->position(), 1);
+}
+
+// The two tabs as the tests of the unit price the window acts on drive them: a master grid of unit
+// prices over a grid of the chosen one's lines, which hang on its id; a text field of the lines.
+struct TabParts {
+    int tab;
+    const char* masterTable;
+    const char* lineTable;
+    const char* lineField;
+    int lineCount;
+};
+const TabParts kTabs[] = {{0, "jdanjiashuru1", "jdanjiashuru2", "de", 5},
+                          {1, "adanjiashuru1", "adanjiashuru2", "ctype", 9}};
+
+class UnitPriceActedOn : public UnitPriceWindow {
+  protected:
+    DataGrid* master(const TabParts& t) const { return t.tab == 0 ? form->TDBGrid1 : form->TDBGrid3; }
+    DataGrid* lines(const TabParts& t) const { return t.tab == 0 ? form->TDBGrid2 : form->TDBGrid4; }
+    QPushButton* button(const TabParts& t, int k) const {
+        return t.tab == 0 ? form->Command1[k] : form->Command2[k];
+    }
+    // The tab shown with unit prices U1 and U2, each with its lines U1-0, U1-1, ..., listed by 刷新.
+    void seed(const TabParts& t) {
+        if (t.tab == 1) showInstallationTab();
+        for (int k = 1; k <= 2; ++k) {
+            const QString name = QStringLiteral("U%1").arg(k);
+            const qint64 id = project().addRow(QString::fromLatin1(t.masterTable),
+                                               {{QStringLiteral("nn"), k}, {QStringLiteral("name"), name}});
+            for (int line = 0; line < t.lineCount; ++line)
+                project().addRow(
+                    QString::fromLatin1(t.lineTable),
+                    {{QStringLiteral("nn"), id},
+                     {QString::fromLatin1(t.lineField), QStringLiteral("%1-%2").arg(name).arg(line)}});
+        }
+        QTest::mouseClick(button(t, 1), Qt::LeftButton);
+        ASSERT_EQ(master(t)->binding()->rowCount(), 2);
+    }
+    // What the file holds: each unit price's name with the texts of its lines, in stored order.
+    static std::map<QString, QStringList> unitPrices(Database& db, const TabParts& t) {
+        std::map<QString, QStringList> held;
+        for (const Row& unitPrice : db.readAll(QString::fromLatin1(t.masterTable))) {
+            QStringList& texts = held[unitPrice.value(QStringLiteral("name")).toString()];
+            for (const Row& line :
+                 db.readWhere(QString::fromLatin1(t.lineTable), QStringLiteral("nn"), unitPrice.rowid))
+                texts << line.value(QString::fromLatin1(t.lineField)).toString();
+        }
+        return held;
+    }
+    static QStringList seeded(const TabParts& t, const QString& name) {
+        QStringList texts;
+        for (int line = 0; line < t.lineCount; ++line) texts << QStringLiteral("%1-%2").arg(name).arg(line);
+        return texts;
+    }
+    // The unit price the window acts on is the one the user sees: the master binding's row, the
+    // master grid's cursor and the lines shown (every line of its id the file holds) all name it.
+    void expectTogether(const TabParts& t, int row) {
+        DataGrid* m = master(t);
+        EXPECT_EQ(m->binding()->position(), row);
+        EXPECT_EQ(m->currentIndex().row(), row);
+        const qint64 id = idOfRow(m, row);
+        DataBinding* shown = lines(t)->binding();
+        EXPECT_EQ(shown->rowCount(), static_cast<int>(linesOf(QString::fromLatin1(t.lineTable), id).size()));
+        for (int line = 0; line < shown->rowCount(); ++line)
+            EXPECT_EQ(shown->model()->value(line, fieldColumn(lines(t), "nn")).toLongLong(), id) << line;
+    }
+    int told(const QString& part) const {
+        return static_cast<int>(std::count_if(f.prompter.asked().begin(), f.prompter.asked().end(),
+                                              [&](const auto& a) { return a.text.contains(part); }));
+    }
+};
+
+// A line typed into, then deleted by another program: moving to the other unit price tells once that
+// the line is gone, and the lines shown, typed into and deleted next are the other unit price's.
+TEST_F(UnitPriceActedOn, AfterALineAnotherProgramDeletedTheLinesFollowTheUnitPriceChosen) {
+    for (const TabParts& t : kTabs) {
+        SCOPED_TRACE(t.tab);
+        if (t.tab > 0) restart(QStringLiteral("danjia%1.mdb").arg(t.tab));
+        seed(t);
+        clickCell(master(t), 0, "nn");
+        ASSERT_TRUE(typeInto(lines(t), 0, t.lineField, QStringLiteral("G20001")));
+        {
+            PlainConnection other(f.ctx.ProjectPath);
+            other.exec(QStringLiteral("DELETE FROM %1 WHERE rowid = %2")
+                           .arg(QString::fromLatin1(t.lineTable))
+                           .arg(lines(t)->binding()->model()->rowid(0)));
+        }
+        f.prompter.clear();
+        clickCell(master(t), 1, "nn");
+        EXPECT_EQ(f.prompter.asked().size(), 1u);
+        EXPECT_EQ(told(QStringLiteral("要修改的记录已不在文件中")), 1);
+        expectTogether(t, 1);
+        QStringList u1 = seeded(t, QStringLiteral("U1")), u2 = seeded(t, QStringLiteral("U2"));
+        u1.removeFirst();
+        const auto held = [&] { return std::map<QString, QStringList>{{"U1", u1}, {"U2", u2}}; };
+        EXPECT_EQ(unitPrices(project(), t), held());
+
+        // The second line shown is U2's: typed into and left, and on the installation tab deleted.
+        ASSERT_TRUE(typeInto(lines(t), 1, t.lineField, QStringLiteral("G30001")));
+        clickCell(lines(t), 2, t.lineField);
+        u2[1] = QStringLiteral("G30001");
+        EXPECT_EQ(unitPrices(project(), t), held());
+        if (t.tab == 1) {
+            QTest::keyClick(lines(t), Qt::Key_Delete);
+            u2.removeAt(2);
+            EXPECT_EQ(unitPrices(project(), t), held());
+        }
+        expectTogether(t, 1);
+    }
+}
+
+// A move to U2 the file refuses (another program reads the project while a line of U1 waits to be
+// written) leaves the unit price, the cursor and the lines on U1, at each try; once the other program
+// lets go, a name typed into U1 and its line are written by whatever the user does next, and 删除
+// deletes U1, the unit price the user sees.
+TEST_F(UnitPriceActedOn, AMoveTheFileRefusesLeavesTheUnitPriceTheCursorAndTheLinesTogether) {
+    enum class Next { ClickU2, Delete, CloseBox, Quit };
+    int run = 0;
+    for (const TabParts& t : kTabs) {
+        for (const Next next : {Next::ClickU2, Next::Delete, Next::CloseBox, Next::Quit}) {
+            SCOPED_TRACE(t.tab * 10 + static_cast<int>(next));
+            if (run++ > 0) restart(QStringLiteral("refused%1.mdb").arg(run));
+            seed(t);
+            const QString path = f.ctx.ProjectPath;
+            clickCell(master(t), 0, "nn");
+            ASSERT_TRUE(typeInto(lines(t), 0, t.lineField, QStringLiteral("G20001")));
+            {
+                FileHeldByAnother other(project());
+                for (int click = 0; click < 2; ++click) {
+                    f.prompter.clear();
+                    clickCell(master(t), 1, "nn");
+                    EXPECT_EQ(f.prompter.asked().size(), 1u) << click;
+                    EXPECT_EQ(told(QStringLiteral("正被其他程序使用")), 1) << click;
+                    expectTogether(t, 0);
+                    EXPECT_EQ(cell(lines(t), 0, t.lineField), QStringLiteral("G20001"));
+                    EXPECT_EQ(unitPrices(project(), t),
+                              (std::map<QString, QStringList>{{"U1", seeded(t, QStringLiteral("U1"))},
+                                                              {"U2", seeded(t, QStringLiteral("U2"))}}));
+                }
+                ASSERT_TRUE(typeInto(master(t), 0, "name", QStringLiteral("U1 new")));
+            }
+            f.prompter.clear();
+            QStringList u1 = seeded(t, QStringLiteral("U1"));
+            u1[0] = QStringLiteral("G20001");
+            std::map<QString, QStringList> expected{{"U1 new", u1}, {"U2", seeded(t, QStringLiteral("U2"))}};
+            QPointer<Formdanjiashuru> closing = form;
+            switch (next) {
+                case Next::ClickU2:
+                    clickCell(master(t), 1, "nn");
+                    expectTogether(t, 1);
+                    break;
+                case Next::Delete:
+                    QTest::mouseClick(button(t, 0), Qt::LeftButton);
+                    expected.erase("U1 new");
+                    expectTogether(t, 0);
+                    EXPECT_EQ(cell(master(t), 0, "name"), QStringLiteral("U2"));
+                    break;
+                case Next::CloseBox:
+                    qobject_cast<QMdiSubWindow*>(form->parentWidget())->close();
+                    EXPECT_TRUE(QTest::qWaitFor([&] { return closing.isNull(); }));
+                    break;
+                case Next::Quit:
+                    f.prompter.push(Prompter::Answer::Yes);
+                    trigger(QStringLiteral("menutuichu"));
+                    EXPECT_TRUE(QTest::qWaitFor([&] { return closing.isNull(); }));
+                    break;
+            }
+            EXPECT_EQ(told(QStringLiteral("正被其他程序使用")), 0);
+            const std::unique_ptr<Database> file = Database::open(path);
+            EXPECT_EQ(unitPrices(*file, t), expected);
+        }
+    }
 }
 
 }  // namespace
