@@ -95,6 +95,9 @@ void ExportWorkbook(AppContext& ctx, const std::vector<int>& boxes, const QStrin
         for (const auto report : table.reports) {
             ReportContext rc{db, prompter, scratch, options, &sheet.tables, ctx.SharedDatabase.get()};
             report(rc);
+            // A report the file refused formed only part of its tables: the export ends with the
+            // file's cause before it writes anything.
+            if (rc.failure && RefusedByTheFile(rc.failure)) std::rethrow_exception(rc.failure);
         }
         if (sheet.tables.empty()) sheet.message = prompter.said;
         sheets.push_back(std::move(sheet));

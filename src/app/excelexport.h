@@ -27,8 +27,9 @@ QString defaultWorkbookName(const QString& projectPath);
 QString workbookPath(const QString& typed, const QString& projectPath);
 
 // Writes the worksheets of the ticked boxes into `path`. Refuses the open project and the shared
-// databases as a target, whatever name leads to them. Throws WorkbookError with the reason; on a
-// failure no file has been written.
+// databases as a target, whatever name leads to them. Throws WorkbookError with the reason, or the
+// FileRefusedError of a read of the project the file refused while a report drew; on a failure no
+// file has been written.
 void ExportWorkbook(AppContext& ctx, const std::vector<int>& boxes, const QString& path);
 
 }  // namespace zv

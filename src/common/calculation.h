@@ -75,12 +75,9 @@ inline QString OperationFailedText(const std::exception_ptr& failure) {
     }
 }
 
-// Whether a failure caught inside a calculation ends the run that holds the project's transaction:
-// a refusal by the file, after which no later write of the run can be stored (or SQLite has rolled
-// the transaction back already). Such a failure goes on up to the run, which reports it once; any
-// other is reported where it was caught and the run goes on.
-inline bool EndsTheRun(AppContext& ctx, const std::exception_ptr& failure) {
-    if (!ctx.ProjectDatabase || !ctx.ProjectDatabase->holdsTransaction()) return false;
+// Whether a trapped failure is a refusal by the file (a read or write it refused), not one of the
+// data.
+inline bool RefusedByTheFile(const std::exception_ptr& failure) {
     try {
         std::rethrow_exception(failure);
     } catch (const FileRefusedError&) {
@@ -88,6 +85,14 @@ inline bool EndsTheRun(AppContext& ctx, const std::exception_ptr& failure) {
     } catch (...) {
         return false;
     }
+}
+
+// Whether a failure caught inside a calculation ends the run that holds the project's transaction:
+// a refusal by the file, after which no later write of the run can be stored (or SQLite has rolled
+// the transaction back already). Such a failure goes on up to the run, which reports it once; any
+// other is reported where it was caught and the run goes on.
+inline bool EndsTheRun(AppContext& ctx, const std::exception_ptr& failure) {
+    return ctx.ProjectDatabase && ctx.ProjectDatabase->holdsTransaction() && RefusedByTheFile(failure);
 }
 
 // Shows a calculation's failure and counts it in the context's report. stopped: the calculation

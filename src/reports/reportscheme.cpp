@@ -186,10 +186,16 @@ void drawFormedTable(ReportContext& rc, const TableLayout& layout, const TableFo
     drawTableReport(rc.surface, layout, form);
 }
 
-void reportFailed(ReportContext& rc, const QString& boxTitle, const QString& reason) {
+void reportFailed(ReportContext& rc, const QString& boxTitle, const std::exception_ptr& failure) {
     rc.surface.abandonDoc();
+    if (!rc.failure) rc.failure = failure;
     QString text = boxTitle + QStringLiteral("出错! ");
-    if (!reason.isEmpty()) text += reason;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        text += QString::fromStdString(e.what());
+    } catch (...) {
+    }
     rc.prompter.critical(boxTitle, text);
 }
 

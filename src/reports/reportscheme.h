@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "common/calculation.h"
 #include "reports/pagesurface.h"
 
 namespace zv {
@@ -34,6 +35,11 @@ struct ReportContext {
     ReportOptions options = {};
     std::vector<FormedTable>* formed = nullptr;
     Database* shared = nullptr;
+    // The first failure a report drawn on this context met, null while none did: a report that met
+    // one drew less than its table holds, which the export and the runner must not take for whole.
+    std::exception_ptr failure = nullptr;
+    // Reports running on this context, one inside another (runReport).
+    int running = 0;
 };
 ReportOptions reportOptionsOf(const EstimateOptions& options);
 // Reads them from the project. Throws DbError.
@@ -158,25 +164,27 @@ double equalColumnX(double x0, double right, int n, double k);
 void drawTableReport(PageSurface& surface, const TableLayout& layout, const TableForm& form);
 
 // Runs one report: on any failure the document begun is dropped, so the preview keeps what it
-// showed, and a critical message titled with the report's box title gives the reason.
+// showed, the failure is kept in the context, and a critical message titled with the report's box
+// title gives the reason. A refusal by the file in a report run inside another (one sheet of many)
+// ends the outer one too: nothing after it is drawn, and it is told once.
 template <typename Work>
 void runReport(ReportContext& rc, const QString& boxTitle, Work&& work);
 
-void reportFailed(ReportContext& rc, const QString& boxTitle, const QString& reason);
+void reportFailed(ReportContext& rc, const QString& boxTitle, const std::exception_ptr& failure);
 
 template <typename Work>
 void runReport(ReportContext& rc, const QString& boxTitle, Work&& work) {
-    QString reason;
-    bool failed = false;
+    std::exception_ptr failure;
+    ++rc.running;
     try {
         work();
-    } catch (const std::exception& e) {
-        failed = true;
-        reason = QString::fromStdString(e.what());
     } catch (...) {
-        failed = true;
+        failure = std::current_exception();
     }
-    if (failed) reportFailed(rc, boxTitle, reason);
+    --rc.running;
+    if (!failure) return;
+    if (rc.running > 0 && RefusedByTheFile(failure)) std::rethrow_exception(failure);
+    reportFailed(rc, boxTitle, failure);
 }
 
 // A tabular report from start to end: reads its source, shows the warning when it has no row, else

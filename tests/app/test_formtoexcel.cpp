@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -29,6 +30,7 @@
 #include "reports/pagesurface.h"
 #include "reports/reportscheme.h"
 #include "screenshots.h"
+#include "support/failingreads.h"
 #include "support/fixtures.h"
 
 namespace zv {
@@ -52,6 +54,18 @@ class Workbook {
         unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), path_, name});
         unzip.waitForFinished();
         return unzip.readAllStandardOutput();
+    }
+    // Every entry but the properties, which hold the time of writing: what two exports of the same
+    // tables share.
+    std::map<QString, QByteArray> content() const {
+        QProcess list;
+        list.start(QStringLiteral("unzip"), {QStringLiteral("-Z1"), path_});
+        list.waitForFinished();
+        std::map<QString, QByteArray> entries;
+        for (const QString& name :
+             QString::fromUtf8(list.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
+            if (name != QLatin1String("docProps/core.xml")) entries[name] = entry(name);
+        return entries;
     }
     // The cells of the n-th worksheet (from 1) by reference: a text, or a number as a double.
     QMap<QString, QVariant> cells(int n, QStringList* merges = nullptr) const {
@@ -643,6 +657,105 @@ TEST_F(FormtoexcelTest, ReplacesAFileOnlyWhenTheUserAgreesAndNeverTheProject) {
     start();
     expectCritical(QStringLiteral("missing"));
     EXPECT_FALSE(QFileInfo::exists(inFolder(QStringLiteral("missing/x.xlsx"))));
+}
+
+// The template calculated from a few inputs through every step, with a machine group and a mix
+// added: every table of the export has rows to draw, each of its kinds of report among them.
+void calculateEveryTable(test::ContextFixture& f) {
+    f.openSharedDatabases();
+    Database& db = *f.ctx.ProjectDatabase;
+    db.addRow(QStringLiteral("jcailiao1"),
+              {{"nn", 20}, {"name", QStringLiteral("水泥")}, {"yuanjia", 100.0}});
+    db.addRow(
+        QStringLiteral("bujde"),
+        {{"number", QStringLiteral("B1")}, {"unit", QStringLiteral("m3")}, {"unitc", 100.0}, {"day3", 10.0}});
+    db.addRow(QStringLiteral("buade"),
+              {{"number", QStringLiteral("A1")}, {"unit", QStringLiteral("台")}, {"day3", 5.0}});
+    for (int nn : {1, 2}) {
+        const qint64 id =
+            db.addRow(QStringLiteral("jdanjiashuru1"), {{"nn", nn},
+                                                        {"name", QStringLiteral("土方开挖%1").arg(nn)},
+                                                        {"fei", QStringLiteral("01、枢纽土石方工程")}});
+        db.addRow(QStringLiteral("jdanjiashuru2"),
+                  {{"nn", id}, {"de", QStringLiteral("B1")}, {"xs", QStringLiteral("2")}});
+    }
+    db.addRow(QStringLiteral("adanjiashuru1"), {{"nn", 3},
+                                                {"name", QStringLiteral("闸门安装")},
+                                                {"de", QStringLiteral("A1")},
+                                                {"xs", QStringLiteral("3")}});
+    test::addMachineGroup(db);
+    for (const CalculationStep& step : calculationSteps())
+        if (step.run) step.run(f.ctx);
+    for (const auto& a : f.prompter.asked())
+        ADD_FAILURE() << a.title.toStdString() << ' ' << a.text.toStdString();
+    f.prompter.clear();
+    // A mix as its table keeps it; the template has none to calculate.
+    db.addRow(QStringLiteral("hnt"), {{"nn", 701}, {"name", QStringLiteral("C20")}});
+}
+
+// One read of the project fails, once, at each point of an export of every table in turn, as when a
+// sector of the disk or a network share cannot be read: the export ends with its message naming the
+// file and the cause, and the workbook it was to replace as it was, byte for byte, with nothing left
+// beside it; or the failing read came where nothing was lost, and the workbook is whole. Never a
+// workbook with a table cut short or a worksheet holding the failure in place of its table.
+TEST_F(FormtoexcelTest, AReadThatFailsAnywhereInTheExportEndsItWithTheCauseOrWritesTheWorkbookWhole) {
+    calculateEveryTable(f);
+    {
+        const ReportOptions options = readReportOptions(*db);
+        for (const ExportTable& table : exportTables()) {
+            std::vector<FormedTable> formed;
+            PageSurface surface;
+            ScriptedPrompter quiet;
+            for (const auto report : table.reports) {
+                ReportContext rc{*db, quiet, surface, options, &formed, f.ctx.SharedDatabase.get()};
+                report(rc);
+            }
+            EXPECT_FALSE(formed.empty())
+                << table.caption << ' '
+                << (quiet.asked().empty() ? "" : quiet.asked().back().text.toStdString());
+        }
+    }
+    const QString path = inFolder(QStringLiteral("a.xlsx"));
+    start();
+    ASSERT_TRUE(f.prompter.asked().empty()) << f.prompter.asked().front().text.toStdString();
+    const std::map<QString, QByteArray> whole = Workbook(path).content();
+    const QByteArray old = "an older workbook";
+    // Replacing it is agreed to once, as a user does before the first export over it.
+    test::writeFile(path, old);
+    f.prompter.push(Prompter::Answer::Yes);
+    start();
+    ASSERT_EQ(f.prompter.asked().size(), 1u);
+    f.prompter.clear();
+    const QStringList files =
+        QDir(projectFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    int wholeWorkbooks = 0;
+    test::FailingReads reads;
+    const test::ReadPoints points = test::RunAtEachFailingRead(
+        f, reads,
+        [&] {
+            test::writeFile(path, old);
+            start();
+            if (f.prompter.asked().empty()) {
+                const std::map<QString, QByteArray> written = Workbook(path).content();
+                QStringList differing;
+                for (const auto& [name, bytes] : whole)
+                    if (!written.count(name) || written.at(name) != bytes) differing << name;
+                EXPECT_EQ(differing, QStringList());
+                EXPECT_EQ(written.size(), whole.size());
+                ++wholeWorkbooks;
+            } else {
+                EXPECT_EQ(test::contents(path), old);
+            }
+            EXPECT_EQ(QDir(projectFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                      files);
+        },
+        QStringLiteral("转换为EXCEL文件"), QStringLiteral("运行中出现错误,请仔细检查!\n"));
+    std::printf("read points %d: %d ended with the cause and the old workbook, %d with a whole one\n",
+                points.tried, points.old, wholeWorkbooks - 1);
+    EXPECT_GT(points.tried, 50);
+    EXPECT_EQ(points.old + wholeWorkbooks - 1, points.tried);
+    EXPECT_GT(points.old, points.tried / 2);
 }
 
 // Each of the three tabs shows its boxes whole; their pictures are kept when ZV_SCREENSHOT_DIR names

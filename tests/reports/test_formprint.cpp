@@ -1,4 +1,5 @@
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <cstdio>
 
 #include "app/appearance.h"
 #include "app/mainwindowfixture.h"
@@ -16,6 +18,7 @@
 #include "reports/formprint.h"
 #include "reports/formxianshi.h"
 #include "reports/pagepreview.h"
+#include "support/failingreads.h"
 
 namespace zv {
 namespace {
@@ -181,6 +184,77 @@ TEST_F(FormprintTest, AFailingReportLeavesThePreviousDocumentAndPrintingWritesEv
     EXPECT_GT(QFileInfo(pdf).size(), 0);
     EXPECT_EQ(f.ctx.printer()->pageLayout().orientation(), QPageLayout::Landscape)
         << "the user's set-up comes back";
+}
+
+// Every text of a document, page by page: what a reader sees of it.
+QStringList textsOf(const PageDocument& document) {
+    QStringList texts;
+    for (const auto& page : document.pages) {
+        for (const PageOp& op : page)
+            if (op.kind == PageOp::Kind::Text) texts << op.text;
+        texts << QStringLiteral("--");
+    }
+    return texts;
+}
+
+// One read of the project fails, once, at each point of drawing a report in turn (a part table, the
+// material prices, the labour sheets and a unit price's analysis sheet): the window ends with one
+// message naming the file and the cause and goes on showing what it showed before, never a table
+// drawn from part of its rows as if whole; or the read came where nothing was lost and the report is
+// drawn whole.
+TEST_F(FormprintTest, AReadThatFailsWhileAReportDrawsIsToldAndNothingOfItShown) {
+    addMaterials(31);
+    for (int n = 1; n <= 40; ++n)
+        add("jianzhu1",
+            {{"number", QString::number(n)}, {"name", QStringLiteral("项目%1").arg(n)}, {"heji", n * 10.0}});
+    add("jdanjia1", {{"nn", 1}, {"name", QStringLiteral("土方开挖")}, {"price2", 14.925}});
+    add("jdanjia2", {{"nn", 1}, {"kindm", 0}, {"kindc", 0}, {"day1", 1.25}, {"pay1", 12.5}});
+    press(5);
+    const QString path = db().path();
+    const QString unreadable =
+        QStringLiteral("文件 %1 无法读取（disk I/O error）。").arg(QDir::toNativeSeparators(path));
+    test::FailingReads reads;
+    // Opened again over the layer that fails the reads.
+    f.ctx.ProjectDatabase.reset();
+    f.ctx.ProjectDatabase = Database::openProject(path);
+    // Each run starts from another report shown and nothing of the project in memory; the document
+    // shown before.
+    const auto drawAt = [&](const QString& key, int point) {
+        doubleClick(QStringLiteral("o"));
+        const PageDocument* before = preview().document();
+        f.prompter.clear();
+        db().exec(QStringLiteral("PRAGMA shrink_memory"));
+        reads.arm(path, point);
+        doubleClick(key);
+        reads.disarm();
+        return before;
+    };
+    for (const char* key : {"b", "j", "m", "x0"}) {
+        SCOPED_TRACE(key);
+        drawAt(QString::fromLatin1(key), 0);
+        ASSERT_TRUE(f.prompter.asked().empty()) << f.prompter.asked().front().text.toStdString();
+        const QStringList whole = textsOf(*preview().document());
+        ASSERT_GT(preview().pageCount(), 0);
+        const int count = reads.reads();
+        int told = 0;
+        for (int point = 1; point <= count; ++point) {
+            SCOPED_TRACE(point);
+            const PageDocument* before = drawAt(QString::fromLatin1(key), point);
+            EXPECT_TRUE(reads.failed());
+            const auto asked = f.prompter.asked();
+            if (asked.empty()) {
+                EXPECT_EQ(textsOf(*preview().document()), whole);
+                continue;
+            }
+            ++told;
+            ASSERT_EQ(asked.size(), 1u);
+            EXPECT_EQ(asked.front().icon, Prompter::Icon::Critical);
+            EXPECT_TRUE(asked.front().text.endsWith(unreadable)) << asked.front().text.toStdString();
+            EXPECT_EQ(preview().document(), before);
+        }
+        std::printf("%s: read points %d, %d told\n", key, count, told);
+        EXPECT_GT(told, 0);
+    }
 }
 
 // The text of each page of a PDF, as the reader extracts it.

@@ -1,3 +1,5 @@
+#include <QDir>
+#include <QFile>
 #include <limits>
 
 #include "reportfixture.h"
@@ -377,6 +379,40 @@ TEST_F(UnitPriceSheetTest, AValueJsonCannotHoldDrawsAsEmptyInEitherArrayAndLeave
             EXPECT_EQ(textsAt(page(p), y), expected) << "line " << k;
         }
     }
+}
+
+// The page of the analysis rows is damaged, so the file refuses every sheet's read: the sheets of
+// every unit price end at the first, with one message naming the file, and draw nothing; not one
+// message for each sheet after the file has refused.
+TEST_F(UnitPriceSheetTest, AFileThatRefusesOneSheetOfManyEndsThemAllWithOneMessage) {
+    for (int nn = 1; nn <= 3; ++nn) addBuilding(nn, 0, 0);
+    const QString path = db().path();
+    qint64 page = 0, pageSize = 0;
+    {
+        Query root = db().exec(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'jdanjia2'"));
+        ASSERT_TRUE(root.next());
+        page = root.value(0).toLongLong();
+        Query size = db().exec(QStringLiteral("PRAGMA page_size"));
+        ASSERT_TRUE(size.next());
+        pageSize = size.value(0).toLongLong();
+    }
+    f.ctx.ProjectDatabase.reset();
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek((page - 1) * pageSize));
+        file.write(QByteArray(static_cast<int>(pageSize), 'Z'));
+    }
+    f.ctx.ProjectDatabase = Database::open(path);
+    auto rc = context();
+    const auto before = surface.document();
+    EXPECT_EQ(PrintEveryUnitPriceSheet(rc, UnitPriceKind::Building), 0);
+    ASSERT_EQ(f.prompter.asked().size(), 1u);
+    EXPECT_EQ(f.prompter.asked().front().icon, Prompter::Icon::Critical);
+    EXPECT_TRUE(f.prompter.asked().front().text.contains(QDir::toNativeSeparators(path)))
+        << f.prompter.asked().front().text.toStdString();
+    EXPECT_TRUE(rc.failure);
+    EXPECT_EQ(surface.document(), before);
 }
 
 TEST_F(UnitPriceSheetTest, AnEmptyTableOrAMissingRowShowsItsWarningAndKeepsTheDocument) {

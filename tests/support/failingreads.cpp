@@ -181,7 +181,7 @@ bool FailingReads::failed() const {
 }
 
 ReadPoints RunAtEachFailingRead(ContextFixture& f, FailingReads& reads, const std::function<void()>& run,
-                                const QString& title) {
+                                const QString& title, const QString& lead) {
     ReadPoints points;
     const QString path = f.ctx.ProjectDatabase->path();
     f.ctx.ProjectDatabase.reset();
@@ -229,7 +229,7 @@ ReadPoints RunAtEachFailingRead(ContextFixture& f, FailingReads& reads, const st
         ++points.old;
         EXPECT_EQ(asked.size(), 1u) << asked.back().text.toStdString();
         EXPECT_EQ(asked.front().title, title);
-        EXPECT_EQ(asked.front().text, unreadable);
+        EXPECT_EQ(asked.front().text, lead + unreadable);
         EXPECT_EQ(differingTables(before, now), QStringList());
     }
     reopen();

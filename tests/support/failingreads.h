@@ -39,10 +39,11 @@ struct ReadPoints {
 // A command run on the open project as it is now, first with every read of the file answered, then
 // once for each read of that run failing in turn, each time on the project as it was and opened
 // afresh with nothing of it in memory, so that every page the command needs is read from the file.
-// Each run that failed must end with one message, with the title given and the file's cause, and
-// every table as it was; or with no message and every table as the run that nothing failed left it.
-// Never rows read only in part and taken for all there were.
+// Each run that failed must end with one message, with the title given and the file's cause (after
+// the command's own lead text, when it keeps one), and every table as it was; or with no message and
+// every table as the run that nothing failed left it. Never rows read only in part and taken for all
+// there were. What a command writes elsewhere than the project, run() checks itself.
 ReadPoints RunAtEachFailingRead(ContextFixture& f, FailingReads& reads, const std::function<void()>& run,
-                                const QString& title);
+                                const QString& title, const QString& lead = QString());
 
 }  // namespace zv::test

@@ -1,0 +1,129 @@
+#include "reportrunner.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <optional>
+
+#include "common/database.h"
+#include "common/prompter.h"
+#include "reports/pricereports.h"
+#include "reports/unitpricesheets.h"
+#include "runnersupport.h"
+
+namespace zv::bench {
+
+namespace {
+
+const QString kSheets = QStringLiteral("sheets");
+// The title of the runner's own messages, which the printing prompter writes as "reportrun: text".
+const QString kRunner = QStringLiteral("reportrun");
+
+// Every unit price's sheet; the number of sheets drawn.
+int printEverySheet(ReportContext& rc) {
+    return PrintEveryUnitPriceSheet(rc, UnitPriceKind::Building) +
+           PrintEveryUnitPriceSheet(rc, UnitPriceKind::Install);
+}
+
+// The kind and number of a one-sheet report name, "building-sheet=12" or "install-sheet=3".
+std::optional<std::pair<UnitPriceKind, QString>> oneSheet(const QString& name) {
+    for (const auto& [prefix, kind] : {std::pair{"building-sheet=", UnitPriceKind::Building},
+                                       std::pair{"install-sheet=", UnitPriceKind::Install}})
+        if (name.startsWith(QLatin1String(prefix)))
+            return std::pair{kind, name.mid(static_cast<qsizetype>(strlen(prefix)))};
+    return std::nullopt;
+}
+
+int usage(const QString& problem) {
+    QStringList names;
+    for (const NamedReport& r : namedReports()) names << QString::fromLatin1(r.name);
+    names << kSheets;
+    write(
+        stderr,
+        QStringLiteral(
+            "reportrun: %1\nusage: reportrun [--program-dir DIR] PROJECT.mdb OUTDIR REPORT...\nreports: %2\n")
+            .arg(problem, names.join(QStringLiteral(", "))));
+    return 2;
+}
+
+// Draws the reports in turn; the exit status.
+int drawReports(Database& db, Database* shared, Prompter& prompter, const QString& outFolder,
+                const QStringList& names) {
+    PageSurface surface;
+    int status = 0;
+    for (const QString& name : names) {
+        ReportContext rc{db, prompter, surface, readReportOptions(db)};
+        rc.shared = shared;
+        QElapsedTimer timer;
+        timer.start();
+        const auto before = surface.document();
+        int sheets = 0;
+        if (name == kSheets)
+            sheets = printEverySheet(rc);
+        else if (const auto sheet = oneSheet(name))
+            PrintUnitPriceSheet(rc, sheet->first, sheet->second);
+        else
+            findNamedReport(name)->print(rc);
+        const double drawing = timer.nsecsElapsed() / 1e9;
+        // A report that failed has said why; what it drew is not all its table holds. The reports
+        // after it read nothing it made, so they are drawn all the same.
+        if (rc.failure) {
+            status = 1;
+            continue;
+        }
+        // A report of an empty table draws nothing: no pages and no file.
+        if (surface.document() == before) {
+            write(stdout, QStringLiteral("%1 0 %2 0.000\n").arg(name).arg(drawing, 0, 'f', 3));
+            continue;
+        }
+        timer.restart();
+        const QString pdf = QDir(outFolder).filePath(name + QStringLiteral(".pdf"));
+        if (!writePdf(pdf, *surface.document())) {
+            prompter.critical(kRunner, QStringLiteral("cannot write %1").arg(pdf));
+            return 1;
+        }
+        write(stdout, QStringLiteral("%1 %2 %3 %4\n")
+                          .arg(name)
+                          .arg(name == kSheets ? sheets : surface.document()->pageCount())
+                          .arg(drawing, 0, 'f', 3)
+                          .arg(timer.nsecsElapsed() / 1e9, 0, 'f', 3));
+    }
+    return status;
+}
+
+}  // namespace
+
+int RunReports(const QStringList& arguments, Prompter& prompter) {
+    QStringList args = arguments;
+    QString programFolder;
+    if (!args.isEmpty() && args.front() == QLatin1String("--program-dir")) {
+        if (args.size() < 2) return usage(QStringLiteral("--program-dir needs a folder"));
+        programFolder = args.at(1);
+        args = args.mid(2);
+    }
+    if (args.size() < 3)
+        return usage(QStringLiteral("a project, a folder and at least one report are needed"));
+    const QString projectPath = args.takeFirst();
+    const QString outFolder = args.takeFirst();
+    for (const QString& name : args)
+        if (name != kSheets && !oneSheet(name) && !findNamedReport(name))
+            return usage(QStringLiteral("unknown report: %1").arg(name));
+    QDir().mkpath(outFolder);
+
+    // What fails outside a report (the open, the report options) ends the run with its reason.
+    try {
+        const auto db = Database::openProject(projectPath);  // refused as the program refuses it
+        std::unique_ptr<Database> shared;
+        if (!programFolder.isEmpty())
+            shared = Database::open(QDir(programFolder).filePath(QStringLiteral("gongyong.mdb")),
+                                    Database::Access::ReadOnly);
+        return drawReports(*db, shared.get(), prompter, outFolder, args);
+    } catch (const std::exception& e) {
+        prompter.critical(kRunner, QString::fromUtf8(e.what()));
+        return 1;
+    }
+}
+
+}  // namespace zv::bench
