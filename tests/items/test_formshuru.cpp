@@ -256,8 +256,13 @@ TEST_F(PartEditor, AReadFailingAsThePageTurnsIsToldOrTheUnitPriceListIsThePagesW
         transaction.commit();
     }
     seed("jidian", {{{"xu", 1}, {"hao", 501}}});
+    std::vector<FieldValues> items;
+    for (int i = 1; i <= 40; ++i) items.push_back({{"xu", i}, {"name", QString(80, u'土')}});
+    seed("jianzhu", items);
     QStringList installationNumbers;
     for (int n = 1; n <= installation; ++n) installationNumbers << QString::number(500 + n);
+    // The rows of each page as the run in which every read was answered showed them.
+    std::vector<int> wholePages;
     test::FailingReads reads;
     const test::ReadPoints points = test::RunAtEachFailingRead(
         f, reads,
@@ -268,14 +273,23 @@ TEST_F(PartEditor, AReadFailingAsThePageTurnsIsToldOrTheUnitPriceListIsThePagesW
             const int nn = form->Data7->model()->fieldIndex(QStringLiteral("nn"));
             for (int row = 0; row < form->Data7->rowCount(); ++row)
                 offered << form->Data7->model()->value(row, nn).toString();
+            std::vector<int> pages;
+            for (int page = 0; page < kPartPages; ++page) pages.push_back(form->Data[page]->rowCount());
             window->CloseChildForms();
-            if (f.prompter.asked().empty())
+            if (wholePages.empty()) wholePages = pages;
+            if (f.prompter.asked().empty()) {
                 EXPECT_EQ(offered, installationNumbers);
-            else
-                EXPECT_TRUE(offered == installationNumbers || offered.isEmpty())
-                    << offered.join(' ').toStdString();
+                EXPECT_EQ(pages, wholePages);
+                return;
+            }
+            EXPECT_TRUE(offered == installationNumbers || offered.isEmpty())
+                << offered.join(' ').toStdString();
+            for (int page = 0; page < kPartPages; ++page)
+                EXPECT_TRUE(pages[page] == wholePages[page] || pages[page] == 0)
+                    << page << ": " << pages[page];
         },
         QStringLiteral("第一至第五部分工程输入"));
+    EXPECT_EQ(wholePages, (std::vector<int>{40, 1, 0, 0, 0}));
     std::printf("read points %d: %d told the cause, %d offered every installation unit price\n", points.tried,
                 points.old, points.tried - points.old);
     EXPECT_GT(points.tried, 5);
