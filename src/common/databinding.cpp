@@ -288,6 +288,13 @@ void DataBinding::showTable(TableRows read) {
 void DataBinding::refreshFromQuery() {
     Query query = db_->exec(query_, queryValues_);
     const QSqlRecord record = query.record();
+    // Every row is read before the model changes: a read that fails partway shows none of them.
+    std::vector<BindingModel::Entry> rows;
+    while (query.next()) {
+        BindingModel::Entry entry;
+        for (int i = 0; i < record.count(); ++i) entry.values << query.value(i);
+        rows.push_back(std::move(entry));
+    }
     model_.beginResetModel();
     model_.fields_.clear();
     model_.kinds_.clear();
@@ -298,12 +305,7 @@ void DataBinding::refreshFromQuery() {
                               ? FieldKind::Real
                               : FieldKind::Text);
     }
-    model_.rows_.clear();
-    while (query.next()) {
-        BindingModel::Entry entry;
-        for (int i = 0; i < record.count(); ++i) entry.values << query.value(i);
-        model_.rows_.push_back(std::move(entry));
-    }
+    model_.rows_ = std::move(rows);
     model_.endResetModel();
 }
 
@@ -498,8 +500,8 @@ void DataBinding::writeRow(int row) {
 
 void DataBinding::reportFailure(const std::exception& e) {
     Prompter* prompter = Prompter::program();
-    if (prompter && dynamic_cast<const FileRefusedError*>(&e)) {
-        prompter->critical(MessageTitle(window_), QString::fromUtf8(e.what()));
+    if (const auto* refused = dynamic_cast<const FileRefusedError*>(&e); prompter && refused) {
+        TellFileRefused(MessageTitle(window_), *prompter, *refused);
         return;
     }
     // Nor does it fit a row another program deleted: the user is told the edits cannot be kept.
@@ -688,6 +690,40 @@ void DataBinding::bind(QDateEdit* box, const QString& field) {
 void DataBinding::bind(QLabel* label, const QString& field) {
     addBound(label, field,
              [label](const QVariant& v, FieldKind kind) { label->setText(displayText(v, kind)); });
+}
+
+void DataBinding::clear() {
+    model_.beginResetModel();
+    model_.rows_.clear();
+    model_.endResetModel();
+    position_ = -1;
+    pastEnd_ = false;
+    showCurrent();
+    emit currentChanged(position_);
+}
+
+void TellFileRefused(const QString& title, Prompter& prompter, const FileRefusedError& refused) {
+    prompter.critical(title, QString::fromUtf8(refused.what()));
+}
+
+bool ReadForWindow(const QString& title, Prompter& prompter, const std::function<void()>& read) {
+    try {
+        read();
+        return true;
+    } catch (const FileRefusedError& e) {
+        TellFileRefused(title, prompter, e);
+    } catch (const RowGoneError& e) {
+        prompter.warning(title, FailureText(e, QString()));
+    } catch (const std::exception&) {
+        // A table the file does not hold has no rows to show.
+    }
+    return false;
+}
+
+bool RefreshForWindow(const QString& title, Prompter& prompter, DataBinding& rows) {
+    if (ReadForWindow(title, prompter, [&rows] { rows.refresh(); })) return true;
+    if (!rows.hasPendingEdits()) rows.clear();
+    return false;
 }
 
 }  // namespace zv

@@ -112,6 +112,10 @@ class DataBinding : public QObject {
     // Reads the rows again as the file holds them and moves to the first, dropping edits not yet
     // written: what is on screen after a write that failed. Throws DbError.
     void reread();
+    // Holds no rows and no current row, as after a read that failed: rows shown from the source
+    // held before, or a part of those asked for, would be taken for what the file holds. Edits not
+    // yet written go with the rows.
+    void clear();
 
     int rowCount() const { return model_.rowCount(); }
     // The current row's position from 0, or -1 when there is none (an empty row set).
@@ -245,6 +249,18 @@ QString MessageTitle(const QWidget* window);
 // Tells the user, under the window's caption, that a row's edits cannot be stored: another program
 // deleted the row. The one message of a row gone, whatever the user was doing.
 void TellRowGone(const QWidget* window, Prompter& prompter, const RowGoneError& gone);
+// Tells the user, under the caption of the window's messages, the file and its cause when the file
+// refused what the window asked of it (busy, unreadable, moved away): the one message of a refusal.
+void TellFileRefused(const QString& title, Prompter& prompter, const FileRefusedError& refused);
+
+// Reads what a window shows. A read the file refused is told (TellFileRefused) and a row another
+// program deleted as it was written first is told as gone; any other failure, as of a table the file
+// does not hold, shows nothing without a word. False when the read failed: the window then shows
+// nothing of what it asked for, never a part of it taken for the whole.
+bool ReadForWindow(const QString& title, Prompter& prompter, const std::function<void()>& read);
+// A binding's rows read again through ReadForWindow; when that fails, the binding holds no rows
+// (unless edits of its own are still unwritten, which it keeps with their rows).
+bool RefreshForWindow(const QString& title, Prompter& prompter, DataBinding& rows);
 
 // Writes made through the binding in one transaction, kept also when the work fails (KeepingWrites).
 // When the work or its commit fails, the rows are read again so that the screen shows what the file

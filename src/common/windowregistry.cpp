@@ -57,7 +57,7 @@ bool WriteWindowEdits(QWidget* window, Prompter& prompter) {
             // Its edits went with the row and no answer can bring them back: told, the rest goes on.
             TellRowGone(window, prompter, e);
         } catch (const FileRefusedError& e) {
-            prompter.critical(MessageTitle(window), QString::fromUtf8(e.what()));
+            TellFileRefused(MessageTitle(window), prompter, e);
             return false;
         } catch (const std::exception& e) {
             showWriteFailure(window, binding, QString::fromUtf8(e.what()), prompter, false);

@@ -162,11 +162,8 @@ void ShowImportedRows(AppContext& ctx, const QStringList& tables) {
         for (DataBinding* rows : window->findChildren<DataBinding*>())
             if (rows->database() == ctx.ProjectDatabase.get() &&
                 tables.contains(rows->table(), Qt::CaseInsensitive)) {
-                try {
-                    rows->refresh();
-                } catch (const std::exception&) {
-                    // The rows stay as they were shown; the import itself has been done.
-                }
+                // The import itself has been done; rows the file refused to show again are told.
+                RefreshForWindow(MessageTitle(window), ctx.prompter, *rows);
             }
 }
 

@@ -93,15 +93,11 @@ Formshuru::Formshuru(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(c
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(SSTab1);
 
-    // Each list that cannot be read stays empty; the window opens all the same.
-    const auto load = [](DataBinding* rows, Database* db, const QString& table, const QString& order) {
+    // A list the file refused is told and shows nothing; the window opens all the same.
+    const auto load = [this](DataBinding* rows, Database* db, const QString& table, const QString& order) {
         rows->setDatabase(db);
         rows->setRecordSource(table, order);
-        if (!db) return;
-        try {
-            rows->refresh();
-        } catch (const std::exception&) {
-        }
+        if (db) RefreshForWindow(MessageTitle(this), ctx_.prompter, *rows);
     };
     Database* project = ctx_.ProjectDatabase.get();
     for (int page = 0; page < kPartPages; ++page) {
@@ -237,10 +233,7 @@ void Formshuru::showPage(int page) {
     // The unit-price list follows the page; the independent costs have none and leave it as it is.
     if (const char* table = partPage(page).unitPriceTable; table[0]) {
         Data7->setRecordSource(QString::fromLatin1(table));
-        try {
-            Data7->refresh();
-        } catch (const std::exception&) {
-        }
+        RefreshForWindow(MessageTitle(this), ctx_.prompter, *Data7);
     }
     const int name = fieldColumn(Data[page], "name");
     if (name >= 0) TDBGrid[page]->setColumnWidthTwips(name, 3000);
@@ -283,13 +276,14 @@ void Formshuru::FillItemNameFromUnitPrice(int page, int row, int column) {
     if (!table[0] || !ctx_.ProjectDatabase || column != fieldColumn(rows, "hao")) return;
     if (row < 0 || row >= rows->rowCount()) return;
     if (!vb::trim(cellText(rows, row, "name")).isEmpty()) return;
-    try {
-        const std::optional<QString> name =
-            UnitPriceName(*ctx_.ProjectDatabase, QString::fromLatin1(table), cellText(rows, row, "hao"));
-        rows->model()->edit(row, fieldColumn(rows, "name"), name.value_or(QString()));
-    } catch (const std::exception&) {
-        // The name stays as it is when the unit prices cannot be read.
-    }
+    // The name stays as it is when the unit prices cannot be read; the file refusing them is told.
+    std::optional<QString> name;
+    if (!ReadForWindow(QString::fromUtf8(partPage(page).messageTitle), ctx_.prompter, [&] {
+            name =
+                UnitPriceName(*ctx_.ProjectDatabase, QString::fromLatin1(table), cellText(rows, row, "hao"));
+        }))
+        return;
+    rows->model()->edit(row, fieldColumn(rows, "name"), name.value_or(QString()));
 }
 
 void Formshuru::run(int page, const std::function<void()>& work) {
@@ -297,10 +291,7 @@ void Formshuru::run(int page, const std::function<void()>& work) {
         work();
     } catch (const std::exception& e) {
         ctx_.prompter.critical(QString::fromUtf8(partPage(page).messageTitle), OperationFailedText(e));
-        try {
-            Data[page]->refresh();
-        } catch (const std::exception&) {
-        }
+        RefreshForWindow(QString::fromUtf8(partPage(page).messageTitle), ctx_.prompter, *Data[page]);
     }
 }
 

@@ -169,20 +169,14 @@ Formhntshuru::Formhntshuru(AppContext& ctx, QWidget* parent) : QDialog(parent), 
     // An edit written on a row change or as the window closes that the table refuses.
     connect(Data1, &DataBinding::writeFailed, this, [this](const QString&) { operationFailed(); });
 
-    // A grid whose table cannot be read stays empty; the window opens all the same.
+    // A grid whose table the file refused is told and stays empty; the window opens all the same.
     Data1->setDatabase(ctx_.ProjectDatabase.get());
     Data1->setRecordSource(QStringLiteral("HNT"));
-    try {
-        reloadProjectGrid();
-    } catch (const std::exception&) {
-    }
+    ReadForWindow(MessageTitle(this), ctx_.prompter, [this] { reloadProjectGrid(); });
     Command2_1->setEnabled(Data1->position() >= 0);
     Data2->setDatabase(ctx_.SharedDatabase.get());
     Data2->setRecordSource(QStringLiteral("bzHNT"));
-    try {
-        reloadStandardGrid();
-    } catch (const std::exception&) {
-    }
+    ReadForWindow(MessageTitle(this), ctx_.prompter, [this] { reloadStandardGrid(); });
 
     setFixedSize(QSize(900, 580).expandedTo(minimumSizeHint()));
 }

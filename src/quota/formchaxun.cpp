@@ -248,11 +248,8 @@ void Formchaxun::showChapter(QTreeWidgetItem* item) {
     if (!chapter) return;
     Data1->setDatabase(bookDatabase(chapter->budget));
     Data1->setQuery(ChapterQuerySql(chapter->table), {chapter->prefix + QLatin1Char('%')});
-    try {
-        Data1->refresh();
-    } catch (const std::exception&) {
-        // A book that cannot be read leaves the grid as it was; browsing asks for no message.
-    }
+    // A chapter the book's file refused is told and shows no rows, never those of the chapter before.
+    RefreshForWindow(MessageTitle(this), ctx_.prompter, *Data1);
     setColumnLayout();
 }
 

@@ -184,11 +184,7 @@ void Formdaohang1::chooseList() {
     if (!db) return showNothing();
     Data1->setDatabase(db);
     Data1->setQuery(QString::fromUtf8(list->sql));
-    try {
-        Data1->refresh();
-    } catch (const std::exception&) {
-        return showNothing();
-    }
+    if (!ReadForWindow(MessageTitle(this), ctx_.prompter, [this] { Data1->refresh(); })) return showNothing();
     if (name == QStringLiteral("材料编号")) {
         TDBGrid1->setColumnWidthTwips(1, 2200);
         TDBGrid1->setColumnWidthTwips(2, 500);

@@ -96,11 +96,8 @@ void Formdaohang2::showQuotaView() {
     if (!ctx_.ProjectIsOpen || !ctx_.ProjectDatabase) return;
     Data1->setDatabase(ctx_.ProjectDatabase.get());
     Data1->setRecordSource(QStringLiteral("viewde"), QStringLiteral("nn,id"));
-    try {
-        Data1->refresh();
-    } catch (const std::exception&) {
-        // A view that cannot be read leaves the grid as it was; the next fill tries again.
-    }
+    // A view the file refused is told and shows nothing, never the quota before it.
+    RefreshForWindow(MessageTitle(this), ctx_.prompter, *Data1);
     TDBGrid1Caption->setText(QStringLiteral("定额查询、修改"));
     showColumns();
 }
@@ -126,14 +123,13 @@ bool Formdaohang2::codeOf(int row, double* code) const {
 void Formdaohang2::lookUpTypedCode(int row) {
     double code = 0;
     if (!codeOf(row, &code) || code == 1000) return;
-    try {
-        const std::optional<ResourceName> found = LookupResourceName(ctx_, code);
-        if (!found) return;
-        Data1->model()->edit(row, column("name"), found->name);
-        Data1->model()->edit(row, column("unit"), found->unit);
-    } catch (const std::exception&) {
-        // A lookup that fails leaves the row as it is.
-    }
+    // A lookup that fails leaves the row as it is; one the file refused says so.
+    std::optional<ResourceName> found;
+    if (!ReadForWindow(MessageTitle(this), ctx_.prompter, [&] { found = LookupResourceName(ctx_, code); }) ||
+        !found)
+        return;
+    Data1->model()->edit(row, column("name"), found->name);
+    Data1->model()->edit(row, column("unit"), found->unit);
 }
 
 QString Formdaohang2::rowStyle(int row) const {

@@ -119,6 +119,9 @@ int WriteQuotaView(AppContext& ctx, QuotaKind kind, QuotaBook book, const QStrin
             std::optional<ResourceName> named;
             try {
                 named = LookupResourceName(ctx, code);
+            } catch (const FileRefusedError&) {
+                // Not a name the file lacks: the view is not written without it.
+                throw;
             } catch (const std::exception&) {
                 // A name that cannot be looked up leaves the line unnamed.
                 named = ResourceName{};

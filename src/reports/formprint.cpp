@@ -14,9 +14,12 @@
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <utility>
+#include <vector>
 
 #include "common/appcontext.h"
 #include "common/calculation.h"
+#include "common/databinding.h"
 #include "common/prompter.h"
 #include "common/vbnum.h"
 #include "common/widgets.h"
@@ -192,19 +195,20 @@ void Formprint::buildTree() {
         for (const auto& [table, letter] : lists) {
             QTreeWidgetItem* parent =
                 byKey.value(*letter == 'x' ? QStringLiteral("p1") : QStringLiteral("p2"));
-            try {
-                Query q = ctx_.ProjectDatabase->exec(QStringLiteral("select nn, name from ") +
-                                                     QString::fromLatin1(table) +
-                                                     QStringLiteral(" order by nn, rowid"));
-                for (int counter = 0; q.next(); ++counter) {
-                    const double nn = vb::nz(q.value(0));
-                    const QString text = vb::str(nn) + QStringLiteral("   ") + vb::nzText(q.value(1));
-                    QTreeWidgetItem* leaf =
-                        add(parent, QString::fromLatin1(letter) + QString::number(counter), text, true);
-                    leaf->setData(0, NumberRole, nn);
-                }
-            } catch (const DbError&) {
-                // A project without the table lists no unit price.
+            // A project without the table lists no unit price; a list the file refused, none either.
+            std::vector<std::pair<double, QString>> unitPrices;
+            if (!ReadForWindow(MessageTitle(this), ctx_.prompter, [&] {
+                    Query q = ctx_.ProjectDatabase->exec(QStringLiteral("select nn, name from ") +
+                                                         QString::fromLatin1(table) +
+                                                         QStringLiteral(" order by nn, rowid"));
+                    while (q.next()) unitPrices.emplace_back(vb::nz(q.value(0)), vb::nzText(q.value(1)));
+                }))
+                unitPrices.clear();
+            for (size_t counter = 0; counter < unitPrices.size(); ++counter) {
+                const auto& [nn, name] = unitPrices[counter];
+                QTreeWidgetItem* leaf = add(parent, QString::fromLatin1(letter) + QString::number(counter),
+                                            vb::str(nn) + QStringLiteral("   ") + name, true);
+                leaf->setData(0, NumberRole, nn);
             }
         }
     }

@@ -252,12 +252,8 @@ void Formdanjiashuru::setUpGrids() {
     TDBGrid2->fetchRowStyle = [this](int row) { return quotaLineStyle(row); };
     // The mix list is read again when a mix cell is edited, so a mix added meanwhile is offered.
     TDBGrid2->beforeColEdit = [this](int, int column) {
-        if (column == fieldOf(Data2, "hnt") || column == fieldOf(Data2, "sha")) {
-            try {
-                Data5->refresh();
-            } catch (const std::exception&) {
-            }
-        }
+        if (column == fieldOf(Data2, "hnt") || column == fieldOf(Data2, "sha"))
+            RefreshForWindow(kTitle, ctx_.prompter, *Data5);
         return false;
     };
 
@@ -274,18 +270,15 @@ void Formdanjiashuru::setUpGrids() {
 }
 
 void Formdanjiashuru::loadLists() {
-    // A list whose table cannot be read stays empty; the window opens all the same.
-    const auto load = [](DataBinding* binding, Database* db, const QString& table, const QString& filter) {
+    // A list the file refused is told and shows nothing; the window opens all the same.
+    const auto load = [this](DataBinding* binding, Database* db, const QString& table,
+                             const QString& filter) {
         binding->setDatabase(db);
         if (filter.isEmpty())
             binding->setRecordSource(table);
         else
             binding->setRecordSource(table, QString(), filter, QVariant());  // no lines until a unit price
-        if (!db) return;
-        try {
-            binding->refresh();
-        } catch (const std::exception&) {
-        }
+        if (db) RefreshForWindow(kTitle, ctx_.prompter, *binding);
     };
     Database* project = ctx_.ProjectDatabase.get();
     load(Data5, project, QStringLiteral("hnt"), QString());
@@ -323,10 +316,7 @@ void Formdanjiashuru::addLines(Tab& tab) {
     } catch (const std::exception& e) {
         writeFailed(e);
     }
-    try {
-        tab.lines->refresh();
-    } catch (const std::exception&) {
-    }
+    RefreshForWindow(kTitle, ctx_.prompter, *tab.lines);
     showColumns(tab);
 }
 
@@ -352,10 +342,9 @@ void Formdanjiashuru::deleteUnitPrice(Tab& tab) {
 }
 
 void Formdanjiashuru::refreshList(Tab& tab) {
-    try {
-        tab.master->refresh();
-    } catch (const std::exception&) {
-    }
+    // Unit prices the file refused to list have no lines to show either.
+    if (!RefreshForWindow(kTitle, ctx_.prompter, *tab.master) && !tab.lines->hasPendingEdits())
+        tab.lines->clear();
     showColumns(tab);
 }
 

@@ -306,6 +306,55 @@ TEST_F(DataBindingTest, AFixedQueryIsAReadOnlyRowSetWithBoundValues) {
     EXPECT_EQ(label->text(), QStringLiteral("stone"));
 }
 
+// A query's rows read with one read of the file failing at each point in turn, partway through the
+// rows among them: the failure is passed on and the binding keeps the rows it held, or it holds every
+// row; never the rows read before the failure as if they were all.
+TEST_F(DataBindingTest, AQueryWhoseReadFailsPartwayKeepsTheRowsHeldOrHoldsEveryRow) {
+    {
+        Transaction transaction(*db);
+        for (int i = 0; i < 400; ++i)
+            db->addRow(QStringLiteral("cl"), {{QStringLiteral("mc"), QString(200, u'x')}});
+        transaction.commit();
+    }
+    test::FailingReads reads;
+    const QString path = db->path();
+    binding = nullptr;
+    window = std::make_unique<QWidget>();
+    db = Database::open(path);
+    binding = new DataBinding(window.get());
+    binding->setDatabase(db.get());
+    const auto readAll = [&](int failingRead) {
+        binding->setQuery(QStringLiteral("SELECT number FROM cl WHERE price > 0"));
+        binding->refresh();
+        binding->setQuery(QStringLiteral("SELECT mc FROM cl ORDER BY rowid"));
+        db->exec(QStringLiteral("PRAGMA shrink_memory"));
+        reads.arm(path, failingRead);
+        bool refused = false;
+        try {
+            binding->refresh();
+        } catch (const FileRefusedError&) {
+            refused = true;
+        }
+        reads.disarm();
+        return refused;
+    };
+    ASSERT_FALSE(readAll(0));
+    const int every = binding->rowCount();
+    ASSERT_EQ(every, 403);
+    const int count = reads.reads();
+    int refused = 0;
+    for (int point = 1; point <= count; ++point) {
+        SCOPED_TRACE(point);
+        if (readAll(point)) {
+            ++refused;
+            EXPECT_EQ(binding->rowCount(), 2) << "the rows held before";
+        } else {
+            EXPECT_EQ(binding->rowCount(), every);
+        }
+    }
+    EXPECT_GT(refused, 5);
+}
+
 }  // namespace
 
 namespace {

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 
 #include "app/appearance.h"
@@ -30,6 +31,7 @@
 #include "items/formshuru.h"
 #include "items/partpages.h"
 #include "reports/formprint.h"
+#include "support/failingreads.h"
 #include "support/gridinput.h"
 #include "unitprice/formdanjiashuru.h"
 
@@ -237,6 +239,61 @@ TEST_F(PartEditor, ItemNamesComeFromTheUnitPriceOfThePage) {
     EXPECT_EQ(lastText(), QStringLiteral("数据输入有误，请改正！"));
     EXPECT_EQ(lastTitle(), QStringLiteral("建筑工程输入"));
     EXPECT_EQ(cell(0, 0, "num"), QString());
+}
+
+// One read of the project fails, once, at each point of opening the items editor and turning from
+// 建筑工程 to 机电工程: the window names the file and the cause, or the 单价号 drop-down of 机电工程
+// offers every installation unit price. It never offers the building unit prices there, whose numbers
+// would name other unit prices, nor a part of the installation ones.
+TEST_F(PartEditor, AReadFailingAsThePageTurnsIsToldOrTheUnitPriceListIsThePagesWhole) {
+    const int building = 70, installation = 50;
+    {
+        Transaction transaction(project());
+        for (int n = 1; n <= building; ++n)
+            project().addRow(QStringLiteral("jdanjia1"), {{"nn", n}, {"name", QString(80, u'坝')}});
+        for (int n = 1; n <= installation; ++n)
+            project().addRow(QStringLiteral("adanjia1"), {{"nn", 500 + n}, {"name", QString(80, u'机')}});
+        transaction.commit();
+    }
+    seed("jidian", {{{"xu", 1}, {"hao", 501}}});
+    std::vector<FieldValues> items;
+    for (int i = 1; i <= 40; ++i) items.push_back({{"xu", i}, {"name", QString(80, u'土')}});
+    seed("jianzhu", items);
+    QStringList installationNumbers;
+    for (int n = 1; n <= installation; ++n) installationNumbers << QString::number(500 + n);
+    // The rows of each page as the run in which every read was answered showed them.
+    std::vector<int> wholePages;
+    test::FailingReads reads;
+    const test::ReadPoints points = test::RunAtEachFailingRead(
+        f, reads,
+        [&] {
+            open();
+            showPage(1);
+            QStringList offered;
+            const int nn = form->Data7->model()->fieldIndex(QStringLiteral("nn"));
+            for (int row = 0; row < form->Data7->rowCount(); ++row)
+                offered << form->Data7->model()->value(row, nn).toString();
+            std::vector<int> pages;
+            for (int page = 0; page < kPartPages; ++page) pages.push_back(form->Data[page]->rowCount());
+            window->CloseChildForms();
+            if (wholePages.empty()) wholePages = pages;
+            if (f.prompter.asked().empty()) {
+                EXPECT_EQ(offered, installationNumbers);
+                EXPECT_EQ(pages, wholePages);
+                return;
+            }
+            EXPECT_TRUE(offered == installationNumbers || offered.isEmpty())
+                << offered.join(' ').toStdString();
+            for (int page = 0; page < kPartPages; ++page)
+                EXPECT_TRUE(pages[page] == wholePages[page] || pages[page] == 0)
+                    << page << ": " << pages[page];
+        },
+        QStringLiteral("第一至第五部分工程输入"));
+    EXPECT_EQ(wholePages, (std::vector<int>{40, 1, 0, 0, 0}));
+    std::printf("read points %d: %d told the cause, %d offered every installation unit price\n", points.tried,
+                points.old, points.tried - points.old);
+    EXPECT_GT(points.tried, 5);
+    EXPECT_GT(points.old, 0);
 }
 
 TEST_F(PartEditor, RecordButtonsFollowThePosition) {

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
 #include <QTreeWidget>
+#include <cstdio>
 
 #include "app/mainwindowfixture.h"
 #include "app/screenshots.h"
@@ -14,6 +16,7 @@
 #include "common/shell.h"
 #include "common/windowregistry.h"
 #include "quota/formchaxun.h"
+#include "support/failingreads.h"
 #include "support/fixtures.h"
 
 using namespace zv;
@@ -175,6 +178,55 @@ TEST_F(FormchaxunTest, AChapterListsExactlyItsQuotasFromItsBook) {
     // "1" is a building chapter's prefix, not a match for installation numbers such as "10-1".
     doubleClick(QStringLiteral("e1"));
     for (int row = 0; row < rows(); ++row) EXPECT_TRUE(cell(row, 0).startsWith(QLatin1String("01")));
+}
+
+// One read of a quota book fails, once, at each point of showing a chapter after another: the window
+// names the file and the cause and shows no rows, or shows the chapter whole; never the rows of the
+// chapter before, nor a part of the chapter's own.
+TEST_F(FormchaxunTest, AReadFailingAsAChapterIsShownIsToldOrTheChapterIsWhole) {
+    test::FailingReads reads;
+    // The book opened under the failing layer, as the program opens it.
+    const QString path = book(true).path();
+    f.ctx.BudgetQuotaDatabase = Database::open(path);
+    const auto numbers = [&] {
+        QStringList shown;
+        for (int row = 0; row < rows(); ++row) shown << cell(row, 0);
+        return shown;
+    };
+    const auto showChapter = [&](int failingRead) {
+        doubleClick(QStringLiteral("a1"));
+        f.prompter.clear();
+        book(true).exec(QStringLiteral("PRAGMA shrink_memory"));
+        reads.arm(path, failingRead);
+        doubleClick(QStringLiteral("a4"));
+        reads.disarm();
+    };
+    showChapter(0);
+    ASSERT_TRUE(f.prompter.asked().empty());
+    const QStringList whole = numbers();
+    ASSERT_FALSE(whole.isEmpty());
+    const int count = reads.reads();
+    const QString unreadable =
+        QStringLiteral("文件 %1 无法读取（disk I/O error）。").arg(QDir::toNativeSeparators(path));
+    int told = 0;
+    for (int point = 1; point <= count; ++point) {
+        SCOPED_TRACE(point);
+        showChapter(point);
+        EXPECT_TRUE(reads.failed());
+        const auto asked = f.prompter.asked();
+        if (asked.empty()) {
+            EXPECT_EQ(numbers(), whole);
+            continue;
+        }
+        ++told;
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked.front().title, QStringLiteral("定额查询"));
+        EXPECT_EQ(asked.front().text, unreadable);
+        EXPECT_EQ(rows(), 0) << numbers().join(u' ').toStdString();
+    }
+    std::printf("read points %d: %d told the cause, %d showed the chapter whole\n", count, told,
+                count - told);
+    EXPECT_GT(told, 0);
 }
 
 TEST_F(FormchaxunTest, TheGridShowsSixtyFiveColumnsWithTheirCaptionsAndWidthsAndIsReadOnly) {

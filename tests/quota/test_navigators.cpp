@@ -2,7 +2,9 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDir>
 #include <QDockWidget>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -10,6 +12,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <algorithm>
+#include <cstdio>
 
 #include "app/appearance.h"
 #include "app/mainwindowfixture.h"
@@ -20,6 +23,7 @@
 #include "common/quotadata.h"
 #include "quota/formdaohang1.h"
 #include "quota/formdaohang2.h"
+#include "support/failingreads.h"
 #include "support/gridinput.h"
 #include "unitprice/formdanjiashuru.h"
 
@@ -214,6 +218,100 @@ TEST_F(Navigators, MovingInTheListShowsTheQuotaInNavigator2) {
     EXPECT_EQ(f.ctx.SuppQuotaTarget, QStringLiteral("anzhuang"));
     EXPECT_EQ(nav2->TDBGrid1->model()->rowCount(), 0);
     EXPECT_EQ(project().count(QStringLiteral("viewde")), 0);
+}
+
+// One read of the project, or of the shared database the names of materials and machines come from,
+// fails, once, at each point of showing a quota of a code list in the quota view: the view is written
+// whole, each resource line with its name, or the file and the cause are told and the file holds the
+// view it held before, or the whole one navigator 2 could not show. Never a line without the name
+// the file refused to give.
+TEST_F(Navigators, AReadFailingAsTheQuotaViewIsWrittenIsToldOrTheViewIsWhole) {
+    test::FailingReads reads;
+    // The project and the shared database opened under the failing layer, as the program opens them.
+    const QString path = openNewProject(QStringLiteral("reads.mdb"));
+    const QString shared = f.ctx.SharedDatabase->path();
+    f.ctx.SharedDatabase = Database::open(shared);
+    window->showPane(QStringLiteral("f1"));
+    window->showPane(QStringLiteral("f2"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return window->windows().find<Formdaohang1>() && window->windows().find<Formdaohang2>(); }));
+    findNavigators();
+    choose(QStringLiteral("机械台时编号"));
+    ASSERT_GE(nav1->TDBGrid1->model()->rowCount(), 2);
+    const QString number = nav1->TDBGrid1->model()->index(1, 0).data().toString().trimmed();
+    {
+        // Machines of the project's own with long names, so that looking one up reads pages of its own;
+        // the other codes are named from the shared database.
+        Transaction transaction(project());
+        for (int code = 1001; code <= 1200; ++code)
+            project().addRow(QStringLiteral("bujjixie"),
+                             {{QStringLiteral("nn"), code}, {QStringLiteral("name"), QString(100, u'机')}});
+        FieldValues quota{{QStringLiteral("number"), number}, {QStringLiteral("kindt"), 8}};
+        const int codes[] = {1025, 5, 2047, 1050, 10, 2080, 1100, 130};
+        for (int i = 1; i <= 8; ++i) {
+            quota.emplace_back(QStringLiteral("n%1").arg(i), codes[i - 1]);
+            quota.emplace_back(QStringLiteral("m%1").arg(i), i);
+        }
+        project().addRow(QStringLiteral("buade"), quota);
+        transaction.commit();
+    }
+    // The view's rows as code|name|quantity|unit.
+    const auto view = [&] {
+        QStringList rows;
+        for (const Row& row : project().readAll(QStringLiteral("viewde"), QStringLiteral("id"))) {
+            QStringList fields;
+            for (const char* field : {"nn", "name", "num", "unit"})
+                fields << row.value(QString::fromLatin1(field)).toString();
+            rows << fields.join(u'|');
+        }
+        return rows;
+    };
+    // Another row first: the view of a code no quota has, empty. Then the quota, every page it needs
+    // read from the files.
+    const auto showQuota = [&](const QString& file, int failingRead) {
+        clickCell(nav1->TDBGrid1, 0, 1);
+        f.prompter.clear();
+        project().exec(QStringLiteral("PRAGMA shrink_memory"));
+        f.ctx.SharedDatabase->exec(QStringLiteral("PRAGMA shrink_memory"));
+        reads.arm(file, failingRead);
+        clickCell(nav1->TDBGrid1, 1, 1);
+        reads.disarm();
+    };
+    for (const QString& file : {path, shared}) {
+        SCOPED_TRACE(file.toStdString());
+        showQuota(file, 0);
+        ASSERT_TRUE(f.prompter.asked().empty());
+        const auto whole = view();
+        ASSERT_EQ(whole.size(), 8 + 8);
+        EXPECT_EQ(whole[8].section(u'|', 1, 1), QString(100, u'机'));
+        EXPECT_EQ(whole[9].section(u'|', 1, 1), QStringLiteral("水"));
+        const int count = reads.reads();
+        const QString unreadable =
+            QStringLiteral("文件 %1 无法读取（disk I/O error）。").arg(QDir::toNativeSeparators(file));
+        int told = 0;
+        for (int point = 1; point <= count; ++point) {
+            SCOPED_TRACE(point);
+            showQuota(file, point);
+            EXPECT_TRUE(reads.failed());
+            const auto now = view();
+            const int shown = nav2->TDBGrid1->model()->rowCount();
+            if (f.prompter.asked().empty()) {
+                EXPECT_EQ(now, whole);
+                EXPECT_EQ(shown, whole.size());
+                continue;
+            }
+            ++told;
+            ASSERT_EQ(f.prompter.asked().size(), 1u);
+            EXPECT_EQ(f.prompter.asked().front().title, QStringLiteral("定额导航_2"));
+            EXPECT_EQ(f.prompter.asked().front().text, unreadable);
+            EXPECT_TRUE(now.empty() || now == whole) << now.join(u'\n').toStdString();
+            EXPECT_TRUE(shown == 0 || shown == now.size()) << shown;
+        }
+        std::printf("%s: read points %d: %d told the cause, %d wrote the whole view\n",
+                    qPrintable(QFileInfo(file).fileName()), count, told, count - told);
+        EXPECT_GT(count, 3);
+        EXPECT_GT(told, 0);
+    }
 }
 
 TEST_F(Navigators, QuotasWithANoteAreBoldAndDarkGreenInTheBookListsOnly) {

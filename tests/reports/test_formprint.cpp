@@ -381,5 +381,45 @@ TEST_F(PrintCommandTest, ShowAndPrintOpensTheReportWindowOnce) {
     EXPECT_EQ(window->windows().find<Formprint>(), form);
 }
 
+// One read of the project fails, once, at each point of opening 显示及打印 over calculated unit prices
+// spanning many pages: the window names the file and the cause, or lists every unit price. A list the
+// file refused shows none of its unit prices, never a part of them as if the file held no more.
+TEST_F(PrintCommandTest, AReadFailingAsTheWindowOpensIsToldOrEveryUnitPriceIsListed) {
+    openNewProject(QStringLiteral("p.mdb"));
+    Database& db = *f.ctx.ProjectDatabase;
+    const int count = 120;
+    {
+        Transaction transaction(db);
+        for (int n = 1; n <= count; ++n)
+            for (const char* table : {"jdanjia1", "adanjia1"})
+                db.addRow(QString::fromLatin1(table), {{"nn", n}, {"name", QString(80, u'土')}});
+        transaction.commit();
+    }
+    test::FailingReads reads;
+    const test::ReadPoints points = test::RunAtEachFailingRead(
+        f, reads,
+        [&] {
+            trigger(QStringLiteral("menuprint"));
+            auto* form = window->windows().find<Formprint>();
+            ASSERT_TRUE(form);
+            const int building = form->node("p1")->childCount();
+            const int installation = form->node("p2")->childCount();
+            window->CloseChildForms();
+            if (f.prompter.asked().empty()) {
+                EXPECT_EQ(building, count);
+                EXPECT_EQ(installation, count);
+                return;
+            }
+            // The one list the file refused shows nothing; the other is whole.
+            EXPECT_TRUE(building == 0 || building == count) << building;
+            EXPECT_EQ(building + installation, count) << building << ' ' << installation;
+        },
+        QStringLiteral("打印工程"));
+    std::printf("read points %d: %d told the cause, %d listed every unit price\n", points.tried, points.old,
+                points.tried - points.old);
+    EXPECT_GT(points.tried, 10);
+    EXPECT_GT(points.old, 0);
+}
+
 }  // namespace
 }  // namespace zv

@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
@@ -36,6 +37,7 @@
 #include "reports/formxianshi.h"
 #include "reports/pagepreview.h"
 #include "reports/reportfixture.h"
+#include "support/failingreads.h"
 #include "support/fixtures.h"
 #include "support/gridinput.h"
 #include "unitprice/formdanjiashuru.h"
@@ -872,6 +874,61 @@ TEST_F(UnitPriceWindow, RefreshPopupAndQuit) {
     trigger(QStringLiteral("menugongchengshuru"));
     EXPECT_TRUE(window->windows().find<Formdanjiashuru>());
     EXPECT_TRUE(window->panes().isShown(1));
+}
+
+// One read of the project fails, once, at each point of opening the unit-price window and of listing
+// it again with 刷新: the window names the file and the cause, or shows every unit price, line and
+// mix. A list the file refused shows none of its rows, never a part of them as if the file held no
+// more, so that no one types the unit prices again.
+TEST_F(UnitPriceWindow, AReadFailingAsTheListsAreReadIsToldOrEveryListIsWhole) {
+    const int count = 60;
+    {
+        Transaction transaction(project());
+        for (int n = 1; n <= count; ++n) {
+            seedBuilding(n, kFee, std::vector<FieldValues>(5, {{QStringLiteral("xs"), 1}}),
+                         QString(60, u'坝'));
+            const qint64 id =
+                project().addRow(QStringLiteral("adanjiashuru1"),
+                                 {{QStringLiteral("nn"), n}, {QStringLiteral("name"), QString(60, u'机')}});
+            for (int k = 0; k < 9; ++k)
+                project().addRow(QStringLiteral("adanjiashuru2"), {{QStringLiteral("nn"), id}});
+        }
+        transaction.commit();
+    }
+    window->CloseChildForms();
+    const auto shown = [&] {
+        return std::vector<int>{form->Data1->rowCount(), form->Data2->rowCount(), form->Data3->rowCount(),
+                                form->Data4->rowCount(), form->Data5->rowCount()};
+    };
+    const int mixes = static_cast<int>(project().count(QStringLiteral("hnt")));
+    const std::vector<int> whole{count, 5, count, 9, mixes};
+    const auto expectToldOrWhole = [&](const char* step) {
+        SCOPED_TRACE(step);
+        const std::vector<int> now = shown();
+        if (f.prompter.asked().empty()) {
+            EXPECT_EQ(now, whole);
+            return;
+        }
+        for (size_t list = 0; list < whole.size(); ++list)
+            EXPECT_TRUE(now[list] == whole[list] || now[list] == 0) << "list " << list << ": " << now[list];
+    };
+    test::FailingReads reads;
+    const test::ReadPoints points = test::RunAtEachFailingRead(
+        f, reads,
+        [&] {
+            trigger(QStringLiteral("menugongchengshuru"));
+            form = window->windows().find<Formdanjiashuru>();
+            ASSERT_TRUE(form);
+            expectToldOrWhole("opened");
+            QTest::mouseClick(form->Command1[1], Qt::LeftButton);
+            expectToldOrWhole("刷新");
+            window->CloseChildForms();
+        },
+        QStringLiteral("单价输入"));
+    std::printf("read points %d: %d told the cause, %d showed every list whole\n", points.tried, points.old,
+                points.tried - points.old);
+    EXPECT_GT(points.tried, 10);
+    EXPECT_GT(points.old, 0);
 }
 
 // 退出 over a value its field refuses, still in its cell, keeps the window with its message as the close
