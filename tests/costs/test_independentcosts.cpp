@@ -136,6 +136,17 @@ TEST_F(IndependentCostsTest, FormulasTakeTheLettersAsRoundedAmountsWithStrsBlank
               QStringLiteral("第五部分 独立费用"));
 }
 
+// C is a currency: its letter text is its own four decimals rounded to a whole yuan, never the
+// fifteen digits of a double, which read .4996 as .500 and round up.
+TEST_F(IndependentCostsTest, TheTotalOfPartsOneToFourIsRoundedFromItsOwnFourDecimals) {
+    setRoot("jianzhu1", {{"heji", 123456789012.4996}});
+    addRows(QStringLiteral("qita"), {item("C", {{"gongshi", "C"}})});
+    CalcIndependentCosts(f.ctx);
+    EXPECT_TRUE(f.prompter.asked().empty());
+    EXPECT_EQ(printedFormula("C"), QStringLiteral(" 123456789012"));
+    EXPECT_EQ(printedAmount("C"), 123456789012);
+}
+
 TEST_F(IndependentCostsTest, AFormulaThatFailsOrAnEmptyStaffTotalKeepsThePreviousResults) {
     addRows(QStringLiteral("qita"), {item("x", {{"gongshi", "A+1"}})});
     CalcIndependentCosts(f.ctx);
