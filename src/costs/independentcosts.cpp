@@ -144,13 +144,18 @@ void CalcOwnerStaffCost(AppContext& ctx) {
 }
 
 void CalcIndependentCosts(AppContext& ctx) {
-    // The staff cost reports its own failure; the run goes on with the total stored before.
-    CalcOwnerStaffCost(ctx);
-    RunPartCost(ctx, independentCosts(), [&](PartCostRun& run) -> std::optional<StopMessage> {
-        run.numberAndRefill();
-        evaluateFormulas(run.db(), ctx.FormulaEvaluator);
-        run.rollUp();
-        return std::nullopt;
+    const PartMember& member = independentCosts();
+    // One step: the staff cost is stored together with the items priced from it, or neither is.
+    RunCalculationStep(ctx, member.errorTitle, member.errorText, [&] {
+        // The staff cost reports a failure of its own data; the items go on with the total stored
+        // before.
+        CalcOwnerStaffCost(ctx);
+        RunPartCost(ctx, member, [&](PartCostRun& run) -> std::optional<StopMessage> {
+            run.numberAndRefill();
+            evaluateFormulas(run.db(), ctx.FormulaEvaluator);
+            run.rollUp();
+            return std::nullopt;
+        });
     });
 }
 
