@@ -123,7 +123,7 @@ bool RunCalculation(AppContext& ctx, const QString& title, const QString& text, 
     return false;
 }
 
-// Several calculations that make one step (计算材料, 计算总概算), run as one calculation run with
+// Several calculations that make one step (计算材料, 计算独立费用, 计算总概算), run as one calculation run with
 // the calculations nested in it: the step is one transaction of the project, so its tables are all
 // new or all old. A calculation failing on its own data says so and the others go on, as inside a
 // unit-price run; a refusal by the file ends the step at once, with nothing of it stored, and is

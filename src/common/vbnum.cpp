@@ -534,6 +534,18 @@ Currency Currency::fromDouble(double x) {
                           : static_cast<qint64>(count));
 }
 
+QString format(Currency x, const QString& pattern) {
+    const int decimals = patternDecimals(pattern);
+    // The count's digits as they stand, four of them after the point.
+    const quint64 count = x.raw() < 0 ? 0 - static_cast<quint64>(x.raw()) : static_cast<quint64>(x.raw());
+    Decimal d;
+    d.negative = x.raw() < 0;
+    d.digits = std::to_string(count);
+    d.point = static_cast<int>(d.digits.size()) - 4;
+    stripTrailingZeros(d);
+    return QString::fromStdString(fixedText(roundAt(d, decimals), decimals, true));
+}
+
 double Currency::toDouble() const {
     return static_cast<double>(raw_) / 10000.0;
 }

@@ -163,6 +163,11 @@ class Currency {
     qint64 raw_ = 0;
 };
 
+// Format(x, "0") … "0.000000" of a Currency: its exact four decimals rounded half away from zero, no
+// double between (whose 15 digits would round 123456789012.4996 up to a whole 123456789013). Any
+// other pattern throws std::invalid_argument.
+QString format(Currency x, const QString& pattern);
+
 // VB Trim / LTrim / RTrim: ASCII spaces only, not tabs or ideographic spaces.
 QString trim(const QString& s);
 QString ltrim(const QString& s);

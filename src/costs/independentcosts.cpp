@@ -30,9 +30,10 @@ double storedAs(double x, const QString& pattern) {
     return vb::format(x, pattern).toDouble();
 }
 
-// An amount as its letter stands in a formula: rounded to a whole number, with Str's leading blank.
-QString letterText(double amount) {
-    return vb::str(storedAs(amount, QStringLiteral("0")));
+// An amount rounded to a whole number (its text with the pattern "0") as its letter stands in a
+// formula: with Str's leading blank.
+QString letterText(const QString& whole) {
+    return vb::str(whole.toDouble());
 }
 
 // The amounts A to D of the independent-cost formulas; D as the staff-cost row holds it, empty or not.
@@ -63,8 +64,9 @@ Amounts gatherAmounts(Database& db) {
 
 std::array<QString, 4> letterTexts(const Amounts& amounts) {
     if (amounts.d.isEmpty()) throw DbError("建设单位人员经常费用为空");
-    return {letterText(amounts.a), letterText(amounts.b), letterText(amounts.c.toDouble()),
-            letterText(amounts.d.value())};
+    const QString whole = QStringLiteral("0");
+    return {letterText(vb::format(amounts.a, whole)), letterText(vb::format(amounts.b, whole)),
+            letterText(vb::format(amounts.c, whole)), letterText(vb::format(amounts.d.value(), whole))};
 }
 
 // Evaluates every item's formula into heji, keeping the text it evaluated in shuchu.
@@ -142,13 +144,18 @@ void CalcOwnerStaffCost(AppContext& ctx) {
 }
 
 void CalcIndependentCosts(AppContext& ctx) {
-    // The staff cost reports its own failure; the run goes on with the total stored before.
-    CalcOwnerStaffCost(ctx);
-    RunPartCost(ctx, independentCosts(), [&](PartCostRun& run) -> std::optional<StopMessage> {
-        run.numberAndRefill();
-        evaluateFormulas(run.db(), ctx.FormulaEvaluator);
-        run.rollUp();
-        return std::nullopt;
+    const PartMember& member = independentCosts();
+    // One step: the staff cost is stored together with the items priced from it, or neither is.
+    RunCalculationStep(ctx, member.errorTitle, member.errorText, [&] {
+        // The staff cost reports a failure of its own data; the items go on with the total stored
+        // before.
+        CalcOwnerStaffCost(ctx);
+        RunPartCost(ctx, member, [&](PartCostRun& run) -> std::optional<StopMessage> {
+            run.numberAndRefill();
+            evaluateFormulas(run.db(), ctx.FormulaEvaluator);
+            run.rollUp();
+            return std::nullopt;
+        });
     });
 }
 

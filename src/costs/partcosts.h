@@ -22,7 +22,8 @@ void CalcMetalStructureCost(AppContext& ctx);
 // amount of parts one to four and the temporary-works parameters, and a second roll-up.
 void CalcTemporaryWorksCost(AppContext& ctx);
 // Part five, qita: the owner's staff regular cost first, then every item's formula in the amounts
-// A to D.
+// A to D. One step (RunCalculationStep): the staff cost and the part's tables are stored together or
+// not at all.
 void CalcIndependentCosts(AppContext& ctx);
 // The owner's staff regular cost: the sixteen formulas of jingchangfeiyong evaluated group by group
 // into their values and total, all stored or, on failure, none.

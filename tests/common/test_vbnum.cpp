@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "common/vbnum.h"
@@ -518,6 +519,44 @@ TEST(VbCurrency, ArithmeticAndConversionBack) {
     EXPECT_THROW(Currency::fromRaw(min) + Currency::fromRaw(-1), OverflowError);
     EXPECT_THROW(Currency::fromRaw(0) - Currency::fromRaw(min), OverflowError);
     EXPECT_EQ((Currency::fromRaw(max) - Currency::fromRaw(max)).raw(), 0);
+}
+
+// A currency is formatted from its own count of 0.0001, exactly: no double between, whose fifteen
+// digits would read 123456789012.4996 as 123456789012.500.
+TEST(VbCurrency, FormatRoundsItsOwnDecimalsHalfAwayFromZero) {
+    struct Case {
+        qint64 raw;
+        const char* pattern;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {1234567890124996, "0", "123456789012"},
+        {72423154219394990, "0", "7242315421939"},
+        {1234567890125000, "0", "123456789013"},
+        {-1234567890124996, "0", "-123456789012"},
+        // Halves away from zero, not to even as the currency itself rounds.
+        {5000, "0", "1"},
+        {15000, "0", "2"},
+        {25000, "0", "3"},
+        {-25000, "0", "-3"},
+        {4999, "0", "0"},
+        // No minus sign on a zero result.
+        {-4999, "0", "0"},
+        {0, "0", "0"},
+        {std::numeric_limits<qint64>::max(), "0", "922337203685478"},
+        {std::numeric_limits<qint64>::min(), "0", "-922337203685478"},
+        {12345, "0.00", "1.23"},
+        {12350, "0.00", "1.24"},
+        {-12355, "0.000", "-1.236"},
+        {-1, "0.0000", "-0.0001"},
+        {1, "0.000000", "0.000100"},
+        {std::numeric_limits<qint64>::min(), "0.0000", "-922337203685477.5808"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.raw) + ' ' + c.pattern);
+        EXPECT_EQ(format(Currency::fromRaw(c.raw), QString::fromLatin1(c.pattern)).toStdString(), c.expected);
+    }
+    EXPECT_THROW(format(Currency::fromRaw(1), QStringLiteral("#,##0")), std::invalid_argument);
 }
 
 TEST(VbNum, EmptyOperandGivesEmpty) {

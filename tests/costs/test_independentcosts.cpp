@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <memory>
+#include <string>
 
 #include "costs/partcosts.h"
 #include "costsfixture.h"
+#include "support/failingreads.h"
 
 using namespace zv;
 using namespace zv::test;
@@ -136,6 +139,17 @@ TEST_F(IndependentCostsTest, FormulasTakeTheLettersAsRoundedAmountsWithStrsBlank
               QStringLiteral("第五部分 独立费用"));
 }
 
+// C is a currency: its letter text is its own four decimals rounded to a whole yuan, never the
+// fifteen digits of a double, which read .4996 as .500 and round up.
+TEST_F(IndependentCostsTest, TheTotalOfPartsOneToFourIsRoundedFromItsOwnFourDecimals) {
+    setRoot("jianzhu1", {{"heji", 123456789012.4996}});
+    addRows(QStringLiteral("qita"), {item("C", {{"gongshi", "C"}})});
+    CalcIndependentCosts(f.ctx);
+    EXPECT_TRUE(f.prompter.asked().empty());
+    EXPECT_EQ(printedFormula("C"), QStringLiteral(" 123456789012"));
+    EXPECT_EQ(printedAmount("C"), 123456789012);
+}
+
 TEST_F(IndependentCostsTest, AFormulaThatFailsOrAnEmptyStaffTotalKeepsThePreviousResults) {
     addRows(QStringLiteral("qita"), {item("x", {{"gongshi", "A+1"}})});
     CalcIndependentCosts(f.ctx);
@@ -189,6 +203,64 @@ TEST_F(IndependentCostsTest, AStaffTableWithoutItsRowFailsTheRunWithOrWithoutIte
         EXPECT_EQ(f.prompter.asked()[1].text, QStringLiteral("计算独立费用出错! "));
         EXPECT_EQ(root(QStringLiteral("qita1")), 1) << "the previous results stay";
     }
+}
+
+// The template's staff cost (30,024.46) calculated into its items, then a new basic wage typed in:
+// the next run stores a staff cost of 31,135.07 and with it the item D*0.0043 at 133.8805 in place of
+// 129.1032. Headings and items with long names, so that the part's tables span many pages.
+class ChangedStaffCostTest : public PartCostProject {
+  protected:
+    void SetUp() override {
+        PartCostProject::SetUp();
+        addRows(QStringLiteral("qita"), {item("管理费", {{"gongshi", "D*0.0043"}})});
+        const std::string name = QString(300, u'长').toStdString();
+        for (int i = 0; i < 20; ++i)
+            addRows(QStringLiteral("qita"),
+                    {heading("一", name.c_str()), item(name.c_str(), {{"gongshi", "D*0.001"}})});
+        CalcIndependentCosts(f.ctx);
+        ASSERT_TRUE(f.prompter.asked().empty());
+        expectResults(30024.46, 129.1032);
+        db().exec(QStringLiteral("UPDATE jingchangfeiyong SET s2 = '600*12'"));
+    }
+    void expectResults(double staffCost, double item) { expectResults(db(), staffCost, item); }
+    static void expectResults(Database& db, double staffCost, double item) {
+        EXPECT_NEAR(db.readAll(QStringLiteral("jingchangfeiyong")).front().value("price2").toDouble(),
+                    staffCost, 1e-9);
+        const std::optional<Row> printed =
+            db.seekFirst(QStringLiteral("qita1"), QStringLiteral("name"), QStringLiteral("管理费"));
+        ASSERT_TRUE(printed);
+        EXPECT_NEAR(printed->value("heji").toDouble(), item, 1e-9);
+    }
+};
+
+// One read of the project fails, once, at each point of the step in turn, in the staff cost as in the
+// items: the step ends with one message naming the file and the cause and every table as it was (the
+// staff cost and the items both old), or the failing read came where nothing was lost and both are new.
+TEST_F(ChangedStaffCostTest, AReadThatFailsAnywhereInTheStepEndsItWithTheCauseOrLeavesTheStepWhole) {
+    FailingReads reads;
+    const ReadPoints points = RunAtEachFailingRead(
+        f, reads, [&] { CalcIndependentCosts(f.ctx); }, QStringLiteral("计算独立费用"));
+    EXPECT_GT(points.tried, 20);
+    EXPECT_GT(points.old, 0);
+    CalcIndependentCosts(f.ctx);
+    EXPECT_TRUE(f.prompter.asked().empty());
+    expectResults(31135.07, 133.8805);
+}
+
+// The program killed as the step begins any of its statements, the commit among them: the file, opened
+// again, holds every table as it was before the step. Run through, the step stores the staff cost and
+// the items it priced with it.
+TEST_F(ChangedStaffCostTest, AKillAnywhereInTheStepLeavesEveryTableAsItWas) {
+    const TableRows before = everyTable(db());
+    const int kills = RunKilledAtEachStatement(
+        f, [&] { CalcIndependentCosts(f.ctx); },
+        [&] {
+            const std::unique_ptr<Database> opened = Database::open(db().path());
+            EXPECT_EQ(differingTables(before, everyTable(*opened)), QStringList());
+        });
+    EXPECT_GT(kills, 0);
+    const std::unique_ptr<Database> opened = Database::open(db().path());
+    expectResults(*opened, 31135.07, 133.8805);
 }
 
 }  // namespace

@@ -338,7 +338,8 @@ TEST(FullDisk, EachStepEndsWithOneMessageAndTheProjectAsItWas) {
         {"part2", {"计算机电安装工程"}},
         {"part3", {"计算金结安装工程"}},
         {"part4", {"计算临时工程"}},
-        {"part5", {"计算独立费用", "建设单位人员经常费计算"}},
+        // The staff cost and the items priced from it are one step: one message.
+        {"part5", {"计算独立费用"}},
         {"estimate", {"计算总概算"}},
         {"resources", {"计算人工、材料汇总"}},
     };
