@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QUrl>
 #include <atomic>
+#include <utility>
 
 // Turning views off needs SQLite 3.35 (Debian 12 ships 3.40); without it a file's view could run.
 #if SQLITE_VERSION_NUMBER < 3035000
@@ -27,12 +28,18 @@ QString nextConnectionName() {
     return QStringLiteral("zv-%1").arg(++counter);
 }
 
-// What the file refused, by SQLite's primary result code; nothing when the statement or its values
-// were refused.
-std::optional<FileRefusedError::Cause> fileCause(const QSqlError& error) {
+// SQLite's result code of a failed statement or step, extended as the driver passes it on.
+std::optional<int> resultCode(const QSqlError& error) {
     bool number = false;
     const int code = error.nativeErrorCode().toInt(&number);
     if (!number) return std::nullopt;
+    return code;
+}
+
+// What the file refused, by SQLite's result code; nothing when the statement or its values were
+// refused. The one classifier of every failure: a statement's, a step's and a page the check could
+// not read.
+std::optional<FileRefusedError::Cause> fileCause(int code) {
     // The extended codes name the same refusals more closely: the primary code decides.
     switch (code & 0xff) {
         case SQLITE_BUSY:
@@ -61,15 +68,31 @@ std::optional<FileRefusedError::Cause> fileCause(const QSqlError& error) {
     }
 }
 
+std::optional<FileRefusedError::Cause> fileCause(const QSqlError& error) {
+    const std::optional<int> code = resultCode(error);
+    return code ? fileCause(*code) : std::nullopt;
+}
+
+// The refusal of the file at the path that a result code names. A folder that takes no new file
+// beside the file (the journal of a write) refuses, not the file, which may well be writable.
+std::exception_ptr refusal(const QString& path, int code, FileRefusedError::Cause cause,
+                           const QString& reason) {
+    if (cause == FileRefusedError::Cause::Damaged) return std::make_exception_ptr(DamagedDatabaseError(path));
+    if (code == SQLITE_READONLY_DIRECTORY) {
+        const QFileInfo file(path);
+        const QString folder = file.canonicalPath().isEmpty() ? file.absolutePath() : file.canonicalPath();
+        return std::make_exception_ptr(
+            FileRefusedError(folder, cause, reason, FileRefusedError::Subject::Folder));
+    }
+    return std::make_exception_ptr(FileRefusedError(path, cause, reason));
+}
+
 // A failure the file refused (busy, read-only, full) names the file and its cause; any other is told
 // by SQLite's reason, after what was being done when the caller names it. A statement's text is no
 // message for a user, so it is never part of one.
 std::exception_ptr failure(const QString& path, const QSqlError& error, const QString& what = QString()) {
-    if (const auto cause = fileCause(error)) {
-        if (*cause == FileRefusedError::Cause::Damaged)
-            return std::make_exception_ptr(DamagedDatabaseError(path));
-        return std::make_exception_ptr(FileRefusedError(path, *cause, error.databaseText()));
-    }
+    if (const std::optional<int> code = resultCode(error))
+        if (const auto cause = fileCause(*code)) return refusal(path, *code, *cause, error.databaseText());
     return std::make_exception_ptr(
         DbError((what.isEmpty() ? error.text() : what + QStringLiteral(": ") + error.text()).toStdString()));
 }
@@ -292,9 +315,15 @@ std::unique_ptr<Database> Database::open(const QString& path, Access access) {
 
 void Database::connect() {
     QSqlDatabase connection = handle();
-    if (!connection.open())
-        fail(path_, connection.lastError(),
-             QStringLiteral("无法打开数据库 %1").arg(QDir::toNativeSeparators(path_)));
+    if (!connection.open()) {
+        QSqlError error = connection.lastError();
+        // Opening reads the file's header before SQLite gives extended codes: an I/O error there is
+        // that read failing.
+        if (resultCode(error) == SQLITE_IOERR)
+            error = QSqlError(error.driverText(), error.databaseText(), error.type(),
+                              QString::number(SQLITE_IOERR_READ));
+        fail(path_, error, QStringLiteral("无法打开数据库 %1").arg(QDir::toNativeSeparators(path_)));
+    }
     hardenConnection(connection, path_);
     native_ = nativeConnection(connection);
     // A transaction larger than the page cache would otherwise write pages out before its commit,
@@ -315,8 +344,31 @@ void Database::beforeStatement() {
     if (!sameFileAtPath()) return;
     cache_.clear();
     lastInsert_ = {};
-    handle().close();
-    connect();
+    // The path is opened beside the read-only connection, and the file opened is checked again: one
+    // renamed into place between the check and the open is closed and named as moved, and the
+    // read-only connection stays, still reading the file opened first.
+    const QString readOnly = std::exchange(connection_, nextConnectionName());
+    sqlite3* const readOnlyNative = std::exchange(native_, nullptr);
+    QSqlDatabase::cloneDatabase(readOnly, connection_);
+    const auto drop = [](const QString& connection) {
+        QSqlDatabase::database(connection, false).close();
+        QSqlDatabase::removeDatabase(connection);
+    };
+    const auto keepReadOnly = [&] {
+        drop(std::exchange(connection_, readOnly));
+        native_ = readOnlyNative;
+    };
+    try {
+        connect();
+    } catch (...) {
+        keepReadOnly();
+        throw;
+    }
+    if (!openedFileAtPath()) {
+        keepReadOnly();
+        throw FileRefusedError(path_, FileRefusedError::Cause::Moved, QString());
+    }
+    drop(readOnly);
 }
 
 const QStringList& Database::projectTables() {
@@ -368,12 +420,11 @@ bool Database::next(QSqlQuery& query) {
     if (query.next()) return true;
     const QSqlError error = query.lastError();
     if (error.type() == QSqlError::NoError) return false;
-    // Whatever stopped the step (an I/O error, a damaged page, no memory), the rows after it were not
-    // read: the work that wanted them cannot go on as if they were not there.
-    if (fileCause(error)) throwFailure(failure(path_, error), true);
-    throwFailure(std::make_exception_ptr(
-                     FileRefusedError(path_, FileRefusedError::Cause::Unreadable, error.databaseText())),
-                 true);
+    // Whatever stopped the step, the rows after it were not read: the work that wanted them cannot go
+    // on as if they were not there. It is told as the same failure at the statement's first step is:
+    // the file's refusal with its cause, or the statement's own failure (a sum too large), which no
+    // retrying helps.
+    raise(error);
 }
 
 void Database::raise(const QSqlError& error, const QString& what) {
@@ -391,27 +442,42 @@ void Database::raise(const QSqlError& error, const QString& what) {
 }
 
 void Database::throwFailure(std::exception_ptr thrown, bool refusedByFile) {
-    if (owned_ && !lost_) {
+    if (owned_) {
+        // A step of a read begun before SQLite ended the transaction fails for that end: its cause,
+        // as every later statement of the scope.
+        if (lost_) std::rethrow_exception(lost_);
         // SQLite rolls the whole transaction back itself on a full disk, an I/O error and a few
         // others: from here on every statement of the scope that began it fails with this cause, so
         // that nothing goes on in autocommit and no later error (a savepoint no longer there) hides
         // why.
         if (!inTransaction()) {
-            if (!refusedByFile) thrown = transactionUndone(path_);
-            lost_ = thrown;
-        } else if (refusedByFile) {
-            lastRefusal_ = thrown;
+            lost_ = refusedByFile ? thrown : undoneBy();
+            std::rethrow_exception(lost_);
         }
+        if (refusedByFile) lastRefusal_ = thrown;
     }
     std::rethrow_exception(thrown);
+}
+
+std::exception_ptr Database::undoneBy() const {
+    return lastRefusal_ ? lastRefusal_ : transactionUndone(path_);
 }
 
 void Database::checkTransaction() {
     // A transaction can end without the run seeing a statement fail: a failure caught and passed
     // over, or a read whose rows were taken as all there were. It is noticed here, before the next
     // statement, rather than at the commit.
-    if (owned_ && !lost_ && !inTransaction()) lost_ = lastRefusal_ ? lastRefusal_ : transactionUndone(path_);
+    if (owned_ && !lost_ && !inTransaction()) lost_ = undoneBy();
     if (lost_) std::rethrow_exception(lost_);
+}
+
+bool Database::openedFileAtPath() const {
+    // SQLite compares the file it holds open with the one at its path now; that one must be the file
+    // first opened.
+    int moved = 1;
+    if (!native_ || sqlite3_file_control(native_, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK)
+        return false;
+    return !moved && sameFileAtPath();
 }
 
 bool Database::sameFileAtPath() const {
@@ -602,12 +668,27 @@ bool Database::isIntact(Check check) {
     const QString sql = check == Check::Quick ? QStringLiteral("PRAGMA quick_check")
                                               : QStringLiteral("PRAGMA integrity_check");
     // Damage can stop the check itself; a busy or locked file is another failure.
+    QStringList found;
     try {
         if (!query.exec(sql)) raise(query.lastError());
-        return next(query) && query.value(0).toString() == QLatin1String("ok") && !next(query);
+        while (next(query)) found << query.value(0).toString();
     } catch (const DamagedDatabaseError&) {
         return false;
     }
+    if (found == QStringList{QStringLiteral("ok")}) return true;
+    // A page the check could not read is no damage it found: the check did not see the page, and the
+    // file may read and check well when the disk or the share answers again. SQLite lists such a page
+    // with the result code of the read.
+    static const QRegularExpression unread(QStringLiteral("error code=(\\d+)"));
+    for (const QString& line : found) {
+        for (auto it = unread.globalMatch(line); it.hasNext();) {
+            const int code = it.next().captured(1).toInt();
+            const auto cause = fileCause(code);
+            if (cause && *cause != FileRefusedError::Cause::Damaged)
+                throwFailure(refusal(path_, code, *cause, QString::fromUtf8(sqlite3_errstr(code))), true);
+        }
+    }
+    return false;
 }
 
 bool Database::holdsForeignSchema(bool rowsWrittenBack) {

@@ -241,6 +241,9 @@ class Database {
     // Throws a failure of the file; while the connection holds a transaction SQLite has ended, the
     // failure that ended it is what every later statement throws.
     [[noreturn]] void throwFailure(std::exception_ptr thrown, bool refusedByFile);
+    // The failure told for a transaction SQLite ended after no refusal of the run ended it: the last
+    // refusal by the file seen in it, or, with none seen, that the transaction was undone.
+    std::exception_ptr undoneBy() const;
     // The end of the transaction the connection holds, by whatever way it ended.
     void endTransaction() {
         owned_ = false;
@@ -250,6 +253,8 @@ class Database {
     // Whether the file at the path is still the one opened: a file put in its place, or none, is
     // never opened again in its stead.
     bool sameFileAtPath() const;
+    // Whether the file the connection holds open is the one opened and checked, and still at the path.
+    bool openedFileAtPath() const;
     bool owned_ = false;
     std::exception_ptr lost_;
     // The last refusal by the file inside the transaction held, which is what ended it when SQLite

@@ -18,9 +18,11 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
-#include <QToolBar>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
+#include <utility>
+#include <vector>
 
 #include "app/commandtable.h"
 #include "app/formstart.h"
@@ -398,13 +400,35 @@ TEST(StartUp, SplashShowsTheMainWindowAfterOneSecondAndClosesAfterTwo) {
     ASSERT_TRUE(splash.load());
     EXPECT_FALSE(window.toolButton(12)->isEnabled());
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    // What the user sees as each timer fires, taken in the timer's own turn after the splash's
+    // handler: on a loaded machine a wait of the test's own may come only after both have fired (the
+    // main window's first show alone can take a second), but the timers fire in the order of their
+    // intervals, both counted from the show.
+    struct Seen {
+        const char* timer;
+        bool windowShown, maximized, splashShown;
+    };
+    std::vector<Seen> seen;
+    for (const auto& [timer, name] : {std::pair<QTimer*, const char*>{&splash.timer1(), "Timer1"},
+                                      std::pair<QTimer*, const char*>{&splash.timer2(), "Timer2"}})
+        QObject::connect(timer, &QTimer::timeout, &splash, [&, name = name] {
+            seen.push_back({name, window.isVisible(), window.isMaximized(), splash.isVisible()});
+        });
     splash.show();
+    for (QTimer* timer : {&splash.timer1(), &splash.timer2()}) {
+        EXPECT_TRUE(timer->isActive()) << "started as the splash shows";
+        EXPECT_TRUE(timer->isSingleShot());
+    }
     EXPECT_EQ(splash.timer2().interval(), 1000);
     EXPECT_EQ(splash.timer1().interval(), 2000);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isVisible(); }, 3000));
-    EXPECT_TRUE(window.isMaximized());
-    EXPECT_TRUE(splash.isVisible());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !splash.isVisible(); }, 3000));
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return seen.size() == 2; }, 60000));
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_STREQ(seen[0].timer, "Timer2");
+    EXPECT_TRUE(seen[0].windowShown && seen[0].maximized && seen[0].splashShown);
+    EXPECT_STREQ(seen[1].timer, "Timer1");
+    EXPECT_TRUE(seen[1].windowShown && !seen[1].splashShown);
+    EXPECT_FALSE(splash.isVisible());
     EXPECT_TRUE(window.toolButton(12)->isEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     f.ctx.ProjectDatabase.reset();

@@ -105,6 +105,39 @@ TEST_F(DatabaseTest, AFailedStatementIsReportedByItsReasonWithoutItsText) {
     }
 }
 
+// A statement that fails on its values (a sum past the largest whole number) fails so at whichever
+// row: at its first step or at a later one it is the statement's own failure, never the file's, so
+// the work keeps what it wrote before it, as after any failure of its own, and no retrying is offered.
+TEST_F(DatabaseTest, AStatementFailingOnItsValuesIsItsOwnFailureAtItsFirstRowAndAtALaterOne) {
+    db->execScript(
+        QStringLiteral("CREATE TABLE big (g INTEGER, v INTEGER);"
+                       "INSERT INTO big VALUES (1, 1), (2, 9223372036854775807), (2, 1)"));
+    const std::pair<const char*, const char*> cases[] = {
+        {"first row", "SELECT g, sum(v) FROM big WHERE g = 2 GROUP BY g"},
+        {"later row", "SELECT g, sum(v) FROM big GROUP BY g ORDER BY g"},
+    };
+    for (const auto& [what, sql] : cases) {
+        SCOPED_TRACE(what);
+        int rows = 0;
+        try {
+            KeepingWrites(*db, [&] {
+                db->deleteRow(QStringLiteral("cl"), db->readAll(QStringLiteral("cl")).front().rowid);
+                Query sums = db->exec(QString::fromUtf8(sql));
+                while (sums.next()) ++rows;
+            });
+            ADD_FAILURE() << "the sums were read";
+        } catch (const FileRefusedError& e) {
+            ADD_FAILURE() << "blamed on the file: " << e.what();
+        } catch (const DbError& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("integer overflow"))) << e.what();
+        }
+        EXPECT_EQ(rows, std::string(what) == "first row" ? 0 : 1);
+        EXPECT_FALSE(db->holdsTransaction());
+        EXPECT_EQ(Database::open(db->path())->count(QStringLiteral("cl")), 2) << "the delete is kept";
+        db->addRow(QStringLiteral("cl"), {{QStringLiteral("number"), QStringLiteral("A1")}});
+    }
+}
+
 TEST_F(DatabaseTest, TransactionRollsBackUnlessCommitted) {
     {
         Transaction t(*db);
@@ -502,6 +535,80 @@ TEST_F(DatabaseTest, ATransactionSQLiteEndedUnnoticedEndsAtTheNextStatementAndNo
     }
 }
 
+// A refusal by the file that the run saw inside its transaction is what the run is told after SQLite
+// ended the transaction, at the next statement and at the commit; only when none was seen is the
+// transaction told as undone. Ended by the refusal itself (a read of the file failing, passed over by
+// the run), or later by a failure the run did not see, after a refusal that left it going (a write
+// another program's hold refused).
+TEST_F(DatabaseTest, TheRefusalSeenInATransactionSQLiteEndedIsWhatTheRestOfItSays) {
+    fillPages(*db);
+    test::FailingReads reads;
+    const QString path = QDir::toNativeSeparators(db->path());
+    db = Database::open(db->path());
+    const auto failingRead = [&](const std::function<void()>& read) {
+        db->exec(QStringLiteral("PRAGMA shrink_memory"));
+        reads.arm(db->path(), 2);
+        refusalOf(read);
+        reads.disarm();
+        EXPECT_TRUE(reads.failed());
+    };
+    const auto readThroughTheLayer = [&] { db->readAll(QStringLiteral("cl")); };
+    const auto readRoundTheLayer = [&] {
+        QSqlQuery passedOver(db->handle());
+        passedOver.exec(QStringLiteral("SELECT mc FROM cl ORDER BY rowid"));
+        while (passedOver.next()) {
+        }
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> passedOver;
+        QString told;
+    };
+    const auto write = [&] { db->exec(QStringLiteral("DELETE FROM cl WHERE rowid = 1")); };
+    const Case cases[] = {
+        {"a read of the file failing",
+         [&] {
+             write();
+             failingRead(readThroughTheLayer);
+         },
+         QStringLiteral("文件 %1 无法读取（disk I/O error）。").arg(path)},
+        {"a write refused, then a failure unseen",
+         [&] {
+             {
+                 test::FileHeldByAnother writer(*db, test::FileHeldByAnother::Hold::Write);
+                 EXPECT_TRUE(refusalOf(write));
+                 EXPECT_TRUE(db->inTransaction());
+             }
+             write();
+             failingRead(readRoundTheLayer);
+         },
+         QStringLiteral("文件 %1 正被其他程序使用。").arg(path)},
+        {"a failure unseen alone",
+         [&] {
+             write();
+             failingRead(readRoundTheLayer);
+         },
+         QStringLiteral("文件 %1 无法读写（事务已被撤销）。").arg(path)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList told;
+        try {
+            Transaction transaction(*db);
+            c.passedOver();
+            EXPECT_FALSE(db->inTransaction()) << "SQLite has rolled it back";
+            if (const auto refused = refusalOf([&] { db->count(QStringLiteral("cl")); }))
+                told << QString::fromUtf8(refused->what());
+            transaction.commit();
+        } catch (const FileRefusedError& e) {
+            told << QString::fromUtf8(e.what());
+        }
+        EXPECT_EQ(told, QStringList({c.told, c.told}));
+        EXPECT_FALSE(db->holdsTransaction());
+        EXPECT_EQ(db->count(QStringLiteral("cl")), 203);
+    }
+}
+
 // While it lives, root is refused a write to a file whose mode forbids it, as any other user is.
 class WithoutOverridingModes {
   public:
@@ -582,6 +689,72 @@ TEST_F(DatabaseTest, TryingAgainAfterAReadOnlyRefusalNeverWritesAnotherFileAtThe
     ASSERT_TRUE(refused);
     EXPECT_EQ(QString::fromUtf8(refused->what()), moved);
     EXPECT_FALSE(QFile::exists(path));
+}
+
+// The file opened again after a read-only refusal is checked once open, not only its path before:
+// a file renamed into place just as it is opened (a copy a sync tool puts there) is closed unwritten
+// and named as moved, and the file first opened is still read.
+TEST_F(DatabaseTest, AFileRenamedIntoPlaceAsTheProjectIsOpenedAgainIsClosedAndNamedAsMoved) {
+    const QString path = db->path();
+    const QString other = dir.filePath(QStringLiteral("other.mdb"));
+    const QString aside = dir.filePath(QStringLiteral("old.mdb"));
+    db.reset();
+    ASSERT_TRUE(QFile::copy(path, other));
+    const QByteArray before = test::contents(path);
+    test::FailingReads layer;
+    test::setFileMode(path, 0444);
+    WithoutOverridingModes ordinaryUser;
+    if (!ordinaryUser.works()) GTEST_SKIP() << "the file's mode cannot refuse this user";
+    const auto edit = [&] {
+        db->editRow(QStringLiteral("cl"), 1, {{QStringLiteral("mc"), QStringLiteral("edited")}});
+    };
+    db = Database::open(path);
+    ASSERT_EQ(refusalOf(edit)->cause(), FileRefusedError::Cause::ReadOnly);
+    test::setFileMode(path, 0644);
+    layer.atNextOpen(path, [&] {
+        ASSERT_TRUE(QFile::rename(path, aside));
+        ASSERT_TRUE(QFile::rename(other, path));
+    });
+    const QString moved = QStringLiteral("文件 %1 已被移动或删除。").arg(QDir::toNativeSeparators(path));
+    for (int attempt : {1, 2}) {
+        SCOPED_TRACE(attempt);
+        const auto refused = refusalOf(edit);
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(QString::fromUtf8(refused->what()), moved);
+    }
+    EXPECT_EQ(test::contents(path), before) << "the file put in place is not written";
+    EXPECT_EQ(test::contents(aside), before);
+    EXPECT_EQ(db->readRow(QStringLiteral("cl"), 1)->value(QStringLiteral("mc")).toString(),
+              QStringLiteral("first"));
+}
+
+// A project the user may write, in a folder that takes no new file (a share, another user's
+// folder): a write needs its journal beside the file, so the folder refuses, and is named. Once it
+// takes new files, trying again writes.
+TEST_F(DatabaseTest, AWriteTheFolderRefusesNamesTheFolderAsReadOnly) {
+    const QString folder = dir.filePath(QStringLiteral("share"));
+    const QString path = QDir(folder).filePath(QStringLiteral("p.mdb"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::copy(db->path(), path));
+    db = Database::open(path);
+    test::setFileMode(folder, 0555);
+    const auto edit = [&] {
+        db->editRow(QStringLiteral("cl"), 1, {{QStringLiteral("mc"), QStringLiteral("edited")}});
+    };
+    {
+        WithoutOverridingModes ordinaryUser;
+        if (!ordinaryUser.works()) GTEST_SKIP() << "the folder's mode cannot refuse this user";
+        const auto refused = refusalOf(edit);
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->cause(), FileRefusedError::Cause::ReadOnly);
+        EXPECT_EQ(refused->subject(), FileRefusedError::Subject::Folder);
+        EXPECT_EQ(QString::fromUtf8(refused->what()),
+                  QStringLiteral("文件夹 %1 是只读的。").arg(QDir::toNativeSeparators(folder)));
+        test::setFileMode(folder, 0755);
+        edit();
+    }
+    EXPECT_EQ(Database::open(path)->readRow(QStringLiteral("cl"), 1)->value(QStringLiteral("mc")).toString(),
+              QStringLiteral("edited"));
 }
 
 TEST(DatabaseOpen, RefusesMissingFilesAndFilesThatAreNotDatabases) {
@@ -770,6 +943,50 @@ TEST(DatabaseOpen, AProjectWhoseIndexDisagreesWithItsRowsIsRefused) {
     EXPECT_TRUE(Database::open(path)->isIntact(Database::Check::Quick)) << "the damage the quick check misses";
     for (const auto access : {Database::Access::ReadWrite, Database::Access::ReadOnly, Database::Access::Immutable})
         EXPECT_THROW(Database::openProject(path, access), DamagedDatabaseError);
+}
+
+// A read of the file that fails once while the open checks the project (a network share timing out)
+// is told as the file unreadable, at every read of the open: the check did not see the page, so it is
+// no damage, and the file opens and checks well once it reads. A page the check reads and finds
+// damaged is damage.
+TEST(DatabaseOpen, AReadFailingDuringTheChecksIsTheFileUnreadableNotDamage) {
+    test::ProgramFolder program;
+    const QString path = program.newProject(QStringLiteral("check.mdb"));
+    const QString unreadable =
+        QStringLiteral("文件 %1 无法读取（disk I/O error）。").arg(QDir::toNativeSeparators(path));
+    test::FailingReads reads;
+    reads.arm(path, 0);
+    Database::openProject(path);
+    const int count = reads.reads();
+    ASSERT_GT(count, 10);
+    for (int point = 1; point <= count; ++point) {
+        SCOPED_TRACE(point);
+        reads.arm(path, point);
+        try {
+            Database::openProject(path);
+            ADD_FAILURE() << "opened";
+        } catch (const FileRefusedError& e) {
+            EXPECT_EQ(e.cause(), FileRefusedError::Cause::Unreadable);
+            EXPECT_EQ(QString::fromUtf8(e.what()), unreadable) << e.what();
+        }
+        EXPECT_TRUE(reads.failed());
+    }
+    reads.disarm();
+    EXPECT_NO_THROW(Database::openProject(path));
+
+    // The options table's page, its page type no longer one SQLite knows.
+    int page = 0, pageSize = 0;
+    {
+        auto db = Database::open(path);
+        page = db->readFirst(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'xuanxiang'"))
+                   ->front()
+                   .toInt();
+        pageSize = db->readFirst(QStringLiteral("PRAGMA page_size"))->front().toInt();
+    }
+    QByteArray bytes = test::contents(path);
+    bytes[qsizetype(page - 1) * pageSize] = char(0x42);
+    test::writeFile(path, bytes);
+    EXPECT_THROW(Database::openProject(path), DamagedDatabaseError);
 }
 
 TEST_F(DatabaseTest, AReadOnlyConnectionReadsAndNeverWritesTheFile) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "common/database.h"
 #include "support/fixtures.h"
@@ -24,6 +25,8 @@ struct State {
     int reads = 0;
     bool failed = false;
     bool armed = false;
+    std::string opened;
+    std::function<void()> atOpen;
 };
 
 State& state() {
@@ -131,6 +134,7 @@ int layerOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags
     State& s = state();
     File* f = of(file);
     f->base.pMethods = nullptr;
+    if (s.atOpen && name && (flags & SQLITE_OPEN_MAIN_DB) && s.opened == name) std::exchange(s.atOpen, {})();
     const int rc = s.system->xOpen(s.system, name, f->system(), flags, outFlags);
     if (rc != SQLITE_OK || !f->system()->pMethods) return rc;
     f->mainDatabase = (flags & SQLITE_OPEN_MAIN_DB) ? name : nullptr;
@@ -170,6 +174,12 @@ void FailingReads::arm(const QString& path, int failingRead) {
 
 void FailingReads::disarm() {
     state().armed = false;
+}
+
+void FailingReads::atNextOpen(const QString& path, std::function<void()> work) {
+    State& s = state();
+    s.opened = QFileInfo(path).absoluteFilePath().toStdString();
+    s.atOpen = std::move(work);
 }
 
 int FailingReads::reads() const {

@@ -9,9 +9,10 @@ struct ContextFixture;
 
 // A file system layer under SQLite that reads files as the system does, except that it can fail one
 // read of one database file once, as a disk or a network share does when a sector cannot be read:
-// the read returns SQLITE_IOERR_READ. Installed as SQLite's default layer for the scope, so the
-// program's own connections opened in it go through it; the reads of other files, journals among them,
-// are never failed.
+// the read returns SQLITE_IOERR_READ; and it can run work at the moment a database file is opened, as
+// another program renaming a file into place then would. Installed as SQLite's default layer for the
+// scope, so the program's own connections opened in it go through it; the reads of other files,
+// journals among them, are never failed.
 class FailingReads {
   public:
     FailingReads();
@@ -28,6 +29,9 @@ class FailingReads {
     int reads() const;
     // Whether the failing read came.
     bool failed() const;
+    // Runs the work once, when the database file at the path is next opened, just before the system
+    // opens it.
+    void atNextOpen(const QString& path, std::function<void()> work);
 };
 
 // How the runs of a command at each failing read ended.

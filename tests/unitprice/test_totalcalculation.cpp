@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <tuple>
 
 #include "app/appearance.h"
 #include "app/formxuanxiang.h"
@@ -22,6 +24,7 @@
 #include "common/database.h"
 #include "common/estimateoptions.h"
 #include "common/prompter.h"
+#include "support/failingreads.h"
 #include "support/fixtures.h"
 
 using namespace zv;
@@ -177,12 +180,41 @@ TEST_F(TotalCalculationTest, OptionRowsTheTableLacksAreNotTicked) {
     EXPECT_EQ(run(), (QStringList{"labour", "materials"}));
 }
 
+// Options the file refuses to give are told by the file and its cause, as every command tells them;
+// options that are not there by the command's own text. Nothing runs either way.
 TEST_F(TotalCalculationTest, OptionsThatCannotBeReadAreReportedAndNothingRuns) {
-    db().exec(QStringLiteral("DROP TABLE xuanxiang"));
-    EXPECT_TRUE(run().isEmpty());
-    ASSERT_EQ(f.prompter.asked().size(), 1u);
-    EXPECT_EQ(f.prompter.asked().front().title, QStringLiteral("工程总计算"));
-    EXPECT_EQ(labourRate(db()), -1);
+    const QString path = db().path();
+    const QString file = QDir::toNativeSeparators(path);
+    test::FailingReads reads;
+    std::optional<test::FileHeldByAnother> held;
+    const std::tuple<const char*, std::function<void()>, QString> cases[] = {
+        {"the file held by another program",
+         [&] { held.emplace(db(), test::FileHeldByAnother::Hold::Exclusive); },
+         QStringLiteral("文件 %1 正被其他程序使用。").arg(file)},
+        {"a read of the file failing",
+         [&] {
+             db().exec(QStringLiteral("PRAGMA shrink_memory"));
+             reads.arm(path, 1);
+         },
+         QStringLiteral("文件 %1 无法读取（disk I/O error）。").arg(file)},
+        {"the options table not there", [&] { db().exec(QStringLiteral("DROP TABLE xuanxiang")); },
+         QStringLiteral("工程总计算出错! ")},
+    };
+    for (const auto& [what, refuse, told] : cases) {
+        SCOPED_TRACE(what);
+        // Opened again under the layer that fails reads.
+        f.ctx.ProjectDatabase.reset();
+        f.ctx.ProjectDatabase = Database::openProject(path);
+        refuse();
+        EXPECT_TRUE(run().isEmpty());
+        reads.disarm();
+        held.reset();
+        ASSERT_EQ(f.prompter.asked().size(), 1u);
+        EXPECT_EQ(f.prompter.asked().front().title, QStringLiteral("工程总计算"));
+        EXPECT_EQ(f.prompter.asked().front().text, told);
+        f.prompter.clear();
+        EXPECT_EQ(labourRate(db()), -1);
+    }
 }
 
 // Records, with every message, what the window showed at that moment.
