@@ -552,7 +552,11 @@ QString MessageTitle(const QWidget* window) {
 }
 
 void TellRowGone(const QWidget* window, Prompter& prompter, const RowGoneError& gone) {
-    prompter.warning(MessageTitle(window), FailureText(gone, QString()));
+    TellRowGone(MessageTitle(window), prompter, gone);
+}
+
+void TellRowGone(const QString& title, Prompter& prompter, const RowGoneError& gone) {
+    prompter.warning(title, FailureText(gone, QString()));
 }
 
 bool WriteAsWindowCloses(QWidget* window, Prompter& prompter, const std::function<void()>& write) {
@@ -713,7 +717,7 @@ bool ReadForWindow(const QString& title, Prompter& prompter, const std::function
     } catch (const FileRefusedError& e) {
         TellFileRefused(title, prompter, e);
     } catch (const RowGoneError& e) {
-        prompter.warning(title, FailureText(e, QString()));
+        TellRowGone(title, prompter, e);
     } catch (const std::exception&) {
         // A table the file does not hold has no rows to show.
     }

@@ -249,6 +249,7 @@ QString MessageTitle(const QWidget* window);
 // Tells the user, under the window's caption, that a row's edits cannot be stored: another program
 // deleted the row. The one message of a row gone, whatever the user was doing.
 void TellRowGone(const QWidget* window, Prompter& prompter, const RowGoneError& gone);
+void TellRowGone(const QString& title, Prompter& prompter, const RowGoneError& gone);
 // Tells the user, under the caption of the window's messages, the file and its cause when the file
 // refused what the window asked of it (busy, unreadable, moved away): the one message of a refusal.
 void TellFileRefused(const QString& title, Prompter& prompter, const FileRefusedError& refused);

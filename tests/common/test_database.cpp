@@ -430,8 +430,7 @@ TEST_F(DatabaseTest, AReadThatFailsPartwayNamesTheFileAndTheCauseInsteadOfEnding
     test::FailingReads reads;
     const QString path = db->path();
     db = Database::open(path);
-    const QString unreadable =
-        QStringLiteral("文件 %1 无法读取（disk I/O error）。").arg(QDir::toNativeSeparators(path));
+    const QString unreadable = test::UnreadableText(path);
     const std::pair<const char*, std::function<void()>> ways[] = {
         {"the rows of a statement",
          [&] {
@@ -571,7 +570,7 @@ TEST_F(DatabaseTest, TheRefusalSeenInATransactionSQLiteEndedIsWhatTheRestOfItSay
              write();
              failingRead(readThroughTheLayer);
          },
-         QStringLiteral("文件 %1 无法读取（disk I/O error）。").arg(path)},
+         test::UnreadableText(path)},
         {"a write refused, then a failure unseen",
          [&] {
              {
@@ -952,8 +951,7 @@ TEST(DatabaseOpen, AProjectWhoseIndexDisagreesWithItsRowsIsRefused) {
 TEST(DatabaseOpen, AReadFailingDuringTheChecksIsTheFileUnreadableNotDamage) {
     test::ProgramFolder program;
     const QString path = program.newProject(QStringLiteral("check.mdb"));
-    const QString unreadable =
-        QStringLiteral("文件 %1 无法读取（disk I/O error）。").arg(QDir::toNativeSeparators(path));
+    const QString unreadable = test::UnreadableText(path);
     test::FailingReads reads;
     reads.arm(path, 0);
     Database::openProject(path);

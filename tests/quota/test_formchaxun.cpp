@@ -206,8 +206,7 @@ TEST_F(FormchaxunTest, AReadFailingAsAChapterIsShownIsToldOrTheChapterIsWhole) {
     const QStringList whole = numbers();
     ASSERT_FALSE(whole.isEmpty());
     const int count = reads.reads();
-    const QString unreadable =
-        QStringLiteral("文件 %1 无法读取（disk I/O error）。").arg(QDir::toNativeSeparators(path));
+    const QString unreadable = test::UnreadableText(path);
     int told = 0;
     for (int point = 1; point <= count; ++point) {
         SCOPED_TRACE(point);

@@ -286,8 +286,7 @@ TEST_F(Navigators, AReadFailingAsTheQuotaViewIsWrittenIsToldOrTheViewIsWhole) {
         EXPECT_EQ(whole[8].section(u'|', 1, 1), QString(100, u'机'));
         EXPECT_EQ(whole[9].section(u'|', 1, 1), QStringLiteral("水"));
         const int count = reads.reads();
-        const QString unreadable =
-            QStringLiteral("文件 %1 无法读取（disk I/O error）。").arg(QDir::toNativeSeparators(file));
+        const QString unreadable = test::UnreadableText(file);
         int told = 0;
         for (int point = 1; point <= count; ++point) {
             SCOPED_TRACE(point);

@@ -211,8 +211,7 @@ TEST_F(FormprintTest, AReadThatFailsWhileAReportDrawsIsToldAndNothingOfItShown) 
     add("jdanjia2", {{"nn", 1}, {"kindm", 0}, {"kindc", 0}, {"day1", 1.25}, {"pay1", 12.5}});
     press(5);
     const QString path = db().path();
-    const QString unreadable =
-        QStringLiteral("文件 %1 无法读取（disk I/O error）。").arg(QDir::toNativeSeparators(path));
+    const QString unreadable = test::UnreadableText(path);
     test::FailingReads reads;
     // Opened again over the layer that fails the reads.
     f.ctx.ProjectDatabase.reset();

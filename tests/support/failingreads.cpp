@@ -190,6 +190,10 @@ bool FailingReads::failed() const {
     return state().failed;
 }
 
+QString UnreadableText(const QString& path) {
+    return QStringLiteral("文件 %1 无法读取（disk I/O error）。").arg(QDir::toNativeSeparators(path));
+}
+
 ReadPoints RunAtEachFailingRead(ContextFixture& f, FailingReads& reads, const std::function<void()>& run,
                                 const QString& title, const QString& lead) {
     ReadPoints points;
@@ -217,8 +221,7 @@ ReadPoints RunAtEachFailingRead(ContextFixture& f, FailingReads& reads, const st
     const int count = reads.reads();
     const TableRows after = everyTable(*f.ctx.ProjectDatabase);
 
-    const QString unreadable =
-        QStringLiteral("文件 %1 无法读取（disk I/O error）。").arg(QDir::toNativeSeparators(path));
+    const QString unreadable = UnreadableText(path);
     for (int point = 1; point <= count; ++point) {
         SCOPED_TRACE(point);
         reopen();

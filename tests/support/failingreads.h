@@ -47,6 +47,10 @@ struct ReadPoints {
 // the command's own lead text, when it keeps one), and every table as it was; or with no message and
 // every table as the run that nothing failed left it. Never rows read only in part and taken for all
 // there were. What a command writes elsewhere than the project, run() checks itself.
+// The message of a read of path that the layer failed: the file named, "无法读取" and the system's
+// words for the failure.
+QString UnreadableText(const QString& path);
+
 ReadPoints RunAtEachFailingRead(ContextFixture& f, FailingReads& reads, const std::function<void()>& run,
                                 const QString& title, const QString& lead = QString());
 

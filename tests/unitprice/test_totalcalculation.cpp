@@ -196,7 +196,7 @@ TEST_F(TotalCalculationTest, OptionsThatCannotBeReadAreReportedAndNothingRuns) {
              db().exec(QStringLiteral("PRAGMA shrink_memory"));
              reads.arm(path, 1);
          },
-         QStringLiteral("文件 %1 无法读取（disk I/O error）。").arg(file)},
+         test::UnreadableText(file)},
         {"the options table not there", [&] { db().exec(QStringLiteral("DROP TABLE xuanxiang")); },
          QStringLiteral("工程总计算出错! ")},
     };
