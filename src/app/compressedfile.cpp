@@ -5,11 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QString>
 #include <algorithm>
 #include <exception>
-#include <functional>
 #include <stdexcept>
 
 #include "app/projectfiles.h"
@@ -33,39 +31,29 @@ constexpr qint64 kChunk = 256 * 1024;
     throw std::runtime_error(QStringLiteral("%1 %2").arg(what, QDir::toNativeSeparators(path)).toStdString());
 }
 
-// The two ends of a conversion: the source read in chunks, the output written beside its final place
-// and committed only when the stream is complete. A write the system refuses names the destination
-// (the file the user knows) and the cause.
+// The two ends of a conversion: the source read in chunks, the output written into the partial file
+// replaceFile made, which it puts in place only when the stream is complete.
 struct Streams {
-    Streams(const QString& source, const QString& written, const QString& destination)
-        : in(source), out(written), destination(destination) {
+    Streams(const QString& source, PartialFile& out) : in(source), out(out) {
         if (!in.open(QIODevice::ReadOnly)) fail(QStringLiteral("无法读取文件"), source);
-        writing([&] { return out.open(QIODevice::WriteOnly); });
     }
     qint64 read(QByteArray& buffer) {
         const qint64 n = in.read(buffer.data(), buffer.size());
         if (n < 0) fail(QStringLiteral("无法读取文件"), in.fileName());
         return n;
     }
-    void write(const char* data, qint64 size) {
-        if (size > 0) writing([&] { return out.write(data, size) == size; });
-    }
-    void commit() {
-        writing([&] { return out.commit(); });
-    }
-    void writing(const std::function<bool()>& step) { writeStep(destination, step); }
+    void write(const char* data, qint64 size) { out.write(data, size); }
     QFile in;
-    QSaveFile out;
-    QString destination;
+    PartialFile& out;
 };
 
 // The gzip wrapper of zlib's deflate and inflate (window bits 15, plus 16 for the gzip header).
 constexpr int kGzipWindowBits = 15 + 16;
 
-// The gzip stream of source written whole into written, the file that is to become destination.
-void expandStream(const QString& source, const QString& written, const QString& destination, qint64 maxSize) {
+// The gzip stream of source expanded whole into written.
+void expandStream(const QString& source, PartialFile& written, qint64 maxSize) {
     const auto broken = [&] { fail(QStringLiteral("不是完整的压缩工程文件:"), source); };
-    Streams files(source, written, destination);
+    Streams files(source, written);
     // zlib would pass any other file through unchanged; only a gzip stream is a compressed project.
     const QByteArray magic = files.in.peek(2);
     if (magic.size() < 2 || static_cast<unsigned char>(magic[0]) != 0x1f ||
@@ -104,12 +92,11 @@ void expandStream(const QString& source, const QString& written, const QString& 
     // One project per file: anything after the stream means the file is not what was written.
     if (zs.avail_in != 0 || !files.in.atEnd()) broken();
     if (head != sqliteHeader) fail(QStringLiteral("压缩文件中不是工程数据库:"), source);
-    files.commit();
 }
 
-// The gzip stream of source written whole into written, the file that is to become destination.
-void compressStream(const QString& source, const QString& written, const QString& destination) {
-    Streams files(source, written, destination);
+// The gzip stream of source written whole into written.
+void compressStream(const QString& source, PartialFile& written) {
+    Streams files(source, written);
     z_stream zs{};
     if (deflateInit2(&zs, Z_BEST_COMPRESSION, Z_DEFLATED, kGzipWindowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         fail(QStringLiteral("无法压缩文件"), source);
@@ -132,14 +119,13 @@ void compressStream(const QString& source, const QString& written, const QString
             files.write(output.constData(), output.size() - zs.avail_out);
         } while (zs.avail_out == 0);
     }
-    files.commit();
 }
 
 }  // namespace
 
 void compressFile(const QString& source, const QString& destination) {
     if (sameFile(source, destination)) fail(QStringLiteral("不能把文件压缩到它自身:"), destination);
-    replaceFile(destination, [&](const QString& partial) { compressStream(source, partial, destination); });
+    replaceFile(destination, [&](PartialFile& partial) { compressStream(source, partial); });
 }
 
 void expandFile(const QString& source, const QString& destination, qint64 maxSize) {
@@ -147,11 +133,11 @@ void expandFile(const QString& source, const QString& destination, qint64 maxSiz
     // The stream lands beside the destination and is checked there: an earlier expanded copy may
     // hold edits, and only a file the project check accepts replaces it.
     try {
-        replaceFile(destination, [&](const QString& partial) {
-            expandStream(source, partial, destination, maxSize);
+        replaceFile(destination, [&](PartialFile& partial) {
+            expandStream(source, partial, maxSize);
             // Nothing else knows the new file, so it is read as immutable: a connection that only
             // reads would leave -wal and -shm files beside a copy in write-ahead-log mode.
-            Database::openProject(partial, Database::Access::Immutable);
+            Database::openProject(partial.name(), Database::Access::Immutable);
         });
     } catch (const DamagedDatabaseError&) {
         // Named by the file the user chose: the expanded copy was not touched.

@@ -1,11 +1,13 @@
 #include "common/fileops.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -56,24 +58,72 @@ bool renameOver(const QString& from, const QString& to) {
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
-// Gives a file that is about to be put in place of destination the owner, group and permission bits
-// of the file it replaces, so that a project shared in a folder stays the team's and readable by
-// those who could read it. The owner as far as the system lets the user: root hands the file to the
-// replaced file's owner and group, anyone else keeps it but gives it the group when they are in it.
-// With no file there, the mode of any new file: read and write for all, less the umask. What the
-// system refuses here (a file system that keeps no owners or modes) costs nothing, so it is not a
-// failure.
-void takeOwnerAndModeOfReplaced(const QString& destination, const QString& replacement) {
-    const QByteArray name = QFile::encodeName(replacement);
+FileCallWatch& fileCallWatch() {
+    static FileCallWatch watch;
+    return watch;
+}
+
+// What the watch says of a call about to be made: 0 to make it, else the error number it fails with.
+int watched(FileCall call, const QString& name, qint64 size = 0) {
+    const FileCallWatch& watch = fileCallWatch();
+    return watch ? watch(call, name, size) : 0;
+}
+
+// Gives the partial file that is about to be put in place of destination the owner, group and
+// permission bits of the file it replaces, so that a project shared in a folder stays the team's and
+// readable by those who could read it. The owner as far as the system lets the user: root hands the
+// file to the replaced file's owner and group, anyone else keeps it but gives it the group when they
+// are in it. With no file there, the mode of any new file: read and write for all, less the umask.
+// What the system refuses here (a file system that keeps no owners or modes) costs nothing, so it is
+// not a failure.
+void takeOwnerAndModeOfReplaced(const QString& destination, int handle, const QString& partial) {
     struct stat replaced {};
     if (::stat(QFile::encodeName(destination).constData(), &replaced) != 0) {
-        ::chmod(name.constData(), 0666 & ~currentUmask());
+        if (watched(FileCall::Mode, partial) == 0) ::fchmod(handle, 0666 & ~currentUmask());
         return;
     }
     // The mode first, while the file is still the user's own to change.
-    ::chmod(name.constData(), replaced.st_mode & 0777);
-    if (::chown(name.constData(), replaced.st_uid, replaced.st_gid) != 0)
-        ::chown(name.constData(), static_cast<uid_t>(-1), replaced.st_gid);
+    if (watched(FileCall::Mode, partial) == 0) ::fchmod(handle, replaced.st_mode & 0777);
+    if (watched(FileCall::Owner, partial) == 0 && ::fchown(handle, replaced.st_uid, replaced.st_gid) != 0)
+        ::fchown(handle, static_cast<uid_t>(-1), replaced.st_gid);
+}
+
+// Makes the partial file in folder as mkstemp does: a short name no file has (so that it fits beside
+// any name the target may have), created exclusively, never through a link, readable and writable by
+// the owner alone from the first moment. Returns its handle and sets name; a folder that will not
+// take it for want of permission is refused as the folder, any other cause as the destination.
+int createPartial(const QString& folder, const QString& destination, QString& name) {
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0;; ++attempt) {
+        QString file = QStringLiteral(".zv");
+        for (int i = 0; i < 8; ++i)
+            file += QLatin1Char(kLetters[QRandomGenerator::system()->bounded(int(sizeof kLetters) - 1)]);
+        name = QDir(folder).filePath(file);
+        int handle = -1;
+        int error = watched(FileCall::Create, name);
+        if (error == 0) {
+            handle = ::open(QFile::encodeName(name).constData(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (handle >= 0) return handle;
+            error = errno;
+        }
+        if (error == EEXIST && attempt < 100) continue;
+        const FileRefusedError refusal = writeRefusal(destination, error);
+        if (refusal.cause() != FileRefusedError::Cause::ReadOnly) throw refusal;
+        throw FileRefusedError(folder, refusal.cause(), QString(), FileRefusedError::Subject::Folder);
+    }
+}
+
+// Syncs the folder, so that the rename that put a file in place survives a power cut. A folder the
+// user may not open for reading cannot be synced by them: the file's data itself already is.
+void syncFolder(const QString& folder, const QString& destination) {
+    const int handle = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (handle < 0) return;
+    int error = watched(FileCall::SyncFolder, folder);
+    if (error == 0 && ::fsync(handle) != 0) error = errno;
+    ::close(handle);
+    // A file system that cannot sync a folder keeps no more than it does.
+    if (error != 0 && error != EINVAL) throw writeRefusal(destination, error);
 }
 
 }  // namespace
@@ -125,50 +175,71 @@ QString fileNamedBy(const QString& path) {
     return file;
 }
 
-void replaceFile(const QString& destination, const std::function<void(const QString& partial)>& write) {
-    const QString target = fileNamedBy(destination);
-    const QString partial = target + QStringLiteral(".zvpart");
-    QFile::remove(partial);
-    try {
-        try {
-            write(partial);
-        } catch (const FileRefusedError& e) {
-            // A file made beside the target is the folder's to take: the target itself is not written.
-            if (e.cause() != FileRefusedError::Cause::ReadOnly) throw;
-            throw FileRefusedError(QFileInfo(partial).absolutePath(), e.cause(), QString(),
-                                   FileRefusedError::Subject::Folder);
-        }
-        takeOwnerAndModeOfReplaced(target, partial);
-        // rename() puts the file in place in one step: at no moment is there no file at the target.
-        replaceWithJournals(target, [&] { return renameOver(partial, target); });
-    } catch (...) {
-        QFile::remove(partial);
-        throw;
+void setFileCallWatch(FileCallWatch watch) {
+    fileCallWatch() = std::move(watch);
+}
+
+void PartialFile::write(const char* data, qint64 size) {
+    while (size > 0) {
+        ssize_t written = -1;
+        if (const int error = watched(FileCall::Write, name_, size))
+            errno = error;
+        else
+            written = ::write(handle_, data, static_cast<size_t>(size));
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0) throw writeRefusal(destination_, errno);
+        if (written == 0) throw failure(QStringLiteral("无法写入文件"), destination_);
+        data += written;
+        size -= written;
     }
 }
 
-void writeStep(const QString& path, const std::function<bool()>& step) {
-    errno = 0;
-    if (step()) return;
-    const int error = errno;
-    if (error != 0) throw writeRefusal(path, error);
-    throw failure(QStringLiteral("无法写入文件"), path);
+void replaceFile(const QString& destination, const std::function<void(PartialFile& partial)>& write) {
+    const QString target = fileNamedBy(destination);
+    const QString folder = QFileInfo(target).absolutePath();
+    QString partial;
+    int handle = createPartial(folder, destination, partial);
+    // A step on the open partial file: its failure is named by the cause the system gives at once.
+    const auto step = [&](FileCall call, const std::function<int()>& make) {
+        int error = watched(call, partial);
+        if (error == 0 && make() != 0) error = errno;
+        if (error != 0) throw writeRefusal(destination, error);
+    };
+    try {
+        PartialFile file(handle, partial, destination);
+        write(file);
+        takeOwnerAndModeOfReplaced(target, handle, partial);
+        // On the disk before it takes the old file's name: after a power cut the name leads to the
+        // old file or the whole new one, never to one whose data never arrived.
+        step(FileCall::Sync, [&] { return ::fsync(handle); });
+        step(FileCall::Close, [&] { return ::close(std::exchange(handle, -1)); });
+        // rename() puts the file in place in one step: at no moment is there no file at the target.
+        replaceWithJournals(target, [&] {
+            if (const int error = watched(FileCall::Rename, partial)) {
+                errno = error;
+                return false;
+            }
+            return renameOver(partial, target);
+        });
+    } catch (...) {
+        if (handle >= 0) ::close(handle);
+        ::unlink(QFile::encodeName(partial).constData());
+        throw;
+    }
+    syncFolder(folder, destination);
 }
 
 void copyFileReplacing(const QString& source, const QString& destination) {
     if (sameFile(source, destination)) throw failure(QStringLiteral("不能把文件复制到它自身:"), destination);
-    replaceFile(destination, [&](const QString& partial) {
+    replaceFile(destination, [&](PartialFile& partial) {
         QFile in(source);
         if (!in.open(QIODevice::ReadOnly)) throw failure(QStringLiteral("无法读取文件"), source);
-        // Unbuffered, so that the write the disk refuses is the one whose error number is read.
-        QFile out(partial);
-        writeStep(destination, [&] { return out.open(QIODevice::WriteOnly | QIODevice::Unbuffered); });
         QByteArray chunk(256 * 1024, Qt::Uninitialized);
         for (;;) {
             const qint64 n = in.read(chunk.data(), chunk.size());
             if (n < 0) throw failure(QStringLiteral("无法读取文件"), source);
             if (n == 0) break;
-            writeStep(destination, [&] { return out.write(chunk.constData(), n) == n; });
+            partial.write(chunk.constData(), n);
         }
     });
 }

@@ -19,19 +19,41 @@ bool sameFile(const QString& a, const QString& b);
 // is not there) or the link (the links go round).
 QString fileNamedBy(const QString& path);
 
-// Puts a new file in place of destination, or of the file it names where it is a link (fileNamedBy):
-// write() makes it whole in a file beside that file (the name it is given), which then takes the
-// owner, group and mode of the file it replaces, as far as the system lets the user, and is put in
-// place in one rename, the replaced file's journals going with it (replaceWithJournals). A failure
-// leaves the file as it was and no partial file behind; it is passed on, except that a write()
-// refused for want of permission is the refusal of the folder, which would not take the new file:
-// the file itself may well be writable.
-void replaceFile(const QString& destination, const std::function<void(const QString& partial)>& write);
+// The file replaceFile writes: made new beside the file it is to replace, under a name no other
+// file had (no link followed), the owner's alone until it is put in place, and open for writing.
+class PartialFile {
+  public:
+    PartialFile(int handle, const QString& name, const QString& destination)
+        : handle_(handle), name_(name), destination_(destination) {}
+    // Its name, for a check that reads the new file back before it replaces anything.
+    const QString& name() const { return name_; }
+    // Writes all of data. A write the system refuses is a FileRefusedError naming the destination and
+    // the cause, read at the call that failed (writeRefusal).
+    void write(const char* data, qint64 size);
 
-// Runs one step of writing the file that is to become path (an open, a write, a close): false from
-// it is refused with the cause the system's error number names, read at once (writeRefusal), or,
-// with no number, as a failure naming path.
-void writeStep(const QString& path, const std::function<bool()>& step);
+  private:
+    int handle_;
+    QString name_;
+    QString destination_;
+};
+
+// Puts a new file in place of destination, or of the file it names where it is a link (fileNamedBy):
+// write() makes it whole in a partial file beside that file, which replaceFile then gives the owner,
+// group and mode of the file it replaces (as far as the system lets the user), syncs to the disk and
+// closes, checking each, and puts in place in one rename, the replaced file's journals going with it
+// (replaceWithJournals); the folder is synced after. A failure leaves the file as it was, byte for
+// byte, and no partial file behind; it is passed on, except that a partial file the folder will not
+// take for want of permission is the refusal of the folder: the file itself may well be writable.
+void replaceFile(const QString& destination, const std::function<void(PartialFile& partial)>& write);
+
+// The system calls replaceFile makes on the partial file and its folder, in their order.
+enum class FileCall { Create, Write, Mode, Owner, Sync, Close, Rename, SyncFolder };
+// Runs before each of those calls with the name of the file (the folder for SyncFolder) and, for a
+// write, its size; an error number it returns fails the call with it, which is then not made. For
+// tests, to see the order of the calls and the file as each is made, and to fail one as a full disk
+// or a planted file would. An empty watch (the default) sees nothing.
+using FileCallWatch = std::function<int(FileCall call, const QString& name, qint64 size)>;
+void setFileCallWatch(FileCallWatch watch);
 
 // The refusal of a write into path that failed with the system's error number, naming the cause:
 // read-only (no permission, a read-only file system), the disk full, or the system's own words.

@@ -1,11 +1,14 @@
 #include "reports/workbookwriter.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
 #include <xlsxwriter.h>
 
-#include <QFile>
 #include <QHash>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <map>
 
 #include "common/fileops.h"
@@ -284,29 +287,40 @@ void writeSheet(lxw_workbook* workbook, Formats& formats, const WorksheetContent
 }  // namespace
 
 void writeWorkbook(const QString& path, const std::vector<WorksheetContent>& sheets) {
-    replaceFile(path, [&](const QString& partial) {
-        lxw_workbook* workbook = workbook_new(QFile::encodeName(partial).constData());
-        if (!workbook) throw WorkbookError("cannot start the workbook");
-        try {
-            Formats formats(workbook);
-            std::vector<QString> taken;
-            for (const WorksheetContent& sheet : sheets) {
-                taken.push_back(worksheetName(sheet.name, taken));
-                writeSheet(workbook, formats, sheet, taken.back());
-            }
-        } catch (...) {
-            workbook_close(workbook);  // frees it; replaceFile removes what it wrote
-            throw;
+    // libxlsxwriter writes only into a file it opens by name, and its writes end without their error
+    // number. So it writes into memory, and the bytes reach the disk through replaceFile, which names
+    // the cause of a write the system refuses at the write itself.
+    const int memory = ::memfd_create("workbook", MFD_CLOEXEC);
+    if (memory < 0) throw WorkbookError(std::strerror(errno));
+    const struct Closing {
+        int handle;
+        ~Closing() { ::close(handle); }
+    } closing{memory};
+    lxw_workbook* workbook =
+        workbook_new(QByteArray("/proc/self/fd/" + QByteArray::number(memory)).constData());
+    if (!workbook) throw WorkbookError("cannot start the workbook");
+    try {
+        Formats formats(workbook);
+        std::vector<QString> taken;
+        for (const WorksheetContent& sheet : sheets) {
+            taken.push_back(worksheetName(sheet.name, taken));
+            writeSheet(workbook, formats, sheet, taken.back());
         }
-        // The file is written only as the workbook closes. A write the system refuses is named by its
-        // cause (the disk full, a folder that takes no file), not by the library's words for it.
-        lxw_error error = LXW_NO_ERROR;
-        writeStep(path, [&] {
-            error = workbook_close(workbook);
-            return error != LXW_ERROR_CREATING_XLSX_FILE && error != LXW_ERROR_ZIP_FILE_OPERATION &&
-                   error != LXW_ERROR_ZIP_FILE_ADD && error != LXW_ERROR_ZIP_CLOSE;
-        });
-        check(error);
+    } catch (...) {
+        workbook_close(workbook);  // frees it
+        throw;
+    }
+    check(workbook_close(workbook));
+    replaceFile(path, [&](PartialFile& partial) {
+        QByteArray chunk(256 * 1024, Qt::Uninitialized);
+        for (off_t at = 0;;) {
+            const ssize_t n = ::pread(memory, chunk.data(), static_cast<size_t>(chunk.size()), at);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) throw WorkbookError(std::strerror(errno));
+            if (n == 0) break;
+            partial.write(chunk.constData(), n);
+            at += n;
+        }
     });
 }
 

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "app/compressedfile.h"
@@ -217,7 +218,8 @@ TEST_F(CompressedFileTest, AFailedWriteNamesTheCauseAndLeavesNoProjectOpenAndThe
                 .arg(QDir::toNativeSeparators(destination), QString::fromLocal8Bit(std::strerror(c.cause))));
         expectNoProject();
         EXPECT_EQ(contents(project), before);
-        EXPECT_FALSE(QFileInfo::exists(destination + QStringLiteral(".zvpart")));
+        EXPECT_EQ(QDir(f.folder.path()).entryList({QStringLiteral(".zv*")}, QDir::AllEntries | QDir::Hidden),
+                  QStringList());
     }
 }
 
@@ -247,6 +249,74 @@ TEST_F(CompressedFileTest, AFolderThatTakesNoNewFileIsNamedAsWhatRefuses) {
     EXPECT_EQ(contents(project), before);
     EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               QStringList{QStringLiteral("c.zrv")});
+}
+
+// 压缩工程文件 onto a disk that has no room left, or a little (less than the stream needs), from a
+// small project and from a large one; and 打开压缩工程 onto such a disk. The command is refused naming
+// the file and the full disk, never told as done; the earlier file stays byte for byte and nothing is
+// left beside it.
+TEST_F(CompressedFileTest, AFullDiskRefusesTheCommandAndKeepsTheEarlierFileByteForByte) {
+    const QString noDisk = test::FullDisk(f.folder.file(QStringLiteral("probe"))).why();
+    if (!noDisk.isEmpty()) GTEST_SKIP() << "no small disk: " << noDisk.toStdString();
+    const QString small = f.folder.newProject(QStringLiteral("small.mdb"));
+    const QString large = f.folder.newProject(QStringLiteral("large.mdb"));
+    // Bytes that do not compress: the stream is several times the disk.
+    {
+        const auto db = Database::open(large);
+        db->exec(QStringLiteral("CREATE TABLE filler (b BLOB)"));
+        db->exec(QStringLiteral("INSERT INTO filler VALUES (randomblob(3000000))"));
+    }
+    // A page of room: less than either stream needs.
+    constexpr qint64 kLittleRoom = 4096;
+    for (const QString& project : {small, large}) {
+        const QString zrv = f.folder.file(QFileInfo(project).completeBaseName() + QStringLiteral(".zrv"));
+        compressFile(project, zrv);
+        ASSERT_GT(contents(zrv).size(), 2 * kLittleRoom);
+    }
+    const QString workFolder = f.ctx.TempFolder;
+    const QString disk = f.folder.file(QStringLiteral("disk"));
+    for (const bool compressing : {true, false}) {
+        for (const QString& project : {small, large}) {
+            const QString zrv = f.folder.file(QFileInfo(project).completeBaseName() + QStringLiteral(".zrv"));
+            for (const qint64 room : {qint64(0), kLittleRoom}) {
+                SCOPED_TRACE(compressing ? "compressing" : "expanding");
+                SCOPED_TRACE(project.toStdString());
+                SCOPED_TRACE(room);
+                const test::FullDisk full(disk);
+                ASSERT_TRUE(full.mounted());
+                const QString destination =
+                    disk + (compressing ? QStringLiteral("/x.zrv") : u'/' + QFileInfo(project).fileName());
+                QByteArray earlier(20000, Qt::Uninitialized);
+                for (char& c : earlier) c = char(std::rand());
+                writeFile(destination, earlier);
+                full.fill(room);
+                const QStringList beside = QDir(disk).entryList(QDir::AllEntries | QDir::System |
+                                                                QDir::Hidden | QDir::NoDotAndDotDot);
+                f.prompter.clear();
+                if (compressing) {
+                    f.chooser.push(project);
+                    trigger(QStringLiteral("menudakai"));
+                    expectOpen(project);
+                    f.prompter.push(Answer::Yes);
+                    compress(destination);
+                } else {
+                    f.ctx.TempFolder = disk + u'/';
+                    f.prompter.push(Answer::Yes);
+                    openCompressed(zrv);
+                }
+                expectMessage(compressing ? QStringLiteral("压缩工程文件") : QStringLiteral("打开压缩工程"),
+                              (compressing ? QString() : kOpenError + u'\n') +
+                                  QStringLiteral("文件 %1 所在的磁盘已满。")
+                                      .arg(QDir::toNativeSeparators(destination)));
+                expectNoProject();
+                EXPECT_EQ(contents(destination), earlier);
+                EXPECT_EQ(QDir(disk).entryList(QDir::AllEntries | QDir::System | QDir::Hidden |
+                                               QDir::NoDotAndDotDot),
+                          beside);
+                f.ctx.TempFolder = workFolder;
+            }
+        }
+    }
 }
 
 TEST_F(CompressedFileTest, ABrokenCompressedFileGivesTheMessageAndNoProject) {

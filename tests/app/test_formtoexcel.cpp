@@ -527,6 +527,44 @@ TEST_F(FormtoexcelTest, AWorkbookTheSystemRefusesNamesWhatRefusedIt) {
     if (!noDisk.isEmpty()) GTEST_SKIP() << "the full disk was not tried: " << noDisk.toStdString();
 }
 
+// A write of the workbook the system refuses is told with the cause of that write, also one the
+// program has no words of its own for; the file there stays as it was and nothing is left beside it.
+TEST_F(FormtoexcelTest, AWriteTheSystemRefusesIsToldWithItsOwnCause) {
+    const QString book = inFolder(QStringLiteral("book.xlsx"));
+    const struct {
+        int error;
+        QString said;
+    } cases[] = {
+        {EIO, QStringLiteral("文件 %1 无法读写（%2）。")
+                  .arg(QDir::toNativeSeparators(book), QString::fromLocal8Bit(std::strerror(EIO)))},
+        {ENOSPC, QStringLiteral("文件 %1 所在的磁盘已满。").arg(QDir::toNativeSeparators(book))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        test::writeFile(book, "earlier");
+        const QStringList beside =
+            QDir(projectFolder())
+                .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+        f.prompter.clear();
+        f.prompter.push(Prompter::Answer::Yes);
+        setName(QStringLiteral("book.xlsx"));
+        {
+            const test::FileCallsWatched watch(
+                [&](FileCall call, const QString&, qint64) { return call == FileCall::Write ? c.error : 0; });
+            start();
+        }
+        ASSERT_FALSE(f.prompter.asked().empty());
+        const auto& told = f.prompter.asked().back();
+        EXPECT_EQ(told.icon, Prompter::Icon::Critical);
+        EXPECT_EQ(told.text, QStringLiteral("运行中出现错误,请仔细检查!\n") + c.said);
+        EXPECT_EQ(test::contents(book), QByteArray("earlier"));
+        EXPECT_EQ(QDir(projectFolder())
+                      .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+                  beside);
+        EXPECT_TRUE(opened.isEmpty());
+    }
+}
+
 // The generated benchmark project, calculated from labour to the total estimate, and exported with the
 // tables of the estimate proper ticked: each estimate table's worksheet holds, row for row and in
 // order, what its pages show, over many pages of headings, items and sums.

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "app/compressedfile.h"
+#include "app/formtoexcel.h"
 #include "mainwindowfixture.h"
 #include "projectfilesamples.h"
 
@@ -305,6 +307,75 @@ TEST_F(ReplacingFilesTest, EveryCommandThatReplacesAFileKeepsItsOwnerAndGroup) {
     }
 }
 
+// Every command that replaces a file (the export too) writes the new one through the one replaceFile:
+// under the usual umask and whatever the replaced file's mode, the partial file is the owner's alone
+// for every write; it takes the replaced file's mode after them, and reaches the disk and is closed
+// before the rename puts it in place; the folder is synced after.
+TEST_F(ReplacingFilesTest, EveryCommandThatReplacesAFileWritesItPrivatelyAndSyncsItBeforeTheRename) {
+    const ScopedUmask umask(022);
+    struct Command {
+        const char* name;
+        QString destination;
+        std::function<void()> prepare;  // the earlier file, the answers, the command's window
+        std::function<void()> run;
+    };
+    std::vector<Command> commands;
+    for (const Case& c : everyReplacingCommand(QStringLiteral("team.mdb"), QStringLiteral("team.zrv")))
+        commands.push_back({c.command, c.destination,
+                            [this, c] {
+                                putEarlierFile(c, c.destination);
+                                setFileMode(c.destination, 0640);
+                                const QString chosen = c.prepare();
+                                if (c.asksToReplace) f.prompter.push(Answer::Yes);
+                                f.chooser.push(chosen);
+                            },
+                            [this, c] { trigger(QString::fromLatin1(c.command)); }});
+    const QString book = f.folder.file(QStringLiteral("team.xlsx"));
+    std::unique_ptr<formtoexcel> exporting;
+    commands.push_back({"formtoexcel", book,
+                        [&] {
+                            writeFile(book, "earlier");
+                            setFileMode(book, 0640);
+                            openNewProject(QStringLiteral("source.mdb"));
+                            exporting = std::make_unique<formtoexcel>(f.ctx);
+                            exporting->openFile = [](const QString&) { return true; };
+                            exporting->show();
+                            ASSERT_TRUE(QTest::qWaitForWindowExposed(exporting.get()));
+                            exporting->Text1->setText(QStringLiteral("team.xlsx"));
+                            f.prompter.push(Answer::Yes);
+                        },
+                        [&] { QTest::mouseClick(exporting->Command2[0], Qt::LeftButton); }});
+    const std::vector<FileCall> expected{FileCall::Create, FileCall::Write,     FileCall::Mode,
+                                         FileCall::Owner,  FileCall::Sync,      FileCall::Close,
+                                         FileCall::Rename, FileCall::SyncFolder};
+    for (const Command& command : commands) {
+        SCOPED_TRACE(command.name);
+        f.prompter.clear();
+        command.prepare();
+        auto watch = std::make_unique<FileCallsWatched>();
+        command.run();
+        const std::vector<FileCallsWatched::Seen> seen = watch->seen();
+        const std::vector<FileCall> calls = watch->order();
+        watch.reset();
+        for (const auto& message : f.prompter.asked())
+            EXPECT_NE(message.icon, Prompter::Icon::Critical) << message.text.toStdString();
+        EXPECT_EQ(calls, expected);
+        for (const auto& s : seen) {
+            if (s.call == FileCall::Write) {
+                EXPECT_EQ(s.mode, 0600);
+            }
+            if (s.call == FileCall::Sync || s.call == FileCall::Rename) {
+                EXPECT_EQ(s.mode, 0640);
+            }
+        }
+        EXPECT_EQ(fileMode(command.destination), 0640);
+
+        exporting.reset();
+        closeAll();
+        QFile::remove(command.destination);
+    }
+}
+
 // What refused the file a command was to write is told under the command's own text and title: a
 // folder that takes no new file (as an ordinary user), a full disk, a link whose folder is not
 // there, links that go round, a link to a folder. The file there stays as it was and nothing is left
@@ -325,6 +396,7 @@ TEST_F(ReplacingFilesTest, EveryCommandThatReplacesAFileSaysWhatRefusedIt) {
          false},
         {"menuyasuogongcheng", QStringLiteral("压缩数据库"), QStringLiteral("压缩数据库出错! "), true, true},
         {"menuxiufugongcheng", QStringLiteral("修复数据库"), QStringLiteral("修复数据库出错! "), true, true},
+        {"menucompress", QStringLiteral("压缩工程文件"), QString(), false, false},
     };
     enum class Cause { ReadOnlyFolder, FullDisk, LinkToNoFolder, LinksGoingRound, LinkToAFolder };
     const Cause causes[] = {Cause::ReadOnlyFolder, Cause::FullDisk, Cause::LinkToNoFolder,

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "common/fileops.h"
 #include "support/fixtures.h"
@@ -84,7 +85,7 @@ TEST(ReplaceFile, ARefusedRenameNamesTheCauseAndLeavesNothingBehind) {
     ASSERT_TRUE(QDir().mkpath(folder));
     writeFile(folder + QStringLiteral("/inside"), "kept");
     try {
-        replaceFile(folder, [](const QString& partial) { writeFile(partial, "new"); });
+        replaceFile(folder, [](PartialFile& partial) { partial.write("new", 3); });
         ADD_FAILURE() << "a folder is no file to replace";
     } catch (const FileRefusedError& e) {
         EXPECT_EQ(e.path(), folder);
@@ -127,7 +128,7 @@ TEST(ReplaceFile, OverALinkTheFileItNamesIsWrittenAndTheLinkKept) {
         ASSERT_TRUE(QFile::link(held.startsWith(u'/') ? dir.path() + held : held, first));
         if (c.through) ASSERT_TRUE(QFile::link(first, link));
 
-        replaceFile(link, [](const QString& partial) { writeFile(partial, "new"); });
+        replaceFile(link, [](PartialFile& partial) { partial.write("new", 3); });
         EXPECT_TRUE(QFileInfo(link).isSymLink());
         EXPECT_EQ(QFileInfo(link).canonicalFilePath(), QFileInfo(named).canonicalFilePath());
         EXPECT_EQ(contents(named), QByteArray("new"));
@@ -162,9 +163,9 @@ TEST(ReplaceFile, ALinkWhoseFileCannotBeMadeIsRefusedAndKept) {
         SCOPED_TRACE(c.link.toStdString());
         bool written = false;
         try {
-            replaceFile(c.link, [&](const QString& partial) {
+            replaceFile(c.link, [&](PartialFile& partial) {
                 written = true;
-                writeFile(partial, "new");
+                partial.write("new", 3);
             });
             ADD_FAILURE() << "refused";
         } catch (const FileRefusedError& e) {
@@ -183,8 +184,7 @@ TEST(ReplaceFile, ALinkWhoseFileCannotBeMadeIsRefusedAndKept) {
 
 // The new file is made beside the one it replaces, so a folder that takes no new file refuses the
 // write, not the file, which its owner may write: the message names the folder, also when the way
-// there is a link from a folder that does take files. The write step fails as the program's own do,
-// with the destination and the system's error number.
+// there is a link from a folder that does take files.
 TEST(ReplaceFile, AFolderThatTakesNoNewFileIsNamedAsWhatRefuses) {
     QTemporaryDir dir;
     const QString locked = dir.filePath(QStringLiteral("locked"));
@@ -199,12 +199,7 @@ TEST(ReplaceFile, AFolderThatTakesNoNewFileIsNamedAsWhatRefuses) {
         SCOPED_TRACE(destination.toStdString());
         const AsOrdinaryUser user;
         try {
-            replaceFile(destination, [&](const QString& partial) {
-                QFile out(partial);
-                errno = 0;
-                if (!out.open(QIODevice::WriteOnly)) throw writeRefusal(destination, errno);
-                out.write("new");
-            });
+            replaceFile(destination, [&](PartialFile& partial) { partial.write("new", 3); });
             ADD_FAILURE() << "refused";
         } catch (const FileRefusedError& e) {
             EXPECT_EQ(e.subject(), FileRefusedError::Subject::Folder);
@@ -247,11 +242,163 @@ TEST(ReplaceFile, TheNewFileTakesTheOwnerAndGroupOfTheReplacedOneAsFarAsTheUserM
         {
             std::unique_ptr<AsOrdinaryUser> asUser;
             if (!c.root) asUser = std::make_unique<AsOrdinaryUser>(c.groups);
-            replaceFile(file, [](const QString& partial) { writeFile(partial, "new"); });
+            replaceFile(file, [](PartialFile& partial) { partial.write("new", 3); });
         }
         EXPECT_EQ(contents(file), QByteArray("new"));
         EXPECT_EQ(fileOwner(file), c.owner);
         EXPECT_EQ(fileMode(file), 0660);
+    }
+}
+
+// Whatever the mode of the file replaced, the partial file is the owner's alone (0600, under the
+// usual umask) from its first write to its last; it takes the replaced file's mode after them, and
+// reaches the disk and is closed before the rename puts it in place; the folder is synced after. A
+// new file there takes the mode of any new file of the user.
+TEST(ReplaceFile, ThePartialFileIsTheOwnersAloneWhileWrittenAndOnTheDiskBeforeTheRename) {
+    const ScopedUmask umask(022);
+    for (const int mode : {0600, 0640, 0644, 0660, -1}) {
+        SCOPED_TRACE(QString::number(mode, 8).toStdString());
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("p.mdb"));
+        if (mode >= 0) {
+            writeFile(file, "earlier");
+            setFileMode(file, mode);
+        }
+        auto watch = std::make_unique<FileCallsWatched>();
+        replaceFile(file, [](PartialFile& partial) {
+            partial.write("new", 3);
+            partial.write(" file", 5);
+        });
+        const std::vector<FileCallsWatched::Seen> seen = watch->seen();
+        const std::vector<FileCall> calls = watch->order();
+        watch.reset();
+        EXPECT_EQ(contents(file), QByteArray("new file"));
+        EXPECT_EQ(fileMode(file), mode >= 0 ? mode : 0644);
+        std::vector<FileCall> expected{FileCall::Create, FileCall::Write, FileCall::Mode};
+        if (mode >= 0) expected.push_back(FileCall::Owner);
+        for (const FileCall call : {FileCall::Sync, FileCall::Close, FileCall::Rename, FileCall::SyncFolder})
+            expected.push_back(call);
+        EXPECT_EQ(calls, expected);
+        for (const auto& s : seen) {
+            if (s.call == FileCall::Write || s.call == FileCall::Mode) {
+                EXPECT_EQ(s.mode, 0600);
+            }
+            if (s.call == FileCall::Sync || s.call == FileCall::Rename) {
+                EXPECT_EQ(s.mode, mode >= 0 ? mode : 0644);
+            }
+        }
+        EXPECT_EQ(
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList{QStringLiteral("p.mdb")});
+    }
+}
+
+// Another user of a shared folder puts a link, or a file, at the very name the partial file is about
+// to take: the link is never followed (the file it names, or would make, stays as it was), nothing
+// planted is written or removed, and the project is a plain file holding the new bytes.
+TEST(ReplaceFile, AFileOrLinkPlantedAtThePartialFilesNameIsNeverFollowedOrWritten) {
+    enum class Planted { LinkToAFile, LinkToNoFileYet, File };
+    for (const Planted planted : {Planted::LinkToAFile, Planted::LinkToNoFileYet, Planted::File}) {
+        SCOPED_TRACE(static_cast<int>(planted));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("p.mdb"));
+        const QString victim = dir.filePath(QStringLiteral("victim"));
+        writeFile(file, "earlier");
+        setFileMode(file, 0640);
+        if (planted == Planted::LinkToAFile) writeFile(victim, "victim's");
+        QString at;
+        {
+            const FileCallsWatched watch([&](FileCall call, const QString& name, qint64) {
+                if (call != FileCall::Create || !at.isEmpty()) return 0;
+                at = name;
+                if (planted == Planted::File)
+                    writeFile(name, "planted");
+                else
+                    EXPECT_TRUE(QFile::link(victim, name));
+                return 0;
+            });
+            replaceFile(file, [](PartialFile& partial) { partial.write("new", 3); });
+        }
+        ASSERT_FALSE(at.isEmpty());
+        EXPECT_EQ(QFileInfo(at).path(), QFileInfo(file).path()) << "made beside the file it replaces";
+        EXPECT_FALSE(QFileInfo(file).isSymLink());
+        EXPECT_EQ(contents(file), QByteArray("new"));
+        EXPECT_EQ(fileMode(file), 0640);
+        if (planted == Planted::File) {
+            EXPECT_EQ(contents(at), QByteArray("planted"));
+        } else {
+            EXPECT_TRUE(QFileInfo(at).isSymLink());
+            EXPECT_EQ(QFileInfo(victim).exists(), planted == Planted::LinkToAFile);
+            if (planted == Planted::LinkToAFile) {
+                EXPECT_EQ(contents(victim), QByteArray("victim's"));
+            }
+        }
+    }
+}
+
+// A name as long as a name may be (83 characters of three bytes, ".mdb": 253 bytes) is replaced as
+// any other: the partial file's name does not grow with it.
+TEST(ReplaceFile, TheLongestNameIsReplaced) {
+    QTemporaryDir dir;
+    const QString name = QString(83, QChar(u'水')) + QStringLiteral(".mdb");
+    ASSERT_EQ(QFile::encodeName(name).size(), 253);
+    const QString file = dir.filePath(name);
+    const QString source = dir.filePath(QStringLiteral("source"));
+    writeFile(file, "earlier");
+    writeFile(source, "new");
+    copyFileReplacing(source, file);
+    EXPECT_EQ(contents(file), QByteArray("new"));
+    EXPECT_EQ(
+        QDir(dir.path())
+            .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
+        (QStringList{QStringLiteral("source"), name}));
+}
+
+// Every step of a replacement that the system may refuse (making the partial file, a write, the sync,
+// the close, the rename) ends it with the cause named for the destination; the old file stays byte
+// for byte and nothing is left beside it. A write that fails once the disk has filled after part of
+// the file was written ends it the same way.
+TEST(ReplaceFile, AStepTheSystemRefusesLeavesTheOldFileAndNothingBeside) {
+    const struct {
+        FileCall call;
+        int error;
+        qint64 room;  // bytes written before a write fails
+    } cases[] = {
+        {FileCall::Create, ENOSPC, 0}, {FileCall::Write, ENOSPC, 0}, {FileCall::Write, ENOSPC, 300000},
+        {FileCall::Write, EIO, 5},     {FileCall::Sync, EIO, 0},     {FileCall::Close, EDQUOT, 0},
+        {FileCall::Rename, EXDEV, 0},
+    };
+    const QByteArray large(600000, 'n');
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.call));
+        SCOPED_TRACE(c.room);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("p.zrv"));
+        const QString source = dir.filePath(QStringLiteral("source"));
+        const QByteArray earlier(20000, 'e');
+        writeFile(file, earlier);
+        writeFile(source, large);
+        qint64 written = 0;
+        try {
+            const FileCallsWatched watch([&](FileCall call, const QString&, qint64 size) {
+                if (call != c.call) return 0;
+                if (call == FileCall::Write && written + size <= c.room) {
+                    written += size;
+                    return 0;
+                }
+                return c.error;
+            });
+            copyFileReplacing(source, file);
+            ADD_FAILURE() << "refused";
+        } catch (const FileRefusedError& e) {
+            EXPECT_EQ(e.path(), file);
+            EXPECT_EQ(QString::fromUtf8(e.what()), writeRefusal(file, c.error).what());
+        }
+        EXPECT_EQ(contents(file), earlier);
+        EXPECT_EQ(
+            QDir(dir.path())
+                .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
+            (QStringList{QStringLiteral("p.zrv"), QStringLiteral("source")}));
     }
 }
 

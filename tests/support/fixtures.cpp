@@ -384,7 +384,10 @@ FullDisk::~FullDisk() {
     if (mounted()) ::umount2(QFile::encodeName(folder_).constData(), MNT_DETACH);
 }
 
-void FullDisk::fill() const {
+void FullDisk::fill(qint64 room) const {
+    // A file of the room's size holds it while the rest fills, and gives it back after.
+    const QString held = folder_ + QStringLiteral("/room");
+    if (room > 0) writeFile(held, QByteArray(room, 'x'));
     QFile filler(folder_ + QStringLiteral("/filler"));
     if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw std::runtime_error("cannot fill the disk");
@@ -394,6 +397,28 @@ void FullDisk::fill() const {
     // The last pages of the disk may take less than a block.
     while (filler.write("x", 1) == 1) {
     }
+    if (room > 0) QFile::remove(held);
+}
+
+FileCallsWatched::FileCallsWatched(FileCallWatch check) {
+    setFileCallWatch([this, check = std::move(check)](FileCall call, const QString& name, qint64 size) {
+        struct stat info {};
+        const bool there = ::lstat(QFile::encodeName(name).constData(), &info) == 0;
+        seen_.push_back({call, name, there ? int(info.st_mode & 07777) : -1});
+        return check ? check(call, name, size) : 0;
+    });
+}
+
+FileCallsWatched::~FileCallsWatched() {
+    setFileCallWatch({});
+}
+
+std::vector<FileCall> FileCallsWatched::order() const {
+    std::vector<FileCall> calls;
+    for (const Seen& s : seen_)
+        if (calls.empty() || s.call != FileCall::Write || calls.back() != FileCall::Write)
+            calls.push_back(s.call);
+    return calls;
 }
 
 void writeFile(const QString& path, const QByteArray& data) {

@@ -10,6 +10,7 @@
 
 #include "common/appcontext.h"
 #include "common/filechooser.h"
+#include "common/fileops.h"
 #include "common/prompter.h"
 
 namespace zv::test {
@@ -210,11 +211,34 @@ class FullDisk {
     FullDisk& operator=(const FullDisk&) = delete;
     bool mounted() const { return why_.isEmpty(); }
     const QString& why() const { return why_; }
-    void fill() const;
+    // Leaves room for about that many bytes more, in whole pages.
+    void fill(qint64 room = 0) const;
 
   private:
     QString folder_;
     QString why_;
+};
+
+// replaceFile's system calls watched for the scope (setFileCallWatch), none after it: each is kept
+// with the mode of the file it is made on, as lstat gives it (a link's is 0777; -1: nothing there),
+// and then passed to the check, whose error number fails it.
+class FileCallsWatched {
+  public:
+    struct Seen {
+        FileCall call;
+        QString name;
+        int mode;
+    };
+    explicit FileCallsWatched(FileCallWatch check = {});
+    ~FileCallsWatched();
+    FileCallsWatched(const FileCallsWatched&) = delete;
+    FileCallsWatched& operator=(const FileCallsWatched&) = delete;
+    const std::vector<Seen>& seen() const { return seen_; }
+    // The calls in their order, one Write for each run of writes.
+    std::vector<FileCall> order() const;
+
+  private:
+    std::vector<Seen> seen_;
 };
 
 }  // namespace zv::test
