@@ -263,6 +263,11 @@ QString FailureText(const std::exception& e, const QString& otherwise) {
     return otherwise;
 }
 
+QString FailureTextWithCause(const std::exception& e, const QString& commandText) {
+    if (dynamic_cast<const FileRefusedError*>(&e)) return commandText + u'\n' + QString::fromUtf8(e.what());
+    return commandText;
+}
+
 Database::Database(QString path, QString connection)
     : path_(std::move(path)), connection_(std::move(connection)) {}
 

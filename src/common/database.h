@@ -61,6 +61,9 @@ QString FailureText(const std::exception& e, const QString& otherwise);
 inline QString OperationFailedText(const std::exception& e) {
     return FailureText(e, QStringLiteral("操作出错! ") + QString::fromUtf8(e.what()));
 }
+// A command's own text for its failure, with the file and its cause under it when the file refused
+// (busy, read-only, full): what failed in the command's words, and why in the file's.
+QString FailureTextWithCause(const std::exception& e, const QString& commandText);
 
 // A file that is a database but fails SQLite's structural checks, at open or at a page a statement
 // reads: damaged, perhaps recoverable by rebuilding it. A refusal by the file, since no input helps.

@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHelpEvent>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,6 +41,8 @@ const QString kMoveFailed = QStringLiteral("您的操作出现错误，请正确
 const QString kChooseFirst = QStringLiteral("请你先选择项目! ");
 const QString kBadReference = QStringLiteral("定额输入有误,请改正!");
 const QString kTooManyRowsText = QStringLiteral("数据最大只能到30！请改正");
+// A move meets at most this many rows another program deleted before it gives up.
+constexpr int kGoneRowsPerMove = 4;
 
 constexpr int kTwipsPerPixel = 15;
 constexpr int kPanelFooterTwips = 600;
@@ -161,36 +164,85 @@ bool BoxRules::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- RecordList
 
+// The list's current line and selection are the binding's row: a click or key that would make another
+// line current asks the record list to move there, and the line becomes current only by that move;
+// whatever a click, a drag or Ctrl would select, the binding's row is what stays selected. Qt selects
+// the line pressed after it has made it current, so putting the mark back from the move is not enough.
+class BoundLineSelection : public QItemSelectionModel {
+  public:
+    BoundLineSelection(QAbstractItemModel* model, RecordList* records)
+        : QItemSelectionModel(model, records), records_(records) {}
+
+    using QItemSelectionModel::select;
+    void setCurrentIndex(const QModelIndex& index, SelectionFlags command) override {
+        if (arranging() || !index.isValid() || index.row() == boundLine())
+            return QItemSelectionModel::setCurrentIndex(index, command);
+        records_->userChose(index.row());
+    }
+    void select(const QItemSelection& selection, SelectionFlags command) override {
+        if (arranging()) return QItemSelectionModel::select(selection, command);
+        const QModelIndex bound = model()->index(boundLine(), 0);
+        if (bound.isValid())
+            QItemSelectionModel::select(QItemSelection(bound, bound), ClearAndSelect);
+        else
+            QItemSelectionModel::select(QItemSelection(), Clear);
+    }
+
+  private:
+    // While the record list arranges the lines itself, the list takes what it is given.
+    bool arranging() const { return records_->moving_ > 0; }
+    int boundLine() const { return records_->p_.binding->position(); }
+
+    RecordList* records_;
+};
+
 RecordList::RecordList(Prompter& prompter, Parts parts, QObject* parent)
     : QObject(parent), prompter_(prompter), p_(std::move(parts)) {
     p_.list->setSelectionMode(QAbstractItemView::SingleSelection);
-    connect(p_.list, &QListWidget::currentRowChanged, this, &RecordList::userChose);
+    QItemSelectionModel* before = p_.list->selectionModel();
+    p_.list->setSelectionModel(new BoundLineSelection(p_.list->model(), this));
+    delete before;
     connect(p_.add, &QPushButton::clicked, this, &RecordList::add);
     connect(p_.remove, &QPushButton::clicked, this, &RecordList::remove);
     connect(p_.refresh, &QPushButton::clicked, this, &RecordList::reload);
 }
 
 template <class F>
-bool RecordList::moving(F&& work) {
-    bool ok = true;
+void RecordList::moving(F&& work, bool againAfterGone) {
+    QString failure;
+    bool relisting = false;
     ++moving_;
-    try {
-        work();
-    } catch (const std::exception&) {
-        ok = false;
+    for (int gone = 0;; ++gone) {
+        try {
+            if (std::exchange(relisting, false)) {
+                relist();
+                if (!againAfterGone) break;
+            }
+            work();
+            break;
+        } catch (const RowGoneError& e) {
+            // The row's edits went with it, so the next try does not meet it again.
+            if (gone == kGoneRowsPerMove) {
+                failure = kMoveFailed;
+                break;
+            }
+            TellRowGone(p_.title, prompter_, e);
+            relisting = true;
+        } catch (const std::exception& e) {
+            failure = FailureTextWithCause(e, kMoveFailed);
+            break;
+        }
     }
     --moving_;
+    markBoundLine();
     emit rowShown();
-    if (!ok) failed();
-    return ok;
+    if (!failure.isEmpty()) prompter_.critical(p_.title, failure);
 }
 
-void RecordList::failed() {
-    prompter_.critical(p_.title, kMoveFailed);
-    // The list keeps pointing at the row the boxes show, wherever the failure left it.
+void RecordList::markBoundLine() {
     const QSignalBlocker block(p_.list);
     const int at = p_.binding->position();
-    if (at >= 0 && at < p_.list->count()) p_.list->setCurrentRow(at);
+    p_.list->setCurrentRow(at >= 0 && at < p_.list->count() ? at : -1);
 }
 
 void RecordList::fillLines(bool rebuilt) {
@@ -201,6 +253,12 @@ void RecordList::fillLines(bool rebuilt) {
         if (rebuilt && line.isEmpty()) line = kAddedLine;
         p_.list->addItem(line);
     }
+}
+
+void RecordList::relist() {
+    p_.binding->refresh();
+    fillLines(true);
+    setState(p_.list->count() > 0 ? State::Browsing : State::Empty);
 }
 
 void RecordList::chooseLine(int line) {
@@ -237,13 +295,19 @@ void RecordList::load() {
 }
 
 void RecordList::userChose(int line) {
-    if (line < 0 || moving_ > 0) return;
-    if (p_.rules && !p_.rules->settle()) {
-        const QSignalBlocker block(p_.list);
-        p_.list->setCurrentRow(p_.binding->position());
-        return;
-    }
-    moving([this, line] { chooseLine(line); });
+    if (line < 0 || line >= p_.binding->rowCount() || moving_ > 0) return;
+    if (p_.rules && !p_.rules->settle()) return;
+    const qint64 chosen = p_.binding->model()->rowid(line);
+    moving([this, line, chosen]() mutable {
+        // After a row told gone the lines were read again: the quota chosen is looked for among them.
+        BindingModel* rows = p_.binding->model();
+        if (line >= rows->rowCount() || rows->rowid(line) != chosen) {
+            line = 0;
+            for (int row = 0; row < rows->rowCount(); ++row)
+                if (rows->rowid(row) == chosen) line = row;
+        }
+        if (rows->rowCount() > 0) chooseLine(line);
+    });
 }
 
 void RecordList::add() {
@@ -261,27 +325,28 @@ void RecordList::add() {
 
 void RecordList::remove() {
     if (p_.rules && !p_.rules->settle()) return;
-    const QList<QListWidgetItem*> chosen = p_.list->selectedItems();
-    if (chosen.size() != 1) {
+    const int line = p_.binding->position();
+    if (line < 0 || line >= p_.list->count()) {
         prompter_.warning(p_.title, kChooseFirst);
         return;
     }
-    const int line = p_.list->row(chosen.front());
-    moving([this, line] {
-        chooseLine(line);
-        p_.binding->deleteCurrent();
-        {
-            const QSignalBlocker block(p_.list);
-            delete p_.list->takeItem(line);
-        }
-        p_.binding->refresh();
-        if (p_.binding->rowCount() != p_.list->count()) fillLines(true);
-        if (p_.list->count() > 0) {
-            chooseLine(0);
-        } else {
-            setState(State::Empty);
-        }
-    });
+    // The row's unwritten edits go with it. Run once only: a second try would delete another row.
+    moving(
+        [this, line] {
+            p_.binding->deleteCurrent();
+            {
+                const QSignalBlocker block(p_.list);
+                delete p_.list->takeItem(line);
+            }
+            p_.binding->refresh();
+            if (p_.binding->rowCount() != p_.list->count()) fillLines(true);
+            if (p_.list->count() > 0) {
+                chooseLine(0);
+            } else {
+                setState(State::Empty);
+            }
+        },
+        false);
 }
 
 void RecordList::reload() {
@@ -633,8 +698,8 @@ void QuotaEditor::runImport() {
     bool imported = false;
     try {
         imported = importBookQuota(ctx_, kind_, reference);
-    } catch (const std::exception&) {
-        ctx_.prompter.critical(title_, kMoveFailed);
+    } catch (const std::exception& e) {
+        ctx_.prompter.critical(title_, FailureTextWithCause(e, kMoveFailed));
         return;
     }
     if (!imported) {

@@ -65,7 +65,10 @@ class BoxRules : public QObject {
 
 // The list beside a binding's boxes (the list-and-record editors): one line per row of the binding's
 // own row set in its order; line k stands for the row reached by moving to the first row and k rows
-// on. Nothing is looked up by key, so the list and the row set change together.
+// on. Nothing is looked up by key, so the list and the row set change together (a line chosen is
+// found again by its row's id only when the rows were read again on the way). The list's mark,
+// selection included, is the binding's row: a click or key moves the binding, and the line becomes
+// current only when that move went through.
 class RecordList : public QObject {
     Q_OBJECT
   public:
@@ -92,7 +95,7 @@ class RecordList : public QObject {
     void load();
     // 增加: an empty row stored at once and shown for filling in, the list held until 刷新.
     void add();
-    // 删除: the chosen line's row, without a question.
+    // 删除: the row the boxes show (the binding's current row), without a question.
     void remove();
     // 刷新: edits written, the rows read again and the first one shown.
     void reload();
@@ -106,14 +109,21 @@ class RecordList : public QObject {
     void rowShown();
 
   private:
+    friend class BoundLineSelection;
     void userChose(int line);
     // Moves to the first row and then line rows on, and marks the line; throws when it cannot.
     void chooseLine(int line);
     void fillLines(bool rebuilt);
+    // The rows and lines read again as the file holds them, after a row another program deleted.
+    void relist();
+    // Puts the list's mark and selection on the binding's row.
+    void markBoundLine();
     void setState(State state);
-    void failed();
+    // Runs work as one move of the binding. A row another program deleted on the way is told and the
+    // rows read again; the work then runs again on them when againAfterGone. Any other failure is
+    // told under the list's own text, with the file and its cause when the file refused.
     template <class F>
-    bool moving(F&& work);
+    void moving(F&& work, bool againAfterGone = true);
 
     Prompter& prompter_;
     Parts p_;

@@ -114,18 +114,18 @@ TEST_F(FormaddjixieTest, EachTabListsItsRowsByPositionAndKeepsItsOwnState) {
     EXPECT_EQ(window->List1->item(3)->text(), QStringLiteral("1600 X"));
     EXPECT_EQ(window->Text1[0]->text(), QStringLiteral("1501"));
 
-    // 删除 without a question; no line chosen only warns.
+    // 删除 without a question, of the record shown: Ctrl+click does not take the mark off it.
     chooseLine(window->List1, 1);
     click(window->Command1[1]);
     EXPECT_TRUE(f.prompter.asked().empty());
     EXPECT_EQ(storedCodes(kMachines), QStringList({"1501", "1502", "1600"}));
     EXPECT_EQ(lines(window->List1), QStringList({"1501 凿岩台车", "1502 ", "1600 X"}));
-    window->List1->clearSelection();
+    chooseLine(window->List1, 2);
+    QTest::mouseClick(window->List1->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      window->List1->visualItemRect(window->List1->item(2)).center());
     click(window->Command1[1]);
-    ASSERT_EQ(f.prompter.asked().size(), 1u);
-    EXPECT_EQ(f.prompter.asked()[0].text, QStringLiteral("请你先选择项目! "));
-    EXPECT_EQ(f.prompter.asked()[0].title, QStringLiteral("补充机械台班输入"));
-    EXPECT_EQ(f.prompter.asked()[0].icon, Prompter::Icon::Exclamation);
+    EXPECT_TRUE(f.prompter.asked().empty());
+    EXPECT_EQ(storedCodes(kMachines), QStringList({"1501", "1502"}));
 
     // The group tab: an added row left unfilled lists as a single blank; deleting it empties the tab.
     window->SSTab1->setCurrentIndex(1);
@@ -134,13 +134,10 @@ TEST_F(FormaddjixieTest, EachTabListsItsRowsByPositionAndKeepsItsOwnState) {
     EXPECT_EQ(enabledState(window->List1, window->Command1, window->Text1[0]), QStringLiteral("11111"));
     click(window->Command2[2]);
     EXPECT_EQ(lines(window->List2), QStringList({" "}));
-    f.prompter.clear();
     window->List2->clearSelection();
+    ASSERT_EQ(window->List2->selectedItems().size(), 1) << "the mark stays on the group shown";
     click(window->Command2[1]);
-    ASSERT_EQ(f.prompter.asked().size(), 1u);
-    EXPECT_EQ(f.prompter.asked()[0].title, QStringLiteral("补充机械组班输入"));
-    chooseLine(window->List2, 0);
-    click(window->Command2[1]);
+    EXPECT_TRUE(f.prompter.asked().empty());
     EXPECT_TRUE(storedCodes(kGroups).isEmpty());
     EXPECT_EQ(enabledState(window->List2, window->Command2, window->Text2[15]), QStringLiteral("11000"));
 }
@@ -236,6 +233,69 @@ TEST_F(FormaddjixieTest, ARowThatCannotBeWrittenKeepsTheWindowOpen) {
     EXPECT_EQ(f.prompter.asked().back().title, QStringLiteral("补充机械台班输入"));
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->SSTab1->currentIndex(), 0) << "the tab of the row is shown";
+}
+
+// The machine tab's list keeps to the machine its boxes show as the quota editors' lists do: machine
+// 1501 shown with a unit typed, another program holds a read on the project or deletes 1501, and the
+// user clicks 1503; what the user does next (the file let go) acts on the machine shown.
+TEST_F(FormaddjixieTest, AMoveTheFileRefusesOrAMachineGoneLeavesTheListOnTheMachineShown) {
+    struct Case {
+        bool gone;
+        QStringList lines;  // after the click
+        int marked;
+        QStringList stored;  // code=unit, after 删除 (held) or a unit typed and 退出 (gone)
+    };
+    const Case cases[] = {
+        {false, {"1501 ", "1502 ", "1503 "}, 0, {"1502", "1503"}},
+        {true, {"1502 ", "1503 "}, 1, {"1502", "1503=UNEXT"}},
+    };
+    auto held = [this] {
+        QStringList machines;
+        for (const Row& row : db().readAll(kMachines)) {
+            QString machine = row.value(QStringLiteral("nn")).toString();
+            if (!row.value(QStringLiteral("unit")).toString().isEmpty())
+                machine += u'=' + row.value(QStringLiteral("unit")).toString();
+            machines << machine;
+        }
+        return machines;
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gone ? "gone" : "held");
+        delete window.data();
+        f.ctx.ProjectDatabase.reset();
+        f.openProject(QStringLiteral("machines%1.mdb").arg(++run));
+        for (int code : {1501, 1502, 1503}) db().addRow(kMachines, {{QStringLiteral("nn"), code}});
+        open();
+        type(window->Text1[2], QStringLiteral("UONE"));
+        auto other = c.gone ? nullptr : std::make_unique<test::FileHeldByAnother>(db());
+        if (c.gone)
+            test::PlainConnection(f.ctx.ProjectPath)
+                .exec(QStringLiteral("DELETE FROM bujjixie WHERE nn = 1501"));
+        f.prompter.clear();
+        chooseLine(window->List1, 2);
+        ASSERT_EQ(f.prompter.asked().size(), 1u);
+        EXPECT_EQ(f.prompter.asked()[0].title, QStringLiteral("补充机械台班输入"));
+        EXPECT_TRUE(f.prompter.asked()[0].text.contains(c.gone ? QStringLiteral("已不在文件中")
+                                                               : QStringLiteral("正被其他程序使用")));
+        EXPECT_EQ(lines(window->List1), c.lines);
+        EXPECT_EQ(window->List1->currentRow(), c.marked);
+        ASSERT_EQ(window->List1->selectedItems().size(), 1);
+        EXPECT_EQ(window->List1->row(window->List1->selectedItems().front()), c.marked);
+        EXPECT_EQ(window->Text1[0]->text() + u' ', c.lines.value(c.marked));
+
+        other.reset();
+        f.prompter.clear();
+        if (c.gone) {
+            type(window->Text1[2], QStringLiteral("UNEXT"));
+            click(window->Command3);
+            EXPECT_FALSE(window->isVisible());
+        } else {
+            click(window->Command1[1]);
+        }
+        EXPECT_TRUE(f.prompter.asked().empty());
+        EXPECT_EQ(held(), c.stored);
+    }
 }
 
 class FormaddjixieSwitchTest : public test::MainWindowTest {};

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -165,15 +166,17 @@ TEST_F(QuotaEditorTest, ListLinesStandForRowsThroughAddDeleteRefreshAndImport) {
     EXPECT_EQ(window->Text3[3]->text(), QStringLiteral("7.24"));
     EXPECT_EQ(shownRows(), 4);
 
-    // With no line chosen 删除 only warns; deleting the last quota leads to the empty state.
-    window->List1->clearSelection();
+    // Ctrl+click does not take the mark off the quota shown, so 删除 has it; deleting the last quota
+    // leads to the empty state.
+    QListWidget* list = window->List1;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      list->visualItemRect(list->item(3)).center());
+    ASSERT_EQ(list->selectedItems().size(), 1);
+    EXPECT_EQ(list->row(list->selectedItems().front()), 3);
     click(window->Command1[1]);
-    ASSERT_EQ(f.prompter.asked().size(), 1u);
-    EXPECT_EQ(f.prompter.asked()[0].text, QStringLiteral("请你先选择项目! "));
-    EXPECT_EQ(f.prompter.asked()[0].title, kBuildingTitle);
-    EXPECT_EQ(f.prompter.asked()[0].icon, Prompter::Icon::Exclamation);
-    EXPECT_EQ(storedNumbers().size(), 4);
-    for (int i = 0; i < 4; ++i) {
+    EXPECT_TRUE(f.prompter.asked().empty());
+    EXPECT_EQ(storedNumbers(), QStringList({"B1", "B3", "B4"}));
+    for (int i = 0; i < 3; ++i) {
         chooseLine(0);
         click(window->Command1[1]);
     }
@@ -526,6 +529,167 @@ TEST_F(QuotaEditorTest, ARowThatCannotBeWrittenKeepsTheWindowOpen) {
     type(window->lineBox(4), QStringLiteral("7.5"));
     window->close();
     EXPECT_EQ(stored(0, "day1").toDouble(), 7.5);
+}
+
+// Q1 shown with UONE typed into 单位, then another program holds a read on the project or deletes
+// Q1 while the user moves (a click on Q3, the Down key), presses 刷新, 删除 or 导入, or closes the
+// window. The list's mark, selection included, stays on the quota the boxes show; a refusal is told
+// once under the list's own text with the file and its cause, a deleted quota once as gone with the
+// list read again; and what the user does next (with the file let go) reaches the quota shown.
+TEST_F(QuotaEditorTest, AMoveTheFileRefusesOrAQuotaGoneLeavesTheListOnTheQuotaShown) {
+    enum class Trouble { Held, Gone };
+    enum class Action { ClickQ3, KeyDown, Refresh, Delete, Close, Import };
+    enum class Then { Delete, Refresh, Close, TypeAndClose, TypeAndRefresh, Nothing };
+    enum class Told { Refused, RefusedAsked, Gone, Nothing };
+    struct Case {
+        const char* name;
+        Trouble trouble;
+        Action action;
+        Told told;
+        QStringList lines;  // after the action, with the window open
+        int marked;
+        Then then;           // after the other program let go
+        QStringList stored;  // number=unit in the file at the end
+    };
+    const QStringList all{"Q1", "Q2", "Q3", "Q4", "Q5", "Q6"};
+    const QStringList rest{"Q2", "Q3", "Q4", "Q5", "Q6"};
+    const QStringList toQ1{"Q1=UONE", "Q2", "Q3", "Q4", "Q5", "Q6"};
+    const QStringList toQ2{"Q2=UNEXT", "Q3", "Q4", "Q5", "Q6"};
+    const QStringList toQ3{"Q2", "Q3=UNEXT", "Q4", "Q5", "Q6"};
+    const Case cases[] = {
+        {"held, click", Trouble::Held, Action::ClickQ3, Told::Refused, all, 0, Then::Delete, rest},
+        {"held, key", Trouble::Held, Action::KeyDown, Told::Refused, all, 0, Then::Refresh, toQ1},
+        {"held, 刷新", Trouble::Held, Action::Refresh, Told::Refused, all, 0, Then::Close, toQ1},
+        {"held, 删除", Trouble::Held, Action::Delete, Told::Refused, all, 0, Then::Delete, rest},
+        {"held, close", Trouble::Held, Action::Close, Told::RefusedAsked, all, 0, Then::Delete, rest},
+        {"held, 导入", Trouble::Held, Action::Import, Told::Refused, all, 0, Then::Close, toQ1},
+        {"gone, click", Trouble::Gone, Action::ClickQ3, Told::Gone, rest, 1, Then::TypeAndClose, toQ3},
+        {"gone, key", Trouble::Gone, Action::KeyDown, Told::Gone, rest, 0, Then::TypeAndRefresh, toQ2},
+        {"gone, 刷新", Trouble::Gone, Action::Refresh, Told::Gone, rest, 0, Then::TypeAndClose, toQ2},
+        {"gone, 删除", Trouble::Gone, Action::Delete, Told::Nothing, rest, 0, Then::TypeAndClose, toQ2},
+        {"gone, close", Trouble::Gone, Action::Close, Told::Gone, {}, -1, Then::Nothing, rest},
+    };
+    // What the file holds: each quota's number, and its unit when it has one.
+    auto held = [this] {
+        QStringList quotas;
+        for (const Row& row : db().readAll(table())) {
+            QString quota = row.value(QStringLiteral("number")).toString();
+            if (!row.value(QStringLiteral("unit")).toString().isEmpty())
+                quota += u'=' + row.value(QStringLiteral("unit")).toString();
+            quotas << quota;
+        }
+        return quotas;
+    };
+    int run = 0;
+    for (bool inst : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(inst ? "installation, " : "building, ") + c.name);
+            delete window.data();
+            f.ctx.ProjectDatabase.reset();
+            f.openProject(QStringLiteral("moves%1.mdb").arg(++run));
+            installation = inst;
+            for (const QString& number : all) addQuota({{QStringLiteral("number"), number}});
+            open(inst);
+            chooseLine(0);
+            type(window->lineBox(3), QStringLiteral("UONE"));
+            const QString path = f.ctx.ProjectPath;
+
+            auto other =
+                c.trouble == Trouble::Held ? std::make_unique<test::FileHeldByAnother>(db()) : nullptr;
+            if (c.trouble == Trouble::Gone)
+                test::PlainConnection(path).exec(
+                    QStringLiteral("DELETE FROM %1 WHERE number = 'Q1'").arg(table()));
+            f.prompter.clear();
+            switch (c.action) {
+                case Action::ClickQ3:
+                    chooseLine(2);
+                    break;
+                case Action::KeyDown:
+                    window->List1->setFocus(Qt::MouseFocusReason);
+                    QTest::keyClick(window->List1, Qt::Key_Down);
+                    break;
+                case Action::Refresh:
+                    click(window->Command1[2]);
+                    break;
+                case Action::Delete:
+                    click(window->Command1[1]);
+                    break;
+                case Action::Close:
+                    f.prompter.push(Prompter::Answer::Cancel);  // 取消: stay in the window
+                    window->close();
+                    break;
+                case Action::Import:
+                    type(window->Text4, inst ? QStringLiteral("g01005") : QStringLiteral("g10365"));
+                    click(window->Command2);
+                    break;
+            }
+            const QString title = inst ? kInstallationTitle : kBuildingTitle;
+            const auto& asked = f.prompter.asked();
+            switch (c.told) {
+                case Told::Refused:
+                    ASSERT_EQ(asked.size(), 1u);
+                    EXPECT_EQ(asked[0].text,
+                              QStringLiteral("您的操作出现错误，请正确操作！\n文件 %1 正被其他程序使用。")
+                                  .arg(QDir::toNativeSeparators(path)));
+                    EXPECT_EQ(asked[0].icon, Prompter::Icon::Critical);
+                    break;
+                case Told::RefusedAsked:
+                    ASSERT_EQ(asked.size(), 1u);
+                    EXPECT_TRUE(asked[0].text.contains(QStringLiteral("正被其他程序使用")))
+                        << asked[0].text.toStdString();
+                    EXPECT_EQ(asked[0].buttons, Prompter::Buttons::RetryDiscardCancel);
+                    break;
+                case Told::Gone:
+                    ASSERT_EQ(asked.size(), 1u);
+                    EXPECT_TRUE(asked[0].text.contains(QStringLiteral("已不在文件中")))
+                        << asked[0].text.toStdString();
+                    EXPECT_EQ(asked[0].icon, Prompter::Icon::Exclamation);
+                    break;
+                case Told::Nothing:
+                    EXPECT_TRUE(asked.empty());
+                    break;
+            }
+            if (!asked.empty()) EXPECT_EQ(asked[0].title, title);
+            EXPECT_EQ(held(), c.trouble == Trouble::Held ? all : rest) << "nothing written meanwhile";
+
+            if (c.marked < 0) {
+                EXPECT_TRUE(window.isNull() || !window->isVisible());
+                continue;
+            }
+            ASSERT_TRUE(window && window->isVisible());
+            // The mark, the selection and the boxes name one quota, the one the list says.
+            EXPECT_EQ(lines(), c.lines);
+            EXPECT_EQ(window->List1->currentRow(), c.marked);
+            const QList<QListWidgetItem*> selected = window->List1->selectedItems();
+            ASSERT_EQ(selected.size(), 1);
+            EXPECT_EQ(window->List1->row(selected.front()), c.marked);
+            EXPECT_EQ(window->lineBox(0)->text(), c.lines.value(c.marked));
+            EXPECT_EQ(window->lineBox(3)->text(), c.trouble == Trouble::Held ? "UONE" : "");
+
+            other.reset();
+            f.prompter.clear();
+            if (c.then == Then::TypeAndClose || c.then == Then::TypeAndRefresh)
+                type(window->lineBox(3), QStringLiteral("UNEXT"));
+            switch (c.then) {
+                case Then::Delete:
+                    click(window->Command1[1]);
+                    break;
+                case Then::Refresh:
+                case Then::TypeAndRefresh:
+                    click(window->Command1[2]);
+                    break;
+                case Then::Close:
+                case Then::TypeAndClose:
+                    window->close();
+                    EXPECT_TRUE(window.isNull() || !window->isVisible());
+                    break;
+                case Then::Nothing:
+                    break;
+            }
+            EXPECT_TRUE(f.prompter.asked().empty());
+            EXPECT_EQ(held(), c.stored);
+        }
+    }
 }
 
 class QuotaEditorSwitchTest : public test::MainWindowTest {};
