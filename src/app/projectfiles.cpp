@@ -59,9 +59,7 @@ QString ProjectFiles::failureText(const std::exception& error, const QString& co
                    "它可能被其他程序改动过。")
             .arg(QDir::toNativeSeparators(foreign->path()));
     // What refused (a folder, a full disk, the file a link names) is told under the command's text.
-    if (dynamic_cast<const FileRefusedError*>(&error))
-        return commandText + u'\n' + QString::fromUtf8(error.what());
-    return commandText;
+    return FailureTextWithCause(error, commandText);
 }
 
 void ProjectFiles::OpenProjectFile(const QString& path, int recentIndex) {
