@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QDockWidget>
+#include <QDragEnterEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
@@ -331,8 +334,9 @@ class RefusedFills : public Navigators {
         const qint64 building =
             project().addRow(QStringLiteral("jdanjiashuru1"),
                              {{QStringLiteral("nn"), 1}, {QStringLiteral("name"), QStringLiteral("甲")}});
-        project().addRow(QStringLiteral("jdanjiashuru2"), {{QStringLiteral("nn"), building},
-                                                           {QStringLiteral("de"), QStringLiteral("g10050")}});
+        buildingLine = project().addRow(
+            QStringLiteral("jdanjiashuru2"),
+            {{QStringLiteral("nn"), building}, {QStringLiteral("de"), QStringLiteral("g10050")}});
         project().addRow(QStringLiteral("adanjiashuru1"), {{QStringLiteral("nn"), 2},
                                                            {QStringLiteral("name"), QStringLiteral("乙")},
                                                            {QStringLiteral("de"), QStringLiteral("g01001")}});
@@ -404,7 +408,24 @@ class RefusedFills : public Navigators {
         ASSERT_EQ(unitPrices->SSTab1->currentIndex(), index);
     }
 
+    // The quota of the building unit price's line in the file; empty when the line is not there.
+    QString storedLineQuota() {
+        const auto row = project().readRow(QStringLiteral("jdanjiashuru2"), buildingLine);
+        return row ? row->value(QStringLiteral("de")).toString() : QStringLiteral("gone");
+    }
+    // Navigator 1's current row dragged with the right button and dropped on the first line of the
+    // building unit prices, with the events a drag delivers there.
+    void dropCurrentQuotaOnTheLines() {
+        DataGrid* source = nav1->TDBGrid1;
+        const QPoint from = cellCentre(source, source->currentIndex());
+        QTest::mousePress(source->viewport(), Qt::RightButton, {}, from);
+        QTest::mouseRelease(source->viewport(), Qt::RightButton, {}, from);
+        DataGrid* target = unitPrices->TDBGrid2;
+        EXPECT_TRUE(dropOnCell(source, target, cellIndex(target, 0, "de"), f.ctx.DraggedQuotaRef));
+    }
+
     Formdanjiashuru* unitPrices = nullptr;
+    qint64 buildingLine = 0;
 };
 
 // A click on another quota that the file refuses to show leaves the view on the quota before, and
@@ -454,9 +475,10 @@ TEST_F(RefusedFills, NavigatorOnesMarkStaysOnTheQuotaTheViewShows) {
     EXPECT_EQ(markedQuota(), QStringLiteral("10050"));
 }
 
-// Every handler of a window that writes the quota view or the line being edited in it, run while
-// another program reads the project and while another program deletes that line: the program goes
-// on (no failure leaves the handler into Qt's dispatch), the cause is told once, and the file shows
+// Every handler of the navigators and of the unit-price window's quota cells that writes the quota
+// view, the line being edited in it or, for a quota dropped, a unit price's line, run while another
+// program reads the project and while another program deletes the line written: the program goes on
+// (no failure leaves the handler into Qt's dispatch), the cause is told once, and the file shows
 // where each value went.
 TEST_F(RefusedFills, EveryHandlerReachingTheViewLivesThroughTheFileAndTellsItOnce) {
     struct Case {
@@ -467,6 +489,9 @@ TEST_F(RefusedFills, EveryHandlerReachingTheViewLivesThroughTheFileAndTellsItOnc
         // The quota navigator 1 marks after the act, in either run; null when the act is not its.
         const char* markedWhenHeld;
         const char* markedWhenGone;
+        // Whether the act writes the building unit price's line instead of the view's: that line is
+        // the one another program deletes.
+        bool writesTheLines = false;
     };
     const Case cases[] = {
         {"定额导航_1: a click on another quota", [&] { clickQuota(QStringLiteral("10050")); }, "10050",
@@ -487,6 +512,8 @@ TEST_F(RefusedFills, EveryHandlerReachingTheViewLivesThroughTheFileAndTellsItOnc
          nullptr, nullptr},
         {"定额导航_2: Insert (增加一行)", [&] { QTest::keyClick(nav2->TDBGrid1, Qt::Key_Insert); }, "10001",
          nullptr, nullptr},
+        {"工程单价输入: a quota dropped from 定额导航_1 on a building line",
+         [&] { dropCurrentQuotaOnTheLines(); }, "10001", "10001", "10001", true},
     };
     for (const Case& c : cases) {
         for (const Other other : {Other::Reads, Other::DeletesTheLine}) {
@@ -502,6 +529,9 @@ TEST_F(RefusedFills, EveryHandlerReachingTheViewLivesThroughTheFileAndTellsItOnc
             std::unique_ptr<test::FileHeldByAnother> reader;
             if (other == Other::Reads)
                 reader = std::make_unique<test::FileHeldByAnother>(project());
+            else if (c.writesTheLines)
+                test::PlainConnection(f.ctx.ProjectPath)
+                    .exec(QStringLiteral("DELETE FROM jdanjiashuru2 WHERE rowid = %1").arg(buildingLine));
             else
                 test::PlainConnection(f.ctx.ProjectPath)
                     .exec(QStringLiteral("DELETE FROM viewde WHERE rowid = %1").arg(line));
@@ -519,6 +549,11 @@ TEST_F(RefusedFills, EveryHandlerReachingTheViewLivesThroughTheFileAndTellsItOnc
                 EXPECT_EQ(f.ctx.SuppQuotaTarget, QStringLiteral("jianzhu"))
                     << "a store keeps the view's kind";
                 if (c.markedWhenHeld) EXPECT_EQ(markedQuota(), QString::fromUtf8(c.markedWhenHeld));
+                if (c.writesTheLines) EXPECT_EQ(storedLineQuota(), QStringLiteral("g10050"));
+            } else if (c.writesTheLines) {
+                EXPECT_EQ(storedLineQuota(), QStringLiteral("gone"));
+                EXPECT_EQ(viewedQuota(), QStringLiteral("10001"));
+                EXPECT_EQ(nav2Cell(7, "num"), QStringLiteral("77")) << "the view's line is not the one gone";
             } else {
                 EXPECT_EQ(storedQuantity(line), QStringLiteral("gone"));
                 EXPECT_EQ(viewedQuota(), QString::fromUtf8(c.viewedAfterGone));
