@@ -515,62 +515,69 @@ TEST_F(RefusedFills, EveryHandlerReachingTheViewLivesThroughTheFileAndTellsItOnc
         {"工程单价输入: a quota dropped from 定额导航_1 on a building line",
          [&] { dropCurrentQuotaOnTheLines(); }, "10001", "10001", "10001", true},
     };
+    const int installationQuotas = f.ctx.EstimateQuotaDatabase->count(QStringLiteral("anzh"));
+    const int chapterQuotas = nav1->TDBGrid1->model()->rowCount();
+    ASSERT_GT(installationQuotas, 0);
+    ASSERT_GT(chapterQuotas, 0);
+    // One run of a case; a failure that escapes it fails the case, and the next case still runs.
+    const auto run = [&](const Case& c, Other other) {
+        showTab(0);
+        if (nav1->Combo1->currentText() != QStringLiteral("建筑概算第一章"))
+            choose(QStringLiteral("建筑概算第一章"));
+        clickQuota(QStringLiteral("10001"));
+        ASSERT_EQ(viewedQuota(), QStringLiteral("10001"));
+        const int views = project().count(QStringLiteral("viewde"));
+        const qint64 line = typeIntoTheView();
+        f.prompter.clear();
+        std::unique_ptr<test::FileHeldByAnother> reader;
+        if (other == Other::Reads)
+            reader = std::make_unique<test::FileHeldByAnother>(project());
+        else if (c.writesTheLines)
+            test::PlainConnection(f.ctx.ProjectPath)
+                .exec(QStringLiteral("DELETE FROM jdanjiashuru2 WHERE rowid = %1").arg(buildingLine));
+        else
+            test::PlainConnection(f.ctx.ProjectPath)
+                .exec(QStringLiteral("DELETE FROM viewde WHERE rowid = %1").arg(line));
+        EXPECT_NO_THROW(c.act());
+        expectToldOnce(other);
+        reader.reset();
+        // The list chosen shows every quota of its table, whatever became of the view.
+        const bool installation = nav1->Combo1->currentText() == QStringLiteral("安装概算定额");
+        EXPECT_EQ(nav1->TDBGrid1->model()->rowCount(), installation ? installationQuotas : chapterQuotas);
+        if (other == Other::Reads) {
+            EXPECT_EQ(viewedQuota(), QStringLiteral("10001")) << "the view as it was";
+            EXPECT_EQ(project().count(QStringLiteral("viewde")), views);
+            EXPECT_NE(storedQuantity(line), QStringLiteral("77"));
+            EXPECT_EQ(shownQuota(), QStringLiteral("10001"));
+            EXPECT_EQ(nav2Cell(7, "num"), QStringLiteral("77")) << "what was typed stays on the line";
+            EXPECT_EQ(f.ctx.SuppQuotaTarget, QStringLiteral("jianzhu")) << "a store keeps the view's kind";
+            if (c.markedWhenHeld) EXPECT_EQ(markedQuota(), QString::fromUtf8(c.markedWhenHeld));
+            if (c.writesTheLines) EXPECT_EQ(storedLineQuota(), QStringLiteral("g10050"));
+        } else if (c.writesTheLines) {
+            EXPECT_EQ(storedLineQuota(), QStringLiteral("gone"));
+            EXPECT_EQ(viewedQuota(), QStringLiteral("10001"));
+            EXPECT_EQ(nav2Cell(7, "num"), QStringLiteral("77")) << "the view's line is not the one gone";
+        } else {
+            EXPECT_EQ(storedQuantity(line), QStringLiteral("gone"));
+            EXPECT_EQ(viewedQuota(), QString::fromUtf8(c.viewedAfterGone));
+            EXPECT_EQ(shownQuota(), viewedQuota());
+            if (c.markedWhenGone) EXPECT_EQ(markedQuota(), QString::fromUtf8(c.markedWhenGone));
+        }
+        EXPECT_EQ(project().count(QStringLiteral("bujde")), 0) << "nothing stored from a view not shown";
+        // The program goes on: the next click shows its quota, with no word.
+        f.prompter.clear();
+        showTab(0);
+        if (nav1->Combo1->currentText() != QStringLiteral("建筑概算第一章"))
+            choose(QStringLiteral("建筑概算第一章"));
+        clickQuota(QStringLiteral("10470"));
+        EXPECT_EQ(viewedQuota(), QStringLiteral("10470"));
+        EXPECT_EQ(shownQuota(), QStringLiteral("10470"));
+        EXPECT_TRUE(f.prompter.asked().empty()) << lastText().toStdString();
+    };
     for (const Case& c : cases) {
         for (const Other other : {Other::Reads, Other::DeletesTheLine}) {
             SCOPED_TRACE(std::string(c.handler) + (other == Other::Reads ? ", file read" : ", line deleted"));
-            showTab(0);
-            if (nav1->Combo1->currentText() != QStringLiteral("建筑概算第一章"))
-                choose(QStringLiteral("建筑概算第一章"));
-            clickQuota(QStringLiteral("10001"));
-            ASSERT_EQ(viewedQuota(), QStringLiteral("10001"));
-            const int views = project().count(QStringLiteral("viewde"));
-            const qint64 line = typeIntoTheView();
-            f.prompter.clear();
-            std::unique_ptr<test::FileHeldByAnother> reader;
-            if (other == Other::Reads)
-                reader = std::make_unique<test::FileHeldByAnother>(project());
-            else if (c.writesTheLines)
-                test::PlainConnection(f.ctx.ProjectPath)
-                    .exec(QStringLiteral("DELETE FROM jdanjiashuru2 WHERE rowid = %1").arg(buildingLine));
-            else
-                test::PlainConnection(f.ctx.ProjectPath)
-                    .exec(QStringLiteral("DELETE FROM viewde WHERE rowid = %1").arg(line));
-            EXPECT_NO_THROW(c.act());
-            expectToldOnce(other);
-            reader.reset();
-            const int lists = nav1->TDBGrid1->model()->rowCount();
-            EXPECT_GT(lists, 0) << "the list was read whole";
-            if (other == Other::Reads) {
-                EXPECT_EQ(viewedQuota(), QStringLiteral("10001")) << "the view as it was";
-                EXPECT_EQ(project().count(QStringLiteral("viewde")), views);
-                EXPECT_NE(storedQuantity(line), QStringLiteral("77"));
-                EXPECT_EQ(shownQuota(), QStringLiteral("10001"));
-                EXPECT_EQ(nav2Cell(7, "num"), QStringLiteral("77")) << "what was typed stays on the line";
-                EXPECT_EQ(f.ctx.SuppQuotaTarget, QStringLiteral("jianzhu"))
-                    << "a store keeps the view's kind";
-                if (c.markedWhenHeld) EXPECT_EQ(markedQuota(), QString::fromUtf8(c.markedWhenHeld));
-                if (c.writesTheLines) EXPECT_EQ(storedLineQuota(), QStringLiteral("g10050"));
-            } else if (c.writesTheLines) {
-                EXPECT_EQ(storedLineQuota(), QStringLiteral("gone"));
-                EXPECT_EQ(viewedQuota(), QStringLiteral("10001"));
-                EXPECT_EQ(nav2Cell(7, "num"), QStringLiteral("77")) << "the view's line is not the one gone";
-            } else {
-                EXPECT_EQ(storedQuantity(line), QStringLiteral("gone"));
-                EXPECT_EQ(viewedQuota(), QString::fromUtf8(c.viewedAfterGone));
-                EXPECT_EQ(shownQuota(), viewedQuota());
-                if (c.markedWhenGone) EXPECT_EQ(markedQuota(), QString::fromUtf8(c.markedWhenGone));
-            }
-            EXPECT_EQ(project().count(QStringLiteral("bujde")), 0) << "nothing stored from a view not shown";
-            // The program goes on: the next click shows its quota, with no word.
-            f.prompter.clear();
-            showTab(0);
-            if (nav1->Combo1->currentText() != QStringLiteral("建筑概算第一章"))
-                choose(QStringLiteral("建筑概算第一章"));
-            clickQuota(QStringLiteral("10470"));
-            EXPECT_EQ(viewedQuota(), QStringLiteral("10470"));
-            EXPECT_EQ(shownQuota(), QStringLiteral("10470"));
-            // An appended line waits for its code: a line added in the run is let go with the view.
-            EXPECT_TRUE(f.prompter.asked().empty()) << lastText().toStdString();
+            EXPECT_NO_THROW(run(c, other));
         }
     }
 }
