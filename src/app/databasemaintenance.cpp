@@ -10,6 +10,7 @@
 #include "app/projectfiles.h"
 #include "common/appcontext.h"
 #include "common/database.h"
+#include "common/databinding.h"
 #include "common/filechooser.h"
 #include "common/fileops.h"
 #include "common/prompter.h"
@@ -82,6 +83,8 @@ void maintain(AppContext& ctx, ProjectFiles& projectFiles, const Texts& texts, b
             rebuild(path, ctx.TempFolder, repair);
         }
         ctx.prompter.warning(texts.word, texts.done);
+    } catch (const FileRefusedError& e) {
+        TellFileRefused(texts.word, ctx.prompter, e, texts.error);
     } catch (const std::exception& e) {
         ctx.prompter.critical(texts.word, texts.error + QString::fromStdString(e.what()));
     }

@@ -39,6 +39,7 @@
 #include "app/toolbaranimation.h"
 #include "app/totalcalculation.h"
 #include "common/appcontext.h"
+#include "common/databinding.h"
 #include "common/prompter.h"
 #include "common/waitcursor.h"
 #include "costs/formzgs.h"
@@ -151,6 +152,9 @@ bool MDIForm1::load() {
         ctx_.EstimateQuotaDatabase = Database::open(ctx_.programFile(QStringLiteral("GD.mdb")));
         ctx_.BudgetQuotaDatabase = Database::open(ctx_.programFile(QStringLiteral("YD.mdb")));
         ctx_.SharedDatabase = Database::open(ctx_.programFile(QStringLiteral("gongyong.mdb")));
+    } catch (const FileRefusedError& e) {
+        TellFileRefused(title(), ctx_.prompter, e);
+        return false;
     } catch (const DbError& e) {
         ctx_.prompter.critical(title(), QString::fromStdString(e.what()));
         return false;

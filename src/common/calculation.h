@@ -75,18 +75,6 @@ inline QString OperationFailedText(const std::exception_ptr& failure) {
     }
 }
 
-// Whether a trapped failure is a refusal by the file (a read or write it refused), not one of the
-// data.
-inline bool RefusedByTheFile(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const FileRefusedError&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
 // Whether a failure caught inside a calculation ends the run that holds the project's transaction:
 // a refusal by the file, after which no later write of the run can be stored (or SQLite has rolled
 // the transaction back already). Such a failure goes on up to the run, which reports it once; any

@@ -46,6 +46,18 @@ class FileRefusedError : public DbError {
     Subject subject_;
 };
 
+// Whether a trapped failure is a refusal by the file (a read or write it refused), not one of the
+// data.
+inline bool RefusedByTheFile(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const FileRefusedError&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 // The row an edit was to be written into is no longer in the file: another program deleted it. Its
 // edits can never be written, so the binding has let them go; retyping cannot help.
 class RowGoneError : public DbError {

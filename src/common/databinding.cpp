@@ -706,8 +706,9 @@ void DataBinding::clear() {
     emit currentChanged(position_);
 }
 
-void TellFileRefused(const QString& title, Prompter& prompter, const FileRefusedError& refused) {
-    prompter.critical(title, QString::fromUtf8(refused.what()));
+void TellFileRefused(const QString& title, Prompter& prompter, const FileRefusedError& refused,
+                     const QString& lead) {
+    prompter.critical(title, lead + QString::fromUtf8(refused.what()));
 }
 
 bool ReadForWindow(const QString& title, Prompter& prompter, const std::function<void()>& read) {

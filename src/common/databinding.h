@@ -252,7 +252,9 @@ void TellRowGone(const QWidget* window, Prompter& prompter, const RowGoneError& 
 void TellRowGone(const QString& title, Prompter& prompter, const RowGoneError& gone);
 // Tells the user, under the caption of the window's messages, the file and its cause when the file
 // refused what the window asked of it (busy, unreadable, moved away): the one message of a refusal.
-void TellFileRefused(const QString& title, Prompter& prompter, const FileRefusedError& refused);
+// A command that keeps a text of its own gives it as the lead, which the cause follows.
+void TellFileRefused(const QString& title, Prompter& prompter, const FileRefusedError& refused,
+                     const QString& lead = QString());
 
 // Reads what a window shows. A read the file refused is told (TellFileRefused) and a row another
 // program deleted as it was written first is told as gone; any other failure, as of a table the file

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 #include <array>
+#include <utility>
 
 #include "common/appcontext.h"
 #include "common/databinding.h"
@@ -146,6 +147,10 @@ Formdaohang1::Formdaohang1(AppContext& ctx, QWidget* parent) : QWidget(parent), 
     TDBGrid1->dragText = [this](int row) { return dragTextOf(row); };
     TDBGrid1->installEventFilter(this);
     connect(TDBGrid1, &DataGrid::currentCellChanged, this, [this] { showCurrentQuota(); });
+    // A press or a key selects the row it went to after the cell changed: a mark put back stays.
+    connect(TDBGrid1->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (markPutBack_) selectMark();
+    });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
@@ -199,13 +204,38 @@ void Formdaohang1::chooseList() {
 }
 
 void Formdaohang1::showCurrentQuota() {
+    if (puttingMarkBack_) return;
+    markPutBack_ = false;
     const QString name = vb::trim(Combo1->currentText());
     if (!listNamed(name)) return;
     const QModelIndex current = TDBGrid1->currentIndex();
     const QString number = current.isValid()
                                ? vb::trim(TDBGrid1->model()->index(current.row(), 0).data().toString())
                                : QString();
-    FillQuotaView(ctx_, kindOfList(name), bookOfList(name), number, number);
+    if (FillQuotaView(ctx_, kindOfList(name), bookOfList(name), number, number)) {
+        shown_ = current;
+        selectMark();
+        return;
+    }
+    // The view still shows the quota before: the mark goes back to it (none when that quota is not
+    // in this list), so that the user never edits one quota believing it is another, and a click on
+    // the quota refused fills the view.
+    puttingMarkBack_ = true;
+    if (shown_.isValid()) Data1->moveTo(shown_.row());
+    TDBGrid1->setCurrentIndex(shown_);
+    puttingMarkBack_ = false;
+    selectMark();
+    markPutBack_ = true;
+}
+
+void Formdaohang1::selectMark() {
+    const bool putBack = std::exchange(markPutBack_, false);
+    if (shown_.isValid())
+        TDBGrid1->selectionModel()->select(shown_,
+                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    else
+        TDBGrid1->clearSelection();
+    markPutBack_ = putBack;
 }
 
 QString Formdaohang1::rowStyle(int row) const {

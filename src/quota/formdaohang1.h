@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPersistentModelIndex>
 #include <QString>
 #include <QWidget>
 
@@ -38,9 +39,16 @@ class Formdaohang1 : public QWidget {
   private:
     void chooseList();
     void showCurrentQuota();
+    // Selects the row of the quota the view took from this list, or none.
+    void selectMark();
     QString rowStyle(int row) const;
 
     AppContext& ctx_;
+    // The cell whose quota the view last took from this list; invalid once the list is read again.
+    QPersistentModelIndex shown_;
+    bool puttingMarkBack_ = false;
+    // Set from a fill refused, which put the mark back, to the next move.
+    bool markPutBack_ = false;
 };
 
 }  // namespace zv

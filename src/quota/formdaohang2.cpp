@@ -92,8 +92,15 @@ Formdaohang2::Formdaohang2(AppContext& ctx, QWidget* parent) : QWidget(parent), 
     if (ctx_.ProjectIsOpen && !ctx_.SuppQuotaTarget.isEmpty()) showQuotaView();
 }
 
+bool Formdaohang2::writeEditedLine() {
+    // A line another program deleted is told, and its edit let go with it: nothing is left to keep.
+    return ReadForWindow(MessageTitle(this), ctx_.prompter, [this] { Data1->submit(); }) ||
+           !Data1->hasPendingEdits();
+}
+
 void Formdaohang2::showQuotaView() {
     if (!ctx_.ProjectIsOpen || !ctx_.ProjectDatabase) return;
+    if (!writeEditedLine()) return;
     Data1->setDatabase(ctx_.ProjectDatabase.get());
     Data1->setRecordSource(QStringLiteral("viewde"), QStringLiteral("nn,id"));
     // A view the file refused is told and shows nothing, never the quota before it.
@@ -164,12 +171,9 @@ void Formdaohang2::store() {
         if (QWidget* editor = TDBGrid1->indexWidget(index))
             TDBGrid1->itemDelegate()->setModelData(editor, TDBGrid1->model(), index);
     }
-    try {
-        Data1->submit();
-    } catch (const std::exception&) {
-        ctx_.prompter.critical(QStringLiteral("追入补充定额"), QStringLiteral("追入补充定额出错! "));
-        return;
-    }
+    // A line the file refused, or another program deleted, is told, and nothing is stored: the
+    // quota would not be the one the grid shows.
+    if (!ReadForWindow(QStringLiteral("追入补充定额"), ctx_.prompter, [this] { Data1->submit(); })) return;
     StoreQuotaView(ctx_);
 }
 

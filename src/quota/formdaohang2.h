@@ -18,7 +18,11 @@ class Formdaohang2 : public QWidget {
   public:
     explicit Formdaohang2(AppContext& ctx, QWidget* parent = nullptr);
 
-    // Binds the grid to the open project's quota view and reads it again; the view fills call it.
+    // Writes the line being edited; false when the file refused it, which is told, and the line
+    // keeps what was typed.
+    bool writeEditedLine();
+    // Binds the grid to the open project's quota view and reads it again, the line being edited
+    // written first; the view fills call it. A refusal is told, and the grid stays as it is.
     void showQuotaView();
     // Appends an empty resource line and makes its code cell current.
     void appendRow();

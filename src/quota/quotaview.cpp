@@ -74,8 +74,8 @@ QVariant headerValue(const HeaderField& header, const QVariant& num) {
 
 }  // namespace
 
-int WriteQuotaView(AppContext& ctx, QuotaKind kind, QuotaBook book, const QString& number,
-                   const QString& numberHeader) {
+std::optional<int> WriteQuotaView(AppContext& ctx, QuotaKind kind, QuotaBook book, const QString& number,
+                                  const QString& numberHeader) {
     if (!ctx.ProjectIsOpen || !ctx.ProjectDatabase) return 0;
     Database& db = *ctx.ProjectDatabase;
     int written = 0;
@@ -147,20 +147,22 @@ int WriteQuotaView(AppContext& ctx, QuotaKind kind, QuotaBook book, const QStrin
     } catch (const std::exception& e) {
         // The file refused the view's rows: it holds none of them.
         ctx.prompter.critical(QStringLiteral("定额导航_2"), OperationFailedText(e));
-        return 0;
+        return std::nullopt;
     }
     return written;
 }
 
-void FillQuotaView(AppContext& ctx, QuotaKind kind, QuotaBook book, const QString& number,
+bool FillQuotaView(AppContext& ctx, QuotaKind kind, QuotaBook book, const QString& number,
                    const QString& numberHeader) {
+    Formdaohang2* viewer = ctx.shell ? ctx.shell->windows().find<Formdaohang2>() : nullptr;
+    // The line the viewer is editing is written before the view is emptied under it.
+    if (viewer && !viewer->writeEditedLine()) return false;
+    if (!WriteQuotaView(ctx, kind, book, number, numberHeader)) return false;
+    // Only a view written takes the kind: the store puts what the view holds where it belongs.
     ctx.SuppQuotaTarget =
         kind == QuotaKind::Building ? QStringLiteral("jianzhu") : QStringLiteral("anzhuang");
-    Formdaohang2* viewer = ctx.shell ? ctx.shell->windows().find<Formdaohang2>() : nullptr;
-    // Binding the viewer first writes the line it is editing before the view is emptied under it.
     if (viewer) viewer->showQuotaView();
-    WriteQuotaView(ctx, kind, book, number, numberHeader);
-    if (viewer) viewer->showQuotaView();
+    return true;
 }
 
 bool StoreQuotaView(AppContext& ctx) {

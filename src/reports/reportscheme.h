@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "common/calculation.h"
+#include "common/database.h"
 #include "reports/pagesurface.h"
 
 namespace zv {

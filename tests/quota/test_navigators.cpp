@@ -1,18 +1,25 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QDockWidget>
+#include <QDragEnterEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <memory>
 
 #include "app/appearance.h"
 #include "app/mainwindowfixture.h"
@@ -24,6 +31,7 @@
 #include "quota/formdaohang1.h"
 #include "quota/formdaohang2.h"
 #include "support/failingreads.h"
+#include "support/fixtures.h"
 #include "support/gridinput.h"
 #include "unitprice/formdanjiashuru.h"
 
@@ -310,6 +318,267 @@ TEST_F(Navigators, AReadFailingAsTheQuotaViewIsWrittenIsToldOrTheViewIsWhole) {
                     qPrintable(QFileInfo(file).fileName()), count, told, count - told);
         EXPECT_GT(count, 3);
         EXPECT_GT(told, 0);
+    }
+}
+
+// What another program does to the project while a handler of the navigators or the unit-price
+// window reaches it: reads it (no write of ours can be committed), or deletes the line of the view
+// being edited.
+enum class Other { Reads, DeletesTheLine };
+
+class RefusedFills : public Navigators {
+  protected:
+    void SetUp() override {
+        Navigators::SetUp();
+        // A building unit price with a line of quota 10050, an installation one of quota 01001.
+        const qint64 building =
+            project().addRow(QStringLiteral("jdanjiashuru1"),
+                             {{QStringLiteral("nn"), 1}, {QStringLiteral("name"), QStringLiteral("甲")}});
+        buildingLine = project().addRow(
+            QStringLiteral("jdanjiashuru2"),
+            {{QStringLiteral("nn"), building}, {QStringLiteral("de"), QStringLiteral("g10050")}});
+        project().addRow(QStringLiteral("adanjiashuru1"), {{QStringLiteral("nn"), 2},
+                                                           {QStringLiteral("name"), QStringLiteral("乙")},
+                                                           {QStringLiteral("de"), QStringLiteral("g01001")}});
+        choose(QStringLiteral("建筑概算第一章"));
+        unitPrices = window->windows().find<Formdanjiashuru>();
+        ASSERT_TRUE(unitPrices);
+        clickQuota(QStringLiteral("10001"));
+        ASSERT_EQ(viewedQuota(), QStringLiteral("10001"));
+    }
+    int rowOf(const QString& number) { return columnTexts(nav1->TDBGrid1, 0).indexOf(number); }
+    void clickQuota(const QString& number) {
+        const int row = rowOf(number);
+        ASSERT_GE(row, 0) << number.toStdString();
+        clickCell(nav1->TDBGrid1, row, 1);
+    }
+    // The quota the view in the file holds, by its 定额号 row.
+    QString viewedQuota() {
+        const auto rows = project().readAll(QStringLiteral("viewde"), QStringLiteral("id"));
+        return rows.empty() ? QString() : rows.front().value(QStringLiteral("num")).toString();
+    }
+    // The quota navigator 2 shows, and the one navigator 1 marks: its cursor and every row selected.
+    QString shownQuota() { return nav2->TDBGrid1->model()->rowCount() ? nav2Cell(0, "num") : QString(); }
+    QString markedQuota() {
+        const QModelIndex current = nav1->TDBGrid1->currentIndex();
+        QStringList selected;
+        for (const QModelIndex& row : nav1->TDBGrid1->selectionModel()->selectedRows())
+            selected << nav1->TDBGrid1->model()->index(row.row(), 0).data().toString().trimmed();
+        const QString mark =
+            current.isValid() ? nav1->TDBGrid1->model()->index(current.row(), 0).data().toString().trimmed()
+                              : QString();
+        return selected == QStringList{mark} || (selected.isEmpty() && mark.isEmpty())
+                   ? mark
+                   : QStringLiteral("cursor %1, selected %2").arg(mark, selected.join(u','));
+    }
+    // 77 typed into the first resource line's 数量 and confirmed: an edit the view has not written.
+    qint64 typeIntoTheView() {
+        const int line = 7;
+        EXPECT_TRUE(typeInto(nav2->TDBGrid1, line, nav2Column("num"), QStringLiteral("77")));
+        EXPECT_EQ(nav2Cell(line, "num"), QStringLiteral("77"));
+        return nav2->Data1->model()->rowid(line);
+    }
+    // The line's quantity in the file; empty when the line is not there.
+    QString storedQuantity(qint64 rowid) {
+        const auto row = project().readRow(QStringLiteral("viewde"), rowid);
+        return row ? row->value(QStringLiteral("num")).toString() : QStringLiteral("gone");
+    }
+    // One message, telling what the other program did in the file's words.
+    void expectToldOnce(Other other) {
+        ASSERT_EQ(f.prompter.asked().size(), 1u);
+        const QString text = f.prompter.asked().front().text;
+        if (other == Other::Reads)
+            EXPECT_EQ(text.toStdString(), QStringLiteral("文件 %1 正被其他程序使用。")
+                                              .arg(QDir::toNativeSeparators(f.ctx.ProjectPath))
+                                              .toStdString());
+        else
+            EXPECT_TRUE(text.contains(QStringLiteral("其他程序删除")) &&
+                        text.contains(QStringLiteral("对这条记录的修改不能保存。")))
+                << text.toStdString();
+    }
+    // Clicks the "…" of the 定额 cell in the first row of a unit-price grid.
+    void pressQuotaButton(DataGrid* grid) {
+        const QRect cell = grid->visualRect(cellIndex(grid, 0, "de"));
+        ASSERT_TRUE(cell.isValid());
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 4, cell.center().y()));
+    }
+    void showTab(int index) {
+        QTabBar* bar = unitPrices->SSTab1->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+        ASSERT_EQ(unitPrices->SSTab1->currentIndex(), index);
+    }
+
+    // The quota of the building unit price's line in the file; empty when the line is not there.
+    QString storedLineQuota() {
+        const auto row = project().readRow(QStringLiteral("jdanjiashuru2"), buildingLine);
+        return row ? row->value(QStringLiteral("de")).toString() : QStringLiteral("gone");
+    }
+    // Navigator 1's current row dragged with the right button and dropped on the first line of the
+    // building unit prices, with the events a drag delivers there.
+    void dropCurrentQuotaOnTheLines() {
+        DataGrid* source = nav1->TDBGrid1;
+        const QPoint from = cellCentre(source, source->currentIndex());
+        QTest::mousePress(source->viewport(), Qt::RightButton, {}, from);
+        QTest::mouseRelease(source->viewport(), Qt::RightButton, {}, from);
+        DataGrid* target = unitPrices->TDBGrid2;
+        EXPECT_TRUE(dropOnCell(source, target, cellIndex(target, 0, "de"), f.ctx.DraggedQuotaRef));
+    }
+
+    Formdanjiashuru* unitPrices = nullptr;
+    qint64 buildingLine = 0;
+};
+
+// A click on another quota that the file refuses to show leaves the view on the quota before, and
+// navigator 1's cursor and selection go back to it; once the file lets go, the same click shows it.
+// A line another program deleted is told, its edit let go, and the click shows the quota clicked.
+TEST_F(RefusedFills, NavigatorOnesMarkStaysOnTheQuotaTheViewShows) {
+    for (const bool typed : {false, true}) {
+        SCOPED_TRACE(typed ? "a line typed in the view" : "nothing typed");
+        clickQuota(QStringLiteral("10001"));
+        const qint64 line = typed ? typeIntoTheView() : 0;
+        f.prompter.clear();
+        {
+            test::FileHeldByAnother reader(project());
+            clickQuota(QStringLiteral("10050"));
+            expectToldOnce(Other::Reads);
+            EXPECT_EQ(markedQuota(), QStringLiteral("10001"));
+            EXPECT_EQ(shownQuota(), QStringLiteral("10001"));
+            EXPECT_EQ(f.ctx.SuppQuotaTarget, QStringLiteral("jianzhu"));
+            // The Down key is refused alike.
+            f.prompter.clear();
+            QTest::keyClick(nav1->TDBGrid1, Qt::Key_Down);
+            expectToldOnce(Other::Reads);
+            EXPECT_EQ(markedQuota(), QStringLiteral("10001"));
+        }
+        EXPECT_EQ(viewedQuota(), QStringLiteral("10001"));
+        if (typed) {
+            EXPECT_EQ(nav2Cell(7, "num"), QStringLiteral("77")) << "what was typed stays on the line";
+            EXPECT_NE(storedQuantity(line), QStringLiteral("77"));
+        }
+        f.prompter.clear();
+        clickQuota(QStringLiteral("10050"));
+        EXPECT_TRUE(f.prompter.asked().empty());
+        EXPECT_EQ(viewedQuota(), QStringLiteral("10050"));
+        EXPECT_EQ(shownQuota(), QStringLiteral("10050"));
+        EXPECT_EQ(markedQuota(), QStringLiteral("10050"));
+    }
+
+    clickQuota(QStringLiteral("10001"));
+    const qint64 line = typeIntoTheView();
+    f.prompter.clear();
+    test::PlainConnection(f.ctx.ProjectPath)
+        .exec(QStringLiteral("DELETE FROM viewde WHERE rowid = %1").arg(line));
+    clickQuota(QStringLiteral("10050"));
+    expectToldOnce(Other::DeletesTheLine);
+    EXPECT_EQ(viewedQuota(), QStringLiteral("10050"));
+    EXPECT_EQ(shownQuota(), QStringLiteral("10050"));
+    EXPECT_EQ(markedQuota(), QStringLiteral("10050"));
+}
+
+// Every handler of the navigators and of the unit-price window's quota cells that writes the quota
+// view, the line being edited in it or, for a quota dropped, a unit price's line, run while another
+// program reads the project and while another program deletes the line written: the program goes on
+// (no failure leaves the handler into Qt's dispatch), the cause is told once, and the file shows
+// where each value went.
+TEST_F(RefusedFills, EveryHandlerReachingTheViewLivesThroughTheFileAndTellsItOnce) {
+    struct Case {
+        const char* handler;
+        std::function<void()> act;
+        // The quota the view holds after the act when the line was gone and let go.
+        const char* viewedAfterGone;
+        // The quota navigator 1 marks after the act, in either run; null when the act is not its.
+        const char* markedWhenHeld;
+        const char* markedWhenGone;
+        // Whether the act writes the building unit price's line instead of the view's: that line is
+        // the one another program deletes.
+        bool writesTheLines = false;
+    };
+    const Case cases[] = {
+        {"定额导航_1: a click on another quota", [&] { clickQuota(QStringLiteral("10050")); }, "10050",
+         "10001", "10050"},
+        {"定额导航_1: the Down key", [&] { QTest::keyClick(nav1->TDBGrid1, Qt::Key_Down); }, "10002", "10001",
+         "10002"},
+        {"定额导航_1: another list chosen", [&] { choose(QStringLiteral("安装概算定额")); }, "01001", "",
+         "01001"},
+        {"工程单价输入: … of a building line's 定额", [&] { pressQuotaButton(unitPrices->TDBGrid2); },
+         "g10050", nullptr, nullptr},
+        {"工程单价输入: … of an installation unit price's 定额",
+         [&] {
+             showTab(1);
+             pressQuotaButton(unitPrices->TDBGrid3);
+         },
+         "g01001", nullptr, nullptr},
+        {"定额导航_2: 存入补充定额", [&] { QTest::mouseClick(nav2->Command1, Qt::LeftButton); }, "10001",
+         nullptr, nullptr},
+        {"定额导航_2: Insert (增加一行)", [&] { QTest::keyClick(nav2->TDBGrid1, Qt::Key_Insert); }, "10001",
+         nullptr, nullptr},
+        {"工程单价输入: a quota dropped from 定额导航_1 on a building line",
+         [&] { dropCurrentQuotaOnTheLines(); }, "10001", "10001", "10001", true},
+    };
+    const int installationQuotas = f.ctx.EstimateQuotaDatabase->count(QStringLiteral("anzh"));
+    const int chapterQuotas = nav1->TDBGrid1->model()->rowCount();
+    ASSERT_GT(installationQuotas, 0);
+    ASSERT_GT(chapterQuotas, 0);
+    // One run of a case; a failure that escapes it fails the case, and the next case still runs.
+    const auto run = [&](const Case& c, Other other) {
+        showTab(0);
+        if (nav1->Combo1->currentText() != QStringLiteral("建筑概算第一章"))
+            choose(QStringLiteral("建筑概算第一章"));
+        clickQuota(QStringLiteral("10001"));
+        ASSERT_EQ(viewedQuota(), QStringLiteral("10001"));
+        const int views = project().count(QStringLiteral("viewde"));
+        const qint64 line = typeIntoTheView();
+        f.prompter.clear();
+        std::unique_ptr<test::FileHeldByAnother> reader;
+        if (other == Other::Reads)
+            reader = std::make_unique<test::FileHeldByAnother>(project());
+        else if (c.writesTheLines)
+            test::PlainConnection(f.ctx.ProjectPath)
+                .exec(QStringLiteral("DELETE FROM jdanjiashuru2 WHERE rowid = %1").arg(buildingLine));
+        else
+            test::PlainConnection(f.ctx.ProjectPath)
+                .exec(QStringLiteral("DELETE FROM viewde WHERE rowid = %1").arg(line));
+        EXPECT_NO_THROW(c.act());
+        expectToldOnce(other);
+        reader.reset();
+        // The list chosen shows every quota of its table, whatever became of the view.
+        const bool installation = nav1->Combo1->currentText() == QStringLiteral("安装概算定额");
+        EXPECT_EQ(nav1->TDBGrid1->model()->rowCount(), installation ? installationQuotas : chapterQuotas);
+        if (other == Other::Reads) {
+            EXPECT_EQ(viewedQuota(), QStringLiteral("10001")) << "the view as it was";
+            EXPECT_EQ(project().count(QStringLiteral("viewde")), views);
+            EXPECT_NE(storedQuantity(line), QStringLiteral("77"));
+            EXPECT_EQ(shownQuota(), QStringLiteral("10001"));
+            EXPECT_EQ(nav2Cell(7, "num"), QStringLiteral("77")) << "what was typed stays on the line";
+            EXPECT_EQ(f.ctx.SuppQuotaTarget, QStringLiteral("jianzhu")) << "a store keeps the view's kind";
+            if (c.markedWhenHeld) EXPECT_EQ(markedQuota(), QString::fromUtf8(c.markedWhenHeld));
+            if (c.writesTheLines) EXPECT_EQ(storedLineQuota(), QStringLiteral("g10050"));
+        } else if (c.writesTheLines) {
+            EXPECT_EQ(storedLineQuota(), QStringLiteral("gone"));
+            EXPECT_EQ(viewedQuota(), QStringLiteral("10001"));
+            EXPECT_EQ(nav2Cell(7, "num"), QStringLiteral("77")) << "the view's line is not the one gone";
+        } else {
+            EXPECT_EQ(storedQuantity(line), QStringLiteral("gone"));
+            EXPECT_EQ(viewedQuota(), QString::fromUtf8(c.viewedAfterGone));
+            EXPECT_EQ(shownQuota(), viewedQuota());
+            if (c.markedWhenGone) EXPECT_EQ(markedQuota(), QString::fromUtf8(c.markedWhenGone));
+        }
+        EXPECT_EQ(project().count(QStringLiteral("bujde")), 0) << "nothing stored from a view not shown";
+        // The program goes on: the next click shows its quota, with no word.
+        f.prompter.clear();
+        showTab(0);
+        if (nav1->Combo1->currentText() != QStringLiteral("建筑概算第一章"))
+            choose(QStringLiteral("建筑概算第一章"));
+        clickQuota(QStringLiteral("10470"));
+        EXPECT_EQ(viewedQuota(), QStringLiteral("10470"));
+        EXPECT_EQ(shownQuota(), QStringLiteral("10470"));
+        EXPECT_TRUE(f.prompter.asked().empty()) << lastText().toStdString();
+    };
+    for (const Case& c : cases) {
+        for (const Other other : {Other::Reads, Other::DeletesTheLine}) {
+            SCOPED_TRACE(std::string(c.handler) + (other == Other::Reads ? ", file read" : ", line deleted"));
+            EXPECT_NO_THROW(run(c, other));
+        }
     }
 }
 

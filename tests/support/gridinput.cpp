@@ -5,8 +5,10 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDragEnterEvent>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPointer>
 #include <QTest>
 
@@ -152,6 +154,21 @@ void pick(QComboBox* combo, int entry, int listColumn) {
     view->scrollTo(index);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !view->isVisible(); }));
+}
+
+bool dropOnCell(DataGrid* source, DataGrid* target, const QModelIndex& index, const QString& text) {
+    QMimeData mime;
+    mime.setData(DataGrid::dragMimeType(), text.toUtf8());
+    const QPoint at = cellCentre(target, index);
+    DataGrid::setDragSource(source);
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::RightButton, {});
+    QApplication::sendEvent(target->viewport(), &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::RightButton, {});
+    QApplication::sendEvent(target->viewport(), &move);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::RightButton, {});
+    QApplication::sendEvent(target->viewport(), &drop);
+    DataGrid::setDragSource(nullptr);
+    return drop.isAccepted();
 }
 
 }  // namespace zv::test

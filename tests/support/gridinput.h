@@ -62,4 +62,9 @@ void typeText(QWidget* lineEdit, const QString& text);
 // Clicks the entry in the given row and column of an open list's popup.
 void pick(QComboBox* combo, int entry, int listColumn = 0);
 
+// A right-button drag from the source grid carrying the text, delivered into the target grid's cell
+// with the events a drag brings on its way in and at the release, since QDrag::exec returns at once
+// off screen. Whether the target took the drop.
+bool dropOnCell(DataGrid* source, DataGrid* target, const QModelIndex& index, const QString& text);
+
 }  // namespace zv::test

@@ -131,18 +131,7 @@ class UnitPriceWindow : public test::MainWindowTest {
     }
     // The events a drag from the given grid delivers on its way into the target grid and at the release.
     bool dropOn(DataGrid* source, DataGrid* target, int row) {
-        QMimeData mime;
-        mime.setData(DataGrid::dragMimeType(), f.ctx.DraggedQuotaRef.toUtf8());
-        const QPoint at = cellCentre(target, target->model()->index(row, 0));
-        DataGrid::setDragSource(source);
-        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::RightButton, {});
-        QApplication::sendEvent(target->viewport(), &enter);
-        QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::RightButton, {});
-        QApplication::sendEvent(target->viewport(), &move);
-        QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::RightButton, {});
-        QApplication::sendEvent(target->viewport(), &drop);
-        DataGrid::setDragSource(nullptr);
-        return drop.isAccepted();
+        return dropOnCell(source, target, target->model()->index(row, 0), f.ctx.DraggedQuotaRef);
     }
     // A right-button press on navigator 1's row starts its drag and sets the dragged reference.
     void startDragFromNavigator(const QString& number) {
