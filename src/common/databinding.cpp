@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <algorithm>
 #include <cmath>
 
 #include "common/datagrid.h"
@@ -233,14 +234,16 @@ void DataBinding::refresh() {
         showFirst();
         return;
     }
+    // The edits are written before anything is read, so that a read that fails finds none left;
+    // everything is read before anything is shown: a read that fails leaves the rows as they were.
     if (position_ >= 0) writeRow(position_);
-    // Everything is read before anything is shown: a read that fails leaves the rows as they were.
+    writeDetails();
     TableRows read = readTable(filterValue_);
     std::vector<DetailRows> details;
     if (!details_.empty()) {
         const Row* first = read.rows.empty() ? nullptr : &read.rows.front();
         details = readDetails(
-            [first](const QString& field) { return first ? first->value(field) : QVariant(); }, true);
+            [first](const QString& field) { return first ? first->value(field) : QVariant(); }, false);
     }
     showTable(std::move(read));
     showDetails(details);
@@ -312,15 +315,18 @@ void DataBinding::refreshFromQuery() {
 std::vector<DataBinding::DetailRows> DataBinding::readDetails(
     const std::function<QVariant(const QString&)>& next, bool writeFirst) {
     std::vector<DetailRows> rows;
-    if (writeFirst)
-        for (const QPointer<DataBinding>& detail : details_)
-            if (detail && detail->position_ >= 0) detail->writeRow(detail->position_);
+    if (writeFirst) writeDetails();
     for (const QPointer<DataBinding>& detail : details_) {
         if (!detail || !detail->db_ || detail->isReadOnly()) continue;
         const QVariant key = next(detail->masterField_);
         rows.push_back({detail, key, detail->readTable(key)});
     }
     return rows;
+}
+
+void DataBinding::writeDetails() {
+    for (const QPointer<DataBinding>& detail : details_)
+        if (detail && detail->position_ >= 0) detail->writeRow(detail->position_);
 }
 
 void DataBinding::showDetails(std::vector<DetailRows>& rows) {
@@ -411,8 +417,7 @@ qint64 DataBinding::addNew(const FieldValues& values) {
         rowid = db_->addRow(table_, stored);
         row = db_->readRow(table_, rowid);
     } else {
-        for (const QPointer<DataBinding>& detail : details_)
-            if (detail && detail->position_ >= 0) detail->writeRow(detail->position_);
+        writeDetails();
         // The row is kept only once its details are read: the new row current with all of them.
         Savepoint adding(*db_);
         rowid = db_->addRow(table_, stored);
@@ -437,7 +442,7 @@ qint64 DataBinding::addNew(const FieldValues& values) {
     return rowid;
 }
 
-void DataBinding::deleteCurrent() {
+void DataBinding::deleteCurrent(const std::function<void()>& alongWith) {
     if (position_ < 0 || !db_) return;
     if (isReadOnly()) throw DbError("只读的记录集");
     const int removed = position_;
@@ -447,7 +452,12 @@ void DataBinding::deleteCurrent() {
     // The details of the row deleted go with it; those of the next row are read first.
     std::vector<DetailRows> details =
         readDetails([this, next](const QString& field) { return valueAt(next, field); }, false);
-    db_->deleteRow(table_, model_.rowid(removed));
+    {
+        Savepoint deleting(*db_);
+        if (alongWith) alongWith();
+        db_->deleteRow(table_, model_.rowid(removed));
+        deleting.release();
+    }
     // A grid on the rows moves its current cell while the row goes; that is no move of ours.
     removing_ = true;
     model_.beginRemoveRows(QModelIndex(), removed, removed);
@@ -462,7 +472,7 @@ void DataBinding::deleteCurrent() {
 }
 
 void DataBinding::submit() {
-    if (position_ >= 0) writeRow(position_);
+    if (position_ >= 0 && !removing_) writeRow(position_);
 }
 
 bool DataBinding::isWriteFailedShown() const {
@@ -487,15 +497,41 @@ void DataBinding::writeRow(int row) {
             throw;
         } catch (const DbError&) {
             if (db_->readRow(table_, entry.rowid)) throw;
-            // Another program deleted the row: nothing typed into it can be stored any more.
-            model_.dropEdits(row);
-            if (row == position_) showCurrent();
+            // Another program deleted the row: nothing typed into it can be stored any more, and the
+            // screen shows what the file holds.
+            removeGoneRow(row);
             throw RowGoneError(table_);
         }
     }
     for (size_t i = 0; i < values.size(); ++i) entry.values[columns[static_cast<int>(i)]] = values[i].second;
     entry.dirty.clear();
     entry.before.clear();
+}
+
+void DataBinding::removeGoneRow(int row) {
+    const bool current = row == position_;
+    const int kept = row < position_ ? position_ - 1 : position_;
+    // A grid on the rows moves its current cell while the row goes; that is no move of ours, and
+    // what it asks of the current row meanwhile finds none.
+    removing_ = true;
+    position_ = -1;
+    model_.beginRemoveRows(QModelIndex(), row, row);
+    model_.rows_.erase(model_.rows_.begin() + row);
+    model_.endRemoveRows();
+    removing_ = false;
+    position_ = kept;
+    if (!current) return;
+    // A master's next row would need its details read, which may fail in turn: it stands on no row,
+    // and its details, which belonged to the row gone, go too (unless they hold edits still to write).
+    if (details_.empty()) {
+        position_ = std::min(row, rowCount() - 1);
+    } else {
+        position_ = -1;
+        clearDetails();
+    }
+    pastEnd_ = false;
+    showCurrent();
+    emit currentChanged(position_);
 }
 
 void DataBinding::reportFailure(const std::exception& e) {
@@ -515,7 +551,9 @@ void DataBinding::reportFailure(const std::exception& e) {
 bool DataBinding::hasPendingEdits() const {
     for (int row = 0; row < rowCount(); ++row)
         if (model_.isDirty(row)) return true;
-    return false;
+    return std::any_of(details_.begin(), details_.end(), [](const QPointer<DataBinding>& detail) {
+        return detail && detail->hasPendingEdits();
+    });
 }
 
 void DataBinding::dropPendingEdits() {
@@ -702,8 +740,22 @@ void DataBinding::clear() {
     model_.endResetModel();
     position_ = -1;
     pastEnd_ = false;
+    clearDetails();
     showCurrent();
     emit currentChanged(position_);
+}
+
+void DataBinding::holdFields(const QStringList& fields) {
+    if (!model_.fields_.isEmpty()) return;
+    model_.beginResetModel();
+    model_.fields_ = fields;
+    model_.kinds_ = QList<FieldKind>(fields.size(), FieldKind::Text);
+    model_.endResetModel();
+}
+
+void DataBinding::clearDetails() {
+    for (const QPointer<DataBinding>& detail : details_)
+        if (detail && !detail->hasPendingEdits()) detail->clear();
 }
 
 void TellFileRefused(const QString& title, Prompter& prompter, const FileRefusedError& refused,
@@ -726,7 +778,22 @@ bool ReadForWindow(const QString& title, Prompter& prompter, const std::function
 }
 
 bool RefreshForWindow(const QString& title, Prompter& prompter, DataBinding& rows) {
-    if (ReadForWindow(title, prompter, [&rows] { rows.refresh(); })) return true;
+    for (int gone = 0;; ++gone) {
+        // A row gone is told as any failure of the read; its edits went with it, so the refresh goes
+        // on, as far as a few rows gone.
+        bool goneRow = false;
+        const auto refresh = [&] {
+            try {
+                rows.refresh();
+            } catch (const RowGoneError&) {
+                goneRow = gone < kGoneRowsPerMove;
+                throw;
+            }
+        };
+        if (ReadForWindow(title, prompter, refresh)) return true;
+        if (!goneRow) break;
+    }
+    // Edits the file refused stay with the rows they belong to, for the user to write later.
     if (!rows.hasPendingEdits()) rows.clear();
     return false;
 }

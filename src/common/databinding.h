@@ -104,18 +104,24 @@ class DataBinding : public QObject {
     // master has no current row. Each move of the master (a refresh, an added or a deleted row
     // among them) first writes the detail's pending edits and reads its rows for the master's next
     // row: when the file refuses either, neither binding moves. A deleted master row's details let
-    // their edits go with it.
+    // their edits go with it, once the deletion is stored.
     void setMaster(DataBinding* master, const QString& masterField);
 
-    // Writes pending edits, reads the rows again and moves to the first. Throws DbError.
+    // Writes pending edits (the details' too), then reads the rows again and moves to the first; a
+    // write that fails leaves every row as it was. Throws DbError.
     void refresh();
     // Reads the rows again as the file holds them and moves to the first, dropping edits not yet
     // written: what is on screen after a write that failed. Throws DbError.
     void reread();
     // Holds no rows and no current row, as after a read that failed: rows shown from the source
     // held before, or a part of those asked for, would be taken for what the file holds. Edits not
-    // yet written go with the rows.
+    // yet written go with the rows. The details have no master row then, and hold no rows either,
+    // unless they hold edits not yet written.
     void clear();
+
+    // Until rows are read, the row set holds these fields and no rows, so that a list the file refused
+    // to read still shows its headings. Fields read are kept.
+    void holdFields(const QStringList& fields);
 
     int rowCount() const { return model_.rowCount(); }
     // The current row's position from 0, or -1 when there is none (an empty row set).
@@ -145,10 +151,13 @@ class DataBinding : public QObject {
 
     // Stores a new row at once (with the given values) and makes it current; it stays last.
     qint64 addNew(const FieldValues& values = {});
-    // Deletes the current row; the row after it (or the new last row) becomes current.
-    void deleteCurrent();
+    // Deletes the current row, with whatever alongWith deletes, all or nothing (its own transaction
+    // unless one is open); the row after it (or the new last row) becomes current. Until the deletion
+    // is stored, the rows and their edits, the details' among them, stay as they were.
+    void deleteCurrent(const std::function<void()>& alongWith = {});
     // Writes the current row's pending edits now. Throws DbError when a value does not fit its field,
-    // and RowGoneError, with the row's edits dropped, when another program deleted the row.
+    // and RowGoneError when another program deleted the row: the row then leaves the rows shown, with
+    // its edits, and the next row becomes current (no row, for a master: its details go with it).
     void submit();
     // Whether a window shows what writeFailed reports; one that does not leaves that to the caller.
     bool isWriteFailedShown() const;
@@ -156,6 +165,7 @@ class DataBinding : public QObject {
     // and a row another program deleted is told as gone, each in a message of the binding's own,
     // since no window's message for wrong input fits them; any other goes to writeFailed.
     void reportFailure(const std::exception& e);
+    // Whether a row, of this binding or of a detail, holds edits not yet written.
     bool hasPendingEdits() const;
     // Drops the pending edits of every row, putting back what the file holds: a window closing
     // without the edits the file refused.
@@ -207,10 +217,15 @@ class DataBinding : public QObject {
         TableRows read;
     };
     std::vector<DetailRows> readDetails(const std::function<QVariant(const QString&)>& next, bool writeFirst);
+    void writeDetails();
     static void showDetails(std::vector<DetailRows>& rows);
+    // The details of no master row: empty, unless they hold edits still to write.
+    void clearDetails();
     QVariant valueAt(int row, const QString& field) const;
     void userEdit(const QString& field, const QVariant& value);
     void writeRow(int row);
+    // Another program deleted the current row: it goes from the rows shown.
+    void removeGoneRow(int row);
     void submitQuietly();
     // The window is closing: false when an edit could not be written and the window stays open.
     bool writeAsWindowCloses();
@@ -261,8 +276,13 @@ void TellFileRefused(const QString& title, Prompter& prompter, const FileRefused
 // does not hold, shows nothing without a word. False when the read failed: the window then shows
 // nothing of what it asked for, never a part of it taken for the whole.
 bool ReadForWindow(const QString& title, Prompter& prompter, const std::function<void()>& read);
-// A binding's rows read again through ReadForWindow; when that fails, the binding holds no rows
-// (unless edits of its own are still unwritten, which it keeps with their rows).
+// How many rows another program deleted one move or refresh may meet (its own and its details'),
+// each told and let go, before it is taken for a failure.
+constexpr int kGoneRowsPerMove = 4;
+// A binding's rows read again through ReadForWindow. A row another program deleted as its edits were
+// written first is told, goes, and the refresh goes on. When the read fails, the binding holds no rows
+// (it clear()s), unless it or a detail holds edits not yet written (a write the file refused): then
+// every row, the current one and the edits stay as they were.
 bool RefreshForWindow(const QString& title, Prompter& prompter, DataBinding& rows);
 
 // Writes made through the binding in one transaction, kept also when the work fails (KeepingWrites).

@@ -25,8 +25,6 @@ namespace zv {
 namespace {
 DataGrid* g_dragSource = nullptr;
 constexpr int kButtonWidth = 16;
-// More rows gone than a move writes (its own and its details') means the move cannot go on.
-constexpr int kGoneRowsPerMove = 4;
 
 int twipsToPixels(int twips) {
     return (twips + 7) / 15;
@@ -407,10 +405,19 @@ void DataGrid::setBinding(DataBinding* binding) {
     });
 }
 
-// Past the last row the grid stands on its new-row line, where there is one.
+// Past the last row the grid stands on its new-row line, where there is one; with no row current
+// (the binding's row gone) on no row of the binding either.
 void DataGrid::showPastEnd() {
-    if (!binding_ || !binding_->isPastEnd() || !allowAddNew_ || state() == QAbstractItemView::EditingState)
+    if (!binding_ || state() == QAbstractItemView::EditingState) return;
+    if (!binding_->isPastEnd()) {
+        if (currentIndex().isValid() && !isNewRowLine(currentIndex().row())) {
+            syncing_ = true;
+            setCurrentIndex(QModelIndex());
+            syncing_ = false;
+        }
         return;
+    }
+    if (!allowAddNew_) return;
     syncing_ = true;
     const int column = currentIndex().isValid() ? currentIndex().column() : 0;
     setCurrentIndex(model()->index(binding_->rowCount(), column));
@@ -703,9 +710,12 @@ void DataGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
     if (hint == QAbstractItemDelegate::RevertModelCache) dropRefusedRow();
 }
 
-void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
-    QTableView::currentChanged(current, previous);
-    if (!current.isValid()) return;
+void DataGrid::currentChanged(const QModelIndex& chosen, const QModelIndex& previous) {
+    QTableView::currentChanged(chosen, previous);
+    if (!chosen.isValid()) return;
+    // A row gone on the way leaves the screen: the cell chosen is followed to where it then stands.
+    const QPersistentModelIndex current(chosen);
+    const QPersistentModelIndex left(previous);
     if (binding_ && !syncing_ && current.row() != binding_->position()) {
         syncing_ = true;
         const auto move = [&] {
@@ -728,6 +738,8 @@ void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
                 } catch (const RowGoneError& e) {
                     if (gone == kGoneRowsPerMove) throw;
                     binding_->reportFailure(e);
+                    // The press or key selects the cell it chose, wherever the rows left it.
+                    moveRefused_ = true;
                 }
             }
         } catch (const std::exception& e) {
@@ -736,7 +748,7 @@ void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
             // The cursor names the binding's row whatever the failure left, never another one.
             binding_->reportFailure(e);
             moveRefused_ = true;
-            setCurrentIndex(keptIndex(previous, current.column()));
+            setCurrentIndex(keptIndex(left, current.column()));
             syncing_ = false;
             return;
         }

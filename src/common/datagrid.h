@@ -199,7 +199,8 @@ class DataGrid : public QTableView {
     QTimer tipTimer_;
     QPoint tipPos_;
     bool syncing_ = false;
-    // Set when a move to another row was refused, for the press or key that asked for it.
+    // Set when a move to another row was refused, or a row went on its way, for the press or key that
+    // asked for it: it then selects the cell the cursor stands on.
     bool moveRefused_ = false;
     void selectKeptCell();
     // Where the cursor goes back to after a refused move: the cell left when it is on the binding's row.

@@ -76,6 +76,10 @@ QWidget* upDownButtons(QLineEdit* box, const QString& name, const std::function<
 }
 
 void showGridColumns(DataGrid* grid, std::span<const GridColumn> columns, const char* stretch) {
+    // A list the file refused to read shows the columns it would have had.
+    QStringList fields;
+    for (const GridColumn& column : columns) fields << QString::fromLatin1(column.field);
+    grid->binding()->holdFields(fields);
     const BindingModel* rows = grid->binding()->model();
     QHeaderView* header = grid->horizontalHeader();
     for (int c = 0; c < rows->columnCount(); ++c) grid->setColumnHidden(c, true);

@@ -91,8 +91,10 @@ bool QuotaLineLacksMix(AppContext& ctx, const QString& reference, const QString&
             if (code.toDouble() == kConcreteCode && vb::trim(concrete).isEmpty()) return true;
             if (code.toDouble() == kMortarCode && vb::trim(mortar).isEmpty()) return true;
         }
+    } catch (const FileRefusedError&) {
+        throw;
     } catch (const std::exception&) {
-        // A quota that cannot be read leaves the line in the ordinary style.
+        // A quota table the file does not hold leaves the line in the ordinary style.
     }
     return false;
 }
@@ -270,22 +272,26 @@ void Formdanjiashuru::setUpGrids() {
 }
 
 void Formdanjiashuru::loadLists() {
-    // A list the file refused is told and shows nothing; the window opens all the same.
-    const auto load = [this](DataBinding* binding, Database* db, const QString& table,
-                             const QString& filter) {
-        binding->setDatabase(db);
-        if (filter.isEmpty())
-            binding->setRecordSource(table);
-        else
-            binding->setRecordSource(table, QString(), filter, QVariant());  // no lines until a unit price
-        if (db) RefreshForWindow(kTitle, ctx_.prompter, *binding);
-    };
     Database* project = ctx_.ProjectDatabase.get();
-    load(Data5, project, QStringLiteral("hnt"), QString());
-    load(Data6, ctx_.SharedDatabase.get(), QStringLiteral("bzxm"), QString());
+    Data6->setDatabase(ctx_.SharedDatabase.get());
+    Data6->setRecordSource(QStringLiteral("bzxm"));
+    if (Data6->database()) RefreshForWindow(kTitle, ctx_.prompter, *Data6);
+    Data5->setDatabase(project);
+    Data5->setRecordSource(QStringLiteral("hnt"));
     for (Tab* tab : {&building_, &install_}) {
-        load(tab->lines, project, tab->lineTable, QStringLiteral("nn"));
-        load(tab->master, project, tab->masterTable, QString());
+        tab->lines->setDatabase(project);
+        // No lines until a unit price: the master's reads read them.
+        tab->lines->setRecordSource(tab->lineTable, QString(), QStringLiteral("nn"), QVariant());
+        tab->master->setDatabase(project);
+        tab->master->setRecordSource(tab->masterTable);
+    }
+    // The project's lists in one read: a file that refuses them is told once, and a list it did not
+    // read shows nothing (with its headings); the window opens all the same.
+    if (project)
+        ReadForWindow(kTitle, ctx_.prompter, [this] {
+            for (DataBinding* list : {Data5, building_.master, install_.master}) list->refresh();
+        });
+    for (Tab* tab : {&building_, &install_}) {
         followMaster(*tab);
         showColumns(*tab);
     }
@@ -326,25 +332,21 @@ void Formdanjiashuru::deleteUnitPrice(Tab& tab) {
     if (!db) return;
     const QVariant id = tab.master->value(QStringLiteral("id"));
     try {
-        // The unit price and its lines go together or not at all.
-        Transaction transaction(*db);
-        for (const Row& line : db->readWhere(tab.lineTable, QStringLiteral("nn"), id))
-            db->deleteRow(tab.lineTable, line.rowid);
-        // The lines shown, edits still pending among them, go with it; the next one's lines follow.
-        tab.master->deleteCurrent();
-        transaction.commit();
+        // The unit price and its lines go together or not at all; the lines shown, edits still
+        // pending among them, go once they are gone from the file, and the next one's lines follow.
+        tab.master->deleteCurrent([&] {
+            for (const Row& line : db->readWhere(tab.lineTable, QStringLiteral("nn"), id))
+                db->deleteRow(tab.lineTable, line.rowid);
+        });
     } catch (const std::exception& e) {
-        // Nothing was deleted: say why, and show the rows as they are.
+        // Nothing was deleted, and the window shows what it showed, edits included: say why.
         writeFailed(e);
-        refreshList(tab);
     }
     if (tab.master->position() < 0) showColumns(tab);
 }
 
 void Formdanjiashuru::refreshList(Tab& tab) {
-    // Unit prices the file refused to list have no lines to show either.
-    if (!RefreshForWindow(kTitle, ctx_.prompter, *tab.master) && !tab.lines->hasPendingEdits())
-        tab.lines->clear();
+    RefreshForWindow(kTitle, ctx_.prompter, *tab.master);
     showColumns(tab);
 }
 
@@ -426,9 +428,27 @@ QString Formdanjiashuru::quotaLineStyle(int row) {
     const auto known = lineStyles_.constFind(key);
     if (known != lineStyles_.constEnd()) return *known;
     // Worked out once per drawing: the quota tables may change between two drawings.
-    if (lineStyles_.isEmpty()) QTimer::singleShot(0, this, [this] { lineStyles_.clear(); });
-    const QString style =
-        QuotaLineLacksMix(ctx_, reference, concrete, mortar) ? QStringLiteral("xmgs2") : QString();
+    if (lineStyles_.isEmpty())
+        QTimer::singleShot(0, this, [this] {
+            lineStyles_.clear();
+            styleRefusedInDrawing_ = false;
+        });
+    QString style;
+    try {
+        // One refusal in a drawing is enough: the file is not asked, and waited for, once per line.
+        if (!styleRefusedInDrawing_) {
+            style =
+                QuotaLineLacksMix(ctx_, reference, concrete, mortar) ? QStringLiteral("xmgs2") : QString();
+            styleRefusalTold_ = false;
+        }
+    } catch (const FileRefusedError& e) {
+        styleRefusedInDrawing_ = true;
+        // Told once, after the drawing, however many lines and drawings meet it until the file lets
+        // a quota be read again; meanwhile the line has the ordinary style.
+        if (!std::exchange(styleRefusalTold_, true))
+            QTimer::singleShot(0, this,
+                               [this, refused = e] { TellFileRefused(kTitle, ctx_.prompter, refused); });
+    }
     lineStyles_.insert(key, style);
     return style;
 }

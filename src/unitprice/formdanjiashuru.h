@@ -19,7 +19,8 @@ class DataBinding;
 
 // True when the building quota a line names (its reference trimmed) uses the concrete or mortar
 // placeholder among its first 15 resource codes while the line names no such mix. A reference
-// that names no quota, or a quota that cannot be read, needs nothing.
+// that names no quota, or a quota table the file does not hold, needs nothing; a refusal by the file
+// throws FileRefusedError.
 bool QuotaLineLacksMix(AppContext& ctx, const QString& reference, const QString& concrete,
                        const QString& mortar);
 
@@ -91,6 +92,9 @@ class Formdanjiashuru : public QWidget {
     QString viewedQuotaRef_;
     // Quota-line styles worked out during one drawing of the grid, by reference and mixes.
     QHash<QString, QString> lineStyles_;
+    // A quota the file refused for a line's style has been told, and not yet read since.
+    bool styleRefusalTold_ = false;
+    bool styleRefusedInDrawing_ = false;
 };
 
 }  // namespace zv

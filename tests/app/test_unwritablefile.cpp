@@ -358,8 +358,8 @@ TEST_F(UnwritableFile, ARowAnotherProgramDeletedLetsItsWindowCloseWithoutTheEdit
 }
 
 // In each grid window a value typed into a row, then another program deletes that row: leaving the
-// row, by a click or by a key, says once that the row is gone, not that the input is wrong, and the
-// cursor goes where the user moved it.
+// row, by a click or by a key, says once that the row is gone, not that the input is wrong; the row
+// leaves the screen as it is told, and the cursor goes to the row the user moved to.
 TEST_F(UnwritableFile, LeavingARowAnotherProgramDeletedSaysOnceThatTheRowIsGone) {
     const struct {
         const char* how;
@@ -367,10 +367,21 @@ TEST_F(UnwritableFile, LeavingARowAnotherProgramDeletedSaysOnceThatTheRowIsGone)
         std::function<void(DataGrid* grid, const char* field)> leave;
     } ways[] = {{"click", 0, [](DataGrid* grid, const char* field) { test::clickCell(grid, 1, field); }},
                 {"key", 1, [](DataGrid* grid, const char*) { QTest::keyClick(grid, Qt::Key_Down); }}};
-    for (const Editing* e : {&kWindows[0], &kWindows[1], &kWindows[2], &kWindows[3]}) {
+    // Another page of the items editor than the first.
+    const Editing installation{"Formshuru",
+                               "menushuru",
+                               [](QWidget* w) -> QWidget* {
+                                   auto* items = qobject_cast<Formshuru*>(w);
+                                   items->SSTab1->setCurrentIndex(1);
+                                   return items->TDBGrid[1];
+                               },
+                               "jidian",
+                               "name",
+                               ""};
+    for (const Editing* e : {&kWindows[0], &installation, &kWindows[1], &kWindows[2], &kWindows[3]}) {
         const QString table = QString::fromLatin1(e->table);
-        const bool parts = table == QLatin1String("jianzhu");
-        for (int k = 2; k <= 3; ++k)
+        const bool parts = table == QLatin1String("jianzhu") || table == QLatin1String("jidian");
+        for (int k = static_cast<int>(db().count(table)) + 1; k <= 4; ++k)
             db().addRow(table, {{parts ? QStringLiteral("xu") : QStringLiteral("nn"), k},
                                 {QStringLiteral("name"), QStringLiteral("R%1").arg(k)}});
         QWidget* w = open(*e);
@@ -380,19 +391,25 @@ TEST_F(UnwritableFile, LeavingARowAnotherProgramDeletedSaysOnceThatTheRowIsGone)
         for (const auto& way : ways) {
             SCOPED_TRACE(std::string(e->name) + " " + way.how);
             ASSERT_TRUE(test::typeInto(grid, way.row, e->field, QStringLiteral("77")));
+            DataBinding* rows = grid->binding();
+            const qint64 gone = rows->model()->rowid(way.row);
+            const qint64 next = rows->model()->rowid(way.row + 1);
+            const int shown = rows->rowCount();
             {
                 test::PlainConnection other(f.ctx.ProjectPath);
-                other.exec(QStringLiteral("DELETE FROM %1 WHERE rowid = %2")
-                               .arg(table)
-                               .arg(grid->binding()->model()->rowid(way.row)));
+                other.exec(QStringLiteral("DELETE FROM %1 WHERE rowid = %2").arg(table).arg(gone));
             }
             f.prompter.clear();
             way.leave(grid, e->field);
             EXPECT_EQ(toldRowGone(table), 1);
-            EXPECT_EQ(grid->currentIndex().row(), way.row + 1);
-            EXPECT_EQ(grid->binding()->position(), way.row + 1);
+            EXPECT_EQ(rows->rowCount(), shown - 1);
+            for (int row = 0; row < rows->rowCount(); ++row)
+                EXPECT_NE(rows->model()->rowid(row), gone) << row;
+            EXPECT_EQ(rows->currentRowid(), next);
+            EXPECT_EQ(grid->currentIndex().row(), rows->position());
+            EXPECT_EQ(grid->selectionModel()->selectedIndexes(), QModelIndexList{grid->currentIndex()});
         }
-        EXPECT_EQ(db().count(table), 1);
+        EXPECT_EQ(db().count(table), 2);
         window->CloseChildForms();
     }
 }

@@ -11,6 +11,8 @@
 #include <QTest>
 #include <functional>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "common/databinding.h"
@@ -38,6 +40,33 @@ class DataBindingTest : public ::testing::Test {
     }
     QVariant stored(int index, const char* field) {
         return db->readAll(QStringLiteral("cl")).at(index).value(QString::fromLatin1(field));
+    }
+    // Units m 1..3, each with its lines d (nn the unit's id, t the text given), opened again so that
+    // the reads go through a FailingReads layer made before.
+    void addUnits(int lines, const std::function<QString(int id, int line)>& text) {
+        db->execScript(
+            QStringLiteral("CREATE TABLE m (id INTEGER PRIMARY KEY, name TEXT);"
+                           "CREATE TABLE d (nn INTEGER, t TEXT);"));
+        for (int id = 1; id <= 3; ++id) {
+            db->addRow(QStringLiteral("m"), {{QStringLiteral("name"), QStringLiteral("M%1").arg(id)}});
+            for (int k = 0; k < lines; ++k)
+                db->addRow(QStringLiteral("d"),
+                           {{QStringLiteral("nn"), id}, {QStringLiteral("t"), text(id, k)}});
+        }
+        db = Database::open(db->path());
+        binding->setDatabase(db.get());
+    }
+    // A master binding of the units and its detail of their lines, read, as a window of two grids.
+    std::pair<DataBinding*, DataBinding*> bindUnits() {
+        auto* master = new DataBinding(window.get());
+        auto* detail = new DataBinding(window.get());
+        detail->setDatabase(db.get());
+        detail->setRecordSource(QStringLiteral("d"), QString(), QStringLiteral("nn"), QVariant());
+        detail->setMaster(master, QStringLiteral("id"));
+        master->setDatabase(db.get());
+        master->setRecordSource(QStringLiteral("m"));
+        master->refresh();
+        return {master, detail};
     }
 
     QTemporaryDir dir;
@@ -204,18 +233,9 @@ TEST_F(DataBindingTest, AnAddedRowStaysLastUntilRefreshedAndDeletingMovesOn) {
 // to it, whose detail write or read fails at any read of the file leaves the master and the detail
 // where they were, with the detail's edit kept or written; one that goes through moves both.
 TEST_F(DataBindingTest, ADetailMovesWithItsMasterWholeOrNotAtAll) {
-    db->execScript(
-        QStringLiteral("CREATE TABLE m (id INTEGER PRIMARY KEY, name TEXT);"
-                       "CREATE TABLE d (nn INTEGER, t TEXT);"));
-    for (int id = 1; id <= 3; ++id) {
-        db->addRow(QStringLiteral("m"), {{QStringLiteral("name"), QStringLiteral("M%1").arg(id)}});
-        for (int k = 0; k < 3; ++k)
-            db->addRow(QStringLiteral("d"), {{QStringLiteral("nn"), id},
-                                             {QStringLiteral("t"), QString(300, QChar(char16_t(u'a' + k)))}});
-    }
     test::FailingReads reads;
+    addUnits(3, [](int, int line) { return QString(300, QChar(char16_t(u'a' + line))); });
     const QString path = db->path();
-    db = Database::open(path);
     const auto detailOf = [](DataBinding* rows) {
         QList<qint64> owners;
         for (int row = 0; row < rows->rowCount(); ++row)
@@ -232,14 +252,7 @@ TEST_F(DataBindingTest, ADetailMovesWithItsMasterWholeOrNotAtAll) {
         {"added row", [](DataBinding* m) { m->addNew(); }, 3, {}},
     };
     for (const auto& move : moves) {
-        auto* master = new DataBinding(window.get());
-        auto* detail = new DataBinding(window.get());
-        detail->setDatabase(db.get());
-        detail->setRecordSource(QStringLiteral("d"), QString(), QStringLiteral("nn"), QVariant());
-        detail->setMaster(master, QStringLiteral("id"));
-        master->setDatabase(db.get());
-        master->setRecordSource(QStringLiteral("m"));
-        master->refresh();
+        const auto [master, detail] = bindUnits();
         ASSERT_EQ(detailOf(detail), (QList<qint64>{1, 1, 1}));
         int refused = 0;
         for (int failing = 1;; ++failing) {
@@ -272,6 +285,152 @@ TEST_F(DataBindingTest, ADetailMovesWithItsMasterWholeOrNotAtAll) {
         }
         EXPECT_GT(refused, 2) << "the reads of the write and of the detail's rows were tried";
     }
+}
+
+// Units m1..m3 with their lines d (a master and its detail bindings), as a window with two grids
+// holds them.
+class MasterDetailTest : public DataBindingTest {
+  protected:
+    void SetUp() override {
+        DataBindingTest::SetUp();
+        addUnits(2, [](int id, int line) { return QStringLiteral("%1-%2").arg(id).arg(line); });
+        std::tie(master, detail) = bindUnits();
+    }
+    // The texts the rows show, field by field.
+    static QStringList shown(DataBinding* rows, const char* field) {
+        QStringList texts;
+        for (int row = 0; row < rows->rowCount(); ++row)
+            texts << rows->model()
+                         ->value(row, rows->model()->fieldIndex(QString::fromLatin1(field)))
+                         .toString();
+        return texts;
+    }
+    QStringList held(const char* table, const char* field) {
+        QStringList texts;
+        for (const Row& row : db->readAll(QString::fromLatin1(table)))
+            texts << row.value(QString::fromLatin1(field)).toString();
+        return texts;
+    }
+    void deleteByAnother(const char* table, qint64 rowid) {
+        test::PlainConnection other(db->path());
+        other.exec(
+            QStringLiteral("DELETE FROM %1 WHERE rowid = %2").arg(QString::fromLatin1(table)).arg(rowid));
+    }
+    test::FailingReads reads;
+    DataBinding* master = nullptr;
+    DataBinding* detail = nullptr;
+    ScriptedPrompter prompter;
+};
+
+// 刷新 over a line typed into: a write the file refuses leaves both row sets, the current rows and
+// the edit as they were, told once; a read that fails once the edits are written leaves the master
+// and its details empty, told once.
+TEST_F(MasterDetailTest, ARefreshKeepsEditsTheFileRefusesAndEmptiesTheDetailsWithAFailedMaster) {
+    master->moveTo(1);
+    detail->setValue(QStringLiteral("t"), QStringLiteral("typed"));
+    {
+        test::FileHeldByAnother other(*db);
+        EXPECT_FALSE(RefreshForWindow(QStringLiteral("W"), prompter, *master));
+    }
+    ASSERT_EQ(prompter.asked().size(), 1u);
+    EXPECT_TRUE(prompter.asked().front().text.contains(QStringLiteral("正被其他程序使用")));
+    EXPECT_EQ(shown(master, "name"), (QStringList{"M1", "M2", "M3"}));
+    EXPECT_EQ(master->position(), 1);
+    EXPECT_EQ(shown(detail, "t"), (QStringList{"typed", "2-1"}));
+    EXPECT_EQ(held("d", "t"), (QStringList{"1-0", "1-1", "2-0", "2-1", "3-0", "3-1"}));
+
+    detail->submit();
+    EXPECT_EQ(held("d", "t"), (QStringList{"1-0", "1-1", "typed", "2-1", "3-0", "3-1"}));
+    prompter.clear();
+    db->exec(QStringLiteral("PRAGMA shrink_memory"));
+    reads.arm(db->path(), 1);
+    EXPECT_FALSE(RefreshForWindow(QStringLiteral("W"), prompter, *master));
+    reads.disarm();
+    ASSERT_TRUE(reads.failed());
+    EXPECT_EQ(prompter.asked().size(), 1u);
+    EXPECT_EQ(master->rowCount(), 0);
+    EXPECT_EQ(master->position(), -1);
+    EXPECT_EQ(detail->rowCount(), 0) << "no unit, no lines";
+}
+
+// A row another program deleted while it held an edit leaves the rows held when it is found gone:
+// a detail's line, and the refresh goes on, told once; the master's own row, and with no master row
+// current its details go too.
+TEST_F(MasterDetailTest, ARowFoundGoneLeavesTheRowsAndARefreshGoesOn) {
+    detail->setValue(QStringLiteral("t"), QStringLiteral("typed"));
+    deleteByAnother("d", detail->currentRowid());
+    EXPECT_TRUE(RefreshForWindow(QStringLiteral("W"), prompter, *master));
+    ASSERT_EQ(prompter.asked().size(), 1u);
+    EXPECT_TRUE(prompter.asked().front().text.contains(QStringLiteral("已不在文件中")));
+    EXPECT_EQ(shown(master, "name"), (QStringList{"M1", "M2", "M3"}));
+    EXPECT_EQ(shown(detail, "t"), (QStringList{"1-1"}));
+
+    master->moveTo(1);
+    master->setValue(QStringLiteral("name"), QStringLiteral("typed"));
+    deleteByAnother("m", master->currentRowid());
+    std::vector<int> moves;
+    QObject::connect(master, &DataBinding::currentChanged, [&](int position) { moves.push_back(position); });
+    EXPECT_THROW(master->moveTo(2), RowGoneError);
+    EXPECT_EQ(shown(master, "name"), (QStringList{"M1", "M3"}));
+    EXPECT_EQ(master->position(), -1);
+    EXPECT_EQ(moves, std::vector<int>{-1});
+    EXPECT_EQ(detail->rowCount(), 0);
+    master->moveTo(1);
+    EXPECT_EQ(shown(detail, "t"), (QStringList{"3-0", "3-1"}));
+
+    // A binding of its own rows stands on the row after the one gone.
+    binding->refresh();
+    binding->setValue(QStringLiteral("mc"), QStringLiteral("typed"));
+    deleteByAnother("cl", binding->currentRowid());
+    EXPECT_THROW(binding->submit(), RowGoneError);
+    EXPECT_EQ(binding->rowCount(), 2);
+    EXPECT_EQ(binding->position(), 0);
+    EXPECT_EQ(binding->value(QStringLiteral("mc")), QStringLiteral("stone"));
+}
+
+// A window's read that meets a row gone as the edits are written tells it, once.
+TEST_F(MasterDetailTest, AWindowsReadTellsARowGone) {
+    detail->setValue(QStringLiteral("t"), QStringLiteral("typed"));
+    deleteByAnother("d", detail->currentRowid());
+    EXPECT_FALSE(ReadForWindow(QStringLiteral("W"), prompter, [&] { detail->submit(); }));
+    ASSERT_EQ(prompter.asked().size(), 1u);
+    EXPECT_EQ(
+        prompter.asked().front().text,
+        QStringLiteral("要修改的记录已不在文件中，可能已被其他程序删除: d\n\n对这条记录的修改不能保存。"));
+}
+
+// A deletion lets the details' edits go only once it is stored: refused, every row and edit stays.
+TEST_F(MasterDetailTest, ADeletionTheFileRefusesKeepsTheRowsAndTheirEdits) {
+    detail->setValue(QStringLiteral("t"), QStringLiteral("typed"));
+    const auto deleteWithLines = [&] {
+        master->deleteCurrent([&] {
+            db->exec(QStringLiteral("DELETE FROM d WHERE nn = ?"), {master->value(QStringLiteral("id"))});
+        });
+    };
+    {
+        test::FileHeldByAnother other(*db);
+        EXPECT_THROW(deleteWithLines(), FileRefusedError);
+    }
+    EXPECT_EQ(shown(master, "name"), (QStringList{"M1", "M2", "M3"}));
+    EXPECT_EQ(shown(detail, "t"), (QStringList{"typed", "1-1"}));
+    EXPECT_EQ(held("m", "name"), (QStringList{"M1", "M2", "M3"}));
+    EXPECT_EQ(held("d", "t").size(), 6);
+
+    deleteWithLines();
+    EXPECT_EQ(shown(master, "name"), (QStringList{"M2", "M3"}));
+    EXPECT_EQ(shown(detail, "t"), (QStringList{"2-0", "2-1"}));
+    EXPECT_FALSE(master->hasPendingEdits());
+    EXPECT_EQ(held("d", "t"), (QStringList{"2-0", "2-1", "3-0", "3-1"}));
+}
+
+// Past the last master row there is no master row, and so no details.
+TEST_F(MasterDetailTest, PastTheLastRowTheDetailsHoldNoRows) {
+    master->setPastEndAllowed(true);
+    master->moveLast();
+    ASSERT_EQ(detail->rowCount(), 2);
+    master->moveNext();
+    EXPECT_TRUE(master->isPastEnd());
+    EXPECT_EQ(detail->rowCount(), 0);
 }
 
 TEST_F(DataBindingTest, ARecordSourceCanBeLimitedToMatchingRows) {

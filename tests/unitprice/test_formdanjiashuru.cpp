@@ -87,6 +87,23 @@ class UnitPriceWindow : public test::MainWindowTest {
     }
 
     Database& project() { return *f.ctx.ProjectDatabase; }
+    // The captions of the grids' columns shown, in the order shown.
+    void expectHeadings() {
+        const auto shown = [](DataGrid* grid) {
+            QStringList result;
+            QHeaderView* header = grid->horizontalHeader();
+            for (int v = 0; v < header->count(); ++v) {
+                const int c = header->logicalIndex(v);
+                if (!grid->isColumnHidden(c))
+                    result << grid->model()->headerData(c, Qt::Horizontal).toString();
+            }
+            return result;
+        };
+        EXPECT_EQ(shown(form->TDBGrid1), (QStringList{"单价号", "单价名称", "现场经费及间接费率"}));
+        EXPECT_EQ(shown(form->TDBGrid2), (QStringList{"定额号", "系数", "混凝土号", "砂浆号"}));
+        EXPECT_EQ(shown(form->TDBGrid3), (QStringList{"单价号", "单价名称", "定额号", "系数"}));
+        EXPECT_EQ(shown(form->TDBGrid4), (QStringList{"材料号", "材料名称", "单位", "数量", "单价"}));
+    }
     static QString cell(DataGrid* grid, int row, const char* field) {
         return cellIndex(grid, row, field).data().toString();
     }
@@ -173,19 +190,7 @@ TEST_F(UnitPriceWindow, OpensMaximisedBesideBothNavigatorsWithTheDescribedGrids)
     for (QLabel* caption : form->captions) titles << caption->text();
     EXPECT_EQ(titles, (QStringList{"建筑工程单价主表 ", "建筑工程单价细表（定额输入）", "安装工程单价主表 ",
                                    "安装工程单价细表（未计价装置性材料）"}));
-    const auto shown = [](DataGrid* grid) {
-        QStringList result;
-        QHeaderView* header = grid->horizontalHeader();
-        for (int v = 0; v < header->count(); ++v) {
-            const int c = header->logicalIndex(v);
-            if (!grid->isColumnHidden(c)) result << grid->model()->headerData(c, Qt::Horizontal).toString();
-        }
-        return result;
-    };
-    EXPECT_EQ(shown(form->TDBGrid1), (QStringList{"单价号", "单价名称", "现场经费及间接费率"}));
-    EXPECT_EQ(shown(form->TDBGrid2), (QStringList{"定额号", "系数", "混凝土号", "砂浆号"}));
-    EXPECT_EQ(shown(form->TDBGrid3), (QStringList{"单价号", "单价名称", "定额号", "系数"}));
-    EXPECT_EQ(shown(form->TDBGrid4), (QStringList{"材料号", "材料名称", "单位", "数量", "单价"}));
+    expectHeadings();
     QStringList buttons;
     for (QPushButton* b : form->Command1) buttons << b->objectName() + u':' + b->text();
     EXPECT_EQ(buttons,
@@ -900,6 +905,9 @@ TEST_F(UnitPriceWindow, AReadFailingAsTheListsAreReadIsToldOrEveryListIsWhole) {
         }
         for (size_t list = 0; list < whole.size(); ++list)
             EXPECT_TRUE(now[list] == whole[list] || now[list] == 0) << "list " << list << ": " << now[list];
+        // Lines are shown only under the unit price they belong to.
+        EXPECT_TRUE(now[0] > 0 || now[1] == 0) << now[1];
+        EXPECT_TRUE(now[2] > 0 || now[3] == 0) << now[3];
     };
     test::FailingReads reads;
     const test::ReadPoints points = test::RunAtEachFailingRead(
@@ -918,6 +926,63 @@ TEST_F(UnitPriceWindow, AReadFailingAsTheListsAreReadIsToldOrEveryListIsWhole) {
                 points.tried - points.old);
     EXPECT_GT(points.tried, 10);
     EXPECT_GT(points.old, 0);
+}
+
+// Opened while another program holds the project, the window tells the file's refusal once, not once
+// per list, and its empty grids keep their headings; 刷新 once the file is free lists the unit prices.
+TEST_F(UnitPriceWindow, OpenedWhileTheFileIsHeldTellsItOnceAndKeepsTheHeadings) {
+    seedBuilding(1, kFee, {{{QStringLiteral("de"), QStringLiteral("g10001")}}});
+    window->CloseChildForms();
+    {
+        FileHeldByAnother other(project(), FileHeldByAnother::Hold::Exclusive);
+        f.prompter.clear();
+        trigger(QStringLiteral("menugongchengshuru"));
+        form = window->windows().find<Formdanjiashuru>();
+        ASSERT_TRUE(form);
+        ASSERT_EQ(f.prompter.asked().size(), 1u);
+        EXPECT_EQ(f.prompter.asked().front().title, QStringLiteral("单价输入"));
+        EXPECT_TRUE(f.prompter.asked().front().text.contains(QStringLiteral("正被其他程序使用")));
+        EXPECT_EQ(form->Data1->rowCount(), 0);
+        expectHeadings();
+    }
+    f.prompter.clear();
+    QTest::mouseClick(form->Command1[1], Qt::LeftButton);
+    EXPECT_TRUE(f.prompter.asked().empty());
+    EXPECT_EQ(form->Data1->rowCount(), 1);
+    EXPECT_EQ(cell(form->TDBGrid2, 0, "de"), QStringLiteral("g10001"));
+    expectHeadings();
+}
+
+// A line's colour whose quota the file refuses to read (another program holds the project, where the
+// supplementary quotas are) is told once however often the lines are drawn, and the line is drawn in
+// red again once the file is free.
+TEST_F(UnitPriceWindow, AQuotaTheFileRefusesForALinesColourIsToldOnce) {
+    FieldValues quota{{QStringLiteral("number"), QStringLiteral("B15")}, {QStringLiteral("kindt"), 1}};
+    quota.emplace_back(QStringLiteral("n1"), 700);
+    project().addRow(QStringLiteral("bujde"), quota);
+    seedBuilding(
+        1, kFee,
+        {{{QStringLiteral("de"), QStringLiteral("B15")}}, {{QStringLiteral("de"), QStringLiteral("B15 ")}}});
+    QTest::mouseClick(form->Command1[1], Qt::LeftButton);
+    DataGrid* grid = form->TDBGrid2;
+    ASSERT_TRUE(isRed(grid, 0));
+    f.prompter.clear();
+    {
+        FileHeldByAnother other(project(), FileHeldByAnother::Hold::Exclusive);
+        for (int drawing = 0; drawing < 3; ++drawing) {
+            QApplication::processEvents();
+            EXPECT_FALSE(isRed(grid, 0));
+            EXPECT_FALSE(isRed(grid, 1));
+            grid->viewport()->repaint();
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !f.prompter.asked().empty(); }));
+        QApplication::processEvents();
+    }
+    ASSERT_EQ(f.prompter.asked().size(), 1u);
+    EXPECT_EQ(f.prompter.asked().front().title, QStringLiteral("单价输入"));
+    EXPECT_TRUE(f.prompter.asked().front().text.contains(QStringLiteral("正被其他程序使用")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return isRed(grid, 0); }));
+    EXPECT_EQ(f.prompter.asked().size(), 1u);
 }
 
 // 退出 over a value its field refuses, still in its cell, keeps the window with its message as the close
@@ -1317,6 +1382,78 @@ TEST_F(UnitPriceActedOn, AMoveTheFileRefusesLeavesTheUnitPriceTheCursorAndTheLin
             EXPECT_EQ(told(QStringLiteral("正被其他程序使用")), 0);
             const std::unique_ptr<Database> file = Database::open(path);
             EXPECT_EQ(unitPrices(*file, t), expected);
+        }
+    }
+}
+
+// 刷新 and 删除 while a line typed into U1 cannot be written. With the file held by another program,
+// either tells the file's refusal once and leaves both lists, the cursor and the typed value as they
+// were, which the next move writes once the file is free. With the line deleted by another program,
+// 刷新 tells it once and lists what the file holds, and 删除 deletes U1 with its lines.
+TEST_F(UnitPriceActedOn, RefreshAndDeleteWithALineThatCannotBeWrittenKeepWhatWasTypedOrTellItGone) {
+    enum class Press { Delete = 0, Refresh = 1 };
+    int run = 0;
+    for (const TabParts& t : kTabs) {
+        for (const bool held : {true, false}) {
+            for (const Press press : {Press::Refresh, Press::Delete}) {
+                SCOPED_TRACE(QStringLiteral("tab %1 %2 %3")
+                                 .arg(t.tab)
+                                 .arg(held ? "held" : "gone")
+                                 .arg(press == Press::Refresh ? "刷新" : "删除")
+                                 .toStdString());
+                if (run++ > 0) restart(QStringLiteral("typed%1.mdb").arg(run));
+                seed(t);
+                clickCell(master(t), 0, "nn");
+                ASSERT_TRUE(typeInto(lines(t), 0, t.lineField, QStringLiteral("G20001")));
+                QStringList u1 = seeded(t, QStringLiteral("U1"));
+                const QStringList u2 = seeded(t, QStringLiteral("U2"));
+                if (held) {
+                    {
+                        FileHeldByAnother other(project());
+                        f.prompter.clear();
+                        QTest::mouseClick(button(t, static_cast<int>(press)), Qt::LeftButton);
+                        EXPECT_EQ(f.prompter.asked().size(), 1u);
+                        EXPECT_EQ(told(QStringLiteral("正被其他程序使用")), 1);
+                        EXPECT_EQ(master(t)->binding()->rowCount(), 2);
+                        expectTogether(t, 0);
+                        EXPECT_EQ(cell(lines(t), 0, t.lineField), QStringLiteral("G20001"));
+                        EXPECT_EQ(unitPrices(project(), t),
+                                  (std::map<QString, QStringList>{{"U1", u1}, {"U2", u2}}));
+                    }
+                    f.prompter.clear();
+                    clickCell(master(t), 1, "nn");
+                    EXPECT_TRUE(f.prompter.asked().empty());
+                    expectTogether(t, 1);
+                    u1[0] = QStringLiteral("G20001");
+                    EXPECT_EQ(unitPrices(project(), t),
+                              (std::map<QString, QStringList>{{"U1", u1}, {"U2", u2}}));
+                    continue;
+                }
+                {
+                    PlainConnection other(f.ctx.ProjectPath);
+                    other.exec(QStringLiteral("DELETE FROM %1 WHERE rowid = %2")
+                                   .arg(QString::fromLatin1(t.lineTable))
+                                   .arg(lines(t)->binding()->model()->rowid(0)));
+                }
+                u1.removeFirst();
+                f.prompter.clear();
+                QTest::mouseClick(button(t, static_cast<int>(press)), Qt::LeftButton);
+                if (press == Press::Refresh) {
+                    EXPECT_EQ(f.prompter.asked().size(), 1u);
+                    EXPECT_EQ(told(QStringLiteral("要修改的记录已不在文件中")), 1);
+                    EXPECT_EQ(master(t)->binding()->rowCount(), 2);
+                    expectTogether(t, 0);
+                    EXPECT_EQ(cell(lines(t), 0, t.lineField), u1.front());
+                    EXPECT_EQ(unitPrices(project(), t),
+                              (std::map<QString, QStringList>{{"U1", u1}, {"U2", u2}}));
+                } else {
+                    EXPECT_TRUE(f.prompter.asked().empty());
+                    EXPECT_EQ(master(t)->binding()->rowCount(), 1);
+                    expectTogether(t, 0);
+                    EXPECT_EQ(cell(master(t), 0, "name"), QStringLiteral("U2"));
+                    EXPECT_EQ(unitPrices(project(), t), (std::map<QString, QStringList>{{"U2", u2}}));
+                }
+            }
         }
     }
 }
