@@ -41,8 +41,6 @@ const QString kMoveFailed = QStringLiteral("您的操作出现错误，请正确
 const QString kChooseFirst = QStringLiteral("请你先选择项目! ");
 const QString kBadReference = QStringLiteral("定额输入有误,请改正!");
 const QString kTooManyRowsText = QStringLiteral("数据最大只能到30！请改正");
-// A move meets at most this many rows another program deleted before it gives up.
-constexpr int kGoneRowsPerMove = 4;
 
 constexpr int kTwipsPerPixel = 15;
 constexpr int kPanelFooterTwips = 600;
