@@ -88,17 +88,41 @@ void takeOwnerAndModeOfReplaced(const QString& destination, int handle, const QS
         ::fchown(handle, static_cast<uid_t>(-1), replaced.st_gid);
 }
 
+// A short name in folder, hidden and random, for a file that stands beside another for a moment: it
+// fits beside any name the other may have. Whoever makes it makes sure that no file has it.
+QString shortNameIn(const QString& folder) {
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    QString file = QStringLiteral(".zv");
+    for (int i = 0; i < 8; ++i)
+        file += QLatin1Char(kLetters[QRandomGenerator::system()->bounded(int(sizeof kLetters) - 1)]);
+    return QDir(folder).filePath(file);
+}
+
+// Moves file to a short name beside it that no file has, returned; empty when the system refused.
+QString setAside(const QString& file) {
+    const QString folder = QFileInfo(file).absolutePath();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString aside = shortNameIn(folder);
+        const QByteArray from = QFile::encodeName(file), to = QFile::encodeName(aside);
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+            return aside;
+        if (errno == EEXIST) continue;
+        // A file system that cannot refuse to replace: a random name no file had a moment ago.
+        if ((errno == EINVAL || errno == ENOSYS) && !QFileInfo::exists(aside) &&
+            !QFileInfo(aside).isSymLink() && renameOver(file, aside))
+            return aside;
+        break;
+    }
+    return QString();
+}
+
 // Makes the partial file in folder as mkstemp does: a short name no file has (so that it fits beside
 // any name the target may have), created exclusively, never through a link, readable and writable by
 // the owner alone from the first moment. Returns its handle and sets name; a folder that will not
 // take it for want of permission is refused as the folder, any other cause as the destination.
 int createPartial(const QString& folder, const QString& destination, QString& name) {
-    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     for (int attempt = 0;; ++attempt) {
-        QString file = QStringLiteral(".zv");
-        for (int i = 0; i < 8; ++i)
-            file += QLatin1Char(kLetters[QRandomGenerator::system()->bounded(int(sizeof kLetters) - 1)]);
-        name = QDir(folder).filePath(file);
+        name = shortNameIn(folder);
         int handle = -1;
         int error = watched(FileCall::Create, name);
         if (error == 0) {
@@ -252,9 +276,9 @@ void replaceWithJournals(const QString& destination, const std::function<bool()>
     for (const char* suffix : {"-journal", "-wal", "-shm"}) {
         const QString journal = destination + QLatin1String(suffix);
         if (!QFileInfo(journal).exists() && !QFileInfo(journal).isSymLink()) continue;
-        const QString moved = journal + QStringLiteral(".zvold");
-        QFile::remove(moved);
-        if (!renameOver(journal, moved)) {
+        // Set aside under a short name: the journal's own name may be as long as a name may be.
+        const QString moved = setAside(journal);
+        if (moved.isEmpty()) {
             putBack();
             throw failure(QStringLiteral("无法删除日志文件"), journal);
         }

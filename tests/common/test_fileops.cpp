@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -337,21 +338,29 @@ TEST(ReplaceFile, AFileOrLinkPlantedAtThePartialFilesNameIsNeverFollowedOrWritte
 }
 
 // A name as long as a name may be (83 characters of three bytes, ".mdb": 253 bytes) is replaced as
-// any other: the partial file's name does not grow with it.
+// any other: the partial file's name does not grow with it. Nor does the name a journal is set aside
+// under, for a project whose journal's name is as long as a name may be (81 characters: 255 bytes).
 TEST(ReplaceFile, TheLongestNameIsReplaced) {
-    QTemporaryDir dir;
-    const QString name = QString(83, QChar(u'水')) + QStringLiteral(".mdb");
-    ASSERT_EQ(QFile::encodeName(name).size(), 253);
-    const QString file = dir.filePath(name);
-    const QString source = dir.filePath(QStringLiteral("source"));
-    writeFile(file, "earlier");
-    writeFile(source, "new");
-    copyFileReplacing(source, file);
-    EXPECT_EQ(contents(file), QByteArray("new"));
-    EXPECT_EQ(
-        QDir(dir.path())
-            .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
-        (QStringList{QStringLiteral("source"), name}));
+    for (const int characters : {83, 81}) {
+        SCOPED_TRACE(characters);
+        QTemporaryDir dir;
+        const QString name = QString(characters, QChar(u'水')) + QStringLiteral(".mdb");
+        const QString file = dir.filePath(name);
+        const QString source = dir.filePath(QStringLiteral("source"));
+        writeFile(file, "earlier");
+        writeFile(source, "new");
+        if (characters == 81) {
+            ASSERT_EQ(QFile::encodeName(name + QStringLiteral("-journal")).size(), NAME_MAX);
+            for (const char* suffix : {"-journal", "-wal", "-shm"})
+                writeFile(file + QLatin1String(suffix), suffix);
+        }
+        copyFileReplacing(source, file);
+        EXPECT_EQ(contents(file), QByteArray("new"));
+        EXPECT_EQ(
+            QDir(dir.path())
+                .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
+            (QStringList{QStringLiteral("source"), name}));
+    }
 }
 
 // Every step of a replacement that the system may refuse (making the partial file, a write, the sync,
