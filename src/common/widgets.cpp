@@ -92,6 +92,11 @@ void showGridColumns(DataGrid* grid, std::span<const GridColumn> columns, const 
         if (columns[i].twips > 0) grid->setColumnWidthTwips(c, columns[i].twips);
     }
     const int stretched = stretch ? rows->fieldIndex(QString::fromLatin1(stretch)) : -1;
+    // A mode stays with its place, not its field: the column stretched for the headings held before
+    // the rows were read may be another field now.
+    for (int c = 0; c < rows->columnCount(); ++c)
+        if (c != stretched && header->sectionResizeMode(c) == QHeaderView::Stretch)
+            header->setSectionResizeMode(c, QHeaderView::Interactive);
     if (stretched >= 0) header->setSectionResizeMode(stretched, QHeaderView::Stretch);
 }
 

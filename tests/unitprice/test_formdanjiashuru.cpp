@@ -103,6 +103,20 @@ class UnitPriceWindow : public test::MainWindowTest {
         EXPECT_EQ(shown(form->TDBGrid2), (QStringList{"定额号", "系数", "混凝土号", "砂浆号"}));
         EXPECT_EQ(shown(form->TDBGrid3), (QStringList{"单价号", "单价名称", "定额号", "系数"}));
         EXPECT_EQ(shown(form->TDBGrid4), (QStringList{"材料号", "材料名称", "单位", "数量", "单价"}));
+        // One column takes the spare width, also once the rows read have other columns than the
+        // headings shown before them.
+        const auto stretched = [](DataGrid* grid) {
+            QStringList result;
+            QHeaderView* header = grid->horizontalHeader();
+            for (int c = 0; c < header->count(); ++c)
+                if (!grid->isColumnHidden(c) && header->sectionResizeMode(c) == QHeaderView::Stretch)
+                    result << grid->model()->headerData(c, Qt::Horizontal).toString();
+            return result;
+        };
+        EXPECT_EQ(stretched(form->TDBGrid1), QStringList{"单价名称"});
+        EXPECT_EQ(stretched(form->TDBGrid2), QStringList{"系数"});
+        EXPECT_EQ(stretched(form->TDBGrid3), QStringList{"单价名称"});
+        EXPECT_EQ(stretched(form->TDBGrid4), QStringList{"材料名称"});
     }
     static QString cell(DataGrid* grid, int row, const char* field) {
         return cellIndex(grid, row, field).data().toString();
