@@ -298,8 +298,12 @@ TEST_F(ReplacingFilesTest, EveryCommandThatReplacesAFileKeepsItsOwnerAndGroup) {
                 EXPECT_NE(message.icon, Prompter::Icon::Critical) << message.text.toStdString();
             EXPECT_EQ(fileOwner(c.destination), user.owner);
             EXPECT_EQ(fileMode(c.destination), 0660);
-            if (c.becomes == Becomes::ItsOwnRows) EXPECT_EQ(dump(c.destination), rows);
-            if (c.becomes == Becomes::Compressed) EXPECT_TRUE(contents(c.destination).startsWith("\x1f\x8b"));
+            if (c.becomes == Becomes::ItsOwnRows) {
+                EXPECT_EQ(dump(c.destination), rows);
+            }
+            if (c.becomes == Becomes::Compressed) {
+                EXPECT_TRUE(contents(c.destination).startsWith("\x1f\x8b"));
+            }
 
             closeAll();
             QFile::remove(c.destination);

@@ -127,13 +127,17 @@ TEST(ReplaceFile, OverALinkTheFileItNamesIsWrittenAndTheLinkKept) {
         const QString link = here + QStringLiteral("/link.zrv");
         const QString first = c.through ? here + QStringLiteral("/via.zrv") : link;
         ASSERT_TRUE(QFile::link(held.startsWith(u'/') ? dir.path() + held : held, first));
-        if (c.through) ASSERT_TRUE(QFile::link(first, link));
+        if (c.through) {
+            ASSERT_TRUE(QFile::link(first, link));
+        }
 
         replaceFile(link, [](PartialFile& partial) { partial.write("new", 3); });
         EXPECT_TRUE(QFileInfo(link).isSymLink());
         EXPECT_EQ(QFileInfo(link).canonicalFilePath(), QFileInfo(named).canonicalFilePath());
         EXPECT_EQ(contents(named), QByteArray("new"));
-        if (c.earlier) EXPECT_EQ(fileMode(named), 0640);
+        if (c.earlier) {
+            EXPECT_EQ(fileMode(named), 0640);
+        }
         const QStringList links = c.through ? QStringList{"link.zrv", "via.zrv"} : QStringList{"link.zrv"};
         EXPECT_EQ(QDir(here).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden,
                                        QDir::Name),

@@ -551,8 +551,12 @@ TEST_F(RefusedFills, EveryHandlerReachingTheViewLivesThroughTheFileAndTellsItOnc
             EXPECT_EQ(shownQuota(), QStringLiteral("10001"));
             EXPECT_EQ(nav2Cell(7, "num"), QStringLiteral("77")) << "what was typed stays on the line";
             EXPECT_EQ(f.ctx.SuppQuotaTarget, QStringLiteral("jianzhu")) << "a store keeps the view's kind";
-            if (c.markedWhenHeld) EXPECT_EQ(markedQuota(), QString::fromUtf8(c.markedWhenHeld));
-            if (c.writesTheLines) EXPECT_EQ(storedLineQuota(), QStringLiteral("g10050"));
+            if (c.markedWhenHeld) {
+                EXPECT_EQ(markedQuota(), QString::fromUtf8(c.markedWhenHeld));
+            }
+            if (c.writesTheLines) {
+                EXPECT_EQ(storedLineQuota(), QStringLiteral("g10050"));
+            }
         } else if (c.writesTheLines) {
             EXPECT_EQ(storedLineQuota(), QStringLiteral("gone"));
             EXPECT_EQ(viewedQuota(), QStringLiteral("10001"));
@@ -561,7 +565,9 @@ TEST_F(RefusedFills, EveryHandlerReachingTheViewLivesThroughTheFileAndTellsItOnc
             EXPECT_EQ(storedQuantity(line), QStringLiteral("gone"));
             EXPECT_EQ(viewedQuota(), QString::fromUtf8(c.viewedAfterGone));
             EXPECT_EQ(shownQuota(), viewedQuota());
-            if (c.markedWhenGone) EXPECT_EQ(markedQuota(), QString::fromUtf8(c.markedWhenGone));
+            if (c.markedWhenGone) {
+                EXPECT_EQ(markedQuota(), QString::fromUtf8(c.markedWhenGone));
+            }
         }
         EXPECT_EQ(project().count(QStringLiteral("bujde")), 0) << "nothing stored from a view not shown";
         // The program goes on: the next click shows its quota, with no word.

@@ -649,7 +649,9 @@ TEST_F(QuotaEditorTest, AMoveTheFileRefusesOrAQuotaGoneLeavesTheListOnTheQuotaSh
                     EXPECT_TRUE(asked.empty());
                     break;
             }
-            if (!asked.empty()) EXPECT_EQ(asked[0].title, title);
+            if (!asked.empty()) {
+                EXPECT_EQ(asked[0].title, title);
+            }
             EXPECT_EQ(held(), c.trouble == Trouble::Held ? all : rest) << "nothing written meanwhile";
 
             if (c.marked < 0) {
