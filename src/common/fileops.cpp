@@ -152,17 +152,18 @@ void syncFolder(const QString& folder, const QString& destination) {
 
 }  // namespace
 
-FileRefusedError writeRefusal(const QString& path, int error) {
+FileRefusedError writeRefusal(const QString& path, int error, FileRefusedError::Subject subject) {
     switch (error) {
         case EACCES:
         case EPERM:
         case EROFS:
-            return {path, FileRefusedError::Cause::ReadOnly, QString()};
+            return {path, FileRefusedError::Cause::ReadOnly, QString(), subject};
         case ENOSPC:
         case EDQUOT:
-            return {path, FileRefusedError::Cause::Full, QString()};
+            return {path, FileRefusedError::Cause::Full, QString(), subject};
         default:
-            return {path, FileRefusedError::Cause::Other, QString::fromLocal8Bit(std::strerror(error))};
+            return {path, FileRefusedError::Cause::Other, QString::fromLocal8Bit(std::strerror(error)),
+                    subject};
     }
 }
 

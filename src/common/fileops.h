@@ -56,8 +56,10 @@ using FileCallWatch = std::function<int(FileCall call, const QString& name, qint
 void setFileCallWatch(FileCallWatch watch);
 
 // The refusal of a write into path that failed with the system's error number, naming the cause:
-// read-only (no permission, a read-only file system), the disk full, or the system's own words.
-FileRefusedError writeRefusal(const QString& path, int error);
+// read-only (no permission, a read-only file system), the disk full, or the system's own words. Path
+// is the file, or the folder (subject) where the write was into a file of the folder's.
+FileRefusedError writeRefusal(const QString& path, int error,
+                              FileRefusedError::Subject subject = FileRefusedError::Subject::File);
 
 // Copies source to destination, replacing a file there (replaceFile): a failed copy leaves the
 // destination as it was. The copy takes its owner and mode from the destination, not from the

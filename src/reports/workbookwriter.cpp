@@ -1,15 +1,23 @@
 #include "reports/workbookwriter.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
+#include <zlib.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
+#include <QXmlStreamReader>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <optional>
 
 #include "common/fileops.h"
 
@@ -284,6 +292,172 @@ void writeSheet(lxw_workbook* workbook, Formats& formats, const WorksheetContent
                                    std::max(widths[c] / 110.0, 4.0), nullptr));
 }
 
+// A little-endian field of a zip record; 0 past the end of the bytes, which the caller checks first.
+quint32 zipField(QByteArrayView bytes, qsizetype at, int size) {
+    quint32 value = 0;
+    for (int i = size - 1; i >= 0; --i)
+        value = value << 8 | static_cast<unsigned char>(at + i < bytes.size() ? bytes[at + i] : 0);
+    return value;
+}
+
+// The data of one part expanded (stored or deflated), when it expands whole to size bytes.
+std::optional<QByteArray> expandedPart(QByteArrayView data, int method, qint64 size) {
+    if (method == 0) {
+        if (data.size() != size) return std::nullopt;
+        return data.toByteArray();
+    }
+    if (method != Z_DEFLATED) return std::nullopt;
+    z_stream zs{};
+    if (inflateInit2(&zs, -MAX_WBITS) != Z_OK) return std::nullopt;  // raw deflate, as zip keeps it
+    const struct Ending {
+        z_stream& zs;
+        ~Ending() { inflateEnd(&zs); }
+    } ending{zs};
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    zs.avail_in = static_cast<uInt>(data.size());
+    QByteArray expanded;
+    QByteArray chunk(64 * 1024, Qt::Uninitialized);
+    int status = Z_OK;
+    while (status == Z_OK) {
+        zs.next_out = reinterpret_cast<Bytef*>(chunk.data());
+        zs.avail_out = static_cast<uInt>(chunk.size());
+        status = inflate(&zs, Z_NO_FLUSH);
+        expanded.append(chunk.constData(), chunk.size() - zs.avail_out);
+        if (expanded.size() > size) return std::nullopt;
+    }
+    if (status != Z_STREAM_END || zs.avail_in != 0 || expanded.size() != size) return std::nullopt;
+    return expanded;
+}
+
+bool wellFormedXml(const QByteArray& text) {
+    QXmlStreamReader xml(text);
+    bool element = false;
+    while (!xml.atEnd())
+        if (xml.readNext() == QXmlStreamReader::StartElement) element = true;
+    return element && !xml.hasError();
+}
+
+// The folder in which the workbook library makes a scratch file, found as it finds it (its own
+// tmpdir option is not set): the first of TMPDIR, /tmp and the working folder that is a folder and
+// takes a new file. There a probe file is written with size bytes and let go: a write the system
+// refuses is the refusal of that folder, and where no folder takes a file, the first one's refusal
+// is the cause. Returns the folder when it took the probe whole.
+QString probeScratchFolder(qint64 size) {
+    std::optional<FileRefusedError> firstRefusal;
+    for (const QString& folder :
+         {qEnvironmentVariable("TMPDIR"), QStringLiteral("/tmp"), QDir::currentPath()}) {
+        if (folder.isEmpty() || !QFileInfo(folder).isDir()) continue;
+        const QByteArray name = QFile::encodeName(folder);
+        int handle = ::open(name.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (handle < 0 && (errno == EOPNOTSUPP || errno == EISDIR)) {
+            // A file system without unnamed files: a named one, let go of at once.
+            QByteArray pattern = name + "/.zvprobeXXXXXX";
+            handle = ::mkostemp(pattern.data(), O_CLOEXEC);
+            if (handle >= 0) ::unlink(pattern.constData());
+        }
+        if (handle < 0) {
+            if (!firstRefusal) firstRefusal = writeRefusal(folder, errno, FileRefusedError::Subject::Folder);
+            continue;
+        }
+        const struct Closing {
+            int handle;
+            ~Closing() { ::close(handle); }
+        } closing{handle};
+        const QByteArray block(64 * 1024, '\0');
+        for (qint64 left = size; left > 0;) {
+            const ssize_t n =
+                ::write(handle, block.constData(), static_cast<size_t>(std::min<qint64>(left, block.size())));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) throw writeRefusal(folder, errno, FileRefusedError::Subject::Folder);
+            if (n == 0) break;
+            left -= n;
+        }
+        return folder;
+    }
+    if (firstRefusal) throw *firstRefusal;
+    return QDir::currentPath();
+}
+
+}  // namespace
+
+WorkbookCheck workbookCheckOf(QByteArrayView zip) {
+    WorkbookCheck result;
+    // The end of the directory: its record is the last in the file, before a comment of at most 64 KiB.
+    constexpr qsizetype kEndRecord = 22;
+    qsizetype end = zip.size() - kEndRecord;
+    const qsizetype first = std::max<qsizetype>(0, end - 0xffff);
+    while (end >= first && zipField(zip, end, 4) != 0x06054b50) --end;
+    if (end < first) return result;
+    const quint32 parts = zipField(zip, end + 10, 2);
+    const qint64 directorySize = zipField(zip, end + 12, 4), directoryAt = zipField(zip, end + 16, 4);
+    if (zipField(zip, end + 4, 4) != 0 || parts != zipField(zip, end + 8, 2) || parts == 0 ||
+        directoryAt + directorySize > end)
+        return result;
+    qint64 at = directoryAt;
+    for (quint32 i = 0; i < parts; ++i) {
+        constexpr qint64 kEntry = 46, kLocalHeader = 30;
+        if (at + kEntry > directoryAt + directorySize || zipField(zip, at, 4) != 0x02014b50) return result;
+        const int method = static_cast<int>(zipField(zip, at + 10, 2));
+        const quint32 crc = zipField(zip, at + 16, 4);
+        const qint64 packed = zipField(zip, at + 20, 4), size = zipField(zip, at + 24, 4);
+        const qint64 nameSize = zipField(zip, at + 28, 2);
+        const qint64 extraSize = zipField(zip, at + 30, 2), commentSize = zipField(zip, at + 32, 2);
+        const qint64 local = zipField(zip, at + 42, 4);
+        result.largestPart = std::max(result.largestPart, size);
+        if (at + kEntry + nameSize > directoryAt + directorySize) return result;
+        const QString name = QString::fromUtf8(zip.sliced(at + kEntry, nameSize));
+        at += kEntry + nameSize + extraSize + commentSize;
+        result.cutPart = name;
+        if (local + kLocalHeader > directoryAt || zipField(zip, local, 4) != 0x04034b50) return result;
+        const qint64 data =
+            local + kLocalHeader + zipField(zip, local + 26, 2) + zipField(zip, local + 28, 2);
+        if (data + packed > directoryAt) return result;
+        const std::optional<QByteArray> part = expandedPart(zip.sliced(data, packed), method, size);
+        if (!part || crc32(0, reinterpret_cast<const Bytef*>(part->constData()),
+                           static_cast<uInt>(part->size())) != crc)
+            return result;
+        if ((name.endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive) ||
+             name.endsWith(QStringLiteral(".rels"), Qt::CaseInsensitive)) &&
+            !wellFormedXml(*part))
+            return result;
+    }
+    result.cutPart.clear();
+    result.whole = true;
+    return result;
+}
+
+namespace {
+
+// The workbook the library wrote into memory, read back before it is put in place. The library writes
+// each part into a scratch file before it zips it and does not check those writes: a part cut by a
+// full scratch folder is zipped as it is, and the close says nothing. A workbook not whole is refused
+// with the scratch folder's cause.
+void checkWrittenWhole(int memory) {
+    struct stat info {};
+    if (::fstat(memory, &info) != 0) throw WorkbookError(std::strerror(errno));
+    const auto size = static_cast<size_t>(info.st_size);
+    void* mapped = size > 0 ? ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, memory, 0) : nullptr;
+    if (mapped == MAP_FAILED) throw WorkbookError(std::strerror(errno));
+    const struct Unmapping {
+        void* at;
+        size_t size;
+        ~Unmapping() {
+            if (at) ::munmap(at, size);
+        }
+    } unmapping{mapped, size};
+    const WorkbookCheck book =
+        workbookCheckOf(QByteArrayView(static_cast<const char*>(mapped), static_cast<qsizetype>(size)));
+    if (!book.whole) {
+        if (book.cutPart.isEmpty()) throw WorkbookError(QStringLiteral("输出的工作簿不完整。").toStdString());
+        // The folder that took the parts, written as much as the largest part and more: its refusal
+        // is the cause, where it gives one.
+        const QString folder = probeScratchFolder(book.largestPart + 64 * 1024);
+        throw WorkbookError(QStringLiteral("工作簿的部件 %1 在临时文件夹 %2 中未能写完整。")
+                                .arg(book.cutPart, QDir::toNativeSeparators(folder))
+                                .toStdString());
+    }
+}
+
 }  // namespace
 
 void writeWorkbook(const QString& path, const std::vector<WorksheetContent>& sheets) {
@@ -311,6 +485,7 @@ void writeWorkbook(const QString& path, const std::vector<WorksheetContent>& she
         throw;
     }
     check(workbook_close(workbook));
+    checkWrittenWhole(memory);
     replaceFile(path, [&](PartialFile& partial) {
         QByteArray chunk(256 * 1024, Qt::Uninitialized);
         for (off_t at = 0;;) {

@@ -3,6 +3,7 @@
 // The spreadsheet file of the export: one worksheet per report, holding the tables the report
 // formed for its pages (title, notes, unit label, headings, rows), numbers as numbers in their format.
 
+#include <QByteArrayView>
 #include <QString>
 #include <stdexcept>
 #include <vector>
@@ -26,10 +27,22 @@ class WorkbookError : public std::runtime_error {
 };
 
 // Writes the workbook in place of the file at path (replaceFile), so a failure leaves neither a
-// partial file nor a damaged earlier one, and over a link the file it names is written. Throws
-// WorkbookError with the reason, or the FileRefusedError naming what refused the file (the folder,
-// the full disk, the file a link names).
+// partial file nor a damaged earlier one, and over a link the file it names is written. A workbook
+// that reads back not whole (workbookCheckOf) is never put in place. Throws WorkbookError with the
+// reason, or the FileRefusedError naming what refused the file (the folder, the full disk, the file
+// a link names) or the scratch folder of the workbook library that refused its parts.
 void writeWorkbook(const QString& path, const std::vector<WorksheetContent>& sheets);
+
+// A workbook's zip read back in memory. It is whole when its directory reads, every part's data
+// inflates to the size and CRC the directory gives, and every XML part (.xml, .rels) is well-formed
+// XML; else cutPart names the first part that is not (empty when the directory itself is damaged).
+// largestPart: the most bytes one part read holds (up to the first that is not whole).
+struct WorkbookCheck {
+    bool whole = false;
+    QString cutPart;
+    qint64 largestPart = 0;
+};
+WorkbookCheck workbookCheckOf(QByteArrayView zip);
 
 // A heading as a worksheet cell: the frame cell that holds the heading's place on the page, with
 // the rows and columns that cell spans. Headings sharing a frame cell are one cell, a line each.

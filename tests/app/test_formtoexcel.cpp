@@ -51,21 +51,40 @@ class Workbook {
     }
     QByteArray entry(const QString& name) const {
         QProcess unzip;
-        unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), path_, name});
+        // unzip takes the name as a pattern, in which "[" opens a class: "[[]" is the bracket itself.
+        QString pattern = name;
+        pattern.replace(u'[', QStringLiteral("[[]"));
+        unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), path_, pattern});
         unzip.waitForFinished();
         return unzip.readAllStandardOutput();
+    }
+    QStringList names() const {
+        QProcess list;
+        list.start(QStringLiteral("unzip"), {QStringLiteral("-Z1"), path_});
+        list.waitForFinished();
+        return QString::fromUtf8(list.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     }
     // Every entry but the properties, which hold the time of writing: what two exports of the same
     // tables share.
     std::map<QString, QByteArray> content() const {
-        QProcess list;
-        list.start(QStringLiteral("unzip"), {QStringLiteral("-Z1"), path_});
-        list.waitForFinished();
         std::map<QString, QByteArray> entries;
-        for (const QString& name :
-             QString::fromUtf8(list.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
+        for (const QString& name : names())
             if (name != QLatin1String("docProps/core.xml")) entries[name] = entry(name);
         return entries;
+    }
+    // Every entry inflates to its size and CRC (unzip's test), and each is well-formed XML.
+    bool whole() const {
+        QProcess test;
+        test.start(QStringLiteral("unzip"), {QStringLiteral("-tqq"), path_});
+        const QStringList all = names();
+        if (!test.waitForFinished() || test.exitCode() != 0 || all.isEmpty()) return false;
+        for (const QString& name : all) {
+            QXmlStreamReader xml(entry(name));
+            bool element = false;
+            while (!xml.atEnd()) element |= xml.readNext() == QXmlStreamReader::StartElement;
+            if (!element || xml.hasError()) return false;
+        }
+        return true;
     }
     // The cells of the n-th worksheet (from 1) by reference: a text, or a number as a double.
     QMap<QString, QVariant> cells(int n, QStringList* merges = nullptr) const {
@@ -565,42 +584,50 @@ TEST_F(FormtoexcelTest, AWriteTheSystemRefusesIsToldWithItsOwnCause) {
     }
 }
 
-// The generated benchmark project, calculated from labour to the total estimate, and exported with the
-// tables of the estimate proper ticked: each estimate table's worksheet holds, row for row and in
-// order, what its pages show, over many pages of headings, items and sums.
-TEST(GeneratedProjectWorkbook, EstimateTablesReadBackAsTheirPagesShowThem) {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    QProcess generate;
-    generate.start(QStringLiteral(ZV_GENERATOR),
-                   {QStringLiteral("--seed"), QStringLiteral("3"), QStringLiteral("--out"), folder.path()});
-    ASSERT_TRUE(generate.waitForFinished(-1));
-    ASSERT_EQ(generate.exitCode(), 0) << generate.readAllStandardError().toStdString();
+// The generated benchmark project in a folder of its own, calculated from labour to the total
+// estimate, with the export's window over it.
+class GeneratedProjectWorkbook : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        QProcess generate;
+        generate.start(QStringLiteral(ZV_GENERATOR), {QStringLiteral("--seed"), QStringLiteral("3"),
+                                                      QStringLiteral("--out"), folder.path()});
+        ASSERT_TRUE(generate.waitForFinished(-1));
+        ASSERT_EQ(generate.exitCode(), 0) << generate.readAllStandardError().toStdString();
+        ctx.ProgramFolder = folder.filePath(QStringLiteral("program"));
+        ctx.TempFolder = folder.path();
+        ctx.EstimateQuotaDatabase = Database::open(ctx.programFile(QStringLiteral("GD.mdb")));
+        ctx.BudgetQuotaDatabase = Database::open(ctx.programFile(QStringLiteral("YD.mdb")));
+        ctx.SharedDatabase = Database::open(ctx.programFile(QStringLiteral("gongyong.mdb")));
+        ctx.ProjectPath = folder.filePath(QStringLiteral("project.mdb"));
+        ctx.ProjectDatabase = Database::open(ctx.ProjectPath);
+        ctx.ProjectIsOpen = true;
+        for (const CalculationStep& step : calculationSteps())
+            if (step.run) step.run(ctx);
+        for (const auto& a : prompter.asked()) ADD_FAILURE() << a.text.toStdString();
+        prompter.clear();
+        window = std::make_unique<formtoexcel>(ctx);
+        window->openFile = [this](const QString& path) {
+            opened << path;
+            return true;
+        };
+        window->show();
+    }
 
+    QTemporaryDir folder;
     ScriptedPrompter prompter;
     ScriptedFileChooser chooser;
-    AppContext ctx(prompter, chooser);
-    ctx.ProgramFolder = folder.filePath(QStringLiteral("program"));
-    ctx.TempFolder = folder.path();
-    ctx.EstimateQuotaDatabase = Database::open(ctx.programFile(QStringLiteral("GD.mdb")));
-    ctx.BudgetQuotaDatabase = Database::open(ctx.programFile(QStringLiteral("YD.mdb")));
-    ctx.SharedDatabase = Database::open(ctx.programFile(QStringLiteral("gongyong.mdb")));
-    ctx.ProjectPath = folder.filePath(QStringLiteral("project.mdb"));
-    ctx.ProjectDatabase = Database::open(ctx.ProjectPath);
-    ctx.ProjectIsOpen = true;
-    for (const CalculationStep& step : calculationSteps())
-        if (step.run) step.run(ctx);
-    for (const auto& a : prompter.asked()) ADD_FAILURE() << a.text.toStdString();
-
-    formtoexcel window(ctx);
+    AppContext ctx{prompter, chooser};
+    std::unique_ptr<formtoexcel> window;
     QStringList opened;
-    window.openFile = [&](const QString& path) {
-        opened << path;
-        return true;
-    };
-    window.show();
-    QTest::mouseClick(window.Command3[3], Qt::LeftButton);  // the annex's tables cleared
-    QTest::mouseClick(window.Command2[0], Qt::LeftButton);
+};
+
+// The tables of the estimate proper exported: each estimate table's worksheet holds, row for row and
+// in order, what its pages show, over many pages of headings, items and sums.
+TEST_F(GeneratedProjectWorkbook, EstimateTablesReadBackAsTheirPagesShowThem) {
+    QTest::mouseClick(window->Command3[3], Qt::LeftButton);  // the annex's tables cleared
+    QTest::mouseClick(window->Command2[0], Qt::LeftButton);
     ASSERT_EQ(opened.size(), 1) << (prompter.asked().empty() ? ""
                                                              : prompter.asked().back().text.toStdString());
     const Workbook book(opened.front());
@@ -610,7 +637,7 @@ TEST(GeneratedProjectWorkbook, EstimateTablesReadBackAsTheirPagesShowThem) {
     int longest = 0;
     for (const ExportTable& table : exportTables()) {
         const QString caption = QString::fromUtf8(table.caption);
-        if (!window.Check1[static_cast<size_t>(table.box)]->isChecked()) continue;
+        if (!window->Check1[static_cast<size_t>(table.box)]->isChecked()) continue;
         SCOPED_TRACE(caption.toStdString());
         const int sheet = static_cast<int>(book.sheets.indexOf(caption)) + 1;
         ASSERT_GT(sheet, 0);
@@ -653,6 +680,70 @@ TEST(GeneratedProjectWorkbook, EstimateTablesReadBackAsTheirPagesShowThem) {
         }
     }
     EXPECT_GT(longest, 100) << "tables over many pages";
+}
+
+// The workbook library writes each part of a workbook into a scratch file in TMPDIR (else /tmp) and
+// does not check those writes. With that folder on a full disk, no room or a little, for a small
+// workbook and a large one: the export is refused naming the scratch folder full, and the workbook it
+// was to replace stays byte for byte with nothing beside it; or the library had room enough and the
+// workbook is whole. Never a workbook with a part cut short in place of the old one.
+TEST_F(GeneratedProjectWorkbook, AFullScratchFolderRefusesTheWorkbookOrItIsWrittenWhole) {
+    const QString scratch = folder.filePath(QStringLiteral("scratch"));
+    if (const QString noDisk = test::FullDisk(scratch).why(); !noDisk.isEmpty())
+        GTEST_SKIP() << "no full disk can be made: " << noDisk.toStdString();
+    const QString book = folder.filePath(QStringLiteral("project.xlsx"));
+    const QByteArray old = "an older workbook";
+    // Replacing it is agreed to once, as a user does before the first export over it.
+    test::writeFile(book, old);
+    prompter.push(Prompter::Answer::Yes);
+    QTest::mouseClick(window->Command2[0], Qt::LeftButton);
+    ASSERT_EQ(prompter.asked().size(), 1u);
+    const auto entries = [](const QString& in) {
+        return QDir(in).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+    const struct {
+        const char* workbook;
+        bool everyTable;  // else the total estimate alone
+        qint64 room;
+    } cases[] = {{"small", false, 0}, {"small", false, 4096}, {"small", false, 65536},
+                 {"large", true, 0},  {"large", true, 4096},  {"large", true, 65536}};
+    int refused = 0, whole = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.workbook) + " workbook, room " + std::to_string(c.room));
+        QTest::mouseClick(window->Command3[c.everyTable ? 0 : 1], Qt::LeftButton);
+        QTest::mouseClick(window->Command3[c.everyTable ? 2 : 3], Qt::LeftButton);
+        if (!c.everyTable) window->Check1[0]->click();
+        test::writeFile(book, old);
+        const test::FullDisk disk(scratch);
+        ASSERT_TRUE(disk.mounted()) << disk.why().toStdString();
+        disk.fill(c.room);
+        const QStringList beside = entries(folder.path()), inScratch = entries(scratch);
+        prompter.clear();
+        opened.clear();
+        {
+            const test::ScopedEnvironment tmpdir("TMPDIR", scratch);
+            QTest::mouseClick(window->Command2[0], Qt::LeftButton);
+        }
+        EXPECT_EQ(entries(scratch), inScratch) << "nothing left in the scratch folder";
+        if (prompter.asked().empty()) {
+            EXPECT_NE(c.room, 0) << "a workbook in no room";
+            EXPECT_EQ(opened, QStringList{book});
+            EXPECT_TRUE(Workbook(book).whole());
+            ++whole;
+            continue;
+        }
+        ++refused;
+        ASSERT_EQ(prompter.asked().size(), 1u);
+        const auto& told = prompter.asked().front();
+        EXPECT_EQ(told.title, QStringLiteral("转换为EXCEL文件"));
+        EXPECT_EQ(told.icon, Prompter::Icon::Critical);
+        EXPECT_EQ(told.text, QStringLiteral("运行中出现错误,请仔细检查!\n文件夹 %1 所在的磁盘已满。")
+                                 .arg(QDir::toNativeSeparators(scratch)));
+        EXPECT_EQ(test::contents(book), old);
+        EXPECT_EQ(entries(folder.path()), beside);
+        EXPECT_TRUE(opened.isEmpty());
+    }
+    std::printf("full scratch folder: %d exports refused, %d whole\n", refused, whole);
 }
 
 TEST_F(FormtoexcelTest, ReplacesAFileOnlyWhenTheUserAgreesAndNeverTheProject) {

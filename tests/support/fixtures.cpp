@@ -400,6 +400,18 @@ void FullDisk::fill(qint64 room) const {
     if (room > 0) QFile::remove(held);
 }
 
+ScopedEnvironment::ScopedEnvironment(const char* name, const QString& value) : name_(name) {
+    if (qEnvironmentVariableIsSet(name)) before_ = qgetenv(name);
+    qputenv(name, QFile::encodeName(value));
+}
+
+ScopedEnvironment::~ScopedEnvironment() {
+    if (before_)
+        qputenv(name_, *before_);
+    else
+        qunsetenv(name_);
+}
+
 FileCallsWatched::FileCallsWatched(FileCallWatch check) {
     setFileCallWatch([this, check = std::move(check)](FileCall call, const QString& name, qint64 size) {
         struct stat info {};

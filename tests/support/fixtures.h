@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "common/appcontext.h"
@@ -217,6 +218,20 @@ class FullDisk {
   private:
     QString folder_;
     QString why_;
+};
+
+// An environment variable set for the scope, as a user's shell would have it (TMPDIR, the folder the
+// workbook library takes for its scratch files), and put back as it was after.
+class ScopedEnvironment {
+  public:
+    ScopedEnvironment(const char* name, const QString& value);
+    ~ScopedEnvironment();
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+  private:
+    const char* name_;
+    std::optional<QByteArray> before_;
 };
 
 // replaceFile's system calls watched for the scope (setFileCallWatch), none after it: each is kept
