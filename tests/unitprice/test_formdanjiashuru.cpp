@@ -919,6 +919,9 @@ TEST_F(UnitPriceWindow, AReadFailingAsTheListsAreReadIsToldOrEveryListIsWhole) {
         }
         for (size_t list = 0; list < whole.size(); ++list)
             EXPECT_TRUE(now[list] == whole[list] || now[list] == 0) << "list " << list << ": " << now[list];
+        // Each list is read on its own: the read that failed hides no other list.
+        const int unread = (now[0] != whole[0]) + (now[2] != whole[2]) + (now[4] != whole[4]);
+        EXPECT_LE(unread, 1) << now[0] << ", " << now[2] << ", " << now[4];
         // Lines are shown only under the unit price they belong to.
         EXPECT_TRUE(now[0] > 0 || now[1] == 0) << now[1];
         EXPECT_TRUE(now[2] > 0 || now[3] == 0) << now[3];
@@ -942,17 +945,61 @@ TEST_F(UnitPriceWindow, AReadFailingAsTheListsAreReadIsToldOrEveryListIsWhole) {
     EXPECT_GT(points.old, 0);
 }
 
+// A project file without the mix table (the open check does not ask for it): 工程编辑 → 单价输入 shows
+// every unit price of both tabs with its lines, without a word, and offers no mixes. A table the file
+// does not hold is one the window keeps quiet about, and it hides no other list.
+TEST_F(UnitPriceWindow, AProjectWithoutItsMixesShowsItsUnitPricesOnBothTabs) {
+    window->CloseChildForms();
+    const QString path = f.folder.newProject(QStringLiteral("nomixes.mdb"));
+    PlainConnection(path).exec(QStringLiteral("DROP TABLE hnt"));
+    f.prompter.push(Prompter::Answer::Yes);
+    f.chooser.push(path);
+    trigger(QStringLiteral("menudakai"));
+    ASSERT_EQ(f.ctx.ProjectPath, path);
+    seedBuilding(1, kFee,
+                 {{{QStringLiteral("de"), QStringLiteral("g10001")}},
+                  {{QStringLiteral("de"), QStringLiteral("g10002")}}});
+    seedBuilding(2, kFee, {{{QStringLiteral("de"), QStringLiteral("g10003")}}});
+    const qint64 install =
+        project().addRow(QStringLiteral("adanjiashuru1"),
+                         {{QStringLiteral("nn"), 3}, {QStringLiteral("de"), QStringLiteral("g01001")}});
+    for (const char* material : {"钢板", "钢管"})
+        project().addRow(
+            QStringLiteral("adanjiashuru2"),
+            {{QStringLiteral("nn"), install}, {QStringLiteral("ctype"), QString::fromUtf8(material)}});
+    f.prompter.clear();
+
+    trigger(QStringLiteral("menugongchengshuru"));
+    form = window->windows().find<Formdanjiashuru>();
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(f.prompter.asked().empty()) << lastText().toStdString();
+    EXPECT_EQ(form->Data5->rowCount(), 0);
+    ASSERT_EQ(form->Data1->rowCount(), 2);
+    EXPECT_EQ(cell(form->TDBGrid1, 1, "nn"), QStringLiteral("2"));
+    ASSERT_EQ(form->TDBGrid2->binding()->rowCount(), 2);
+    EXPECT_EQ(cell(form->TDBGrid2, 1, "de"), QStringLiteral("g10002"));
+    expectHeadings();
+    showInstallationTab();
+    ASSERT_EQ(form->Data3->rowCount(), 1);
+    EXPECT_EQ(cell(form->TDBGrid3, 0, "de"), QStringLiteral("g01001"));
+    ASSERT_EQ(form->TDBGrid4->binding()->rowCount(), 2);
+    EXPECT_EQ(cell(form->TDBGrid4, 1, "ctype"), QStringLiteral("钢管"));
+    EXPECT_TRUE(form->Command2[0]->isEnabled());
+}
+
 // Opened while another program holds the project, the window tells the file's refusal once, not once
-// per list, and its empty grids keep their headings; 刷新 once the file is free lists the unit prices.
+// per list, and waits for the file once, not once per list; its empty grids keep their headings; 刷新
+// once the file is free lists the unit prices.
 TEST_F(UnitPriceWindow, OpenedWhileTheFileIsHeldTellsItOnceAndKeepsTheHeadings) {
     seedBuilding(1, kFee, {{{QStringLiteral("de"), QStringLiteral("g10001")}}});
     window->CloseChildForms();
     {
-        FileHeldByAnother other(project(), FileHeldByAnother::Hold::Exclusive);
+        FileHeldCountingWaits other(project());
         f.prompter.clear();
         trigger(QStringLiteral("menugongchengshuru"));
         form = window->windows().find<Formdanjiashuru>();
         ASSERT_TRUE(form);
+        EXPECT_EQ(other.waits(), 1);
         ASSERT_EQ(f.prompter.asked().size(), 1u);
         EXPECT_EQ(f.prompter.asked().front().title, QStringLiteral("单价输入"));
         EXPECT_TRUE(f.prompter.asked().front().text.contains(QStringLiteral("正被其他程序使用")));
