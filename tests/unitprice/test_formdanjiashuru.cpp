@@ -1015,8 +1015,9 @@ TEST_F(UnitPriceWindow, OpenedWhileTheFileIsHeldTellsItOnceAndKeepsTheHeadings) 
 }
 
 // A line's colour whose quota the file refuses to read (another program holds the project, where the
-// supplementary quotas are) is told once however often the lines are drawn, and the line is drawn in
-// red again once the file is free.
+// supplementary quotas are) is told once while the file is held, however often the lines are drawn,
+// and the file is asked once per drawing, not once per line; the line is drawn in red again once the
+// file is free, and the file held again is told again, once.
 TEST_F(UnitPriceWindow, AQuotaTheFileRefusesForALinesColourIsToldOnce) {
     FieldValues quota{{QStringLiteral("number"), QStringLiteral("B15")}, {QStringLiteral("kindt"), 1}};
     quota.emplace_back(QStringLiteral("n1"), 700);
@@ -1028,22 +1029,29 @@ TEST_F(UnitPriceWindow, AQuotaTheFileRefusesForALinesColourIsToldOnce) {
     DataGrid* grid = form->TDBGrid2;
     ASSERT_TRUE(isRed(grid, 0));
     f.prompter.clear();
-    {
-        FileHeldByAnother other(project(), FileHeldByAnother::Hold::Exclusive);
-        for (int drawing = 0; drawing < 3; ++drawing) {
+    int asked = 0;
+    StatementWatch watch(project(), [&](const char* sql) { asked += QByteArray(sql).contains("bujde"); });
+    for (size_t hold = 1; hold <= 2; ++hold) {
+        SCOPED_TRACE(hold);
+        {
+            FileHeldByAnother other(project(), FileHeldByAnother::Hold::Exclusive);
+            for (int drawing = 0; drawing < 3; ++drawing) {
+                const int before = asked;
+                QApplication::processEvents();
+                EXPECT_FALSE(isRed(grid, 0));
+                EXPECT_FALSE(isRed(grid, 1));
+                grid->viewport()->repaint();
+                EXPECT_EQ(asked - before, 1) << "drawing " << drawing;
+            }
+            EXPECT_TRUE(QTest::qWaitFor([&] { return f.prompter.asked().size() == hold; }));
             QApplication::processEvents();
-            EXPECT_FALSE(isRed(grid, 0));
-            EXPECT_FALSE(isRed(grid, 1));
-            grid->viewport()->repaint();
         }
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !f.prompter.asked().empty(); }));
-        QApplication::processEvents();
+        ASSERT_EQ(f.prompter.asked().size(), hold);
+        EXPECT_EQ(f.prompter.asked().back().title, QStringLiteral("单价输入"));
+        EXPECT_TRUE(f.prompter.asked().back().text.contains(QStringLiteral("正被其他程序使用")));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return isRed(grid, 0); }));
+        EXPECT_EQ(f.prompter.asked().size(), hold);
     }
-    ASSERT_EQ(f.prompter.asked().size(), 1u);
-    EXPECT_EQ(f.prompter.asked().front().title, QStringLiteral("单价输入"));
-    EXPECT_TRUE(f.prompter.asked().front().text.contains(QStringLiteral("正被其他程序使用")));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return isRed(grid, 0); }));
-    EXPECT_EQ(f.prompter.asked().size(), 1u);
 }
 
 // 退出 over a value its field refuses, still in its cell, keeps the window with its message as the close
