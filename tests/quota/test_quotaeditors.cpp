@@ -64,6 +64,15 @@ class QuotaEditorTest : public ::testing::Test {
         QApplication::setActiveWindow(window);
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     }
+    // The editor opened afresh on a new project that holds quotas of these numbers.
+    void openOnNewProject(const QString& name, const QStringList& numbers, bool installationEditor) {
+        delete window.data();
+        f.ctx.ProjectDatabase.reset();
+        f.openProject(name);
+        installation = installationEditor;
+        for (const QString& number : numbers) addQuota({{QStringLiteral("number"), number}});
+        open(installationEditor);
+    }
     QStringList lines() const {
         QStringList result;
         for (int i = 0; i < window->List1->count(); ++i) result << window->List1->item(i)->text();
@@ -584,12 +593,7 @@ TEST_F(QuotaEditorTest, AMoveTheFileRefusesOrAQuotaGoneLeavesTheListOnTheQuotaSh
     for (bool inst : {false, true}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(inst ? "installation, " : "building, ") + c.name);
-            delete window.data();
-            f.ctx.ProjectDatabase.reset();
-            f.openProject(QStringLiteral("moves%1.mdb").arg(++run));
-            installation = inst;
-            for (const QString& number : all) addQuota({{QStringLiteral("number"), number}});
-            open(inst);
+            openOnNewProject(QStringLiteral("moves%1.mdb").arg(++run), all, inst);
             chooseLine(0);
             type(window->lineBox(3), QStringLiteral("UONE"));
             const QString path = f.ctx.ProjectPath;
@@ -705,12 +709,7 @@ TEST_F(QuotaEditorTest, AnAddTheFileRefusesLeavesTheMarkOnTheQuotaShown) {
     for (bool inst : {false, true}) {
         for (const Before before : {Before::Nothing, Before::AnotherAddsAQuota, Before::UnitTyped}) {
             SCOPED_TRACE(std::string(inst ? "installation, " : "building, ") + std::to_string(int(before)));
-            delete window.data();
-            f.ctx.ProjectDatabase.reset();
-            f.openProject(QStringLiteral("add%1.mdb").arg(++run));
-            installation = inst;
-            for (const QString& number : all) addQuota({{QStringLiteral("number"), number}});
-            open(inst);
+            openOnNewProject(QStringLiteral("add%1.mdb").arg(++run), all, inst);
             chooseLine(2);
             ASSERT_EQ(window->lineBox(0)->text(), QStringLiteral("Q3"));
             if (before == Before::AnotherAddsAQuota)
