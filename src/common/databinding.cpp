@@ -763,18 +763,49 @@ void TellFileRefused(const QString& title, Prompter& prompter, const FileRefused
     prompter.critical(title, lead + QString::fromUtf8(refused.what()));
 }
 
-bool ReadForWindow(const QString& title, Prompter& prompter, const std::function<void()>& read) {
+namespace {
+
+// A window's read; a refusal by the file goes to refused(), which tells it.
+bool readForWindow(const QString& title, Prompter& prompter, const std::function<void()>& read,
+                   const std::function<void(const FileRefusedError&)>& refused) {
     try {
         read();
         return true;
     } catch (const FileRefusedError& e) {
-        TellFileRefused(title, prompter, e);
+        refused(e);
     } catch (const RowGoneError& e) {
         TellRowGone(title, prompter, e);
     } catch (const std::exception&) {
         // A table the file does not hold has no rows to show.
     }
     return false;
+}
+
+}  // namespace
+
+bool ReadForWindow(const QString& title, Prompter& prompter, const std::function<void()>& read) {
+    return readForWindow(title, prompter, read,
+                         [&](const FileRefusedError& e) { TellFileRefused(title, prompter, e); });
+}
+
+bool ReadListsForWindow(const QString& title, Prompter& prompter,
+                        const std::vector<std::function<void()>>& reads) {
+    bool whole = true;
+    bool held = false;
+    QStringList told;
+    for (const std::function<void()>& read : reads) {
+        if (held) return false;
+        whole = readForWindow(title, prompter, read,
+                              [&](const FileRefusedError& e) {
+                                  held = e.cause() == FileRefusedError::Cause::Busy;
+                                  const QString text = QString::fromUtf8(e.what());
+                                  if (told.contains(text)) return;
+                                  told << text;
+                                  TellFileRefused(title, prompter, e);
+                              }) &&
+                whole;
+    }
+    return whole;
 }
 
 bool RefreshForWindow(const QString& title, Prompter& prompter, DataBinding& rows) {

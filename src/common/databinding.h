@@ -276,6 +276,12 @@ void TellFileRefused(const QString& title, Prompter& prompter, const FileRefused
 // does not hold, shows nothing without a word. False when the read failed: the window then shows
 // nothing of what it asked for, never a part of it taken for the whole.
 bool ReadForWindow(const QString& title, Prompter& prompter, const std::function<void()>& read);
+// A window's lists, each read on its own as ReadForWindow reads: a list that cannot be read shows
+// nothing and hides none of the others. A refusal is told once, however many lists the file refuses
+// with it; once another program holds the file, the lists after it are not asked for, since each
+// would wait for the file and be refused alike. False when a list was not read.
+bool ReadListsForWindow(const QString& title, Prompter& prompter,
+                        const std::vector<std::function<void()>>& reads);
 // How many rows another program deleted one move or refresh may meet (its own and its details'),
 // each told and let go, before it is taken for a failure.
 constexpr int kGoneRowsPerMove = 4;

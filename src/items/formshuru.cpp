@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <functional>
+#include <vector>
 
 #include "common/appcontext.h"
 #include "common/databinding.h"
@@ -93,13 +95,10 @@ Formshuru::Formshuru(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(c
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(SSTab1);
 
-    // A list the file refused is told and shows nothing; the window opens all the same.
-    const auto load = [this](DataBinding* rows, Database* db, const QString& table, const QString& order) {
-        rows->setDatabase(db);
-        rows->setRecordSource(table, order);
-        if (db) RefreshForWindow(MessageTitle(this), ctx_.prompter, *rows);
-    };
+    // Each list read on its own: one the file refused or does not hold shows nothing, and the window
+    // opens all the same. A project file that refuses its lists is told once.
     Database* project = ctx_.ProjectDatabase.get();
+    std::vector<std::function<void()>> reads;
     for (int page = 0; page < kPartPages; ++page) {
         Data[page]->setPastEndAllowed(true);
         connect(Data[page], &DataBinding::currentChanged, this, [this, page] { UpdatePageButtons(page); });
@@ -108,12 +107,21 @@ Formshuru::Formshuru(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(c
                                    QStringLiteral("数据输入有误，请改正！"));
         });
         // A part table is shown by rising xu, rows of one xu in stored order, as the numbering reads it.
-        load(Data[page], project, QString::fromLatin1(partPage(page).table), QStringLiteral("xu, rowid"));
+        Data[page]->setDatabase(project);
+        Data[page]->setRecordSource(QString::fromLatin1(partPage(page).table), QStringLiteral("xu, rowid"));
+        reads.push_back([this, page] { Data[page]->refresh(); });
+    }
+    Data7->setDatabase(project);
+    Data7->setRecordSource(QStringLiteral("jdanjia1"));
+    reads.push_back([this] { Data7->refresh(); });
+    if (project) ReadListsForWindow(MessageTitle(this), ctx_.prompter, reads);
+    Data6->setDatabase(ctx_.SharedDatabase.get());
+    Data6->setRecordSource(QStringLiteral("bzxm"));
+    if (Data6->database()) RefreshForWindow(MessageTitle(this), ctx_.prompter, *Data6);
+    for (int page = 0; page < kPartPages; ++page) {
         setUpGrid(page);
         UpdatePageButtons(page);
     }
-    load(Data6, ctx_.SharedDatabase.get(), QStringLiteral("bzxm"), QString());
-    load(Data7, project, QStringLiteral("jdanjia1"), QString());
     connect(SSTab1, &QTabWidget::currentChanged, this, &Formshuru::showPage);
 }
 

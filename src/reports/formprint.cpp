@@ -14,6 +14,7 @@
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -191,23 +192,33 @@ void Formprint::buildTree() {
             n.last);
     // One leaf per calculated unit price, in order of number: " 12   土方开挖".
     if (ctx_.ProjectDatabase) {
-        const std::pair<const char*, const char*> lists[] = {{"jdanjia1", "x"}, {"adanjia1", "y"}};
-        for (const auto& [table, letter] : lists) {
-            QTreeWidgetItem* parent =
-                byKey.value(*letter == 'x' ? QStringLiteral("p1") : QStringLiteral("p2"));
-            // A project without the table lists no unit price; a list the file refused, none either.
-            std::vector<std::pair<double, QString>> unitPrices;
-            if (!ReadForWindow(MessageTitle(this), ctx_.prompter, [&] {
-                    Query q = ctx_.ProjectDatabase->exec(QStringLiteral("select nn, name from ") +
-                                                         QString::fromLatin1(table) +
-                                                         QStringLiteral(" order by nn, rowid"));
-                    while (q.next()) unitPrices.emplace_back(vb::nz(q.value(0)), vb::nzText(q.value(1)));
-                }))
-                unitPrices.clear();
-            for (size_t counter = 0; counter < unitPrices.size(); ++counter) {
-                const auto& [nn, name] = unitPrices[counter];
-                QTreeWidgetItem* leaf = add(parent, QString::fromLatin1(letter) + QString::number(counter),
-                                            vb::str(nn) + QStringLiteral("   ") + name, true);
+        struct UnitPrices {
+            const char* table;
+            const char* letter;
+            const char* parent;
+            std::vector<std::pair<double, QString>> read;
+        };
+        UnitPrices lists[] = {{"jdanjia1", "x", "p1", {}}, {"adanjia1", "y", "p2", {}}};
+        // A project without the table lists no unit price; a list the file refused, none either. A file
+        // that refuses both is told once.
+        std::vector<std::function<void()>> reads;
+        for (UnitPrices& list : lists)
+            reads.push_back([this, &list] {
+                Query q = ctx_.ProjectDatabase->exec(QStringLiteral("select nn, name from ") +
+                                                     QString::fromLatin1(list.table) +
+                                                     QStringLiteral(" order by nn, rowid"));
+                std::vector<std::pair<double, QString>> read;
+                while (q.next()) read.emplace_back(vb::nz(q.value(0)), vb::nzText(q.value(1)));
+                list.read = std::move(read);
+            });
+        ReadListsForWindow(MessageTitle(this), ctx_.prompter, reads);
+        for (const UnitPrices& list : lists) {
+            QTreeWidgetItem* parent = byKey.value(QString::fromLatin1(list.parent));
+            for (size_t counter = 0; counter < list.read.size(); ++counter) {
+                const auto& [nn, name] = list.read[counter];
+                QTreeWidgetItem* leaf =
+                    add(parent, QString::fromLatin1(list.letter) + QString::number(counter),
+                        vb::str(nn) + QStringLiteral("   ") + name, true);
                 leaf->setData(0, NumberRole, nn);
             }
         }

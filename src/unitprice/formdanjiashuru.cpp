@@ -285,12 +285,13 @@ void Formdanjiashuru::loadLists() {
         tab->master->setDatabase(project);
         tab->master->setRecordSource(tab->masterTable);
     }
-    // The project's lists in one read: a file that refuses them is told once, and a list it did not
-    // read shows nothing (with its headings); the window opens all the same.
+    // Each list read on its own: one the file does not hold (a project without its mixes) or cannot
+    // read shows nothing, with its headings, and hides none of the others. A file that refuses them is
+    // told once; the window opens all the same.
     if (project)
-        ReadForWindow(kTitle, ctx_.prompter, [this] {
-            for (DataBinding* list : {Data5, building_.master, install_.master}) list->refresh();
-        });
+        ReadListsForWindow(kTitle, ctx_.prompter,
+                           {[this] { Data5->refresh(); }, [this] { building_.master->refresh(); },
+                            [this] { install_.master->refresh(); }});
     for (Tab* tab : {&building_, &install_}) {
         followMaster(*tab);
         showColumns(*tab);

@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <tuple>
@@ -397,6 +398,61 @@ TEST_F(MasterDetailTest, AWindowsReadTellsARowGone) {
     EXPECT_EQ(
         prompter.asked().front().text,
         QStringLiteral("要修改的记录已不在文件中，可能已被其他程序删除: d\n\n对这条记录的修改不能保存。"));
+}
+
+// A window's lists are read each on its own: a list that cannot be read hides none of the others, one
+// the file does not hold is not told, a refusal is told once however many lists meet it, and once
+// another program holds the file the lists after it are not asked for.
+TEST(WindowLists, EachIsReadOnItsOwnAndARefusalIsToldOnce) {
+    enum class Read { Whole, NoTable, Unreadable, Damaged, Held };
+    const struct {
+        const char* name;
+        std::vector<Read> lists;
+        int asked;  // lists asked for
+        int told;   // messages
+    } cases[] = {
+        {"every list read", {Read::Whole, Read::Whole, Read::Whole}, 3, 0},
+        {"a table the file does not hold", {Read::NoTable, Read::Whole, Read::Whole}, 3, 0},
+        {"one list unreadable", {Read::Whole, Read::Unreadable, Read::Whole}, 3, 1},
+        {"every list unreadable alike", {Read::Unreadable, Read::Unreadable, Read::Unreadable}, 3, 1},
+        {"two causes", {Read::Unreadable, Read::Damaged, Read::Whole}, 3, 2},
+        {"the file held", {Read::Whole, Read::Held, Read::Whole}, 2, 1},
+    };
+    const QString path = QStringLiteral("/p/w.mdb");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedPrompter prompter;
+        int asked = 0;
+        std::vector<int> shown;
+        std::vector<std::function<void()>> reads;
+        for (size_t k = 0; k < c.lists.size(); ++k)
+            reads.push_back([&, k, read = c.lists[k]] {
+                ++asked;
+                switch (read) {
+                    case Read::Whole:
+                        shown.push_back(static_cast<int>(k));
+                        return;
+                    case Read::NoTable:
+                        throw DbError("no such table: hnt");
+                    case Read::Unreadable:
+                        throw FileRefusedError(path, FileRefusedError::Cause::Unreadable,
+                                               QStringLiteral("I/O"));
+                    case Read::Damaged:
+                        throw FileRefusedError(path, FileRefusedError::Cause::Damaged, QString());
+                    case Read::Held:
+                        throw FileRefusedError(path, FileRefusedError::Cause::Busy, QString());
+                }
+            });
+        const bool whole = std::count(c.lists.begin(), c.lists.end(), Read::Whole) == 3;
+        EXPECT_EQ(ReadListsForWindow(QStringLiteral("W"), prompter, reads), whole);
+        EXPECT_EQ(asked, c.asked);
+        std::vector<int> expected;
+        for (int k = 0; k < c.asked; ++k)
+            if (c.lists[static_cast<size_t>(k)] == Read::Whole) expected.push_back(k);
+        EXPECT_EQ(shown, expected);
+        EXPECT_EQ(static_cast<int>(prompter.asked().size()), c.told);
+        for (const auto& told : prompter.asked()) EXPECT_EQ(told.title, QStringLiteral("W"));
+    }
 }
 
 // A deletion lets the details' edits go only once it is stored: refused, every row and edit stays.

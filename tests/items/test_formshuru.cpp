@@ -296,6 +296,29 @@ TEST_F(PartEditor, AReadFailingAsThePageTurnsIsToldOrTheUnitPriceListIsThePagesW
     EXPECT_GT(points.old, 0);
 }
 
+// Opened while another program holds the project, the items editor tells the file's refusal once and
+// waits for the file once, not once per page and list; opened again once the file is free, it lists
+// the items.
+TEST_F(PartEditor, OpenedWhileTheFileIsHeldTellsItOnce) {
+    seed("jianzhu", numbered(2));
+    {
+        FileHeldCountingWaits other(project());
+        f.prompter.clear();
+        open();
+        EXPECT_EQ(other.waits(), 1);
+        ASSERT_EQ(f.prompter.asked().size(), 1u);
+        EXPECT_EQ(f.prompter.asked().front().title, QStringLiteral("第一至第五部分工程输入"));
+        EXPECT_TRUE(f.prompter.asked().front().text.contains(QStringLiteral("正被其他程序使用")));
+        EXPECT_EQ(form->Data[0]->rowCount(), 0);
+    }
+    window->CloseChildForms();
+    f.prompter.clear();
+    open();
+    EXPECT_TRUE(f.prompter.asked().empty());
+    EXPECT_EQ(stored("jianzhu", "name"), (QStringList{"r1", "r2"}));
+    EXPECT_EQ(cell(0, 1, "name"), QStringLiteral("r2"));
+}
+
 TEST_F(PartEditor, RecordButtonsFollowThePosition) {
     open();
     const auto enabled = [&](int page) {

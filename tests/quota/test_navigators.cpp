@@ -588,6 +588,52 @@ TEST_F(RefusedFills, EveryHandlerReachingTheViewLivesThroughTheFileAndTellsItOnc
     }
 }
 
+// With nothing typed in 定额导航_2, which shows a building quota, a fill of an installation quota that
+// the file refuses (another program reads the project) leaves the store's target on the view's kind:
+// 存入补充定额 once the file is free stores the building quota shown among the building supplementary
+// quotas, none among the installation ones.
+TEST_F(RefusedFills, AFillOfTheOtherKindTheFileRefusesLeavesTheStoreOnTheViewsKind) {
+    const struct {
+        const char* handler;
+        std::function<void()> act;
+    } cases[] = {
+        {"定额导航_1: the installation list chosen", [&] { choose(QStringLiteral("安装概算定额")); }},
+        {"工程单价输入: … of an installation unit price's 定额",
+         [&] {
+             showTab(1);
+             pressQuotaButton(unitPrices->TDBGrid3);
+         }},
+    };
+    // One case; a failure that ends it leaves the next case to run.
+    const auto run = [&](const std::function<void()>& act) {
+        project().deleteAll(QStringLiteral("bujde"));
+        showTab(0);
+        if (nav1->Combo1->currentText() != QStringLiteral("建筑概算第一章"))
+            choose(QStringLiteral("建筑概算第一章"));
+        clickQuota(QStringLiteral("10001"));
+        ASSERT_EQ(f.ctx.SuppQuotaTarget, QStringLiteral("jianzhu"));
+        f.prompter.clear();
+        {
+            test::FileHeldByAnother reader(project());
+            act();
+            expectToldOnce(Other::Reads);
+        }
+        EXPECT_EQ(f.ctx.SuppQuotaTarget, QStringLiteral("jianzhu"));
+        EXPECT_EQ(shownQuota(), QStringLiteral("10001"));
+        f.prompter.clear();
+        QTest::mouseClick(nav2->Command1, Qt::LeftButton);
+        EXPECT_EQ(lastText(), QStringLiteral("追加补充定额成功!"));
+        const auto stored = project().readAll(QStringLiteral("bujde"));
+        ASSERT_EQ(stored.size(), 1u);
+        EXPECT_EQ(stored[0].value(QStringLiteral("number")).toString(), QStringLiteral("10001"));
+        EXPECT_EQ(project().count(QStringLiteral("buade")), 0);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.handler);
+        run(c.act);
+    }
+}
+
 TEST_F(Navigators, QuotasWithANoteAreBoldAndDarkGreenInTheBookListsOnly) {
     choose(QStringLiteral("建筑概算第一章"));
     DataGrid* grid = nav1->TDBGrid1;

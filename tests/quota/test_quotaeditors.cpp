@@ -64,6 +64,15 @@ class QuotaEditorTest : public ::testing::Test {
         QApplication::setActiveWindow(window);
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     }
+    // The editor opened afresh on a new project that holds quotas of these numbers.
+    void openOnNewProject(const QString& name, const QStringList& numbers, bool installationEditor) {
+        delete window.data();
+        f.ctx.ProjectDatabase.reset();
+        f.openProject(name);
+        installation = installationEditor;
+        for (const QString& number : numbers) addQuota({{QStringLiteral("number"), number}});
+        open(installationEditor);
+    }
     QStringList lines() const {
         QStringList result;
         for (int i = 0; i < window->List1->count(); ++i) result << window->List1->item(i)->text();
@@ -584,12 +593,7 @@ TEST_F(QuotaEditorTest, AMoveTheFileRefusesOrAQuotaGoneLeavesTheListOnTheQuotaSh
     for (bool inst : {false, true}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(inst ? "installation, " : "building, ") + c.name);
-            delete window.data();
-            f.ctx.ProjectDatabase.reset();
-            f.openProject(QStringLiteral("moves%1.mdb").arg(++run));
-            installation = inst;
-            for (const QString& number : all) addQuota({{QStringLiteral("number"), number}});
-            open(inst);
+            openOnNewProject(QStringLiteral("moves%1.mdb").arg(++run), all, inst);
             chooseLine(0);
             type(window->lineBox(3), QStringLiteral("UONE"));
             const QString path = f.ctx.ProjectPath;
@@ -690,6 +694,55 @@ TEST_F(QuotaEditorTest, AMoveTheFileRefusesOrAQuotaGoneLeavesTheListOnTheQuotaSh
             }
             EXPECT_TRUE(f.prompter.asked().empty());
             EXPECT_EQ(held(), c.stored);
+        }
+    }
+}
+
+// Q3 shown, then 增加 while another program holds a read on the project: the row cannot be added. The
+// list's mark, selection included, is on the quota the boxes show, whatever the refused 增加 read
+// before it failed (the quotas again, one another program added meanwhile among them), and 删除 once the
+// other program has let go deletes that quota and no other.
+TEST_F(QuotaEditorTest, AnAddTheFileRefusesLeavesTheMarkOnTheQuotaShown) {
+    enum class Before { Nothing, AnotherAddsAQuota, UnitTyped };
+    const QStringList all{"Q1", "Q2", "Q3", "Q4", "Q5", "Q6"};
+    int run = 0;
+    for (bool inst : {false, true}) {
+        for (const Before before : {Before::Nothing, Before::AnotherAddsAQuota, Before::UnitTyped}) {
+            SCOPED_TRACE(std::string(inst ? "installation, " : "building, ") + std::to_string(int(before)));
+            openOnNewProject(QStringLiteral("add%1.mdb").arg(++run), all, inst);
+            chooseLine(2);
+            ASSERT_EQ(window->lineBox(0)->text(), QStringLiteral("Q3"));
+            if (before == Before::AnotherAddsAQuota)
+                test::PlainConnection(f.ctx.ProjectPath)
+                    .exec(QStringLiteral("INSERT INTO %1 (number) VALUES ('Q7')").arg(table()));
+            if (before == Before::UnitTyped) type(window->lineBox(3), QStringLiteral("UONE"));
+            const QStringList held = storedNumbers();
+            {
+                test::FileHeldByAnother other(db());
+                f.prompter.clear();
+                click(window->Command1[0]);
+                ASSERT_EQ(f.prompter.asked().size(), 1u);
+                EXPECT_TRUE(f.prompter.asked()[0].text.startsWith(
+                    QStringLiteral("您的操作出现错误，请正确操作！\n文件 ")));
+                EXPECT_TRUE(f.prompter.asked()[0].text.contains(QStringLiteral("正被其他程序使用")));
+            }
+            EXPECT_EQ(storedNumbers(), held) << "nothing added";
+            EXPECT_EQ(lines(), held);
+            // The mark, the selection and the boxes name one quota.
+            const int shown = lines().indexOf(window->lineBox(0)->text());
+            ASSERT_GE(shown, 0) << window->lineBox(0)->text().toStdString();
+            EXPECT_EQ(window->List1->currentRow(), shown);
+            const QList<QListWidgetItem*> selected = window->List1->selectedItems();
+            ASSERT_EQ(selected.size(), 1);
+            EXPECT_EQ(window->List1->row(selected.front()), shown);
+
+            f.prompter.clear();
+            click(window->Command1[1]);
+            EXPECT_TRUE(f.prompter.asked().empty());
+            QStringList rest = held;
+            rest.removeAt(shown);
+            EXPECT_EQ(storedNumbers(), rest);
+            EXPECT_EQ(lines(), rest);
         }
     }
 }

@@ -420,5 +420,31 @@ TEST_F(PrintCommandTest, AReadFailingAsTheWindowOpensIsToldOrEveryUnitPriceIsLis
     EXPECT_GT(points.old, 0);
 }
 
+// Opened while another program holds the project, 显示及打印 tells the file's refusal once and waits for
+// the file once, not once per list of unit prices; 刷新 once the file is free lists them.
+TEST_F(PrintCommandTest, OpenedWhileTheFileIsHeldTellsItOnce) {
+    openNewProject(QStringLiteral("p.mdb"));
+    Database& db = *f.ctx.ProjectDatabase;
+    for (const char* table : {"jdanjia1", "adanjia1"}) db.addRow(QString::fromLatin1(table), {{"nn", 1}});
+    Formprint* form = nullptr;
+    {
+        test::FileHeldCountingWaits other(db);
+        f.prompter.clear();
+        trigger(QStringLiteral("menuprint"));
+        form = window->windows().find<Formprint>();
+        ASSERT_TRUE(form);
+        EXPECT_EQ(other.waits(), 1);
+        ASSERT_EQ(f.prompter.asked().size(), 1u);
+        EXPECT_EQ(f.prompter.asked().front().title, QStringLiteral("打印工程"));
+        EXPECT_TRUE(f.prompter.asked().front().text.contains(QStringLiteral("正被其他程序使用")));
+        EXPECT_EQ(form->node("p1")->childCount() + form->node("p2")->childCount(), 0);
+    }
+    f.prompter.clear();
+    QTest::mouseClick(form->Command1[5], Qt::LeftButton);
+    EXPECT_TRUE(f.prompter.asked().empty());
+    EXPECT_EQ(form->node("p1")->childCount(), 1);
+    EXPECT_EQ(form->node("p2")->childCount(), 1);
+}
+
 }  // namespace
 }  // namespace zv

@@ -147,6 +147,12 @@ BusyWaitWatch::~BusyWaitWatch() {
     db_.setBusyTimeout(busyTimeout_);
 }
 
+FileHeldCountingWaits::FileHeldCountingWaits(Database& writer)
+    : held_(writer, FileHeldByAnother::Hold::Exclusive), watch_(writer, [this](int before) {
+          waits_ += before == 0;
+          return false;
+      }) {}
+
 DiskFillingAfter::DiskFillingAfter(Database& writer, int pages) : writer_(writer) {
     Query count = writer_.exec(QStringLiteral("PRAGMA page_count"));
     const qint64 now = count.next() ? count.value(0).toLongLong() : 0;

@@ -98,6 +98,20 @@ class BusyWaitWatch {
     std::function<bool(int)> check_;
 };
 
+// Another program holding the file exclusively (FileHeldByAnother) while each time the program's
+// connection would wait for it is counted, and given up at once: how a test sees that a command asked
+// for the held file once, not once per list.
+class FileHeldCountingWaits {
+  public:
+    explicit FileHeldCountingWaits(Database& writer);
+    int waits() const { return waits_; }
+
+  private:
+    FileHeldByAnother held_;
+    int waits_ = 0;
+    BusyWaitWatch watch_;
+};
+
 // The disk under a file filling up while the program writes it: the program's connection may let the
 // file grow by the given number of pages, then SQLite refuses the write that needs one more with
 // SQLITE_FULL, as on a full disk. The limit is lifted when the scope ends.

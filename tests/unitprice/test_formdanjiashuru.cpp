@@ -919,6 +919,9 @@ TEST_F(UnitPriceWindow, AReadFailingAsTheListsAreReadIsToldOrEveryListIsWhole) {
         }
         for (size_t list = 0; list < whole.size(); ++list)
             EXPECT_TRUE(now[list] == whole[list] || now[list] == 0) << "list " << list << ": " << now[list];
+        // Each list is read on its own: the read that failed hides no other list.
+        const int unread = (now[0] != whole[0]) + (now[2] != whole[2]) + (now[4] != whole[4]);
+        EXPECT_LE(unread, 1) << now[0] << ", " << now[2] << ", " << now[4];
         // Lines are shown only under the unit price they belong to.
         EXPECT_TRUE(now[0] > 0 || now[1] == 0) << now[1];
         EXPECT_TRUE(now[2] > 0 || now[3] == 0) << now[3];
@@ -942,17 +945,61 @@ TEST_F(UnitPriceWindow, AReadFailingAsTheListsAreReadIsToldOrEveryListIsWhole) {
     EXPECT_GT(points.old, 0);
 }
 
+// A project file without the mix table (the open check does not ask for it): 工程编辑 → 单价输入 shows
+// every unit price of both tabs with its lines, without a word, and offers no mixes. A table the file
+// does not hold is one the window keeps quiet about, and it hides no other list.
+TEST_F(UnitPriceWindow, AProjectWithoutItsMixesShowsItsUnitPricesOnBothTabs) {
+    window->CloseChildForms();
+    const QString path = f.folder.newProject(QStringLiteral("nomixes.mdb"));
+    PlainConnection(path).exec(QStringLiteral("DROP TABLE hnt"));
+    f.prompter.push(Prompter::Answer::Yes);
+    f.chooser.push(path);
+    trigger(QStringLiteral("menudakai"));
+    ASSERT_EQ(f.ctx.ProjectPath, path);
+    seedBuilding(1, kFee,
+                 {{{QStringLiteral("de"), QStringLiteral("g10001")}},
+                  {{QStringLiteral("de"), QStringLiteral("g10002")}}});
+    seedBuilding(2, kFee, {{{QStringLiteral("de"), QStringLiteral("g10003")}}});
+    const qint64 install =
+        project().addRow(QStringLiteral("adanjiashuru1"),
+                         {{QStringLiteral("nn"), 3}, {QStringLiteral("de"), QStringLiteral("g01001")}});
+    for (const char* material : {"钢板", "钢管"})
+        project().addRow(
+            QStringLiteral("adanjiashuru2"),
+            {{QStringLiteral("nn"), install}, {QStringLiteral("ctype"), QString::fromUtf8(material)}});
+    f.prompter.clear();
+
+    trigger(QStringLiteral("menugongchengshuru"));
+    form = window->windows().find<Formdanjiashuru>();
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(f.prompter.asked().empty()) << lastText().toStdString();
+    EXPECT_EQ(form->Data5->rowCount(), 0);
+    ASSERT_EQ(form->Data1->rowCount(), 2);
+    EXPECT_EQ(cell(form->TDBGrid1, 1, "nn"), QStringLiteral("2"));
+    ASSERT_EQ(form->TDBGrid2->binding()->rowCount(), 2);
+    EXPECT_EQ(cell(form->TDBGrid2, 1, "de"), QStringLiteral("g10002"));
+    expectHeadings();
+    showInstallationTab();
+    ASSERT_EQ(form->Data3->rowCount(), 1);
+    EXPECT_EQ(cell(form->TDBGrid3, 0, "de"), QStringLiteral("g01001"));
+    ASSERT_EQ(form->TDBGrid4->binding()->rowCount(), 2);
+    EXPECT_EQ(cell(form->TDBGrid4, 1, "ctype"), QStringLiteral("钢管"));
+    EXPECT_TRUE(form->Command2[0]->isEnabled());
+}
+
 // Opened while another program holds the project, the window tells the file's refusal once, not once
-// per list, and its empty grids keep their headings; 刷新 once the file is free lists the unit prices.
+// per list, and waits for the file once, not once per list; its empty grids keep their headings; 刷新
+// once the file is free lists the unit prices.
 TEST_F(UnitPriceWindow, OpenedWhileTheFileIsHeldTellsItOnceAndKeepsTheHeadings) {
     seedBuilding(1, kFee, {{{QStringLiteral("de"), QStringLiteral("g10001")}}});
     window->CloseChildForms();
     {
-        FileHeldByAnother other(project(), FileHeldByAnother::Hold::Exclusive);
+        FileHeldCountingWaits other(project());
         f.prompter.clear();
         trigger(QStringLiteral("menugongchengshuru"));
         form = window->windows().find<Formdanjiashuru>();
         ASSERT_TRUE(form);
+        EXPECT_EQ(other.waits(), 1);
         ASSERT_EQ(f.prompter.asked().size(), 1u);
         EXPECT_EQ(f.prompter.asked().front().title, QStringLiteral("单价输入"));
         EXPECT_TRUE(f.prompter.asked().front().text.contains(QStringLiteral("正被其他程序使用")));
@@ -968,8 +1015,9 @@ TEST_F(UnitPriceWindow, OpenedWhileTheFileIsHeldTellsItOnceAndKeepsTheHeadings) 
 }
 
 // A line's colour whose quota the file refuses to read (another program holds the project, where the
-// supplementary quotas are) is told once however often the lines are drawn, and the line is drawn in
-// red again once the file is free.
+// supplementary quotas are) is told once while the file is held, however often the lines are drawn,
+// and the file is asked once per drawing, not once per line; the line is drawn in red again once the
+// file is free, and the file held again is told again, once.
 TEST_F(UnitPriceWindow, AQuotaTheFileRefusesForALinesColourIsToldOnce) {
     FieldValues quota{{QStringLiteral("number"), QStringLiteral("B15")}, {QStringLiteral("kindt"), 1}};
     quota.emplace_back(QStringLiteral("n1"), 700);
@@ -981,22 +1029,29 @@ TEST_F(UnitPriceWindow, AQuotaTheFileRefusesForALinesColourIsToldOnce) {
     DataGrid* grid = form->TDBGrid2;
     ASSERT_TRUE(isRed(grid, 0));
     f.prompter.clear();
-    {
-        FileHeldByAnother other(project(), FileHeldByAnother::Hold::Exclusive);
-        for (int drawing = 0; drawing < 3; ++drawing) {
+    int asked = 0;
+    StatementWatch watch(project(), [&](const char* sql) { asked += QByteArray(sql).contains("bujde"); });
+    for (size_t hold = 1; hold <= 2; ++hold) {
+        SCOPED_TRACE(hold);
+        {
+            FileHeldByAnother other(project(), FileHeldByAnother::Hold::Exclusive);
+            for (int drawing = 0; drawing < 3; ++drawing) {
+                const int before = asked;
+                QApplication::processEvents();
+                EXPECT_FALSE(isRed(grid, 0));
+                EXPECT_FALSE(isRed(grid, 1));
+                grid->viewport()->repaint();
+                EXPECT_EQ(asked - before, 1) << "drawing " << drawing;
+            }
+            EXPECT_TRUE(QTest::qWaitFor([&] { return f.prompter.asked().size() == hold; }));
             QApplication::processEvents();
-            EXPECT_FALSE(isRed(grid, 0));
-            EXPECT_FALSE(isRed(grid, 1));
-            grid->viewport()->repaint();
         }
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !f.prompter.asked().empty(); }));
-        QApplication::processEvents();
+        ASSERT_EQ(f.prompter.asked().size(), hold);
+        EXPECT_EQ(f.prompter.asked().back().title, QStringLiteral("单价输入"));
+        EXPECT_TRUE(f.prompter.asked().back().text.contains(QStringLiteral("正被其他程序使用")));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return isRed(grid, 0); }));
+        EXPECT_EQ(f.prompter.asked().size(), hold);
     }
-    ASSERT_EQ(f.prompter.asked().size(), 1u);
-    EXPECT_EQ(f.prompter.asked().front().title, QStringLiteral("单价输入"));
-    EXPECT_TRUE(f.prompter.asked().front().text.contains(QStringLiteral("正被其他程序使用")));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return isRed(grid, 0); }));
-    EXPECT_EQ(f.prompter.asked().size(), 1u);
 }
 
 // 退出 over a value its field refuses, still in its cell, keeps the window with its message as the close
