@@ -279,6 +279,11 @@ bool ReadForWindow(const QString& title, Prompter& prompter, const std::function
 // How many rows another program deleted one move or refresh may meet (its own and its details'),
 // each told and let go, before it is taken for a failure.
 constexpr int kGoneRowsPerMove = 4;
+// The one way work goes on past rows another program deleted: each row gone it meets is told (tell)
+// and the work runs again, since the row's edits went with it; one gone row more than
+// kGoneRowsPerMove is passed on, as any other failure.
+void RetryAfterGoneRows(const std::function<void()>& work,
+                        const std::function<void(const RowGoneError&)>& tell);
 // A binding's rows read again through ReadForWindow. A row another program deleted as its edits were
 // written first is told, goes, and the refresh goes on. When the read fails, the binding holds no rows
 // (it clear()s), unless it or a detail holds edits not yet written (a write the file refused): then

@@ -730,18 +730,12 @@ void DataGrid::currentChanged(const QModelIndex& chosen, const QModelIndex& prev
         };
         try {
             // A row another program deleted (this one or a detail's) is told, its edits let go, and
-            // the move goes on; each such failure drops a row's edits, so a few tries end it.
-            for (int gone = 0;; ++gone) {
-                try {
-                    move();
-                    break;
-                } catch (const RowGoneError& e) {
-                    if (gone == kGoneRowsPerMove) throw;
-                    binding_->reportFailure(e);
-                    // The press or key selects the cell it chose, wherever the rows left it.
-                    moveRefused_ = true;
-                }
-            }
+            // the move goes on.
+            RetryAfterGoneRows(move, [this](const RowGoneError& gone) {
+                binding_->reportFailure(gone);
+                // The press or key selects the cell it chose, wherever the rows left it.
+                moveRefused_ = true;
+            });
         } catch (const std::exception& e) {
             // The row could not be written: the user stays in the cell left, as the grid always kept
             // a row it could not store, so that what is typed next goes where the cursor is seen.
