@@ -475,6 +475,11 @@ void DataBinding::submit() {
     if (position_ >= 0 && !removing_) writeRow(position_);
 }
 
+void DataBinding::submitWithDetails() {
+    submit();
+    if (!removing_) writeDetails();
+}
+
 bool DataBinding::isWriteFailedShown() const {
     return isSignalConnected(QMetaMethod::fromSignal(&DataBinding::writeFailed));
 }

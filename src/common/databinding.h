@@ -159,6 +159,9 @@ class DataBinding : public QObject {
     // and RowGoneError when another program deleted the row: the row then leaves the rows shown, with
     // its edits, and the next row becomes current (no row, for a master: its details go with it).
     void submit();
+    // The same, then the details' pending edits: all that belongs to the current row, written as it is
+    // left for no other row (a grid's new-row line). Throws as submit() does, for a detail's row too.
+    void submitWithDetails();
     // Whether a window shows what writeFailed reports; one that does not leaves that to the caller.
     bool isWriteFailedShown() const;
     // Reports a failed read or write: one the file refused (busy, read-only, full) names its cause,
