@@ -13,6 +13,7 @@
 #include <QSqlRecord>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "common/datagrid.h"
 #include "common/prompter.h"
@@ -258,8 +259,15 @@ void DataBinding::showFirst() {
 }
 
 void DataBinding::reread() {
-    position_ = -1;
-    refresh();
+    // Standing on no row, the refresh writes none; a read that fails leaves the rows and the current
+    // row as they were.
+    const int kept = std::exchange(position_, -1);
+    try {
+        refresh();
+    } catch (...) {
+        position_ = kept;
+        throw;
+    }
 }
 
 DataBinding::TableRows DataBinding::readTable(const QVariant& filterValue) {

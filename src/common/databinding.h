@@ -111,7 +111,8 @@ class DataBinding : public QObject {
     // write that fails leaves every row as it was. Throws DbError.
     void refresh();
     // Reads the rows again as the file holds them and moves to the first, dropping edits not yet
-    // written: what is on screen after a write that failed. Throws DbError.
+    // written: what is on screen after a write that failed. Throws DbError; a read that fails leaves
+    // the rows and the current row as they were.
     void reread();
     // Holds no rows and no current row, as after a read that failed: rows shown from the source
     // held before, or a part of those asked for, would be taken for what the file holds. Edits not
