@@ -660,6 +660,21 @@ class MasterGridTest : public DataGridTest {
     QStringList told;
 };
 
+// A master row that another program deleted, found as what was typed into it is written outside a
+// move of the grid (a command writing it first): the master stands on no row, and so does the
+// grid's cursor, so that a value typed next goes into the row the user then chooses and is written.
+TEST_F(MasterGridTest, AfterTheMastersRowIsFoundGoneTheValueTypedNextIsWritten) {
+    ASSERT_TRUE(typeInto(grid, 0, 1, QStringLiteral("edited")));
+    deleteElsewhere(QStringLiteral("jd"), QStringLiteral("1"));
+    EXPECT_THROW(binding->submit(), RowGoneError);
+    EXPECT_EQ(binding->position(), -1);
+    EXPECT_FALSE(grid->currentIndex().isValid());
+
+    ASSERT_TRUE(typeInto(grid, 0, 1, QStringLiteral("typed")));
+    clickCell(grid, 1, 1);
+    EXPECT_EQ(stored(0, "mc").toString(), QStringLiteral("typed"));
+}
+
 // A line the program edited while the cursor stood on the master's new-row line, then deleted by
 // another program: the value typed on the line is told the line gone once, and adds its row.
 TEST_F(MasterGridTest, ANewRowIsAddedWithWhatWasTypedPastALineAnotherProgramDeleted) {
