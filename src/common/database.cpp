@@ -256,15 +256,20 @@ RowGoneError::RowGoneError(const QString& table)
     : DbError(QStringLiteral("要修改的记录已不在文件中，可能已被其他程序删除: %1").arg(table).toStdString()) {
 }
 
+QString RefusalText(const FileRefusedError& refused, const QString& lead) {
+    return lead + QString::fromUtf8(refused.what());
+}
+
 QString FailureText(const std::exception& e, const QString& otherwise) {
-    if (dynamic_cast<const FileRefusedError*>(&e)) return QString::fromUtf8(e.what());
+    if (const auto* refused = dynamic_cast<const FileRefusedError*>(&e)) return RefusalText(*refused);
     if (dynamic_cast<const RowGoneError*>(&e))
         return QString::fromUtf8(e.what()) + QStringLiteral("\n\n对这条记录的修改不能保存。");
     return otherwise;
 }
 
 QString FailureTextWithCause(const std::exception& e, const QString& commandText) {
-    if (dynamic_cast<const FileRefusedError*>(&e)) return commandText + u'\n' + QString::fromUtf8(e.what());
+    if (const auto* refused = dynamic_cast<const FileRefusedError*>(&e))
+        return RefusalText(*refused, commandText + u'\n');
     return commandText;
 }
 

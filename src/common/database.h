@@ -65,6 +65,9 @@ class RowGoneError : public DbError {
     explicit RowGoneError(const QString& table);
 };
 
+// The text of a refusal by the file, the one way it is built: the file and its cause, after the words
+// of a command that keeps a text of its own (lead, with its own separator).
+QString RefusalText(const FileRefusedError& refused, const QString& lead = QString());
 // The message of a failed read or write: a refusal by the file names its cause, and a row another
 // program deleted says so, since retyping cannot help; any other failure gets the caller's own
 // message.

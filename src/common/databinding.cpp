@@ -13,6 +13,7 @@
 #include <QSqlRecord>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "common/datagrid.h"
 #include "common/prompter.h"
@@ -258,8 +259,15 @@ void DataBinding::showFirst() {
 }
 
 void DataBinding::reread() {
-    position_ = -1;
-    refresh();
+    // Standing on no row, the refresh writes none; a read that fails leaves the rows and the current
+    // row as they were.
+    const int kept = std::exchange(position_, -1);
+    try {
+        refresh();
+    } catch (...) {
+        position_ = kept;
+        throw;
+    }
 }
 
 DataBinding::TableRows DataBinding::readTable(const QVariant& filterValue) {
@@ -475,6 +483,11 @@ void DataBinding::submit() {
     if (position_ >= 0 && !removing_) writeRow(position_);
 }
 
+void DataBinding::submitWithDetails() {
+    submit();
+    if (!removing_) writeDetails();
+}
+
 bool DataBinding::isWriteFailedShown() const {
     return isSignalConnected(QMetaMethod::fromSignal(&DataBinding::writeFailed));
 }
@@ -609,7 +622,7 @@ bool WriteAsWindowCloses(QWidget* window, Prompter& prompter, const std::functio
             const QString title = MessageTitle(window);
             const Prompter::Answer answer = prompter.ask(
                 title,
-                QString::fromUtf8(e.what()) +
+                RefusalText(e) +
                     QStringLiteral(
                         "\n\n重试：再写一次。\n放弃：关闭“%1”，不保存尚未写入的修改。\n取消：留在窗口中。")
                         .arg(title),
@@ -760,7 +773,7 @@ void DataBinding::clearDetails() {
 
 void TellFileRefused(const QString& title, Prompter& prompter, const FileRefusedError& refused,
                      const QString& lead) {
-    prompter.critical(title, lead + QString::fromUtf8(refused.what()));
+    prompter.critical(title, RefusalText(refused, lead));
 }
 
 namespace {
@@ -808,22 +821,25 @@ bool ReadListsForWindow(const QString& title, Prompter& prompter,
     return whole;
 }
 
-bool RefreshForWindow(const QString& title, Prompter& prompter, DataBinding& rows) {
+void RetryAfterGoneRows(const std::function<void()>& work,
+                        const std::function<void(const RowGoneError&)>& tell) {
     for (int gone = 0;; ++gone) {
-        // A row gone is told as any failure of the read; its edits went with it, so the refresh goes
-        // on, as far as a few rows gone.
-        bool goneRow = false;
-        const auto refresh = [&] {
-            try {
-                rows.refresh();
-            } catch (const RowGoneError&) {
-                goneRow = gone < kGoneRowsPerMove;
-                throw;
-            }
-        };
-        if (ReadForWindow(title, prompter, refresh)) return true;
-        if (!goneRow) break;
+        try {
+            work();
+            return;
+        } catch (const RowGoneError& e) {
+            if (gone == kGoneRowsPerMove) throw;
+            tell(e);
+        }
     }
+}
+
+bool RefreshForWindow(const QString& title, Prompter& prompter, DataBinding& rows) {
+    const auto refresh = [&] {
+        RetryAfterGoneRows([&rows] { rows.refresh(); },
+                           [&](const RowGoneError& gone) { TellRowGone(title, prompter, gone); });
+    };
+    if (ReadForWindow(title, prompter, refresh)) return true;
     // Edits the file refused stay with the rows they belong to, for the user to write later.
     if (!rows.hasPendingEdits()) rows.clear();
     return false;

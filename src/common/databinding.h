@@ -111,7 +111,8 @@ class DataBinding : public QObject {
     // write that fails leaves every row as it was. Throws DbError.
     void refresh();
     // Reads the rows again as the file holds them and moves to the first, dropping edits not yet
-    // written: what is on screen after a write that failed. Throws DbError.
+    // written: what is on screen after a write that failed. Throws DbError; a read that fails leaves
+    // the rows and the current row as they were.
     void reread();
     // Holds no rows and no current row, as after a read that failed: rows shown from the source
     // held before, or a part of those asked for, would be taken for what the file holds. Edits not
@@ -159,6 +160,9 @@ class DataBinding : public QObject {
     // and RowGoneError when another program deleted the row: the row then leaves the rows shown, with
     // its edits, and the next row becomes current (no row, for a master: its details go with it).
     void submit();
+    // The same, then the details' pending edits: all that belongs to the current row, written as it is
+    // left for no other row (a grid's new-row line). Throws as submit() does, for a detail's row too.
+    void submitWithDetails();
     // Whether a window shows what writeFailed reports; one that does not leaves that to the caller.
     bool isWriteFailedShown() const;
     // Reports a failed read or write: one the file refused (busy, read-only, full) names its cause,
@@ -285,6 +289,11 @@ bool ReadListsForWindow(const QString& title, Prompter& prompter,
 // How many rows another program deleted one move or refresh may meet (its own and its details'),
 // each told and let go, before it is taken for a failure.
 constexpr int kGoneRowsPerMove = 4;
+// The one way work goes on past rows another program deleted: each row gone it meets is told (tell)
+// and the work runs again, since the row's edits went with it; one gone row more than
+// kGoneRowsPerMove is passed on, as any other failure.
+void RetryAfterGoneRows(const std::function<void()>& work,
+                        const std::function<void(const RowGoneError&)>& tell);
 // A binding's rows read again through ReadForWindow. A row another program deleted as its edits were
 // written first is told, goes, and the refresh goes on. When the read fails, the binding holds no rows
 // (it clear()s), unless it or a detail holds edits not yet written (a write the file refused): then

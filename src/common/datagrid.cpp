@@ -622,9 +622,11 @@ bool DataGrid::commitNewRow(int column, const QVariant& value) {
 
 bool DataGrid::addNewRow() {
     if (newRow_.isEmpty()) return false;
-    const int row = binding_->rowCount();
     try {
-        binding_->addNew();
+        // A row written first that another program deleted (a detail's, edited by the program) is
+        // told and its edits let go; the row typed is added all the same, with everything on the line.
+        RetryAfterGoneRows([this] { binding_->addNew(); },
+                           [this](const RowGoneError& gone) { binding_->reportFailure(gone); });
     } catch (const FileRefusedError& e) {
         ++refusals_;
         if (fileRefusal_)
@@ -639,6 +641,7 @@ bool DataGrid::addNewRow() {
         binding_->reportFailure(e);
         return false;
     }
+    const int row = binding_->rowCount() - 1;
     QList<int> columns = newRow_.keys();
     std::sort(columns.begin(), columns.end());
     for (int column : std::as_const(columns)) binding_->model()->edit(row, column, newRow_.value(column));
@@ -719,29 +722,24 @@ void DataGrid::currentChanged(const QModelIndex& chosen, const QModelIndex& prev
     if (binding_ && !syncing_ && current.row() != binding_->position()) {
         syncing_ = true;
         const auto move = [&] {
-            // The new-row line has no row of the binding: going there writes the row left, and
-            // puts a binding that may stand past its last row there.
+            // The new-row line has no row of the binding: going there writes the row left with its
+            // details' rows, as a move to another row does, and puts a binding that may stand past
+            // its last row there.
             if (isNewRowLine(current.row()) && binding_->pastEndAllowed())
                 binding_->movePastEnd();
             else if (isNewRowLine(current.row()))
-                binding_->submit();
+                binding_->submitWithDetails();
             else
                 binding_->moveTo(current.row());
         };
         try {
             // A row another program deleted (this one or a detail's) is told, its edits let go, and
-            // the move goes on; each such failure drops a row's edits, so a few tries end it.
-            for (int gone = 0;; ++gone) {
-                try {
-                    move();
-                    break;
-                } catch (const RowGoneError& e) {
-                    if (gone == kGoneRowsPerMove) throw;
-                    binding_->reportFailure(e);
-                    // The press or key selects the cell it chose, wherever the rows left it.
-                    moveRefused_ = true;
-                }
-            }
+            // the move goes on.
+            RetryAfterGoneRows(move, [this](const RowGoneError& gone) {
+                binding_->reportFailure(gone);
+                // The press or key selects the cell it chose, wherever the rows left it.
+                moveRefused_ = true;
+            });
         } catch (const std::exception& e) {
             // The row could not be written: the user stays in the cell left, as the grid always kept
             // a row it could not store, so that what is typed next goes where the cursor is seen.

@@ -295,11 +295,16 @@ void Formshuru::FillItemNameFromUnitPrice(int page, int row, int column) {
 }
 
 void Formshuru::run(int page, const std::function<void()>& work) {
+    const QString title = QString::fromUtf8(partPage(page).messageTitle);
     try {
         work();
+    } catch (const FileRefusedError& e) {
+        // The rows and edits the file refused stay as they were, and the rows of a write it took
+        // back are read again by the work: a refresh would only meet the refusal told once more.
+        TellFileRefused(title, ctx_.prompter, e);
     } catch (const std::exception& e) {
-        ctx_.prompter.critical(QString::fromUtf8(partPage(page).messageTitle), OperationFailedText(e));
-        RefreshForWindow(QString::fromUtf8(partPage(page).messageTitle), ctx_.prompter, *Data[page]);
+        ctx_.prompter.critical(title, OperationFailedText(e));
+        RefreshForWindow(title, ctx_.prompter, *Data[page]);
     }
 }
 
@@ -328,7 +333,13 @@ void Formshuru::commandClicked(int page, int index) {
             standardItems(page);
             break;
         case PartCommand::Parameters:
-            if (ctx_.ShowPartParameters) run(page, [&] { ctx_.ShowPartParameters(ctx_, page + 1, this); });
+            // The row typed is written first, as by every command of the page: a refusal is told
+            // before the dialog opens.
+            if (ctx_.ShowPartParameters)
+                run(page, [&] {
+                    rows.submit();
+                    ctx_.ShowPartParameters(ctx_, page + 1, this);
+                });
             break;
         case PartCommand::Close:
             closeEditor();
@@ -364,8 +375,11 @@ void Formshuru::standardItems(int page) {
         Data[page]->submit();
         temporary ? zjlinshi() : zjqita();
     } catch (const std::exception& e) {
+        // Nothing was replaced, and the row typed keeps what the file refused: the page stays as it is,
+        // and the failure is told once.
         ctx_.prompter.critical(
             title, FailureText(e, QStringLiteral("生成标准项目出错! ") + QString::fromUtf8(e.what())));
+        return;
     }
     run(page, [&] { Data[page]->refresh(); });
 }

@@ -210,26 +210,22 @@ void RecordList::moving(F&& work, bool againAfterGone) {
     QString failure;
     bool relisting = false;
     ++moving_;
-    for (int gone = 0;; ++gone) {
-        try {
-            if (std::exchange(relisting, false)) {
-                relist();
-                if (!againAfterGone) break;
-            }
-            work();
-            break;
-        } catch (const RowGoneError& e) {
-            // The row's edits went with it, so the next try does not meet it again.
-            if (gone == kGoneRowsPerMove) {
-                failure = kMoveFailed;
-                break;
-            }
-            TellRowGone(p_.title, prompter_, e);
-            relisting = true;
-        } catch (const std::exception& e) {
-            failure = FailureTextWithCause(e, kMoveFailed);
-            break;
-        }
+    try {
+        // After a row gone the list is read again, and the work goes on where it is to.
+        RetryAfterGoneRows(
+            [&] {
+                if (std::exchange(relisting, false)) {
+                    relist();
+                    if (!againAfterGone) return;
+                }
+                work();
+            },
+            [&](const RowGoneError& gone) {
+                TellRowGone(p_.title, prompter_, gone);
+                relisting = true;
+            });
+    } catch (const std::exception& e) {
+        failure = FailureTextWithCause(e, kMoveFailed);
     }
     --moving_;
     markBoundLine();

@@ -634,6 +634,62 @@ TEST_F(DataGridTest, ARowThatCannotBeLeftKeepsTheCellTheUserWasIn) {
     EXPECT_EQ(stored(0, "price").toDouble(), 14.0);
 }
 
+// The grid over a master whose rows each hold lines of their number in another table.
+class MasterGridTest : public DataGridTest {
+  protected:
+    void SetUp() override {
+        DataGridTest::SetUp();
+        db->execScript(
+            QStringLiteral("CREATE TABLE mx (number TEXT, note TEXT);"
+                           "INSERT INTO mx VALUES ('1', 'a');"
+                           "INSERT INTO mx VALUES ('2', 'b');"));
+        lines = new DataBinding(window.get());
+        lines->setDatabase(db.get());
+        lines->setRecordSource(QStringLiteral("mx"), QString(), QStringLiteral("number"));
+        lines->setMaster(binding, QStringLiteral("number"));
+        binding->refresh();
+        QObject::connect(binding, &DataBinding::writeFailed, [this](const QString& m) { told << m; });
+    }
+    // Another program deletes rows of a table.
+    void deleteElsewhere(const QString& table, const QString& number) {
+        test::PlainConnection other(db->path());
+        other.exec(QStringLiteral("DELETE FROM %1 WHERE number = '%2'").arg(table, number));
+    }
+
+    DataBinding* lines = nullptr;
+    QStringList told;
+};
+
+// A master row that another program deleted, found as what was typed into it is written outside a
+// move of the grid (a command writing it first): the master stands on no row, and so does the
+// grid's cursor, so that a value typed next goes into the row the user then chooses and is written.
+TEST_F(MasterGridTest, AfterTheMastersRowIsFoundGoneTheValueTypedNextIsWritten) {
+    ASSERT_TRUE(typeInto(grid, 0, 1, QStringLiteral("edited")));
+    deleteElsewhere(QStringLiteral("jd"), QStringLiteral("1"));
+    EXPECT_THROW(binding->submit(), RowGoneError);
+    EXPECT_EQ(binding->position(), -1);
+    EXPECT_FALSE(grid->currentIndex().isValid());
+
+    ASSERT_TRUE(typeInto(grid, 0, 1, QStringLiteral("typed")));
+    clickCell(grid, 1, 1);
+    EXPECT_EQ(stored(0, "mc").toString(), QStringLiteral("typed"));
+}
+
+// A line the program edited while the cursor stood on the master's new-row line, then deleted by
+// another program: the value typed on the line is told the line gone once, and adds its row.
+TEST_F(MasterGridTest, ANewRowIsAddedWithWhatWasTypedPastALineAnotherProgramDeleted) {
+    grid->setAllowAddNew(true);
+    clickCell(grid, 3, 1);
+    lines->setValue(QStringLiteral("note"), QStringLiteral("program"));
+    deleteElsewhere(QStringLiteral("mx"), QStringLiteral("1"));
+    ASSERT_TRUE(typeInto(grid, 3, 1, QStringLiteral("mould")));
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains(QStringLiteral("已不在文件中")));
+    ASSERT_EQ(db->count(QStringLiteral("jd")), 4);
+    EXPECT_EQ(stored(3, "mc").toString(), QStringLiteral("mould"));
+    EXPECT_FALSE(grid->holdsNewRow());
+}
+
 // Past its last row the binding shows on the grid's new-row line; going to that line puts it there.
 TEST_F(DataGridTest, ThePositionPastTheLastRowIsTheNewRowLine) {
     binding->setPastEndAllowed(true);

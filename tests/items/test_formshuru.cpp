@@ -668,6 +668,77 @@ TEST_F(PartEditor, AClipboardWriteTheFileRefusesShowsTheFailureAndWhatTheFileHol
     EXPECT_TRUE(shownAsStored());
 }
 
+// Each command of the page that works on its rows (标准项目 among them, which reads the page again
+// through the same way), pressed while another program reads the project and a name typed into a row
+// waits to be written: the file's refusal is told once, the file stays as it was, and the name is
+// stored once the other program lets go and the row is left. With nothing
+// typed and the file held so that it cannot even be read, 全部删除 tells it once too and the page
+// keeps its rows, on the row the cursor shows.
+TEST_F(PartEditor, ACommandTheFileRefusesTellsItOnce) {
+    const auto refusal = [&] {
+        return QStringLiteral("文件 %1 正被其他程序使用。").arg(QDir::toNativeSeparators(project().path()));
+    };
+    // The messages shown, without the questions asked before the work.
+    const auto messages = [&] {
+        QStringList texts;
+        for (const auto& asked : f.prompter.asked())
+            if (asked.buttons == Prompter::Buttons::Ok) texts << asked.text;
+        return texts.join(u'|').toStdString();
+    };
+    const struct {
+        const char* what;
+        PartCommand command;
+    } cases[] = {{"插入行", PartCommand::Insert},         {"排序", PartCommand::Sort},
+                 {"删除", PartCommand::Delete},           {"粘贴数据", PartCommand::Paste},
+                 {"参数设置", PartCommand::Parameters},   {"全部删除", PartCommand::DeleteAll},
+                 {"标准项目", PartCommand::StandardItems}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(window->CloseChildForms());
+        project().exec(QStringLiteral("DELETE FROM linshi"));
+        seed("linshi", numbered(3));
+        open();
+        showPage(3);
+        ASSERT_TRUE(typeInto(grid(3), 1, "name", QStringLiteral("VONE")));
+        // A paste of the row onto itself: what it writes is what was typed.
+        if (c.command == PartCommand::Paste) press(3, PartCommand::Copy);
+        const TableRows before = everyTable(project());
+        {
+            FileHeldByAnother other(project());
+            f.prompter.clear();
+            if (c.command == PartCommand::DeleteAll || c.command == PartCommand::StandardItems)
+                f.prompter.push(Prompter::Answer::Yes);
+            // The parameter dialog is closed as it opens.
+            if (c.command == PartCommand::Parameters)
+                QTimer::singleShot(0, form, [] {
+                    if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+                });
+            press(3, c.command);
+            EXPECT_EQ(messages(), refusal().toStdString());
+            EXPECT_EQ(differingTables(before, everyTable(project())), QStringList());
+            EXPECT_EQ(cell(3, 1, "name"), QStringLiteral("VONE"));
+        }
+        f.prompter.clear();
+        clickCell(grid(3), 0, "name");
+        EXPECT_TRUE(f.prompter.asked().empty());
+        EXPECT_EQ(stored("linshi", "name"), (QStringList{"r1", "VONE", "r3"}));
+    }
+
+    clickCell(grid(3), 2, "name");
+    const TableRows before = everyTable(project());
+    {
+        FileHeldByAnother other(project(), FileHeldByAnother::Hold::Exclusive);
+        f.prompter.clear();
+        f.prompter.push(Prompter::Answer::Yes);
+        press(3, PartCommand::DeleteAll);
+        EXPECT_EQ(messages(), refusal().toStdString());
+    }
+    EXPECT_EQ(differingTables(before, everyTable(project())), QStringList());
+    EXPECT_EQ(form->Data[3]->rowCount(), 3);
+    EXPECT_GE(form->Data[3]->position(), 0);
+    EXPECT_EQ(grid(3)->currentIndex().row(), form->Data[3]->position());
+}
+
 // More lines than rows from the current row down: the rows to the end take the first lines, the
 // others find no row and are dropped; no row is added and the last row keeps its line.
 TEST_F(PartEditor, PastedLinesBeyondTheLastRowAreDropped) {

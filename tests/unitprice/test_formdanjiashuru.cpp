@@ -1351,6 +1351,23 @@ class UnitPriceActedOn : public UnitPriceWindow {
         return static_cast<int>(std::count_if(f.prompter.asked().begin(), f.prompter.asked().end(),
                                               [&](const auto& a) { return a.text.contains(part); }));
     }
+    // Another program deletes the first line shown.
+    void deleteFirstLineElsewhere(const TabParts& t) {
+        PlainConnection other(f.ctx.ProjectPath);
+        other.exec(QStringLiteral("DELETE FROM %1 WHERE rowid = %2")
+                       .arg(QString::fromLatin1(t.lineTable))
+                       .arg(lines(t)->binding()->model()->rowid(0)));
+    }
+    // On the tab (the program started afresh for the second), U1's first line typed into, then deleted
+    // by another program; the messages so far cleared.
+    void typeIntoALineAnotherProgramDeletes(const TabParts& t) {
+        if (t.tab > 0) restart(QStringLiteral("danjia%1.mdb").arg(t.tab));
+        seed(t);
+        clickCell(master(t), 0, "nn");
+        ASSERT_TRUE(typeInto(lines(t), 0, t.lineField, QStringLiteral("G20001")));
+        deleteFirstLineElsewhere(t);
+        f.prompter.clear();
+    }
 };
 
 // A line typed into, then deleted by another program: moving to the other unit price tells once that
@@ -1358,17 +1375,7 @@ class UnitPriceActedOn : public UnitPriceWindow {
 TEST_F(UnitPriceActedOn, AfterALineAnotherProgramDeletedTheLinesFollowTheUnitPriceChosen) {
     for (const TabParts& t : kTabs) {
         SCOPED_TRACE(t.tab);
-        if (t.tab > 0) restart(QStringLiteral("danjia%1.mdb").arg(t.tab));
-        seed(t);
-        clickCell(master(t), 0, "nn");
-        ASSERT_TRUE(typeInto(lines(t), 0, t.lineField, QStringLiteral("G20001")));
-        {
-            PlainConnection other(f.ctx.ProjectPath);
-            other.exec(QStringLiteral("DELETE FROM %1 WHERE rowid = %2")
-                           .arg(QString::fromLatin1(t.lineTable))
-                           .arg(lines(t)->binding()->model()->rowid(0)));
-        }
-        f.prompter.clear();
+        ASSERT_NO_FATAL_FAILURE(typeIntoALineAnotherProgramDeletes(t));
         clickCell(master(t), 1, "nn");
         EXPECT_EQ(f.prompter.asked().size(), 1u);
         EXPECT_EQ(told(QStringLiteral("要修改的记录已不在文件中")), 1);
@@ -1389,6 +1396,29 @@ TEST_F(UnitPriceActedOn, AfterALineAnotherProgramDeletedTheLinesFollowTheUnitPri
             EXPECT_EQ(unitPrices(project(), t), held());
         }
         expectTogether(t, 1);
+    }
+}
+
+// A line of U1 typed into, then deleted by another program; the master's new-row line clicked and a
+// unit price typed across it: the line is told gone once, as the row is left for the line, and the
+// unit price is stored with everything typed on the line, its number as well as its name.
+TEST_F(UnitPriceActedOn, ANewUnitPriceTypedAfterALineAnotherProgramDeletedKeepsAllThatWasTyped) {
+    for (const TabParts& t : kTabs) {
+        SCOPED_TRACE(t.tab);
+        ASSERT_NO_FATAL_FAILURE(typeIntoALineAnotherProgramDeletes(t));
+        const int line = master(t)->binding()->rowCount();
+        clickCell(master(t), line, "nn");
+        EXPECT_EQ(told(QStringLiteral("要修改的记录已不在文件中")), 1);
+        typeAcross(master(t), line, {{"nn", QStringLiteral("7")}, {"name", QStringLiteral("UN")}});
+        EXPECT_EQ(f.prompter.asked().size(), 1u);
+        EXPECT_EQ(cell(master(t), line, "nn"), QStringLiteral("7"));
+        EXPECT_EQ(cell(master(t), line, "name"), QStringLiteral("UN"));
+        clickCell(master(t), 1, "nn");
+        const std::vector<Row> stored = project().readAll(QString::fromLatin1(t.masterTable));
+        ASSERT_EQ(stored.size(), 3u);
+        EXPECT_EQ(stored.back().value(QStringLiteral("nn")).toString(), QStringLiteral("7"));
+        EXPECT_EQ(stored.back().value(QStringLiteral("name")).toString(), QStringLiteral("UN"));
+        EXPECT_EQ(f.prompter.asked().size(), 1u);
     }
 }
 
@@ -1498,12 +1528,7 @@ TEST_F(UnitPriceActedOn, RefreshAndDeleteWithALineThatCannotBeWrittenKeepWhatWas
                               (std::map<QString, QStringList>{{"U1", u1}, {"U2", u2}}));
                     continue;
                 }
-                {
-                    PlainConnection other(f.ctx.ProjectPath);
-                    other.exec(QStringLiteral("DELETE FROM %1 WHERE rowid = %2")
-                                   .arg(QString::fromLatin1(t.lineTable))
-                                   .arg(lines(t)->binding()->model()->rowid(0)));
-                }
+                deleteFirstLineElsewhere(t);
                 u1.removeFirst();
                 f.prompter.clear();
                 QTest::mouseClick(button(t, static_cast<int>(press)), Qt::LeftButton);
