@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "common/fileops.h"
 #include "reports/reportscheme.h"
 
 namespace zv {
@@ -28,8 +29,9 @@ class WorkbookError : public std::runtime_error {
 // Writes the workbook in place of the file at path (replaceFile), so a failure leaves neither a
 // partial file nor a damaged earlier one, and over a link the file it names is written. Throws
 // WorkbookError with the reason, or the FileRefusedError naming what refused the file (the folder,
-// the full disk, the file a link names).
-void writeWorkbook(const QString& path, const std::vector<WorksheetContent>& sheets);
+// the full disk, the file a link names); a folder sync refused once the workbook is in place is
+// handed back.
+FileReplaced writeWorkbook(const QString& path, const std::vector<WorksheetContent>& sheets);
 
 // A heading as a worksheet cell: the frame cell that holds the heading's place on the page, with
 // the rows and columns that cell spans. Headings sharing a frame cell are one cell, a line each.
