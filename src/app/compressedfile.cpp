@@ -123,17 +123,17 @@ void compressStream(const QString& source, PartialFile& written) {
 
 }  // namespace
 
-void compressFile(const QString& source, const QString& destination) {
+FileReplaced compressFile(const QString& source, const QString& destination) {
     if (sameFile(source, destination)) fail(QStringLiteral("不能把文件压缩到它自身:"), destination);
-    replaceFile(destination, [&](PartialFile& partial) { compressStream(source, partial); });
+    return replaceFile(destination, [&](PartialFile& partial) { compressStream(source, partial); });
 }
 
-void expandFile(const QString& source, const QString& destination, qint64 maxSize) {
+FileReplaced expandFile(const QString& source, const QString& destination, qint64 maxSize) {
     if (sameFile(source, destination)) fail(QStringLiteral("不能把文件解压到它自身:"), destination);
     // The stream lands beside the destination and is checked there: an earlier expanded copy may
     // hold edits, and only a file the project check accepts replaces it.
     try {
-        replaceFile(destination, [&](PartialFile& partial) {
+        return replaceFile(destination, [&](PartialFile& partial) {
             expandStream(source, partial, maxSize);
             // Nothing else knows the new file, so it is read as immutable: a connection that only
             // reads would leave -wal and -shm files beside a copy in write-ahead-log mode.
@@ -163,11 +163,13 @@ void CompressProject(AppContext& ctx, ProjectFiles& projectFiles) {
             return;
         if (!projectFiles.closeProject(false)) return;
         projectClosed = true;
+        FileReplaced written;
         {
             WaitCursor wait;
-            compressFile(ctx.ProjectPath, destination);
+            written = compressFile(ctx.ProjectPath, destination);
         }
         ctx.ProjectDatabase = Database::open(ctx.ProjectPath);
+        TellUnsyncedFolder(errorTitle, ctx.prompter, written);
     } catch (const std::exception& e) {
         // A destination the system refused names its cause: the user can choose another place.
         ctx.prompter.critical(errorTitle,
@@ -197,8 +199,9 @@ void OpenCompressedProject(AppContext& ctx, ProjectFiles& projectFiles) {
         if (!projectFiles.closeProject(true)) return;
         projectClosed = true;
         if (expanded.isEmpty()) fail(QStringLiteral("文件名太短:"), source);
-        expandFile(source, expanded);
+        const FileReplaced written = expandFile(source, expanded);
         projectFiles.OpenProjectFile(expanded);
+        TellUnsyncedFolder(title, ctx.prompter, written);
     } catch (const std::exception& e) {
         ctx.prompter.critical(title, ProjectFiles::failureText(e, QStringLiteral("您的文件有问题，请改正!")));
         if (projectClosed) projectFiles.enterNoProjectState();

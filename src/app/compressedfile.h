@@ -2,7 +2,7 @@
 
 #include <QtGlobal>
 
-class QString;
+#include "common/fileops.h"
 
 namespace zv {
 
@@ -20,13 +20,13 @@ constexpr qint64 kMaxExpandedSize = qint64(1) << 30;
 // A compressed project file is a gzip stream of the project file's bytes. Both write into a file
 // beside the destination and put it in place only when it is complete (replaceFile), so a failure
 // leaves the destination as it was, and the file put in place keeps the mode of the one it replaces.
-// Both throw std::runtime_error; a write the system refuses is a FileRefusedError naming the
-// destination and the cause. expandFile refuses anything but one whole, intact gzip stream of an
-// SQLite database no larger than maxSize, and takes the destination's journal files away with the
-// file it replaces. The expanded database must pass the checks a project passes at open before it
-// replaces anything; one that fails them throws DamagedDatabaseError or ForeignSchemaError naming
-// the source.
-void compressFile(const QString& source, const QString& destination);
-void expandFile(const QString& source, const QString& destination, qint64 maxSize = kMaxExpandedSize);
+// Both hand back a folder sync refused after the rename, and throw std::runtime_error; a write the
+// system refuses is a FileRefusedError naming the destination and the cause. expandFile refuses
+// anything but one whole, intact gzip stream of an SQLite database no larger than maxSize, and takes
+// the destination's journal files away with the file it replaces. The expanded database must pass
+// the checks a project passes at open before it replaces anything; one that fails them throws
+// DamagedDatabaseError or ForeignSchemaError naming the source.
+FileReplaced compressFile(const QString& source, const QString& destination);
+FileReplaced expandFile(const QString& source, const QString& destination, qint64 maxSize = kMaxExpandedSize);
 
 }  // namespace zv

@@ -40,8 +40,8 @@ const Texts kRepair{QStringLiteral("修复数据库"), QStringLiteral("修复工
 // Compacts the file into a work copy in the work folder (with repair: checks it first and rebuilds
 // what the check found wrong in the copy) and puts the copy in place only when it is whole. The
 // work copy has a name no other file has, so it can never be a project kept in the work folder; it
-// is removed when the operation ends.
-void rebuild(const QString& path, const QString& workFolder, bool repair) {
+// is removed when the operation ends. A folder sync refused after the rename is handed back.
+FileReplaced rebuild(const QString& path, const QString& workFolder, bool repair) {
     QTemporaryFile work(workFolder + QStringLiteral("zvwork-XXXXXX.mdb"));
     // VACUUM INTO writes into a new or empty file only.
     if (!work.open()) fail(QStringLiteral("无法建立工作副本"), workFolder);
@@ -58,7 +58,7 @@ void rebuild(const QString& path, const QString& workFolder, bool repair) {
         if (damaged) copy->exec(QStringLiteral("REINDEX"));
         if (!copy->isIntact(Database::Check::Full)) fail(QStringLiteral("数据库已损坏,无法修复:"), path);
     }
-    copyFileReplacing(work.fileName(), path);
+    return copyFileReplacing(work.fileName(), path);
 }
 
 void maintain(AppContext& ctx, ProjectFiles& projectFiles, const Texts& texts, bool repair) {
@@ -78,11 +78,13 @@ void maintain(AppContext& ctx, ProjectFiles& projectFiles, const Texts& texts, b
         // The shared databases stay open for the whole run; nothing else would stop the copy.
         if (isSharedDatabaseFile(ctx, path)) fail(QStringLiteral("该数据库正在使用:"), path);
         if (QFileInfo::exists(path) && !QFileInfo(path).isWritable()) fail(QStringLiteral("文件只读:"), path);
+        FileReplaced rebuilt;
         {
             WaitCursor wait;
-            rebuild(path, ctx.TempFolder, repair);
+            rebuilt = rebuild(path, ctx.TempFolder, repair);
         }
         ctx.prompter.warning(texts.word, texts.done);
+        TellUnsyncedFolder(texts.word, ctx.prompter, rebuilt);
     } catch (const FileRefusedError& e) {
         TellFileRefused(texts.word, ctx.prompter, e, texts.error);
     } catch (const std::exception& e) {

@@ -73,7 +73,7 @@ QString workbookPath(const QString& typed, const QString& projectPath) {
     return QDir::cleanPath(QDir(QFileInfo(projectPath).absolutePath()).absoluteFilePath(name));
 }
 
-void ExportWorkbook(AppContext& ctx, const std::vector<int>& boxes, const QString& path) {
+FileReplaced ExportWorkbook(AppContext& ctx, const std::vector<int>& boxes, const QString& path) {
     QStringList guarded = {ctx.ProjectPath};
     for (const char* name : {"newsg.mdb", "GD.mdb", "YD.mdb", "gongyong.mdb"})
         guarded << ctx.programFile(QString::fromLatin1(name));
@@ -102,7 +102,7 @@ void ExportWorkbook(AppContext& ctx, const std::vector<int>& boxes, const QStrin
         if (sheet.tables.empty()) sheet.message = prompter.said;
         sheets.push_back(std::move(sheet));
     }
-    writeWorkbook(path, sheets);
+    return writeWorkbook(path, sheets);
 }
 
 }  // namespace zv

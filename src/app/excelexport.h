@@ -6,6 +6,8 @@
 #include <QString>
 #include <vector>
 
+#include "common/fileops.h"
+
 namespace zv {
 
 struct AppContext;
@@ -29,7 +31,7 @@ QString workbookPath(const QString& typed, const QString& projectPath);
 // Writes the worksheets of the ticked boxes into `path`. Refuses the open project and the shared
 // databases as a target, whatever name leads to them. Throws WorkbookError with the reason, or the
 // FileRefusedError of a read of the project the file refused while a report drew; on a failure no
-// file has been written.
-void ExportWorkbook(AppContext& ctx, const std::vector<int>& boxes, const QString& path);
+// file has been written. A folder sync refused once the workbook is in place is handed back.
+FileReplaced ExportWorkbook(AppContext& ctx, const std::vector<int>& boxes, const QString& path);
 
 }  // namespace zv

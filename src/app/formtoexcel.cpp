@@ -19,6 +19,7 @@
 #include "app/excelexport.h"
 #include "common/appcontext.h"
 #include "common/filechooser.h"
+#include "common/fileops.h"
 #include "common/prompter.h"
 #include "common/waitcursor.h"
 #include "common/widgets.h"
@@ -186,9 +187,10 @@ void formtoexcel::start() {
     }
     // The workbook holds what the windows show, typed but not yet stored included.
     if (!WritePendingEditsFirst(ctx_, this)) return;
+    FileReplaced written;
     try {
         WaitCursor wait;
-        ExportWorkbook(ctx_, tickedBoxes(), path);
+        written = ExportWorkbook(ctx_, tickedBoxes(), path);
     } catch (const std::exception& e) {
         ctx_.prompter.critical(
             kTitle, QStringLiteral("运行中出现错误,请仔细检查!\n") + QString::fromStdString(e.what()));
@@ -198,6 +200,7 @@ void formtoexcel::start() {
     // A workbook left closed, or one no program on the desktop opens, is named where it was written.
     if (Check2->isChecked() || !openFile(path))
         ctx_.prompter.information(kTitle, QStringLiteral("输出结束: ") + QDir::toNativeSeparators(path));
+    TellUnsyncedFolder(kTitle, ctx_.prompter, written);
 }
 
 }  // namespace zv

@@ -89,19 +89,21 @@ void ProjectFiles::newProject() {
         const bool existed = QFileInfo::exists(path);
         if (existed && !ctx_.prompter.yesNo(kNewTitle, kOverwrite)) return;
         const QString templateFile = ctx_.programFile(QStringLiteral("newsg.mdb"));
+        FileReplaced made;
         if (ctx_.ProjectIsOpen && sameFile(path, ctx_.ProjectPath)) {
             // The open project's own file: close it before the template replaces it.
             if (!closeProject(false)) return;
             projectClosed = true;
-            copyFileReplacing(templateFile, path);
+            made = copyFileReplacing(templateFile, path);
         } else {
-            copyFileReplacing(templateFile, path);
+            made = copyFileReplacing(templateFile, path);
             if (ctx_.ProjectIsOpen) {
                 if (!closeProject(!existed)) return;
                 projectClosed = true;
             }
         }
         OpenProjectFile(path);
+        TellUnsyncedFolder(QStringLiteral("新建工程"), ctx_.prompter, made);
     } catch (const std::exception& e) {
         ctx_.prompter.critical(QStringLiteral("新建工程"), failureText(e, kOperationError));
         if (projectClosed) enterNoProjectState();
@@ -158,8 +160,9 @@ void ProjectFiles::saveAs() {
         if (!closeProject(false)) return;
         projectClosed = true;
         // Saving onto the open file itself reopens it unchanged.
-        if (!ontoItself) copyFileReplacing(source, path);
+        const FileReplaced saved = ontoItself ? FileReplaced{} : copyFileReplacing(source, path);
         OpenProjectFile(path);
+        TellUnsyncedFolder(QStringLiteral("另存为"), ctx_.prompter, saved);
     } catch (const std::exception& e) {
         ctx_.prompter.critical(QStringLiteral("另存为"), failureText(e, kOperationError));
         if (projectClosed) enterNoProjectState();

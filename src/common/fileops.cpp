@@ -1,6 +1,8 @@
 #include "common/fileops.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "common/appcontext.h"
+#include "common/prompter.h"
 
 namespace zv {
 
@@ -88,66 +91,173 @@ void takeOwnerAndModeOfReplaced(const QString& destination, int handle, const QS
         ::fchown(handle, static_cast<uid_t>(-1), replaced.st_gid);
 }
 
+constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+constexpr int kShortNameLetters = 8;
+
 // A short name in folder, hidden and random, for a file that stands beside another for a moment: it
 // fits beside any name the other may have. Whoever makes it makes sure that no file has it.
 QString shortNameIn(const QString& folder) {
-    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     QString file = QStringLiteral(".zv");
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < kShortNameLetters; ++i)
         file += QLatin1Char(kLetters[QRandomGenerator::system()->bounded(int(sizeof kLetters) - 1)]);
     return QDir(folder).filePath(file);
 }
 
-// Moves file to a short name beside it that no file has, returned; empty when the system refused.
-QString setAside(const QString& file) {
+// Whether a name in a folder is one shortNameIn gives, and so a file of this program's making.
+bool isShortName(const char* name) {
+    if (std::strncmp(name, ".zv", 3) != 0 || std::strlen(name) != 3 + kShortNameLetters) return false;
+    for (const char* c = name + 3; *c; ++c)
+        if (!std::strchr(kLetters, *c)) return false;
+    return true;
+}
+
+bool sameInode(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// A journal set aside while its file is replaced: a file held under a short name and locked as a
+// partial file is, or a link removed, whose text makes it again.
+struct AsideJournal {
+    QString journal;
+    QString aside;  // empty for a link
+    int lock = -1;
+    QByteArray linkText;
+};
+
+// Moves a journal to a short name beside it that no file has, locked (the lock is the replacement's
+// own: SQLite locks with fcntl, not flock); a link is removed, its text kept. False when the system
+// refused, or another replacement holds the journal.
+bool setAside(const QString& file, AsideJournal& aside) {
+    const QByteArray from = QFile::encodeName(file);
+    struct stat info {};
+    if (::lstat(from.constData(), &info) != 0) return false;
+    aside.journal = file;
+    if (S_ISLNK(info.st_mode)) {
+        QByteArray text(PATH_MAX, Qt::Uninitialized);
+        const ssize_t size = ::readlink(from.constData(), text.data(), static_cast<size_t>(text.size()));
+        if (size < 0 || ::unlink(from.constData()) != 0) return false;
+        aside.linkText = text.left(size);
+        return true;
+    }
+    // Nothing but a file can be a journal SQLite wrote; anything else is not the program's to move.
+    if (!S_ISREG(info.st_mode)) return false;
+    // One the user cannot open goes aside unlocked.
+    aside.lock = ::open(from.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (aside.lock >= 0 && ::flock(aside.lock, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return false;
     const QString folder = QFileInfo(file).absolutePath();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString aside = shortNameIn(folder);
-        const QByteArray from = QFile::encodeName(file), to = QFile::encodeName(aside);
-        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-            return aside;
+        const QString name = shortNameIn(folder);
+        const QByteArray to = QFile::encodeName(name);
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
+            aside.aside = name;
+            return true;
+        }
         if (errno == EEXIST) continue;
         // A file system that cannot refuse to replace: a random name no file had a moment ago.
-        if ((errno == EINVAL || errno == ENOSYS) && !QFileInfo::exists(aside) &&
-            !QFileInfo(aside).isSymLink() && renameOver(file, aside))
-            return aside;
+        if ((errno == EINVAL || errno == ENOSYS) && !QFileInfo::exists(name) &&
+            !QFileInfo(name).isSymLink() && renameOver(file, name)) {
+            aside.aside = name;
+            return true;
+        }
         break;
     }
-    return QString();
+    return false;
 }
 
-// Makes the partial file in folder as mkstemp does: a short name no file has (so that it fits beside
+// Puts a journal set aside back for the file it belongs to, or lets it go with the file replaced.
+void endAside(const AsideJournal& aside, bool putBack) {
+    const QByteArray journal = QFile::encodeName(aside.journal);
+    if (aside.aside.isEmpty()) {
+        if (putBack) ::symlink(aside.linkText.constData(), journal.constData());
+    } else if (putBack) {
+        renameOver(aside.aside, aside.journal);
+    } else {
+        ::unlink(QFile::encodeName(aside.aside).constData());
+    }
+    if (aside.lock >= 0) ::close(aside.lock);
+}
+
+// The name /proc gives an open handle: it leads to the file also while the file has no name.
+QByteArray handleName(int handle) {
+    return "/proc/self/fd/" + QByteArray::number(handle);
+}
+
+// Whether a partial file made without a name could be named: by its handle, through /proc.
+bool unnamedFilesPossible() {
+    static const bool proc = ::access("/proc/self/fd", X_OK) == 0;
+    return proc;
+}
+
+// The refusal of a partial file the folder would not take: the folder's for want of permission, any
+// other cause the destination's.
+[[noreturn]] void refuseNewFile(const QString& folder, const QString& destination, int error) {
+    const FileRefusedError refusal = writeRefusal(destination, error);
+    if (refusal.cause() != FileRefusedError::Cause::ReadOnly) throw refusal;
+    throw writeRefusal(folder, error, FileRefusedError::Subject::Folder);
+}
+
+// Makes a partial file in folder with no name (O_TMPFILE): nothing is left of it if the process dies
+// before it is named. The handle, or -1 where the file system does not allow it.
+int createUnnamed(const QString& folder, const QString& destination) {
+    if (!unnamedFilesPossible()) return -1;
+    int error = watched(FileCall::Create, folder);
+    if (error == 0) {
+        const int handle =
+            ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        if (handle >= 0) {
+            ::flock(handle, LOCK_EX);  // no one else can know it yet
+            return handle;
+        }
+        error = errno;
+    }
+    // Not supported by the kernel (which then takes the flag for O_DIRECTORY) or the file system.
+    if (error == EOPNOTSUPP || error == EISDIR || error == EINVAL) return -1;
+    refuseNewFile(folder, destination, error);
+}
+
+// Makes a partial file in folder as mkstemp does: a short name no file has (so that it fits beside
 // any name the target may have), created exclusively, never through a link, readable and writable by
-// the owner alone from the first moment. Returns its handle and sets name; a folder that will not
-// take it for want of permission is refused as the folder, any other cause as the destination.
-int createPartial(const QString& folder, const QString& destination, QString& name) {
+// the owner alone from the first moment, and locked. Returns its handle and sets name.
+int createNamed(const QString& folder, const QString& destination, QString& name) {
     for (int attempt = 0;; ++attempt) {
         name = shortNameIn(folder);
-        int handle = -1;
+        const QByteArray path = QFile::encodeName(name);
         int error = watched(FileCall::Create, name);
         if (error == 0) {
-            handle = ::open(QFile::encodeName(name).constData(),
-                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-            if (handle >= 0) return handle;
-            error = errno;
+            const int handle =
+                ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (handle < 0) {
+                error = errno;
+            } else {
+                // Between the create and the lock a clearing of leftovers may have taken it: it holds the
+                // lock only for a moment, and then the name leads nowhere, or elsewhere.
+                struct stat made {};
+                struct stat named {};
+                ::flock(handle, LOCK_EX);
+                if (::fstat(handle, &made) == 0 && ::lstat(path.constData(), &named) == 0 &&
+                    sameInode(made, named))
+                    return handle;
+                ::close(handle);
+                error = EEXIST;
+            }
         }
         if (error == EEXIST && attempt < 100) continue;
-        const FileRefusedError refusal = writeRefusal(destination, error);
-        if (refusal.cause() != FileRefusedError::Cause::ReadOnly) throw refusal;
-        throw FileRefusedError(folder, refusal.cause(), QString(), FileRefusedError::Subject::Folder);
+        refuseNewFile(folder, destination, error);
     }
 }
 
-// Syncs the folder, so that the rename that put a file in place survives a power cut. A folder the
-// user may not open for reading cannot be synced by them: the file's data itself already is.
-void syncFolder(const QString& folder, const QString& destination) {
+// Syncs the folder, so that the rename that put a file in place survives a power cut; the refusal of
+// the system, if any. A folder the user may not open for reading cannot be synced by them: the file's
+// data itself already is.
+std::optional<FileRefusedError> syncFolder(const QString& folder) {
     const int handle = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (handle < 0) return;
+    if (handle < 0) return std::nullopt;
     int error = watched(FileCall::SyncFolder, folder);
     if (error == 0 && ::fsync(handle) != 0) error = errno;
     ::close(handle);
     // A file system that cannot sync a folder keeps no more than it does.
-    if (error != 0 && error != EINVAL) throw writeRefusal(destination, error);
+    if (error == 0 || error == EINVAL) return std::nullopt;
+    return writeRefusal(folder, error, FileRefusedError::Subject::Folder);
 }
 
 }  // namespace
@@ -204,10 +314,56 @@ void setFileCallWatch(FileCallWatch watch) {
     fileCallWatch() = std::move(watch);
 }
 
+PartialFile::PartialFile(const QString& folder, const QString& destination)
+    : folder_(folder), destination_(destination) {
+    handle_ = createUnnamed(folder, destination);
+    if (handle_ < 0) handle_ = createNamed(folder, destination, name_);
+    // A second handle on the same open file keeps its lock once the first is closed, before the rename.
+    lock_ = ::fcntl(handle_, F_DUPFD_CLOEXEC, 0);
+    if (lock_ < 0) {
+        const int error = errno;
+        ::close(handle_);
+        if (!name_.isEmpty()) ::unlink(QFile::encodeName(name_).constData());
+        throw writeRefusal(destination, error);
+    }
+}
+
+PartialFile::~PartialFile() {
+    if (handle_ >= 0) ::close(handle_);
+    // Removed before its lock goes, so that no other replacement sees it unlocked.
+    if (!placed_ && !name_.isEmpty()) ::unlink(QFile::encodeName(name_).constData());
+    if (lock_ >= 0) ::close(lock_);
+}
+
+QString PartialFile::seenAs() const {
+    return name_.isEmpty() ? QFile::decodeName(handleName(lock_)) : name_;
+}
+
+const QString& PartialFile::name() {
+    if (!name_.isEmpty()) return name_;
+    // Linked by its handle under a short name no file has; the lock it holds keeps it from the
+    // clearing of leftovers until it is put in place.
+    const QByteArray from = handleName(lock_);
+    for (int attempt = 0;; ++attempt) {
+        const QString name = shortNameIn(folder_);
+        int error = watched(FileCall::Link, name);
+        if (error == 0) {
+            if (::linkat(AT_FDCWD, from.constData(), AT_FDCWD, QFile::encodeName(name).constData(),
+                         AT_SYMLINK_FOLLOW) == 0) {
+                name_ = name;
+                return name_;
+            }
+            error = errno;
+        }
+        if (error == EEXIST && attempt < 100) continue;
+        throw writeRefusal(destination_, error);
+    }
+}
+
 void PartialFile::write(const char* data, qint64 size) {
     while (size > 0) {
         ssize_t written = -1;
-        if (const int error = watched(FileCall::Write, name_, size))
+        if (const int error = watched(FileCall::Write, seenAs(), size))
             errno = error;
         else
             written = ::write(handle_, data, static_cast<size_t>(size));
@@ -219,44 +375,84 @@ void PartialFile::write(const char* data, qint64 size) {
     }
 }
 
-void replaceFile(const QString& destination, const std::function<void(PartialFile& partial)>& write) {
+void PartialFile::syncAndClose() {
+    // On the disk before it takes the old file's name: after a power cut the name leads to the old
+    // file or the whole new one, never to one whose data never arrived.
+    int error = watched(FileCall::Sync, seenAs());
+    if (error == 0 && ::fsync(handle_) != 0) error = errno;
+    if (error != 0) throw writeRefusal(destination_, error);
+    // The close may be the first to hear of a write that failed (a network file system): the handle
+    // is gone whatever it says, and what it says is the file's.
+    error = watched(FileCall::Close, seenAs());
+    if (::close(std::exchange(handle_, -1)) != 0 && error == 0) error = errno;
+    if (error != 0) throw writeRefusal(destination_, error);
+}
+
+FileReplaced replaceFile(const QString& destination, const std::function<void(PartialFile& partial)>& write) {
     const QString target = fileNamedBy(destination);
     const QString folder = QFileInfo(target).absolutePath();
-    QString partial;
-    int handle = createPartial(folder, destination, partial);
-    // A step on the open partial file: its failure is named by the cause the system gives at once.
-    const auto step = [&](FileCall call, const std::function<int()>& make) {
-        int error = watched(call, partial);
-        if (error == 0 && make() != 0) error = errno;
-        if (error != 0) throw writeRefusal(destination, error);
-    };
-    try {
-        PartialFile file(handle, partial, destination);
+    clearLeftovers(folder);
+    {
+        PartialFile file(folder, destination);
         write(file);
-        takeOwnerAndModeOfReplaced(target, handle, partial);
-        // On the disk before it takes the old file's name: after a power cut the name leads to the
-        // old file or the whole new one, never to one whose data never arrived.
-        step(FileCall::Sync, [&] { return ::fsync(handle); });
-        step(FileCall::Close, [&] { return ::close(std::exchange(handle, -1)); });
+        takeOwnerAndModeOfReplaced(target, file.handle_, file.seenAs());
+        file.syncAndClose();
+        const QString named = file.name();
         // rename() puts the file in place in one step: at no moment is there no file at the target.
         replaceWithJournals(target, [&] {
-            if (const int error = watched(FileCall::Rename, partial)) {
+            if (const int error = watched(FileCall::Rename, named)) {
                 errno = error;
                 return false;
             }
-            return renameOver(partial, target);
+            return renameOver(named, target);
         });
-    } catch (...) {
-        if (handle >= 0) ::close(handle);
-        ::unlink(QFile::encodeName(partial).constData());
-        throw;
+        file.placed_ = true;
     }
-    syncFolder(folder, destination);
+    // Once the file is in place the command is done: the folder's refusal is only told.
+    return {destination, syncFolder(folder)};
 }
 
-void copyFileReplacing(const QString& source, const QString& destination) {
+void TellUnsyncedFolder(const QString& title, Prompter& prompter, const FileReplaced& replaced) {
+    if (replaced.synced()) return;
+    prompter.warning(title, QStringLiteral("文件 %1 已写入，但它所在的文件夹未能同步到磁盘：\n%2\n"
+                                           "在系统自行同步之前断电，仍可能使这次写入失效。")
+                                .arg(QDir::toNativeSeparators(replaced.file),
+                                     QString::fromUtf8(replaced.unsyncedFolder->what())));
+}
+
+void clearLeftovers(const QString& folder) {
+    DIR* listing = ::opendir(QFile::encodeName(folder).constData());
+    if (!listing) return;
+    const int at = ::dirfd(listing);
+    const uid_t user = ::geteuid();
+    while (const dirent* entry = ::readdir(listing)) {
+        const char* name = entry->d_name;
+        if (!isShortName(name)) continue;
+        struct stat named {};
+        if (::fstatat(at, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
+            named.st_uid != user)
+            continue;
+        // Opened for writing where it may be: a network file system locks a file open for reading
+        // only for reading.
+        const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+        int handle = ::openat(at, name, O_WRONLY | flags);
+        if (handle < 0) handle = ::openat(at, name, O_RDONLY | flags);
+        if (handle < 0) continue;
+        // Only a file no running replacement holds, still under that name once the lock is taken.
+        struct stat opened {};
+        struct stat still {};
+        if (::fstat(handle, &opened) == 0 && sameInode(opened, named) &&
+            ::flock(handle, LOCK_EX | LOCK_NB) == 0 &&
+            ::fstatat(at, name, &still, AT_SYMLINK_NOFOLLOW) == 0 && sameInode(still, opened))
+            ::unlinkat(at, name, 0);
+        ::close(handle);
+    }
+    ::closedir(listing);
+}
+
+FileReplaced copyFileReplacing(const QString& source, const QString& destination) {
     if (sameFile(source, destination)) throw failure(QStringLiteral("不能把文件复制到它自身:"), destination);
-    replaceFile(destination, [&](PartialFile& partial) {
+    return replaceFile(destination, [&](PartialFile& partial) {
         QFile in(source);
         if (!in.open(QIODevice::ReadOnly)) throw failure(QStringLiteral("无法读取文件"), source);
         QByteArray chunk(256 * 1024, Qt::Uninitialized);
@@ -270,29 +466,30 @@ void copyFileReplacing(const QString& source, const QString& destination) {
 }
 
 void replaceWithJournals(const QString& destination, const std::function<bool()>& putInPlace) {
-    std::vector<std::pair<QString, QString>> aside;  // journal, its name while set aside
-    const auto putBack = [&] {
-        for (const auto& [journal, moved] : aside) renameOver(moved, journal);
+    std::vector<AsideJournal> aside;
+    const auto end = [&](bool putBack) {
+        for (const AsideJournal& journal : aside) endAside(journal, putBack);
     };
     for (const char* suffix : {"-journal", "-wal", "-shm"}) {
         const QString journal = destination + QLatin1String(suffix);
         if (!QFileInfo(journal).exists() && !QFileInfo(journal).isSymLink()) continue;
         // Set aside under a short name: the journal's own name may be as long as a name may be.
-        const QString moved = setAside(journal);
-        if (moved.isEmpty()) {
-            putBack();
+        AsideJournal moved;
+        if (!setAside(journal, moved)) {
+            if (moved.lock >= 0) ::close(moved.lock);
+            end(true);
             throw failure(QStringLiteral("无法删除日志文件"), journal);
         }
-        aside.emplace_back(journal, moved);
+        aside.push_back(moved);
     }
     errno = 0;
     if (!putInPlace()) {
         const int error = errno;
-        putBack();
+        end(true);
         if (error != 0) throw writeRefusal(destination, error);
         throw failure(QStringLiteral("无法替换文件"), destination);
     }
-    for (const auto& entry : aside) QFile::remove(entry.second);
+    end(false);
 }
 
 bool isSharedDatabaseFile(const AppContext& ctx, const QString& path) {

@@ -2,12 +2,14 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 #include "common/database.h"
 
 namespace zv {
 
 struct AppContext;
+class Prompter;
 
 // True when both names lead to one existing file (links and relative parts resolved). A file that
 // is open as a database is never copied over: callers compare with this first.
@@ -19,39 +21,85 @@ bool sameFile(const QString& a, const QString& b);
 // is not there) or the link (the links go round).
 QString fileNamedBy(const QString& path);
 
-// The file replaceFile writes: made new beside the file it is to replace, under a name no other
-// file had (no link followed), the owner's alone until it is put in place, and open for writing.
+// What a replacement that put the new file in place still has to tell: the folder the system would
+// not sync after the rename. The command is done all the same; a power cut may still undo it.
+struct [[nodiscard]] FileReplaced {
+    QString file;  // the destination as it was named
+    std::optional<FileRefusedError> unsyncedFolder;
+    bool synced() const { return !unsyncedFolder; }
+};
+
+// The file replaceFile writes: made new beside the file it is to replace, with no name while it is
+// written where the file system allows it (else under a short name no other file had, no link
+// followed), the owner's alone until it is put in place, open for writing, and locked (flock) from
+// its making until it is put in place or removed, so that the clearing of what killed replacements
+// left never takes it (one made under a name is made again should a clearing take it before its
+// lock).
 class PartialFile {
   public:
-    PartialFile(int handle, const QString& name, const QString& destination)
-        : handle_(handle), name_(name), destination_(destination) {}
-    // Its name, for a check that reads the new file back before it replaces anything.
-    const QString& name() const { return name_; }
+    // Makes it in folder: a refusal names the destination and the cause, or the folder where it will
+    // not take a new file for want of permission.
+    PartialFile(const QString& folder, const QString& destination);
+    ~PartialFile();
+    PartialFile(const PartialFile&) = delete;
+    PartialFile& operator=(const PartialFile&) = delete;
+    // Its name, for a check that reads the new file back before it replaces anything: one made without
+    // a name is given one when first asked (FileCall::Link).
+    const QString& name();
     // Writes all of data. A write the system refuses is a FileRefusedError naming the destination and
     // the cause, read at the call that failed (writeRefusal).
     void write(const char* data, qint64 size);
 
   private:
-    int handle_;
-    QString name_;
+    friend FileReplaced replaceFile(const QString& destination,
+                                    const std::function<void(PartialFile& partial)>& write);
+    // The name the watch is given for it (FileCallWatch).
+    QString seenAs() const;
+    // Syncs and closes it, checking each.
+    void syncAndClose();
+
+    int handle_ = -1;  // written and closed before the rename
+    int lock_ = -1;    // the same open file, holding the lock until the end
+    QString folder_;
+    QString name_;  // empty while it has none
     QString destination_;
+    bool placed_ = false;
 };
 
 // Puts a new file in place of destination, or of the file it names where it is a link (fileNamedBy):
-// write() makes it whole in a partial file beside that file, which replaceFile then gives the owner,
-// group and mode of the file it replaces (as far as the system lets the user), syncs to the disk and
-// closes, checking each, and puts in place in one rename, the replaced file's journals going with it
-// (replaceWithJournals); the folder is synced after. A failure leaves the file as it was, byte for
-// byte, and no partial file behind; it is passed on, except that a partial file the folder will not
-// take for want of permission is the refusal of the folder: the file itself may well be writable.
-void replaceFile(const QString& destination, const std::function<void(PartialFile& partial)>& write);
+// first clears what replacements killed earlier left in that folder (clearLeftovers); write() then
+// makes the new file whole in a partial file beside the file it replaces, which replaceFile gives the
+// owner, group and mode of that file (as far as the system lets the user), syncs to the disk and
+// closes, checking each, names if it has no name yet, and puts in place in one rename, the replaced
+// file's journals going with it (replaceWithJournals); the folder is synced after. A failure before
+// the rename leaves the file as it was, byte for byte, and no partial file behind; it is passed on,
+// except that a partial file the folder will not take for want of permission is the refusal of the
+// folder: the file itself may well be writable. A folder sync refused after the rename is no failure:
+// it is handed back, for the command to tell once it has gone on as after any run (TellUnsyncedFolder).
+FileReplaced replaceFile(const QString& destination, const std::function<void(PartialFile& partial)>& write);
 
-// The system calls replaceFile makes on the partial file and its folder, in their order.
-enum class FileCall { Create, Write, Mode, Owner, Sync, Close, Rename, SyncFolder };
-// Runs before each of those calls with the name of the file (the folder for SyncFolder) and, for a
-// write, its size; an error number it returns fails the call with it, which is then not made. For
-// tests, to see the order of the calls and the file as each is made, and to fail one as a full disk
-// or a planted file would. An empty watch (the default) sees nothing.
+// Tells, under the command's title, a folder the system would not sync after a file was put in place
+// (a warning: the file is written, but a power cut may still undo it); nothing when it was synced.
+void TellUnsyncedFolder(const QString& title, Prompter& prompter, const FileReplaced& replaced);
+
+// Removes from folder what replacements left when they were killed: the partial files and the journals
+// they had set aside, known by the short names only this program gives them, that are plain files
+// of the user's own and that no running replacement holds (their lock taken without waiting, and the
+// name still leading to the file locked). Nothing else is touched: no link, no file of another user,
+// no other name, no file another command is still writing.
+void clearLeftovers(const QString& folder);
+
+// The system calls replaceFile makes on the partial file and its folder, in their order: Link names a
+// partial file made without a name (where the file system allows that); a Create refused as not
+// supported there makes it under a name instead.
+enum class FileCall { Create, Write, Mode, Owner, Sync, Close, Link, Rename, SyncFolder };
+// Runs before each of those calls with the name of the file and, for a write, its size: for Create of
+// a file without a name and for SyncFolder the folder, for a call on a partial file while it has no
+// name /proc/self/fd/N, which leads to it. An error number it returns fails the call with it, which is
+// then not made; Close alone is made all the same (the handle is gone whatever it reports) and reports
+// the error, as a file system whose close finds a write failed does. For tests, to see the order of the
+// calls and the file as each is made, and to fail one as a full disk or a planted file would. An empty
+// watch (the default) sees nothing.
 using FileCallWatch = std::function<int(FileCall call, const QString& name, qint64 size)>;
 void setFileCallWatch(FileCallWatch watch);
 
@@ -62,17 +110,20 @@ FileRefusedError writeRefusal(const QString& path, int error,
                               FileRefusedError::Subject subject = FileRefusedError::Subject::File);
 
 // Copies source to destination, replacing a file there (replaceFile): a failed copy leaves the
-// destination as it was. The copy takes its owner and mode from the destination, not from the
-// source. Throws std::runtime_error with a message naming the file on failure, a write the system
-// refused being a FileRefusedError naming the cause.
-void copyFileReplacing(const QString& source, const QString& destination);
+// destination as it was, and a folder sync refused after it is handed back. The copy takes its owner
+// and mode from the destination, not from the source. Throws std::runtime_error with a message naming
+// the file on failure, a write the system refused being a FileRefusedError naming the cause.
+FileReplaced copyFileReplacing(const QString& source, const QString& destination);
 
 // Puts a complete new file in place of destination through putInPlace (one rename, true when it
 // worked). A journal (-journal, -wal, -shm) left beside the new file would be rolled into it by
 // SQLite on the next open, so the destination's journals leave with the file they belong to; if
-// putInPlace fails they are put back for the old file. The destination must not be open as a
-// database. Throws std::runtime_error naming the destination on failure; a rename the system refused
-// is a FileRefusedError naming the cause.
+// putInPlace fails they are put back for the old file. A journal is set aside under a short name of
+// the partial file's kind and locked as one until it is removed or put back, so that after a kill
+// between the two the next replacement clears it (it belonged to the file being replaced); a link in
+// a journal's place is removed, and made again if the journals go back. The destination must not be
+// open as a database. Throws std::runtime_error naming the destination on failure; a rename the
+// system refused is a FileRefusedError naming the cause.
 void replaceWithJournals(const QString& destination, const std::function<bool()>& putInPlace);
 
 // True when the file is one of the three shared databases, which stay open for the whole run.

@@ -460,7 +460,7 @@ void checkWrittenWhole(int memory) {
 
 }  // namespace
 
-void writeWorkbook(const QString& path, const std::vector<WorksheetContent>& sheets) {
+FileReplaced writeWorkbook(const QString& path, const std::vector<WorksheetContent>& sheets) {
     // libxlsxwriter writes only into a file it opens by name, and its writes end without their error
     // number. So it writes into memory, and the bytes reach the disk through replaceFile, which names
     // the cause of a write the system refuses at the write itself.
@@ -486,7 +486,7 @@ void writeWorkbook(const QString& path, const std::vector<WorksheetContent>& she
     }
     check(workbook_close(workbook));
     checkWrittenWhole(memory);
-    replaceFile(path, [&](PartialFile& partial) {
+    return replaceFile(path, [&](PartialFile& partial) {
         QByteArray chunk(256 * 1024, Qt::Uninitialized);
         for (off_t at = 0;;) {
             const ssize_t n = ::pread(memory, chunk.data(), static_cast<size_t>(chunk.size()), at);

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "common/fileops.h"
 #include "reports/reportscheme.h"
 
 namespace zv {
@@ -30,8 +31,9 @@ class WorkbookError : public std::runtime_error {
 // partial file nor a damaged earlier one, and over a link the file it names is written. A workbook
 // that reads back not whole (workbookCheckOf) is never put in place. Throws WorkbookError with the
 // reason, or the FileRefusedError naming what refused the file (the folder, the full disk, the file
-// a link names) or the scratch folder of the workbook library that refused its parts.
-void writeWorkbook(const QString& path, const std::vector<WorksheetContent>& sheets);
+// a link names) or the scratch folder of the workbook library that refused its parts; a folder sync
+// refused once the workbook is in place is handed back.
+FileReplaced writeWorkbook(const QString& path, const std::vector<WorksheetContent>& sheets);
 
 // A workbook's zip read back in memory. It is whole when its directory reads, every part's data
 // inflates to the size and CRC the directory gives, and every XML part (.xml, .rels) is well-formed

@@ -270,7 +270,7 @@ TEST_F(CompressedFileTest, AFullDiskRefusesTheCommandAndKeepsTheEarlierFileByteF
     constexpr qint64 kLittleRoom = 4096;
     for (const QString& project : {small, large}) {
         const QString zrv = f.folder.file(QFileInfo(project).completeBaseName() + QStringLiteral(".zrv"));
-        compressFile(project, zrv);
+        ASSERT_TRUE(compressFile(project, zrv).synced());
         ASSERT_GT(contents(zrv).size(), 2 * kLittleRoom);
     }
     const QString workFolder = f.ctx.TempFolder;
@@ -322,7 +322,7 @@ TEST_F(CompressedFileTest, AFullDiskRefusesTheCommandAndKeepsTheEarlierFileByteF
 TEST_F(CompressedFileTest, ABrokenCompressedFileGivesTheMessageAndNoProject) {
     const QString source = f.folder.newProject(QStringLiteral("source.mdb"));
     const QString good = f.folder.file(QStringLiteral("good.zrv"));
-    compressFile(source, good);
+    ASSERT_TRUE(compressFile(source, good).synced());
     const QByteArray stream = contents(good);
     QByteArray badCrc = stream;
     badCrc[badCrc.size() - 8] = char(badCrc[badCrc.size() - 8] ^ 0x01);
@@ -370,13 +370,13 @@ TEST(ExpandFile, StopsAtTheSizeLimitAndReplacesNothing) {
     test::ProgramFolder folder;
     const QString project = folder.newProject(QStringLiteral("source.mdb"));
     const QString zrv = folder.file(QStringLiteral("source.zrv"));
-    compressFile(project, zrv);
+    ASSERT_TRUE(compressFile(project, zrv).synced());
     const qint64 size = contents(project).size();
     const QString expanded = folder.file(QStringLiteral("expanded.mdb"));
     writeFile(expanded, "earlier copy");
-    EXPECT_THROW(expandFile(zrv, expanded, size - 1), std::runtime_error);
+    EXPECT_THROW((void)expandFile(zrv, expanded, size - 1), std::runtime_error);
     EXPECT_EQ(contents(expanded), QByteArray("earlier copy"));
-    expandFile(zrv, expanded, size);
+    EXPECT_TRUE(expandFile(zrv, expanded, size).synced());
     EXPECT_EQ(contents(expanded), contents(project));
 
     // A few kilobytes that would expand to 64 MB stop at the limit, well before the end.
@@ -384,7 +384,7 @@ TEST(ExpandFile, StopsAtTheSizeLimitAndReplacesNothing) {
     bomb += QByteArray(64 << 20, '\0');
     writeFile(zrv, gzip(bomb));
     writeFile(expanded, "earlier copy");
-    EXPECT_THROW(expandFile(zrv, expanded, 1 << 20), std::runtime_error);
+    EXPECT_THROW((void)expandFile(zrv, expanded, 1 << 20), std::runtime_error);
     EXPECT_EQ(contents(expanded), QByteArray("earlier copy"));
     EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("expanded*")}, QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("expanded.mdb")});
@@ -398,9 +398,9 @@ TEST(ExpandFile, TheCheckLeavesNoFileBehindForAWriteAheadLogProject) {
     test::PlainConnection(project).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     ASSERT_EQ(contents(project).at(18), 2) << "the file is in write-ahead-log mode";
     const QString zrv = folder.file(QStringLiteral("source.zrv"));
-    compressFile(project, zrv);
+    ASSERT_TRUE(compressFile(project, zrv).synced());
     const QString expanded = folder.file(QStringLiteral("expanded.mdb"));
-    expandFile(zrv, expanded);
+    EXPECT_TRUE(expandFile(zrv, expanded).synced());
     EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("expanded*")}, QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("expanded.mdb")});
     EXPECT_EQ(contents(expanded), contents(project));

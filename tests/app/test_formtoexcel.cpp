@@ -547,18 +547,25 @@ TEST_F(FormtoexcelTest, AWorkbookTheSystemRefusesNamesWhatRefusedIt) {
 }
 
 // A write of the workbook the system refuses is told with the cause of that write, also one the
-// program has no words of its own for; the file there stays as it was and nothing is left beside it.
+// program has no words of its own for, and so is a close of the new file that reports a failed write
+// (as a network file system's may); the file there stays as it was and nothing is left beside it.
 TEST_F(FormtoexcelTest, AWriteTheSystemRefusesIsToldWithItsOwnCause) {
     const QString book = inFolder(QStringLiteral("book.xlsx"));
+    const QString failed =
+        QStringLiteral("文件 %1 无法读写（%2）。")
+            .arg(QDir::toNativeSeparators(book), QString::fromLocal8Bit(std::strerror(EIO)));
     const struct {
+        FileCall call;
         int error;
         QString said;
     } cases[] = {
-        {EIO, QStringLiteral("文件 %1 无法读写（%2）。")
-                  .arg(QDir::toNativeSeparators(book), QString::fromLocal8Bit(std::strerror(EIO)))},
-        {ENOSPC, QStringLiteral("文件 %1 所在的磁盘已满。").arg(QDir::toNativeSeparators(book))},
+        {FileCall::Write, EIO, failed},
+        {FileCall::Write, ENOSPC,
+         QStringLiteral("文件 %1 所在的磁盘已满。").arg(QDir::toNativeSeparators(book))},
+        {FileCall::Close, EIO, failed},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.call));
         SCOPED_TRACE(c.error);
         test::writeFile(book, "earlier");
         const QStringList beside =
@@ -569,7 +576,7 @@ TEST_F(FormtoexcelTest, AWriteTheSystemRefusesIsToldWithItsOwnCause) {
         setName(QStringLiteral("book.xlsx"));
         {
             const test::FileCallsWatched watch(
-                [&](FileCall call, const QString&, qint64) { return call == FileCall::Write ? c.error : 0; });
+                [&](FileCall call, const QString&, qint64) { return call == c.call ? c.error : 0; });
             start();
         }
         ASSERT_FALSE(f.prompter.asked().empty());

@@ -291,7 +291,7 @@ TEST_F(ProjectFilesTest, ADamagedOrForeignProjectIsRefusedWithAMessageThatNamesI
         openNewProject(name + QStringLiteral("-other.mdb"));  // the spoilt file is recent entry 1
         sample.spoil(path);
         const QString zrv = f.folder.file(name + QStringLiteral(".zrv"));
-        compressFile(path, zrv);
+        ASSERT_TRUE(compressFile(path, zrv).synced());
         // A copy expanded before under the same name may hold edits: a refused stream leaves it be.
         const QString expanded = f.ctx.TempFolder + name + QStringLiteral(".mdb");
 

@@ -5,9 +5,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -33,7 +35,7 @@ class ReplacingFilesTest : public MainWindowTest {
     static bool hasTable(const QString& path, const QString& table) {
         return Database::open(path)->hasTable(table);
     }
-    enum class Becomes { Template, MarkedProject, Compressed, ItsOwnRows };
+    enum class Becomes { Template, MarkedProject, Compressed, ItsOwnRows, Workbook };
     struct Case {
         const char* command;
         QString destination;
@@ -59,7 +61,7 @@ class ReplacingFilesTest : public MainWindowTest {
              [this, name] {
                  const QString zrv =
                      f.folder.file(QFileInfo(name).completeBaseName() + QStringLiteral(".zrv"));
-                 compressFile(markedProject(QStringLiteral("source.mdb")), zrv);
+                 EXPECT_TRUE(compressFile(markedProject(QStringLiteral("source.mdb")), zrv).synced());
                  return zrv;
              },
              true, Becomes::MarkedProject},
@@ -89,16 +91,80 @@ class ReplacingFilesTest : public MainWindowTest {
             addThinnedTable(path);
         }
     }
+    // A command that replaces a file, the export too, as a user runs it: prepare() puts the earlier
+    // file there (with the mode given) and gives the answers, run() starts the command.
+    struct Command {
+        const char* name;
+        QString destination;
+        std::function<void()> prepare;
+        std::function<void()> run;
+        Becomes becomes;
+    };
+    std::vector<Command> everyCommandWithTheExport(int mode) {
+        std::vector<Command> commands;
+        for (const Case& c : everyReplacingCommand(QStringLiteral("team.mdb"), QStringLiteral("team.zrv")))
+            commands.push_back({c.command, c.destination,
+                                [this, c, mode] {
+                                    putEarlierFile(c, c.destination);
+                                    setFileMode(c.destination, mode);
+                                    const QString chosen = c.prepare();
+                                    if (c.asksToReplace) f.prompter.push(Answer::Yes);
+                                    f.chooser.push(chosen);
+                                },
+                                [this, c] { trigger(QString::fromLatin1(c.command)); }, c.becomes});
+        const QString book = f.folder.file(QStringLiteral("team.xlsx"));
+        commands.push_back({"formtoexcel", book,
+                            [this, book, mode] {
+                                writeFile(book, "earlier");
+                                setFileMode(book, mode);
+                                openNewProject(QStringLiteral("source.mdb"));
+                                exporting = std::make_unique<formtoexcel>(f.ctx);
+                                exporting->openFile = [](const QString&) { return true; };
+                                exporting->show();
+                                ASSERT_TRUE(QTest::qWaitForWindowExposed(exporting.get()));
+                                exporting->Text1->setText(QStringLiteral("team.xlsx"));
+                                f.prompter.push(Answer::Yes);
+                            },
+                            // A click that paints nothing: a child process of a kill test has no
+                            // painting threads.
+                            [this] { exporting->Command2[0]->click(); }, Becomes::Workbook});
+        return commands;
+    }
+    // The new file a command put in place: what it was to become (rows: the earlier file's, for the
+    // commands that rebuild a file from its own rows).
+    static void expectBecame(Becomes becomes, const QString& path, const QStringList& rows) {
+        switch (becomes) {
+            case Becomes::Compressed:
+                EXPECT_TRUE(contents(path).startsWith("\x1f\x8b"));
+                break;
+            case Becomes::Workbook:
+                EXPECT_TRUE(contents(path).startsWith("PK"));
+                break;
+            case Becomes::ItsOwnRows:
+                EXPECT_EQ(dump(path), rows);
+                break;
+            default:
+                EXPECT_FALSE(hasTable(path, QStringLiteral("gongcheng")));
+                EXPECT_EQ(hasTable(path, QStringLiteral("marker")), becomes == Becomes::MarkedProject);
+        }
+    }
+    // What is open after a command, as the user sees it: the project, its file and the caption.
+    QStringList openState() const {
+        return {f.ctx.ProjectIsOpen ? QStringLiteral("open") : QStringLiteral("none"), f.ctx.ProjectPath,
+                f.ctx.ProjectDatabase ? f.ctx.ProjectDatabase->path() : QString(), window->windowTitle()};
+    }
     static QStringList entriesOf(const QString& folder) {
         return QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
                                       QDir::Name);
     }
     // The next case starts from nothing open.
     void closeAll() {
+        exporting.reset();
         window->CloseChildForms();
         f.ctx.ProjectDatabase.reset();
         f.ctx.ProjectIsOpen = false;
     }
+    std::unique_ptr<formtoexcel> exporting;
 };
 
 // A project crashed in the middle of a write and left its journals; then a command puts another file
@@ -127,13 +193,7 @@ TEST_F(ReplacingFilesTest, EveryCommandThatReplacesAFileTakesItsStaleJournalsAwa
             EXPECT_EQ(journalsBeside(c.destination), QStringList());
             EXPECT_EQ(fileMode(c.destination), mode);
             EXPECT_EQ(integrity(c.destination), QStringLiteral("ok"));
-            if (c.becomes == Becomes::ItsOwnRows) {
-                EXPECT_EQ(dump(c.destination), rows);
-            } else {
-                EXPECT_FALSE(hasTable(c.destination, QStringLiteral("gongcheng")));
-                EXPECT_EQ(hasTable(c.destination, QStringLiteral("marker")),
-                          c.becomes == Becomes::MarkedProject);
-            }
+            expectBecame(c.becomes, c.destination, rows);
 
             closeAll();
             QFile::remove(c.destination);
@@ -172,17 +232,7 @@ TEST_F(ReplacingFilesTest, EveryCommandThatReplacesALinkedFileWritesTheFileItNam
         EXPECT_EQ(QDir(elsewhere).entryList(QDir::Files | QDir::Hidden),
                   QStringList{QFileInfo(named).fileName()});
         EXPECT_EQ(fileMode(named), 0640);
-        switch (c.becomes) {
-            case Becomes::Compressed:
-                EXPECT_TRUE(contents(named).startsWith("\x1f\x8b"));
-                break;
-            case Becomes::ItsOwnRows:
-                EXPECT_EQ(dump(named), rows);
-                break;
-            default:
-                EXPECT_FALSE(hasTable(named, QStringLiteral("gongcheng")));
-                EXPECT_EQ(hasTable(named, QStringLiteral("marker")), c.becomes == Becomes::MarkedProject);
-        }
+        expectBecame(c.becomes, named, rows);
 
         closeAll();
         QFile::remove(link);
@@ -238,7 +288,7 @@ TEST_F(ReplacingFilesTest, ANewFileHasTheUsualModeUnderTheUmask) {
         {"menuuncompress", f.ctx.TempFolder + QStringLiteral("made.mdb"),
          [&] {
              const QString zrv = f.folder.file(QStringLiteral("made.zrv"));
-             compressFile(f.folder.newProject(QStringLiteral("packed.mdb")), zrv);
+             EXPECT_TRUE(compressFile(f.folder.newProject(QStringLiteral("packed.mdb")), zrv).synced());
              return zrv;
          }},
         {"menuxinjian", made,
@@ -317,42 +367,15 @@ TEST_F(ReplacingFilesTest, EveryCommandThatReplacesAFileKeepsItsOwnerAndGroup) {
 // before the rename puts it in place; the folder is synced after.
 TEST_F(ReplacingFilesTest, EveryCommandThatReplacesAFileWritesItPrivatelyAndSyncsItBeforeTheRename) {
     const ScopedUmask umask(022);
-    struct Command {
-        const char* name;
-        QString destination;
-        std::function<void()> prepare;  // the earlier file, the answers, the command's window
-        std::function<void()> run;
-    };
-    std::vector<Command> commands;
-    for (const Case& c : everyReplacingCommand(QStringLiteral("team.mdb"), QStringLiteral("team.zrv")))
-        commands.push_back({c.command, c.destination,
-                            [this, c] {
-                                putEarlierFile(c, c.destination);
-                                setFileMode(c.destination, 0640);
-                                const QString chosen = c.prepare();
-                                if (c.asksToReplace) f.prompter.push(Answer::Yes);
-                                f.chooser.push(chosen);
-                            },
-                            [this, c] { trigger(QString::fromLatin1(c.command)); }});
-    const QString book = f.folder.file(QStringLiteral("team.xlsx"));
-    std::unique_ptr<formtoexcel> exporting;
-    commands.push_back({"formtoexcel", book,
-                        [&] {
-                            writeFile(book, "earlier");
-                            setFileMode(book, 0640);
-                            openNewProject(QStringLiteral("source.mdb"));
-                            exporting = std::make_unique<formtoexcel>(f.ctx);
-                            exporting->openFile = [](const QString&) { return true; };
-                            exporting->show();
-                            ASSERT_TRUE(QTest::qWaitForWindowExposed(exporting.get()));
-                            exporting->Text1->setText(QStringLiteral("team.xlsx"));
-                            f.prompter.push(Answer::Yes);
-                        },
-                        [&] { QTest::mouseClick(exporting->Command2[0], Qt::LeftButton); }});
-    const std::vector<FileCall> expected{FileCall::Create, FileCall::Write,     FileCall::Mode,
-                                         FileCall::Owner,  FileCall::Sync,      FileCall::Close,
-                                         FileCall::Rename, FileCall::SyncFolder};
-    for (const Command& command : commands) {
+    // The partial file is named once it is closed; 打开压缩工程 names it earlier, for the check that
+    // reads it back before it replaces anything.
+    const std::vector<FileCall> expected{FileCall::Create, FileCall::Write,  FileCall::Mode,
+                                         FileCall::Owner,  FileCall::Sync,   FileCall::Close,
+                                         FileCall::Link,   FileCall::Rename, FileCall::SyncFolder};
+    const std::vector<FileCall> checkedFirst{FileCall::Create, FileCall::Write,  FileCall::Link,
+                                             FileCall::Mode,   FileCall::Owner,  FileCall::Sync,
+                                             FileCall::Close,  FileCall::Rename, FileCall::SyncFolder};
+    for (const Command& command : everyCommandWithTheExport(0640)) {
         SCOPED_TRACE(command.name);
         f.prompter.clear();
         command.prepare();
@@ -363,7 +386,8 @@ TEST_F(ReplacingFilesTest, EveryCommandThatReplacesAFileWritesItPrivatelyAndSync
         watch.reset();
         for (const auto& message : f.prompter.asked())
             EXPECT_NE(message.icon, Prompter::Icon::Critical) << message.text.toStdString();
-        EXPECT_EQ(calls, expected);
+        EXPECT_EQ(calls,
+                  QLatin1String(command.name) == QLatin1String("menuuncompress") ? checkedFirst : expected);
         for (const auto& s : seen) {
             if (s.call == FileCall::Write) {
                 EXPECT_EQ(s.mode, 0600);
@@ -374,7 +398,111 @@ TEST_F(ReplacingFilesTest, EveryCommandThatReplacesAFileWritesItPrivatelyAndSync
         }
         EXPECT_EQ(fileMode(command.destination), 0640);
 
-        exporting.reset();
+        closeAll();
+        QFile::remove(command.destination);
+    }
+}
+
+// Once the new file is in place the command is done: a folder sync the system refuses after the
+// rename is told once, as a warning under the command's title that names the folder and the cause,
+// after the command has gone on exactly as after a normal run (the same messages before it, the same
+// project open), and the new file is in place with nothing beside it.
+TEST_F(ReplacingFilesTest, EveryCommandThatReplacesAFileTellsAFolderSyncRefusedAfterTheRenameAsAWarning) {
+    const struct {
+        const char* command;
+        QString title;
+    } titles[] = {{"menuxinjian", QStringLiteral("新建工程")},
+                  {"menubaocun", QStringLiteral("另存为")},
+                  {"menuuncompress", QStringLiteral("打开压缩工程")},
+                  {"menuyasuogongcheng", QStringLiteral("压缩数据库")},
+                  {"menuxiufugongcheng", QStringLiteral("修复数据库")},
+                  {"menucompress", QStringLiteral("压缩工程文件")},
+                  {"formtoexcel", QStringLiteral("转换为EXCEL文件")}};
+    const std::vector<Command> commands = everyCommandWithTheExport(0644);
+    ASSERT_EQ(commands.size(), std::size(titles));
+    for (size_t i = 0; i < commands.size(); ++i) {
+        const Command& command = commands[i];
+        SCOPED_TRACE(command.name);
+        ASSERT_EQ(QLatin1String(command.name), QLatin1String(titles[i].command));
+        const QString folder = QFileInfo(command.destination).path();
+        // A normal run first: what it says and leaves open.
+        f.prompter.clear();
+        command.prepare();
+        const QStringList rows =
+            command.becomes == Becomes::ItsOwnRows ? dump(command.destination) : QStringList();
+        const QStringList beside = entriesOf(folder);
+        command.run();
+        const std::vector<ScriptedPrompter::Asked> normal = f.prompter.asked();
+        const QStringList normallyOpen = openState();
+        closeAll();
+        QFile::remove(command.destination);
+
+        f.prompter.clear();
+        command.prepare();
+        {
+            const FileCallsWatched watch(
+                [](FileCall call, const QString&, qint64) { return call == FileCall::SyncFolder ? EIO : 0; });
+            command.run();
+        }
+        const std::vector<ScriptedPrompter::Asked>& asked = f.prompter.asked();
+        ASSERT_EQ(asked.size(), normal.size() + 1);
+        for (size_t m = 0; m < normal.size(); ++m) {
+            EXPECT_EQ(asked[m].text, normal[m].text);
+            EXPECT_EQ(asked[m].icon, normal[m].icon);
+        }
+        const auto& told = asked.back();
+        EXPECT_EQ(told.title, titles[i].title);
+        EXPECT_EQ(told.icon, Prompter::Icon::Exclamation);
+        EXPECT_EQ(told.buttons, Prompter::Buttons::Ok);
+        EXPECT_EQ(
+            told.text.toStdString(),
+            QStringLiteral("文件 %1 已写入，但它所在的文件夹未能同步到磁盘：\n文件夹 %2 无法读写（%3）。\n"
+                           "在系统自行同步之前断电，仍可能使这次写入失效。")
+                .arg(QDir::toNativeSeparators(command.destination),
+                     QDir::toNativeSeparators(QFileInfo(command.destination).absolutePath()),
+                     QString::fromLocal8Bit(std::strerror(EIO)))
+                .toStdString());
+        EXPECT_EQ(openState(), normallyOpen);
+        expectBecame(command.becomes, command.destination, rows);
+        EXPECT_EQ(entriesOf(folder), beside);
+
+        closeAll();
+        QFile::remove(command.destination);
+    }
+}
+
+// A command killed (SIGKILL, as a crash) as it was about to put its new file in place, after it had
+// named its partial file and set the replaced file's stale journals aside: the file there is the old
+// one, and the next run of the command puts the new one in place and clears what the killed run left,
+// leaving nothing beside the file but what was there before, the journals gone with the old file.
+TEST_F(ReplacingFilesTest, EveryCommandThatReplacesAFileClearsWhatAKilledRunOfItLeftBeside) {
+    for (const Command& command : everyCommandWithTheExport(0644)) {
+        SCOPED_TRACE(command.name);
+        const QString folder = QFileInfo(command.destination).path();
+        f.prompter.clear();
+        command.prepare();
+        const bool project = command.becomes != Becomes::Compressed && command.becomes != Becomes::Workbook;
+        const QStringList rows =
+            command.becomes == Becomes::ItsOwnRows ? dump(command.destination) : QStringList();
+        const QStringList beside = entriesOf(folder);
+        if (project) leaveStaleJournals(command.destination);
+        const QByteArray earlier = contents(command.destination);
+
+        // The child has the answers prepare() gave; this process keeps them for the run after.
+        ASSERT_TRUE(RunKilledAtFileCall(
+            [](FileCall call, const QString&) { return call == FileCall::Rename; }, command.run));
+        EXPECT_EQ(contents(command.destination), earlier);
+        // The partial file and the journals set aside; compaction and repair open the file first, and
+        // SQLite takes its journals then.
+        const QStringList killedLeft = entriesOf(folder).filter(QRegularExpression(QStringLiteral("^\\.zv")));
+        EXPECT_EQ(killedLeft.size(), project && command.becomes != Becomes::ItsOwnRows ? 4 : 1);
+
+        command.run();
+        for (const auto& message : f.prompter.asked())
+            EXPECT_NE(message.icon, Prompter::Icon::Critical) << message.text.toStdString();
+        expectBecame(command.becomes, command.destination, rows);
+        EXPECT_EQ(entriesOf(folder), beside);
+
         closeAll();
         QFile::remove(command.destination);
     }
@@ -382,7 +510,8 @@ TEST_F(ReplacingFilesTest, EveryCommandThatReplacesAFileWritesItPrivatelyAndSync
 
 // What refused the file a command was to write is told under the command's own text and title: a
 // folder that takes no new file (as an ordinary user), a full disk, a link whose folder is not
-// there, links that go round, a link to a folder. The file there stays as it was and nothing is left
+// there, links that go round, a link to a folder, a file system whose close of the new file reports
+// that a write failed. The file there stays as it was and nothing is left
 // beside it. 新建工程 and the maintenance of another file keep the open project; 另存为 and
 // 打开压缩工程 closed it before the write, so none is open, but the user knows why.
 TEST_F(ReplacingFilesTest, EveryCommandThatReplacesAFileSaysWhatRefusedIt) {
@@ -402,19 +531,21 @@ TEST_F(ReplacingFilesTest, EveryCommandThatReplacesAFileSaysWhatRefusedIt) {
         {"menuxiufugongcheng", QStringLiteral("修复数据库"), QStringLiteral("修复数据库出错! "), true, true},
         {"menucompress", QStringLiteral("压缩工程文件"), QString(), false, false},
     };
-    enum class Cause { ReadOnlyFolder, FullDisk, LinkToNoFolder, LinksGoingRound, LinkToAFolder };
-    const Cause causes[] = {Cause::ReadOnlyFolder, Cause::FullDisk, Cause::LinkToNoFolder,
-                            Cause::LinksGoingRound, Cause::LinkToAFolder};
+    enum class Cause { ReadOnlyFolder, FullDisk, LinkToNoFolder, LinksGoingRound, LinkToAFolder, CloseFails };
+    const Cause causes[] = {Cause::ReadOnlyFolder,  Cause::FullDisk,      Cause::LinkToNoFolder,
+                            Cause::LinksGoingRound, Cause::LinkToAFolder, Cause::CloseFails};
     const QString open = f.folder.newProject(QStringLiteral("open.mdb"));
     const QString zrv = f.folder.file(QStringLiteral("dam.zrv"));
-    compressFile(f.folder.newProject(QStringLiteral("packed.mdb")), zrv);
+    ASSERT_TRUE(compressFile(f.folder.newProject(QStringLiteral("packed.mdb")), zrv).synced());
     const QString workFolder = f.ctx.TempFolder;
     const auto system = [](int error) { return QString::fromLocal8Bit(std::strerror(error)); };
     // Where no small disk can be mounted the other causes are still tried.
     const QString noDisk = FullDisk(f.folder.file(QStringLiteral("probe"))).why();
     for (const auto& command : commands) {
         for (const Cause cause : causes) {
-            if (command.onlyFiles && cause != Cause::ReadOnlyFolder && cause != Cause::FullDisk) continue;
+            const bool fileThere =
+                cause == Cause::ReadOnlyFolder || cause == Cause::FullDisk || cause == Cause::CloseFails;
+            if (command.onlyFiles && !fileThere) continue;
             if (cause == Cause::FullDisk && !noDisk.isEmpty()) continue;
             SCOPED_TRACE(command.command);
             SCOPED_TRACE(static_cast<int>(cause));
@@ -458,8 +589,12 @@ TEST_F(ReplacingFilesTest, EveryCommandThatReplacesAFileSaysWhatRefusedIt) {
                                        system(EISDIR));
                     break;
                 }
+                case Cause::CloseFails:
+                    refusal = QStringLiteral("文件 %1 无法读写（%2）。")
+                                  .arg(QDir::toNativeSeparators(destination), system(EIO));
+                    break;
             }
-            if (cause == Cause::ReadOnlyFolder || cause == Cause::FullDisk) {
+            if (fileThere) {
                 ASSERT_TRUE(QFile::copy(open, destination));
                 setFileMode(destination, 0644);
             }
@@ -477,6 +612,9 @@ TEST_F(ReplacingFilesTest, EveryCommandThatReplacesAFileSaysWhatRefusedIt) {
             f.chooser.push(expands ? zrv : destination);
             {
                 const AsOrdinaryUser user;
+                const FileCallsWatched watch([&](FileCall call, const QString&, qint64) {
+                    return cause == Cause::CloseFails && call == FileCall::Close ? EIO : 0;
+                });
                 trigger(QString::fromLatin1(command.command));
             }
             setFileMode(folder, 0755);

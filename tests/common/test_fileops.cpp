@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -10,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -34,7 +37,7 @@ TEST(ReplaceWithJournals, TheJournalsGoWithTheReplacedFileOrStayWithTheOneKept) 
             writeFile(old + QLatin1String(suffix), suffix);
 
         if (replaced) {
-            copyFileReplacing(fresh, old);
+            EXPECT_TRUE(copyFileReplacing(fresh, old).synced());
         } else {
             EXPECT_THROW(replaceWithJournals(old, [] { return false; }), std::runtime_error);
         }
@@ -86,7 +89,7 @@ TEST(ReplaceFile, ARefusedRenameNamesTheCauseAndLeavesNothingBehind) {
     ASSERT_TRUE(QDir().mkpath(folder));
     writeFile(folder + QStringLiteral("/inside"), "kept");
     try {
-        replaceFile(folder, [](PartialFile& partial) { partial.write("new", 3); });
+        (void)replaceFile(folder, [](PartialFile& partial) { partial.write("new", 3); });
         ADD_FAILURE() << "a folder is no file to replace";
     } catch (const FileRefusedError& e) {
         EXPECT_EQ(e.path(), folder);
@@ -131,7 +134,7 @@ TEST(ReplaceFile, OverALinkTheFileItNamesIsWrittenAndTheLinkKept) {
             ASSERT_TRUE(QFile::link(first, link));
         }
 
-        replaceFile(link, [](PartialFile& partial) { partial.write("new", 3); });
+        EXPECT_TRUE(replaceFile(link, [](PartialFile& partial) { partial.write("new", 3); }).synced());
         EXPECT_TRUE(QFileInfo(link).isSymLink());
         EXPECT_EQ(QFileInfo(link).canonicalFilePath(), QFileInfo(named).canonicalFilePath());
         EXPECT_EQ(contents(named), QByteArray("new"));
@@ -168,7 +171,7 @@ TEST(ReplaceFile, ALinkWhoseFileCannotBeMadeIsRefusedAndKept) {
         SCOPED_TRACE(c.link.toStdString());
         bool written = false;
         try {
-            replaceFile(c.link, [&](PartialFile& partial) {
+            (void)replaceFile(c.link, [&](PartialFile& partial) {
                 written = true;
                 partial.write("new", 3);
             });
@@ -204,7 +207,7 @@ TEST(ReplaceFile, AFolderThatTakesNoNewFileIsNamedAsWhatRefuses) {
         SCOPED_TRACE(destination.toStdString());
         const AsOrdinaryUser user;
         try {
-            replaceFile(destination, [&](PartialFile& partial) { partial.write("new", 3); });
+            (void)replaceFile(destination, [&](PartialFile& partial) { partial.write("new", 3); });
             ADD_FAILURE() << "refused";
         } catch (const FileRefusedError& e) {
             EXPECT_EQ(e.subject(), FileRefusedError::Subject::Folder);
@@ -247,7 +250,7 @@ TEST(ReplaceFile, TheNewFileTakesTheOwnerAndGroupOfTheReplacedOneAsFarAsTheUserM
         {
             std::unique_ptr<AsOrdinaryUser> asUser;
             if (!c.root) asUser = std::make_unique<AsOrdinaryUser>(c.groups);
-            replaceFile(file, [](PartialFile& partial) { partial.write("new", 3); });
+            EXPECT_TRUE(replaceFile(file, [](PartialFile& partial) { partial.write("new", 3); }).synced());
         }
         EXPECT_EQ(contents(file), QByteArray("new"));
         EXPECT_EQ(fileOwner(file), c.owner);
@@ -258,84 +261,115 @@ TEST(ReplaceFile, TheNewFileTakesTheOwnerAndGroupOfTheReplacedOneAsFarAsTheUserM
 // Whatever the mode of the file replaced, the partial file is the owner's alone (0600, under the
 // usual umask) from its first write to its last; it takes the replaced file's mode after them, and
 // reaches the disk and is closed before the rename puts it in place; the folder is synced after. A
-// new file there takes the mode of any new file of the user.
+// new file there takes the mode of any new file of the user. Where the file system allows it, the
+// partial file has no name while it is written and is named only after its close.
 TEST(ReplaceFile, ThePartialFileIsTheOwnersAloneWhileWrittenAndOnTheDiskBeforeTheRename) {
     const ScopedUmask umask(022);
-    for (const int mode : {0600, 0640, 0644, 0660, -1}) {
-        SCOPED_TRACE(QString::number(mode, 8).toStdString());
-        QTemporaryDir dir;
-        const QString file = dir.filePath(QStringLiteral("p.mdb"));
-        if (mode >= 0) {
-            writeFile(file, "earlier");
-            setFileMode(file, mode);
-        }
-        auto watch = std::make_unique<FileCallsWatched>();
-        replaceFile(file, [](PartialFile& partial) {
-            partial.write("new", 3);
-            partial.write(" file", 5);
-        });
-        const std::vector<FileCallsWatched::Seen> seen = watch->seen();
-        const std::vector<FileCall> calls = watch->order();
-        watch.reset();
-        EXPECT_EQ(contents(file), QByteArray("new file"));
-        EXPECT_EQ(fileMode(file), mode >= 0 ? mode : 0644);
-        std::vector<FileCall> expected{FileCall::Create, FileCall::Write, FileCall::Mode};
-        if (mode >= 0) expected.push_back(FileCall::Owner);
-        for (const FileCall call : {FileCall::Sync, FileCall::Close, FileCall::Rename, FileCall::SyncFolder})
-            expected.push_back(call);
-        EXPECT_EQ(calls, expected);
-        for (const auto& s : seen) {
-            if (s.call == FileCall::Write || s.call == FileCall::Mode) {
-                EXPECT_EQ(s.mode, 0600);
+    for (const PartialMade made : {PartialMade::Unnamed, PartialMade::Named}) {
+        for (const int mode : {0600, 0640, 0644, 0660, -1}) {
+            SCOPED_TRACE(static_cast<int>(made));
+            SCOPED_TRACE(QString::number(mode, 8).toStdString());
+            QTemporaryDir dir;
+            const QString file = dir.filePath(QStringLiteral("p.mdb"));
+            if (mode >= 0) {
+                writeFile(file, "earlier");
+                setFileMode(file, mode);
             }
-            if (s.call == FileCall::Sync || s.call == FileCall::Rename) {
-                EXPECT_EQ(s.mode, mode >= 0 ? mode : 0644);
+            const QStringList before =
+                QDir(dir.path())
+                    .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden);
+            std::vector<QStringList> whileWritten;
+            auto watch = std::make_unique<FileCallsWatched>([&](FileCall call, const QString& name, qint64) {
+                if (call == FileCall::Write)
+                    whileWritten.push_back(QDir(dir.path())
+                                               .entryList(QDir::AllEntries | QDir::System |
+                                                          QDir::NoDotAndDotDot | QDir::Hidden));
+                return partialMadeAs(made, call, name);
+            });
+            const FileReplaced replaced = replaceFile(file, [](PartialFile& partial) {
+                partial.write("new", 3);
+                partial.write(" file", 5);
+            });
+            const std::vector<FileCallsWatched::Seen> seen = watch->seen();
+            const std::vector<FileCall> calls = watch->order();
+            watch.reset();
+            EXPECT_TRUE(replaced.synced());
+            EXPECT_EQ(contents(file), QByteArray("new file"));
+            EXPECT_EQ(fileMode(file), mode >= 0 ? mode : 0644);
+            // Named: the Create of a file without a name refused, then one under a name.
+            std::vector<FileCall> expected{FileCall::Create};
+            if (made == PartialMade::Named) expected.push_back(FileCall::Create);
+            for (const FileCall call : {FileCall::Write, FileCall::Mode}) expected.push_back(call);
+            if (mode >= 0) expected.push_back(FileCall::Owner);
+            for (const FileCall call : {FileCall::Sync, FileCall::Close}) expected.push_back(call);
+            if (made == PartialMade::Unnamed) expected.push_back(FileCall::Link);
+            for (const FileCall call : {FileCall::Rename, FileCall::SyncFolder}) expected.push_back(call);
+            EXPECT_EQ(calls, expected);
+            for (const auto& s : seen) {
+                if (s.call == FileCall::Write || s.call == FileCall::Mode) {
+                    EXPECT_EQ(s.mode, 0600);
+                }
+                if (s.call == FileCall::Sync || s.call == FileCall::Rename) {
+                    EXPECT_EQ(s.mode, mode >= 0 ? mode : 0644);
+                }
             }
+            ASSERT_EQ(whileWritten.size(), 2u);
+            if (made == PartialMade::Unnamed) {
+                EXPECT_EQ(whileWritten[0], before);
+                EXPECT_EQ(whileWritten[1], before);
+            }
+            EXPECT_EQ(QDir(dir.path())
+                          .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden),
+                      QStringList{QStringLiteral("p.mdb")});
         }
-        EXPECT_EQ(
-            QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden),
-            QStringList{QStringLiteral("p.mdb")});
     }
 }
 
 // Another user of a shared folder puts a link, or a file, at the very name the partial file is about
-// to take: the link is never followed (the file it names, or would make, stays as it was), nothing
-// planted is written or removed, and the project is a plain file holding the new bytes.
+// to take (made under it, or named by it after it was written without one): the link is never
+// followed (the file it names, or would make, stays as it was), nothing planted is written or
+// removed, and the project is a plain file holding the new bytes.
 TEST(ReplaceFile, AFileOrLinkPlantedAtThePartialFilesNameIsNeverFollowedOrWritten) {
     enum class Planted { LinkToAFile, LinkToNoFileYet, File };
-    for (const Planted planted : {Planted::LinkToAFile, Planted::LinkToNoFileYet, Planted::File}) {
-        SCOPED_TRACE(static_cast<int>(planted));
-        QTemporaryDir dir;
-        const QString file = dir.filePath(QStringLiteral("p.mdb"));
-        const QString victim = dir.filePath(QStringLiteral("victim"));
-        writeFile(file, "earlier");
-        setFileMode(file, 0640);
-        if (planted == Planted::LinkToAFile) writeFile(victim, "victim's");
-        QString at;
-        {
-            const FileCallsWatched watch([&](FileCall call, const QString& name, qint64) {
-                if (call != FileCall::Create || !at.isEmpty()) return 0;
-                at = name;
-                if (planted == Planted::File)
-                    writeFile(name, "planted");
-                else
-                    EXPECT_TRUE(QFile::link(victim, name));
-                return 0;
-            });
-            replaceFile(file, [](PartialFile& partial) { partial.write("new", 3); });
-        }
-        ASSERT_FALSE(at.isEmpty());
-        EXPECT_EQ(QFileInfo(at).path(), QFileInfo(file).path()) << "made beside the file it replaces";
-        EXPECT_FALSE(QFileInfo(file).isSymLink());
-        EXPECT_EQ(contents(file), QByteArray("new"));
-        EXPECT_EQ(fileMode(file), 0640);
-        if (planted == Planted::File) {
-            EXPECT_EQ(contents(at), QByteArray("planted"));
-        } else {
-            EXPECT_TRUE(QFileInfo(at).isSymLink());
-            EXPECT_EQ(QFileInfo(victim).exists(), planted == Planted::LinkToAFile);
-            if (planted == Planted::LinkToAFile) {
-                EXPECT_EQ(contents(victim), QByteArray("victim's"));
+    for (const PartialMade made : {PartialMade::Unnamed, PartialMade::Named}) {
+        for (const Planted planted : {Planted::LinkToAFile, Planted::LinkToNoFileYet, Planted::File}) {
+            SCOPED_TRACE(static_cast<int>(made));
+            SCOPED_TRACE(static_cast<int>(planted));
+            QTemporaryDir dir;
+            const QString file = dir.filePath(QStringLiteral("p.mdb"));
+            const QString victim = dir.filePath(QStringLiteral("victim"));
+            writeFile(file, "earlier");
+            setFileMode(file, 0640);
+            if (planted == Planted::LinkToAFile) writeFile(victim, "victim's");
+            QString at;
+            {
+                const FileCallsWatched watch([&](FileCall call, const QString& name, qint64) {
+                    if (const int error = partialMadeAs(made, call, name)) return error;
+                    const bool naming = call == FileCall::Create || call == FileCall::Link;
+                    if (!naming || QFileInfo(name).isDir() || !at.isEmpty()) return 0;
+                    at = name;
+                    if (planted == Planted::File)
+                        writeFile(name, "planted");
+                    else
+                        EXPECT_TRUE(QFile::link(victim, name));
+                    return 0;
+                });
+                EXPECT_TRUE(
+                    replaceFile(file, [](PartialFile& partial) { partial.write("new", 3); }).synced());
+            }
+            ASSERT_FALSE(at.isEmpty());
+            EXPECT_EQ(QFileInfo(at).path(), QFileInfo(file).path()) << "made beside the file it replaces";
+            EXPECT_FALSE(QFileInfo(file).isSymLink());
+            EXPECT_EQ(contents(file), QByteArray("new"));
+            EXPECT_EQ(fileMode(file), 0640);
+            if (planted == Planted::File) {
+                EXPECT_EQ(contents(at), QByteArray("planted"));
+            } else {
+                EXPECT_TRUE(QFileInfo(at).isSymLink());
+                EXPECT_EQ(QFileInfo(victim).exists(), planted == Planted::LinkToAFile);
+                if (planted == Planted::LinkToAFile) {
+                    EXPECT_EQ(contents(victim), QByteArray("victim's"));
+                }
             }
         }
     }
@@ -358,7 +392,7 @@ TEST(ReplaceFile, TheLongestNameIsReplaced) {
             for (const char* suffix : {"-journal", "-wal", "-shm"})
                 writeFile(file + QLatin1String(suffix), suffix);
         }
-        copyFileReplacing(source, file);
+        EXPECT_TRUE(copyFileReplacing(source, file).synced());
         EXPECT_EQ(contents(file), QByteArray("new"));
         EXPECT_EQ(
             QDir(dir.path())
@@ -368,9 +402,10 @@ TEST(ReplaceFile, TheLongestNameIsReplaced) {
 }
 
 // Every step of a replacement that the system may refuse (making the partial file, a write, the sync,
-// the close, the rename) ends it with the cause named for the destination; the old file stays byte
-// for byte and nothing is left beside it. A write that fails once the disk has filled after part of
-// the file was written ends it the same way.
+// the close, the naming of a partial file made without a name, the rename) ends it with the cause
+// named for the destination; the old file stays byte for byte and nothing is left beside it. A write
+// that fails once the disk has filled after part of the file was written ends it the same way. A close
+// that reports a failed write (as a network file system's may) is heard, though the handle is gone.
 TEST(ReplaceFile, AStepTheSystemRefusesLeavesTheOldFileAndNothingBeside) {
     const struct {
         FileCall call;
@@ -379,40 +414,204 @@ TEST(ReplaceFile, AStepTheSystemRefusesLeavesTheOldFileAndNothingBeside) {
     } cases[] = {
         {FileCall::Create, ENOSPC, 0}, {FileCall::Write, ENOSPC, 0}, {FileCall::Write, ENOSPC, 300000},
         {FileCall::Write, EIO, 5},     {FileCall::Sync, EIO, 0},     {FileCall::Close, EDQUOT, 0},
-        {FileCall::Rename, EXDEV, 0},
+        {FileCall::Close, EIO, 0},     {FileCall::Link, ENOSPC, 0},  {FileCall::Rename, EXDEV, 0},
     };
     const QByteArray large(600000, 'n');
-    for (const auto& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.call));
-        SCOPED_TRACE(c.room);
+    for (const PartialMade made : {PartialMade::Unnamed, PartialMade::Named}) {
+        for (const auto& c : cases) {
+            if (made == PartialMade::Named && c.call == FileCall::Link) continue;
+            SCOPED_TRACE(static_cast<int>(made));
+            SCOPED_TRACE(static_cast<int>(c.call));
+            SCOPED_TRACE(c.room);
+            QTemporaryDir dir;
+            const QString file = dir.filePath(QStringLiteral("p.zrv"));
+            const QString source = dir.filePath(QStringLiteral("source"));
+            const QByteArray earlier(20000, 'e');
+            writeFile(file, earlier);
+            writeFile(source, large);
+            qint64 written = 0;
+            try {
+                const FileCallsWatched watch([&](FileCall call, const QString& name, qint64 size) {
+                    if (const int error = partialMadeAs(made, call, name)) return error;
+                    if (call != c.call) return 0;
+                    if (call == FileCall::Write && written + size <= c.room) {
+                        written += size;
+                        return 0;
+                    }
+                    return c.error;
+                });
+                (void)copyFileReplacing(source, file);
+                ADD_FAILURE() << "refused";
+            } catch (const FileRefusedError& e) {
+                EXPECT_EQ(e.path(), file);
+                EXPECT_EQ(QString::fromUtf8(e.what()), writeRefusal(file, c.error).what());
+            }
+            EXPECT_EQ(contents(file), earlier);
+            EXPECT_EQ(QDir(dir.path())
+                          .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden,
+                                     QDir::Name),
+                      (QStringList{QStringLiteral("p.zrv"), QStringLiteral("source")}));
+        }
+    }
+}
+
+// Once the new file is in place the replacement is done: a folder sync the system refuses after the
+// rename is handed back, naming the folder and the cause, not thrown; the new file is in place and
+// nothing is left beside it. A file system that cannot sync a folder at all (EINVAL) refuses nothing.
+TEST(ReplaceFile, AFolderSyncRefusedAfterTheRenameIsHandedBackWithTheNewFileInPlace) {
+    for (const int error : {EIO, ENOSPC, EINVAL}) {
+        SCOPED_TRACE(error);
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("p.zrv"));
-        const QString source = dir.filePath(QStringLiteral("source"));
-        const QByteArray earlier(20000, 'e');
-        writeFile(file, earlier);
-        writeFile(source, large);
-        qint64 written = 0;
-        try {
-            const FileCallsWatched watch([&](FileCall call, const QString&, qint64 size) {
-                if (call != c.call) return 0;
-                if (call == FileCall::Write && written + size <= c.room) {
-                    written += size;
-                    return 0;
-                }
-                return c.error;
+        writeFile(file, "earlier");
+        std::optional<FileReplaced> replaced;
+        {
+            const FileCallsWatched watch([&](FileCall call, const QString&, qint64) {
+                return call == FileCall::SyncFolder ? error : 0;
             });
-            copyFileReplacing(source, file);
-            ADD_FAILURE() << "refused";
-        } catch (const FileRefusedError& e) {
-            EXPECT_EQ(e.path(), file);
-            EXPECT_EQ(QString::fromUtf8(e.what()), writeRefusal(file, c.error).what());
+            replaced = replaceFile(file, [](PartialFile& partial) { partial.write("new", 3); });
         }
-        EXPECT_EQ(contents(file), earlier);
+        ASSERT_TRUE(replaced);
+        EXPECT_EQ(replaced->file, file);
+        if (error == EINVAL) {
+            EXPECT_TRUE(replaced->synced());
+        } else {
+            ASSERT_FALSE(replaced->synced());
+            const FileRefusedError& refusal = *replaced->unsyncedFolder;
+            EXPECT_EQ(refusal.subject(), FileRefusedError::Subject::Folder);
+            EXPECT_EQ(QFileInfo(refusal.path()).canonicalFilePath(),
+                      QFileInfo(dir.path()).canonicalFilePath());
+            EXPECT_EQ(QString::fromUtf8(refusal.what()),
+                      QString::fromUtf8(
+                          writeRefusal(refusal.path(), error, FileRefusedError::Subject::Folder).what()));
+        }
+        EXPECT_EQ(contents(file), QByteArray("new"));
         EXPECT_EQ(
-            QDir(dir.path())
-                .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
-            (QStringList{QStringLiteral("p.zrv"), QStringLiteral("source")}));
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList{QStringLiteral("p.zrv")});
     }
+}
+
+// A replacement killed (SIGKILL, as a crash) before each of its calls, its partial file made with or
+// without a name, and the file's stale journals there to be set aside: the old file stays whole (or the
+// new one, once renamed), and one normal replacement after it leaves nothing beside the file, neither
+// the killed run's partial file nor the journals it had set aside.
+TEST(ReplaceFile, AKillAtAnyStepLeavesNothingTheNextReplacementDoesNotClear) {
+    const FileCall steps[] = {FileCall::Create, FileCall::Write,  FileCall::Mode,
+                              FileCall::Owner,  FileCall::Sync,   FileCall::Close,
+                              FileCall::Link,   FileCall::Rename, FileCall::SyncFolder};
+    for (const PartialMade made : {PartialMade::Unnamed, PartialMade::Named}) {
+        for (const FileCall step : steps) {
+            if (made == PartialMade::Named && step == FileCall::Link) continue;
+            SCOPED_TRACE(static_cast<int>(made));
+            SCOPED_TRACE(static_cast<int>(step));
+            QTemporaryDir dir;
+            const QString file = dir.filePath(QStringLiteral("p.mdb"));
+            const QString source = dir.filePath(QStringLiteral("source"));
+            writeFile(file, "earlier");
+            writeFile(source, QByteArray(300000, 'n'));
+            for (const char* suffix : {"-journal", "-wal", "-shm"})
+                writeFile(file + QLatin1String(suffix), suffix);
+
+            const bool killed = RunKilledAtFileCall(
+                // Named: the Create that makes the partial file, not the one refused before it.
+                [&](FileCall call, const QString& name) {
+                    return call == step && partialMadeAs(made, call, name) == 0;
+                },
+                [&] { (void)copyFileReplacing(source, file); },
+                [&](FileCall call, const QString& name, qint64) { return partialMadeAs(made, call, name); });
+            ASSERT_TRUE(killed);
+            EXPECT_EQ(contents(file),
+                      step == FileCall::SyncFolder ? contents(source) : QByteArray("earlier"));
+            // Left by the kill: a partial file with a name (made under one, or named before the rename),
+            // and the journals set aside before the rename.
+            int left = 0;
+            if (step == FileCall::Rename)
+                left = 4;
+            else if (made == PartialMade::Named && step != FileCall::Create && step != FileCall::SyncFolder)
+                left = 1;
+            EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral(".zv*")}, QDir::Files | QDir::Hidden).size(),
+                      left);
+
+            EXPECT_TRUE(copyFileReplacing(source, file).synced());
+            EXPECT_EQ(contents(file), contents(source));
+            EXPECT_EQ(QDir(dir.path())
+                          .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden,
+                                     QDir::Name),
+                      (QStringList{QStringLiteral("p.mdb"), QStringLiteral("source")}));
+        }
+    }
+}
+
+// What the next replacement clears of the killed runs, and nothing more: a partial file of the
+// program's short name that is the user's own plain file and that no replacement holds goes; a file
+// of that name of another user, a link of that name (and the file it names), names that only look
+// alike, a folder of that name, a file locked as a running replacement locks its partial file, and
+// the partial file of a replacement under way in another process (with and without a name of its own
+// while written) all stay, and that replacement then ends well.
+TEST(ClearLeftovers, OnlyThePartialFilesOfKilledReplacementsGo) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("p.mdb"));
+    writeFile(file, "earlier");
+    const QString killed = dir.filePath(QStringLiteral(".zvk1lled00"));
+    writeFile(killed, "killed run's");
+    // Another user's file can be made only by root.
+    if (::geteuid() == 0) {
+        const QString others = dir.filePath(QStringLiteral(".zvothers00"));
+        writeFile(others, "another user's");
+        setFileOwner(others, 65534, 65534);
+    }
+    const QString named = dir.filePath(QStringLiteral("named"));
+    writeFile(named, "named by a link");
+    const QString link = dir.filePath(QStringLiteral(".zvl1nkabcd"));
+    ASSERT_TRUE(QFile::link(named, link));
+    const QStringList alike{".zvABCDEFGH", ".zvabcdefg",  ".zvabcdefghi",   "zvabcdefghi",
+                            ".zwabcdefgh", ".zv-bcdefgh", ".zvabcdefgh.mdb"};
+    for (const QString& name : alike) writeFile(dir.filePath(name), "alike");
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral(".zvf0lder00"))));
+    const QString held = dir.filePath(QStringLiteral(".zvhe1d0000"));
+    writeFile(held, "held");
+    const int holder = ::open(QFile::encodeName(held).constData(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+
+    // Two replacements under way in other processes, each stopped with its partial file under a name:
+    // one made under it, one named just before its rename.
+    const QString theirs = dir.filePath(QStringLiteral("theirs.mdb"));
+    const QString alsoTheirs = dir.filePath(QStringLiteral("also-theirs.mdb"));
+    const auto running = [](const QString& target, PartialMade made, FileCall at) {
+        return std::make_unique<PausedInChild>(
+            [at](FileCall call, const QString& name) { return call == at && !QFileInfo(name).isDir(); },
+            [target] {
+                if (!replaceFile(target, [](PartialFile& partial) { partial.write("theirs", 6); }).synced())
+                    throw std::runtime_error("not synced");
+            },
+            [made](FileCall call, const QString& name, qint64) { return partialMadeAs(made, call, name); });
+    };
+    auto writing = running(theirs, PartialMade::Named, FileCall::Write);
+    auto renaming = running(alsoTheirs, PartialMade::Unnamed, FileCall::Rename);
+    ASSERT_TRUE(writing->paused() && renaming->paused());
+    ASSERT_TRUE(QFileInfo::exists(writing->at()) && QFileInfo::exists(renaming->at()));
+    const QStringList before =
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden);
+
+    EXPECT_TRUE(replaceFile(file, [](PartialFile& partial) { partial.write("new", 3); }).synced());
+    QStringList left = before;
+    left.removeOne(QStringLiteral(".zvk1lled00"));
+    EXPECT_EQ(
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden),
+        left);
+    EXPECT_EQ(contents(file), QByteArray("new"));
+    EXPECT_EQ(contents(named), QByteArray("named by a link"));
+    EXPECT_EQ(contents(held), QByteArray("held"));
+
+    EXPECT_TRUE(writing->finish());
+    EXPECT_TRUE(renaming->finish());
+    EXPECT_EQ(contents(theirs), QByteArray("theirs"));
+    EXPECT_EQ(contents(alsoTheirs), QByteArray("theirs"));
+    EXPECT_FALSE(QFileInfo::exists(writing->at()));
+    EXPECT_FALSE(QFileInfo::exists(renaming->at()));
+    ::close(holder);
 }
 
 }  // namespace

@@ -95,7 +95,10 @@ TEST(WorkbookCheck, FindsAPartNotWholeAndPassesAWorkbookTheLibraryWrote) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString path = folder.filePath(QStringLiteral("book.xlsx"));
-    writeWorkbook(path, {{QStringLiteral("表"), {}, QStringLiteral("总概算表"), QStringLiteral("没有数据")}});
+    EXPECT_TRUE(
+        writeWorkbook(path,
+                      {{QStringLiteral("表"), {}, QStringLiteral("总概算表"), QStringLiteral("没有数据")}})
+            .synced());
     const QByteArray written = test::contents(path);
     const WorkbookCheck book = workbookCheckOf(written);
     EXPECT_TRUE(book.whole);

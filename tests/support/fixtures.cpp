@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -421,7 +422,11 @@ ScopedEnvironment::~ScopedEnvironment() {
 FileCallsWatched::FileCallsWatched(FileCallWatch check) {
     setFileCallWatch([this, check = std::move(check)](FileCall call, const QString& name, qint64 size) {
         struct stat info {};
-        const bool there = ::lstat(QFile::encodeName(name).constData(), &info) == 0;
+        // A partial file with no name yet is seen through its handle's name, which is a link to it.
+        const QByteArray path = QFile::encodeName(name);
+        const bool there =
+            (name.startsWith(QStringLiteral("/proc/self/fd/")) ? ::stat(path.constData(), &info)
+                                                               : ::lstat(path.constData(), &info)) == 0;
         seen_.push_back({call, name, there ? int(info.st_mode & 07777) : -1});
         return check ? check(call, name, size) : 0;
     });
@@ -450,6 +455,115 @@ void clearSettings() {
                     QStringLiteral("Zarnvale"));
     store.clear();
     store.sync();
+}
+
+int partialMadeAs(PartialMade made, FileCall call, const QString& name) {
+    return made == PartialMade::Named && call == FileCall::Create && QFileInfo(name).isDir() ? EOPNOTSUPP : 0;
+}
+
+namespace {
+
+// Waits for a child process to end, killing it after a generous time: a test never hangs on it.
+int waitForChild(pid_t child) {
+    int status = 0;
+    for (int waited = 0; waited < 120000; waited += 5) {
+        const pid_t ended = ::waitpid(child, &status, WNOHANG);
+        if (ended == child) return status;
+        if (ended < 0) return -1;
+        ::usleep(5000);
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    ADD_FAILURE() << "the child did not end";
+    return -1;
+}
+
+// Runs work in the child of a fork with the watch, ending it with 0 when the work ends well.
+[[noreturn]] void runInChild(const std::function<void()>& work, const FileCallWatch& watch) {
+    setFileCallWatch(watch);
+    try {
+        work();
+    } catch (...) {
+        ::_exit(2);
+    }
+    ::_exit(0);
+}
+
+}  // namespace
+
+bool RunKilledAtFileCall(const std::function<bool(FileCall call, const QString& name)>& at,
+                         const std::function<void()>& work, const FileCallWatch& watch) {
+    // What the test has written so far is not written twice by the child.
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ADD_FAILURE() << "fork failed";
+        return false;
+    }
+    if (child == 0)
+        runInChild(work, [&](FileCall call, const QString& name, qint64 size) {
+            if (at(call, name)) ::raise(SIGKILL);
+            return watch ? watch(call, name, size) : 0;
+        });
+    const int status = waitForChild(child);
+    if (status >= 0 && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return true;
+    ADD_FAILURE() << "the child was not killed at the call: status " << status;
+    return false;
+}
+
+PausedInChild::PausedInChild(const std::function<bool(FileCall call, const QString& name)>& at,
+                             const std::function<void()>& work, const FileCallWatch& watch) {
+    int ready[2], go[2];
+    if (::pipe(ready) != 0 || ::pipe(go) != 0) throw std::runtime_error("pipe failed");
+    std::fflush(nullptr);
+    child_ = ::fork();
+    if (child_ < 0) throw std::runtime_error("fork failed");
+    if (child_ == 0) {
+        ::close(ready[0]);
+        ::close(go[1]);
+        bool stopped = false;
+        runInChild(work, [&](FileCall call, const QString& name, qint64 size) {
+            if (!stopped && at(call, name)) {
+                stopped = true;
+                const QByteArray said = QFile::encodeName(name);
+                char answer = 0;
+                if (::write(ready[1], said.constData(), static_cast<size_t>(said.size())) != said.size() ||
+                    ::close(ready[1]) != 0 || ::read(go[0], &answer, 1) != 1)
+                    ::_exit(3);
+            }
+            return watch ? watch(call, name, size) : 0;
+        });
+    }
+    ::close(ready[1]);
+    ::close(go[0]);
+    go_ = go[1];
+    // The name, then the end of the pipe once the child stops; an end alone when it never does.
+    QByteArray said;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(ready[0], buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        said.append(buffer, n);
+    }
+    ::close(ready[0]);
+    paused_ = !said.isEmpty();
+    name_ = QFile::decodeName(said);
+}
+
+PausedInChild::~PausedInChild() {
+    if (child_ <= 0) return;
+    ::kill(child_, SIGKILL);
+    waitForChild(child_);
+    ::close(go_);
+}
+
+bool PausedInChild::finish() {
+    const char go = 1;
+    const bool sent = ::write(go_, &go, 1) == 1;
+    ::close(go_);
+    const int status = waitForChild(child_);
+    child_ = -1;
+    return sent && status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace zv::test

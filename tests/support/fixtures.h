@@ -249,8 +249,8 @@ class ScopedEnvironment {
 };
 
 // replaceFile's system calls watched for the scope (setFileCallWatch), none after it: each is kept
-// with the mode of the file it is made on, as lstat gives it (a link's is 0777; -1: nothing there),
-// and then passed to the check, whose error number fails it.
+// with the mode of the file it is made on, as lstat gives it (a link's is 0777; -1: nothing there;
+// a partial file with no name yet: its own), and then passed to the check, whose error number fails it.
 class FileCallsWatched {
   public:
     struct Seen {
@@ -268,6 +268,42 @@ class FileCallsWatched {
 
   private:
     std::vector<Seen> seen_;
+};
+
+// How replaceFile makes its partial file: without a name where the file system allows it, or under a
+// name, as on a file system that does not.
+enum class PartialMade { Unnamed, Named };
+// A check for FileCallsWatched (or a watch) that makes the partial file as asked: for Named, the
+// Create of a file without a name (the call names its folder) is refused as not supported there.
+int partialMadeAs(PartialMade made, FileCall call, const QString& name);
+
+// Work run in a child process that is killed (SIGKILL, as by kill -9) as replaceFile is about to make
+// the call at() picks, which is not made: what a crash there leaves. The child's calls go through
+// watch first. True when the child was killed there; a failure is added when it ended otherwise.
+bool RunKilledAtFileCall(const std::function<bool(FileCall call, const QString& name)>& at,
+                         const std::function<void()>& work, const FileCallWatch& watch = {});
+
+// Work run in a child process that stops as replaceFile is about to make the call at() picks, until
+// finish() lets it go on: another program's replacement under way. The child's calls go through watch
+// first. Killed if never let go.
+class PausedInChild {
+  public:
+    PausedInChild(const std::function<bool(FileCall call, const QString& name)>& at,
+                  const std::function<void()>& work, const FileCallWatch& watch = {});
+    ~PausedInChild();
+    PausedInChild(const PausedInChild&) = delete;
+    PausedInChild& operator=(const PausedInChild&) = delete;
+    // Whether it stopped there, and the name of the file the call was to be made on.
+    bool paused() const { return paused_; }
+    const QString& at() const { return name_; }
+    // Lets it go on; true when the work then ended without a failure.
+    bool finish();
+
+  private:
+    int child_ = -1;
+    int go_ = -1;
+    bool paused_ = false;
+    QString name_;
 };
 
 }  // namespace zv::test
