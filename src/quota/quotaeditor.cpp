@@ -173,12 +173,12 @@ class BoundLineSelection : public QItemSelectionModel {
 
     using QItemSelectionModel::select;
     void setCurrentIndex(const QModelIndex& index, SelectionFlags command) override {
-        if (arranging() || !index.isValid() || index.row() == boundLine())
+        if (takesAsGiven() || !index.isValid() || index.row() == boundLine())
             return QItemSelectionModel::setCurrentIndex(index, command);
         records_->userChose(index.row());
     }
     void select(const QItemSelection& selection, SelectionFlags command) override {
-        if (arranging()) return QItemSelectionModel::select(selection, command);
+        if (takesAsGiven()) return QItemSelectionModel::select(selection, command);
         const QModelIndex bound = model()->index(boundLine(), 0);
         if (bound.isValid())
             QItemSelectionModel::select(QItemSelection(bound, bound), ClearAndSelect);
@@ -187,8 +187,9 @@ class BoundLineSelection : public QItemSelectionModel {
     }
 
   private:
-    // While the record list arranges the lines itself, the list takes what it is given.
-    bool arranging() const { return records_->moving_ > 0; }
+    // While the record list arranges the lines itself, the list takes what it is given; so it does once
+    // the binding or the lines are gone, as the window's children go one by one when it closes.
+    bool takesAsGiven() const { return records_->moving_ > 0 || !records_->p_.binding || !model(); }
     int boundLine() const { return records_->p_.binding->position(); }
 
     RecordList* records_;

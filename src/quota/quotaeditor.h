@@ -76,13 +76,15 @@ class RecordList : public QObject {
 
     struct Parts {
         QListWidget* list = nullptr;
-        DataBinding* binding = nullptr;
+        // The binding and the rules are guarded: what the list's selection reaches may be gone before
+        // the list, as a closing window deletes its children one by one.
+        QPointer<DataBinding> binding;
         QPushButton* add = nullptr;
         QPushButton* remove = nullptr;
         QPushButton* refresh = nullptr;
         QList<QWidget*> boxes;         // enabled unless the list is empty
         QList<QWidget*> browsingOnly;  // disabled while a new row is being filled in (导入)
-        BoxRules* rules = nullptr;
+        QPointer<BoxRules> rules;
         QString title;  // of the list and delete messages
         // The line of a row of the binding's row set.
         std::function<QString(int row)> lineText;

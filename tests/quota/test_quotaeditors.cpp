@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <functional>
 #include <memory>
 
 #include "app/appearance.h"
@@ -18,6 +20,7 @@
 #include "common/databinding.h"
 #include "quota/formaddanzhuangdinger.h"
 #include "quota/formaddjianzhudinger.h"
+#include "quota/formaddjixie.h"
 #include "support/fixtures.h"
 
 using namespace zv;
@@ -538,6 +541,40 @@ TEST_F(QuotaEditorTest, ARowThatCannotBeWrittenKeepsTheWindowOpen) {
     type(window->lineBox(4), QStringLiteral("7.5"));
     window->close();
     EXPECT_EQ(stored(0, "day1").toDouble(), 7.5);
+}
+
+// A closing window deletes its children in the order they were made, a binding before its list, and
+// the list's own deletion then selects on it. Every list of the quota and machine editors, its binding
+// deleted first, takes the selection and the line it is given: it never asks the binding gone.
+TEST_F(QuotaEditorTest, AListWhoseBindingWentFirstNeverAsksIt) {
+    for (const char* table : {"bujde", "buade"})
+        for (const char* number : {"A", "B", "C"})
+            db().addRow(QString::fromLatin1(table),
+                        {{QStringLiteral("number"), QString::fromLatin1(number)}});
+    for (const char* table : {"bujjixie", "bujjixiezushi"})
+        for (int code : {1701, 1702, 1703})
+            db().addRow(QString::fromLatin1(table), {{QStringLiteral("nn"), code}});
+    const std::function<QDialog*()> windows[] = {
+        [this] { return new Formaddjianzhudinger(f.ctx); },
+        [this] { return new Formaddanzhuangdinger(f.ctx); },
+        [this] { return new Formaddjixie(f.ctx); },
+    };
+    for (const auto& open : windows) {
+        const std::unique_ptr<QDialog> dialog(open());
+        SCOPED_TRACE(dialog->windowTitle().toStdString());
+        dialog->show();
+        for (DataBinding* binding : dialog->findChildren<DataBinding*>()) delete binding;
+        for (QListWidget* list : dialog->findChildren<QListWidget*>()) {
+            SCOPED_TRACE(list->objectName().toStdString());
+            ASSERT_EQ(list->count(), 3);
+            list->selectionModel()->select(list->model()->index(2, 0), QItemSelectionModel::ClearAndSelect);
+            const QModelIndexList selected = list->selectionModel()->selectedIndexes();
+            ASSERT_EQ(selected.size(), 1);
+            ASSERT_EQ(selected.front().row(), 2);
+            list->setCurrentRow(1);
+            EXPECT_EQ(list->currentRow(), 1);
+        }
+    }
 }
 
 // Q1 shown with UONE typed into 单位, then another program holds a read on the project or deletes
