@@ -241,6 +241,7 @@ FileRefusedError::FileRefusedError(const QString& path, Cause cause, const QStri
     : DbError(refusalText(path, cause, reason, subject).toStdString()),
       path_(path),
       cause_(cause),
+      reason_(reason),
       subject_(subject) {}
 
 DamagedDatabaseError::DamagedDatabaseError(const QString& path)

@@ -39,10 +39,13 @@ class FileRefusedError : public DbError {
     const QString& path() const { return path_; }
     Cause cause() const { return cause_; }
     Subject subject() const { return subject_; }
+    // The system's own words for a cause of its own (Other); empty for the others.
+    const QString& reason() const { return reason_; }
 
   private:
     QString path_;
     Cause cause_;
+    QString reason_;
     Subject subject_;
 };
 

@@ -1,6 +1,5 @@
 #include "reports/workbookwriter.h"
 
-#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,7 +7,6 @@
 #include <zlib.h>
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QXmlStreamReader>
@@ -347,30 +345,23 @@ QString probeScratchFolder(qint64 size) {
     for (const QString& folder :
          {qEnvironmentVariable("TMPDIR"), QStringLiteral("/tmp"), QDir::currentPath()}) {
         if (folder.isEmpty() || !QFileInfo(folder).isDir()) continue;
-        const QByteArray name = QFile::encodeName(folder);
-        int handle = ::open(name.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-        if (handle < 0 && (errno == EOPNOTSUPP || errno == EISDIR)) {
-            // A file system without unnamed files: a named one, let go of at once.
-            QByteArray pattern = name + "/.zvprobeXXXXXX";
-            handle = ::mkostemp(pattern.data(), O_CLOEXEC);
-            if (handle >= 0) ::unlink(pattern.constData());
-        }
-        if (handle < 0) {
-            if (!firstRefusal) firstRefusal = writeRefusal(folder, errno, FileRefusedError::Subject::Folder);
+        const auto ofFolder = [&](const FileRefusedError& e) {
+            return FileRefusedError(folder, e.cause(), e.reason(), FileRefusedError::Subject::Folder);
+        };
+        // Made as the export's own file is, seen by no other program and gone when let go.
+        std::optional<PartialFile> probe;
+        try {
+            probe.emplace(folder, folder);
+        } catch (const FileRefusedError& e) {
+            if (!firstRefusal) firstRefusal = ofFolder(e);
             continue;
         }
-        const struct Closing {
-            int handle;
-            ~Closing() { ::close(handle); }
-        } closing{handle};
         const QByteArray block(64 * 1024, '\0');
-        for (qint64 left = size; left > 0;) {
-            const ssize_t n =
-                ::write(handle, block.constData(), static_cast<size_t>(std::min<qint64>(left, block.size())));
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) throw writeRefusal(folder, errno, FileRefusedError::Subject::Folder);
-            if (n == 0) break;
-            left -= n;
+        try {
+            for (qint64 left = size; left > 0; left -= block.size())
+                probe->write(block.constData(), std::min<qint64>(left, block.size()));
+        } catch (const FileRefusedError& e) {
+            throw ofFolder(e);
         }
         return folder;
     }
