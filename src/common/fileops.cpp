@@ -182,10 +182,10 @@ QByteArray handleName(int handle) {
     return "/proc/self/fd/" + QByteArray::number(handle);
 }
 
-// Whether a partial file made without a name could be named: by its handle, through /proc.
+// Whether a partial file made without a name could be named: by its handle, through /proc. Asked
+// each time: /proc may be hidden from the process later (a container, a chroot, a test).
 bool unnamedFilesPossible() {
-    static const bool proc = ::access("/proc/self/fd", X_OK) == 0;
-    return proc;
+    return ::access("/proc/self/fd", X_OK) == 0;
 }
 
 // The refusal of a partial file the folder would not take: the folder's for want of permission, any

@@ -32,6 +32,7 @@
 #include "screenshots.h"
 #include "support/failingreads.h"
 #include "support/fixtures.h"
+#include "support/scratchwrites.h"
 
 namespace zv {
 namespace {
@@ -400,20 +401,45 @@ TEST_F(FormtoexcelTest, WritesTheAnalysisSheetOfEveryUnitPriceOneBelowTheOther) 
               (QVariantList{QStringLiteral("t"), 2.0, 500.0, 1000.0}));
 }
 
-TEST_F(FormtoexcelTest, ACellBeyondTheSpreadsheetLimitIsWrittenCutAndTheExportFinishes) {
-    // The limit falls inside a character outside the basic plane: the cut goes before it.
+// A unit price's name the format cannot hold as it is (typed, pasted or imported) is written as it
+// can be, and the export finishes with the workbook whole: past the cell's limit it is cut, before a
+// character outside the basic plane that the limit falls inside; what XML cannot carry (U+FFFE,
+// U+FFFF, controls other than tab and line feed) is left out; a carriage return becomes the line
+// feed every XML reader makes of it.
+TEST_F(FormtoexcelTest, ANameTheFormatCannotHoldIsWrittenAsItCanAndTheExportFinishes) {
     const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
-    const QString name = QString(32763, u'x') + emoji + QString(8000, u'y');
-    db->addRow(QStringLiteral("jdanjia1"), {{"nn", 1}, {"name", name}, {"price2", 14.925}});
-    db->addRow(QStringLiteral("jdanjia2"), {{"nn", 1}, {"kindm", 0}, {"kindc", 0}});
+    const struct {
+        const char* what;
+        QString name;
+        QString cell;
+    } cases[] = {
+        {"beyond the limit", QString(32763, u'x') + emoji + QString(8000, u'y'),
+         QStringLiteral("1  ") + QString(32763, u'x')},
+        // SQLite gives U+FFFE and U+FFFF back as U+FFFD, which XML carries.
+        {"what XML cannot carry",
+         QStringLiteral("闸\uFFFE门\uFFFF") + QChar(0x01) + QStringLiteral("A\r\nB\rC") + QChar(0x1F) +
+             QStringLiteral("\tD"),
+         QStringLiteral("1  闸\uFFFD门\uFFFDA\nB\nC\tD")},
+    };
     QTest::mouseClick(window->Command3[1], Qt::LeftButton);
     QTest::mouseClick(window->Command3[3], Qt::LeftButton);
     window->Check1[17]->setChecked(true);
-    start();
-    EXPECT_TRUE(f.prompter.asked().empty());
-    const Workbook book(inFolder(QStringLiteral("a.xlsx")));
-    ASSERT_EQ(book.sheets, QStringList{"建筑工程单位估价表"});
-    EXPECT_EQ(book.cells(1).value("A1"), QStringLiteral("1  ") + QString(32763, u'x'));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        db->deleteAll(QStringLiteral("jdanjia1"));
+        db->deleteAll(QStringLiteral("jdanjia2"));
+        db->addRow(QStringLiteral("jdanjia1"), {{"nn", 1}, {"name", c.name}, {"price2", 14.925}});
+        db->addRow(QStringLiteral("jdanjia2"), {{"nn", 1}, {"kindm", 0}, {"kindc", 0}});
+        f.prompter.clear();
+        f.prompter.push(Prompter::Answer::Yes);  // over the workbook of the case before
+        start();
+        for (const auto& a : f.prompter.asked())
+            EXPECT_NE(a.icon, Prompter::Icon::Critical) << a.text.toStdString();
+        const Workbook book(inFolder(QStringLiteral("a.xlsx")));
+        EXPECT_TRUE(book.whole());
+        ASSERT_EQ(book.sheets, QStringList{"建筑工程单位估价表"});
+        EXPECT_EQ(book.cells(1).value("A1").toString(), c.cell);
+    }
 }
 
 TEST_F(FormtoexcelTest, ExportsOnlyTheTickedTables) {
@@ -751,6 +777,81 @@ TEST_F(GeneratedProjectWorkbook, AFullScratchFolderRefusesTheWorkbookOrItIsWritt
         EXPECT_TRUE(opened.isEmpty());
     }
     std::printf("full scratch folder: %d exports refused, %d whole\n", refused, whole);
+}
+
+// One write of a scratch part refused once, as by a scratch folder full for a moment and then freed:
+// the C library drops that buffer and the workbook library zips the part cut, with a CRC of what was
+// cut and often as well-formed XML. At points in the shared strings and in two large worksheets of
+// the generated project's workbook: the export is refused, telling what it found wrong, and the old
+// workbook stays byte for byte with nothing beside it; or the workbook is whole, as an export with
+// nothing refused writes it. Never a cut workbook told as written.
+TEST_F(GeneratedProjectWorkbook, AScratchWriteRefusedOnceNeverPutsACutWorkbookInPlace) {
+    const QString book = folder.filePath(QStringLiteral("project.xlsx"));
+    const QByteArray old = "an older workbook";
+    // Replacing it is agreed to once, as a user does before the first export over it.
+    test::writeFile(book, old);
+    prompter.push(Prompter::Answer::Yes);
+    QTest::mouseClick(window->Command2[0], Qt::LeftButton);
+    for (const auto& a : prompter.asked())
+        ASSERT_NE(a.icon, Prompter::Icon::Critical) << a.text.toStdString();
+    const std::map<QString, QByteArray> reference = Workbook(book).content();
+    const auto sizeOf = [&](const char* part) {
+        const auto found = reference.find(QString::fromLatin1(part));
+        return found == reference.end() ? qint64(0) : qint64(found->second.size());
+    };
+    const qint64 strings = sizeOf("xl/sharedStrings.xml"), sheet21 = sizeOf("xl/worksheets/sheet21.xml"),
+                 sheet22 = sizeOf("xl/worksheets/sheet22.xml");
+    ASSERT_GT(strings, 100000);
+    ASSERT_GT(sheet21, 100000);
+    ASSERT_GT(sheet22, 100000);
+    const struct {
+        QByteArray root;
+        int nth;
+        qint64 at;
+    } points[] = {
+        {"sst", 1, 0},
+        {"sst", 1, 49252},
+        {"sst", 1, strings / 2},
+        {"sst", 1, strings - 10},
+        {"worksheet", 21, 4099},
+        {"worksheet", 21, sheet21 / 2},
+        {"worksheet", 22, sheet22 / 3},
+        {"worksheet", 22, sheet22 - 10},
+    };
+    const auto entries = [&] {
+        return QDir(folder.path())
+            .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+    int refused = 0;
+    for (const auto& p : points) {
+        SCOPED_TRACE(p.root.toStdString() + " " + std::to_string(p.nth) + " at " + std::to_string(p.at));
+        test::writeFile(book, old);
+        const QStringList beside = entries();
+        prompter.clear();
+        opened.clear();
+        {
+            const test::ScratchWriteRefused refusal(p.root, p.nth, p.at);
+            QTest::mouseClick(window->Command2[0], Qt::LeftButton);
+            ASSERT_TRUE(refusal.refused()) << "the planted write was never made";
+        }
+        if (prompter.asked().empty()) {
+            EXPECT_EQ(Workbook(book).content(), reference);
+            continue;
+        }
+        ++refused;
+        ASSERT_EQ(prompter.asked().size(), 1u);
+        const auto& told = prompter.asked().front();
+        EXPECT_EQ(told.icon, Prompter::Icon::Critical);
+        const QString lead = QStringLiteral("运行中出现错误,请仔细检查!\n");
+        EXPECT_TRUE(told.text.startsWith(lead + QStringLiteral("工作表“")) ||
+                    told.text.startsWith(lead + QStringLiteral("工作簿")))
+            << told.text.toStdString();
+        EXPECT_EQ(test::contents(book), old);
+        EXPECT_EQ(entries(), beside);
+        EXPECT_TRUE(opened.isEmpty());
+    }
+    std::printf("one scratch write refused: %d of %zu exports refused, the others whole\n", refused,
+                std::size(points));
 }
 
 TEST_F(FormtoexcelTest, ReplacesAFileOnlyWhenTheUserAgreesAndNeverTheProject) {

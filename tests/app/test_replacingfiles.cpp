@@ -386,8 +386,12 @@ TEST_F(ReplacingFilesTest, EveryCommandThatReplacesAFileWritesItPrivatelyAndSync
         watch.reset();
         for (const auto& message : f.prompter.asked())
             EXPECT_NE(message.icon, Prompter::Icon::Critical) << message.text.toStdString();
-        EXPECT_EQ(calls,
-                  QLatin1String(command.name) == QLatin1String("menuuncompress") ? checkedFirst : expected);
+        // The export first makes and names the scratch file the workbook library writes into.
+        std::vector<FileCall> wanted = expected;
+        if (QLatin1String(command.name) == QLatin1String("menuuncompress")) wanted = checkedFirst;
+        if (QLatin1String(command.name) == QLatin1String("formtoexcel"))
+            wanted.insert(wanted.begin(), {FileCall::Create, FileCall::Link});
+        EXPECT_EQ(calls, wanted);
         for (const auto& s : seen) {
             if (s.call == FileCall::Write) {
                 EXPECT_EQ(s.mode, 0600);
