@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -91,31 +92,62 @@ void takeOwnerAndModeOfReplaced(const QString& destination, int handle, const QS
         ::fchown(handle, static_cast<uid_t>(-1), replaced.st_gid);
 }
 
-constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-constexpr int kShortNameLetters = 8;
+// The names of files that stand beside another for a moment (a partial file, a journal set aside, a
+// work copy): ".zv", a random part and a check, in lower-case base32 letters.
+constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz234567";
+constexpr int kRandomLetters = 10;
+constexpr int kCheckLetters = 8;
+constexpr int kMarkedNameLength = 3 + kRandomLetters + kCheckLetters;
 
-// A short name in folder, hidden and random, for a file that stands beside another for a moment: it
-// fits beside any name the other may have. Whoever makes it makes sure that no file has it.
-QString shortNameIn(const QString& folder) {
-    QString file = QStringLiteral(".zv");
-    for (int i = 0; i < kShortNameLetters; ++i)
-        file += QLatin1Char(kLetters[QRandomGenerator::system()->bounded(int(sizeof kLetters) - 1)]);
-    return QDir(folder).filePath(file);
+// The check a marked name carries: it ties the random part to the user who made the file, so that
+// no name a user gives by chance, nor one another user's run made, passes as this user's leftover.
+QByteArray makersCheck(QByteArrayView random, uint maker) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(QByteArrayView("Zarnvale: made to stand beside a file for a moment, by user "));
+    hash.addData(QByteArray::number(maker) + ':');
+    hash.addData(random);
+    const QByteArray digest = hash.result();
+    quint64 bits = 0;
+    for (int i = 0; i < kCheckLetters * 5 / 8; ++i) bits = bits << 8 | static_cast<unsigned char>(digest[i]);
+    QByteArray check;
+    for (int i = kCheckLetters - 1; i >= 0; --i) check += kLetters[(bits >> (5 * i)) & 31];
+    return check;
 }
 
-// Whether a name in a folder is one shortNameIn gives, and so a file of this program's making.
-bool isShortName(const char* name) {
-    if (std::strncmp(name, ".zv", 3) != 0 || std::strlen(name) != 3 + kShortNameLetters) return false;
+// A marked name in folder, random, for a file of this user's that stands beside another for a moment:
+// short, so that it fits beside any name the other may have. Whoever makes it makes sure that no file
+// has it.
+QString markedNameIn(const QString& folder) {
+    QByteArray random;
+    for (int i = 0; i < kRandomLetters; ++i)
+        random += kLetters[QRandomGenerator::system()->bounded(int(sizeof kLetters) - 1)];
+    return QDir(folder).filePath(markedName(random, ::geteuid()));
+}
+
+// Whether a name in a folder is one markedNameIn gave in a run of this user's: the program's mark.
+bool isMarkedByMe(const char* name) {
+    if (std::strlen(name) != kMarkedNameLength || std::strncmp(name, ".zv", 3) != 0) return false;
     for (const char* c = name + 3; *c; ++c)
         if (!std::strchr(kLetters, *c)) return false;
-    return true;
+    return makersCheck(QByteArrayView(name + 3, kRandomLetters), ::geteuid()) ==
+           QByteArrayView(name + 3 + kRandomLetters, kCheckLetters);
+}
+
+// The journals SQLite may leave beside a file it had open: a work copy's, or a project's.
+constexpr const char* kJournalSuffixes[] = {"-journal", "-wal", "-shm"};
+
+// Removes a file of the program's making with the journals SQLite may have left beside it, these
+// first, so that no journal outlives its file; the caller holds the file's lock.
+void removeWithJournals(int at, const QByteArray& name) {
+    for (const char* suffix : kJournalSuffixes) ::unlinkat(at, (name + suffix).constData(), 0);
+    ::unlinkat(at, name.constData(), 0);
 }
 
 bool sameInode(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// A journal set aside while its file is replaced: a file held under a short name and locked as a
+// A journal set aside while its file is replaced: a file held under a marked name and locked as a
 // partial file is, or a link removed, whose text makes it again.
 struct AsideJournal {
     QString journal;
@@ -124,7 +156,7 @@ struct AsideJournal {
     QByteArray linkText;
 };
 
-// Moves a journal to a short name beside it that no file has, locked (the lock is the replacement's
+// Moves a journal to a marked name beside it that no file has, locked (the lock is the replacement's
 // own: SQLite locks with fcntl, not flock); a link is removed, its text kept. False when the system
 // refused, or another replacement holds the journal.
 bool setAside(const QString& file, AsideJournal& aside) {
@@ -146,7 +178,7 @@ bool setAside(const QString& file, AsideJournal& aside) {
     if (aside.lock >= 0 && ::flock(aside.lock, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return false;
     const QString folder = QFileInfo(file).absolutePath();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString name = shortNameIn(folder);
+        const QString name = markedNameIn(folder);
         const QByteArray to = QFile::encodeName(name);
         if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
             aside.aside = name;
@@ -215,12 +247,12 @@ int createUnnamed(const QString& folder, const QString& destination) {
     refuseNewFile(folder, destination, error);
 }
 
-// Makes a partial file in folder as mkstemp does: a short name no file has (so that it fits beside
+// Makes a partial file in folder as mkstemp does: a marked name no file has (so that it fits beside
 // any name the target may have), created exclusively, never through a link, readable and writable by
 // the owner alone from the first moment, and locked. Returns its handle and sets name.
 int createNamed(const QString& folder, const QString& destination, QString& name) {
     for (int attempt = 0;; ++attempt) {
-        name = shortNameIn(folder);
+        name = markedNameIn(folder);
         const QByteArray path = QFile::encodeName(name);
         int error = watched(FileCall::Create, name);
         if (error == 0) {
@@ -330,8 +362,9 @@ PartialFile::PartialFile(const QString& folder, const QString& destination)
 
 PartialFile::~PartialFile() {
     if (handle_ >= 0) ::close(handle_);
-    // Removed before its lock goes, so that no other replacement sees it unlocked.
-    if (!placed_ && !name_.isEmpty()) ::unlink(QFile::encodeName(name_).constData());
+    // Removed before its lock goes, so that no other replacement sees it unlocked; with what SQLite
+    // left beside a work copy.
+    if (!placed_ && !name_.isEmpty()) removeWithJournals(AT_FDCWD, QFile::encodeName(name_));
     if (lock_ >= 0) ::close(lock_);
 }
 
@@ -341,11 +374,11 @@ QString PartialFile::seenAs() const {
 
 const QString& PartialFile::name() {
     if (!name_.isEmpty()) return name_;
-    // Linked by its handle under a short name no file has; the lock it holds keeps it from the
+    // Linked by its handle under a marked name no file has; the lock it holds keeps it from the
     // clearing of leftovers until it is put in place.
     const QByteArray from = handleName(lock_);
     for (int attempt = 0;; ++attempt) {
-        const QString name = shortNameIn(folder_);
+        const QString name = markedNameIn(folder_);
         int error = watched(FileCall::Link, name);
         if (error == 0) {
             if (::linkat(AT_FDCWD, from.constData(), AT_FDCWD, QFile::encodeName(name).constData(),
@@ -391,7 +424,7 @@ void PartialFile::syncAndClose() {
 FileReplaced replaceFile(const QString& destination, const std::function<void(PartialFile& partial)>& write) {
     const QString target = fileNamedBy(destination);
     const QString folder = QFileInfo(target).absolutePath();
-    clearLeftovers(folder);
+    clearLeftovers(folder, target);
     {
         PartialFile file(folder, destination);
         write(file);
@@ -420,17 +453,24 @@ void TellUnsyncedFolder(const QString& title, Prompter& prompter, const FileRepl
                                      QString::fromUtf8(replaced.unsyncedFolder->what())));
 }
 
-void clearLeftovers(const QString& folder) {
+QString markedName(const QByteArray& random, uint maker) {
+    return QStringLiteral(".zv") + QLatin1String(random) + QLatin1String(makersCheck(random, maker));
+}
+
+void clearLeftovers(const QString& folder, const QString& keep) {
     DIR* listing = ::opendir(QFile::encodeName(folder).constData());
     if (!listing) return;
     const int at = ::dirfd(listing);
-    const uid_t user = ::geteuid();
+    // The file being replaced, by its name and by its inode: never a leftover, whatever its name.
+    const QByteArray kept = keep.isEmpty() ? QByteArray() : QFile::encodeName(QFileInfo(keep).fileName());
+    struct stat keptFile {};
+    const bool keptThere = !keep.isEmpty() && ::lstat(QFile::encodeName(keep).constData(), &keptFile) == 0;
     while (const dirent* entry = ::readdir(listing)) {
         const char* name = entry->d_name;
-        if (!isShortName(name)) continue;
+        if (name == kept || !isMarkedByMe(name)) continue;
         struct stat named {};
         if (::fstatat(at, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
-            named.st_uid != user)
+            (keptThere && sameInode(named, keptFile)))
             continue;
         // Opened for writing where it may be: a network file system locks a file open for reading
         // only for reading.
@@ -438,13 +478,13 @@ void clearLeftovers(const QString& folder) {
         int handle = ::openat(at, name, O_WRONLY | flags);
         if (handle < 0) handle = ::openat(at, name, O_RDONLY | flags);
         if (handle < 0) continue;
-        // Only a file no running replacement holds, still under that name once the lock is taken.
+        // Only a file no running command holds, still under that name once the lock is taken.
         struct stat opened {};
         struct stat still {};
         if (::fstat(handle, &opened) == 0 && sameInode(opened, named) &&
             ::flock(handle, LOCK_EX | LOCK_NB) == 0 &&
             ::fstatat(at, name, &still, AT_SYMLINK_NOFOLLOW) == 0 && sameInode(still, opened))
-            ::unlinkat(at, name, 0);
+            removeWithJournals(at, QByteArray(name));
         ::close(handle);
     }
     ::closedir(listing);
@@ -470,10 +510,11 @@ void replaceWithJournals(const QString& destination, const std::function<bool()>
     const auto end = [&](bool putBack) {
         for (const AsideJournal& journal : aside) endAside(journal, putBack);
     };
-    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+    for (const char* suffix : kJournalSuffixes) {
         const QString journal = destination + QLatin1String(suffix);
         if (!QFileInfo(journal).exists() && !QFileInfo(journal).isSymLink()) continue;
-        // Set aside under a short name: the journal's own name may be as long as a name may be.
+        // Set aside under a marked name, which is short: the journal's own name may be as long as a
+        // name may be.
         AsideJournal moved;
         if (!setAside(journal, moved)) {
             if (moved.lock >= 0) ::close(moved.lock);

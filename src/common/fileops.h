@@ -30,11 +30,12 @@ struct [[nodiscard]] FileReplaced {
 };
 
 // The file replaceFile writes: made new beside the file it is to replace, with no name while it is
-// written where the file system allows it (else under a short name no other file had, no link
+// written where the file system allows it (else under a marked name no other file had, no link
 // followed), the owner's alone until it is put in place, open for writing, and locked (flock) from
-// its making until it is put in place or removed, so that the clearing of what killed replacements
-// left never takes it (one made under a name is made again should a clearing take it before its
-// lock).
+// its making until it is put in place or removed, so that the clearing of what killed runs left never
+// takes it (one made under a name is made again should a clearing take it before its lock). The same
+// serves as a work copy that SQLite writes by its name (compaction, repair): removed when it ends,
+// with the journals SQLite left beside it, unless it was put in place.
 class PartialFile {
   public:
     // Makes it in folder: a refusal names the destination and the cause, or the folder where it will
@@ -67,27 +68,36 @@ class PartialFile {
 };
 
 // Puts a new file in place of destination, or of the file it names where it is a link (fileNamedBy):
-// first clears what replacements killed earlier left in that folder (clearLeftovers); write() then
-// makes the new file whole in a partial file beside the file it replaces, which replaceFile gives the
-// owner, group and mode of that file (as far as the system lets the user), syncs to the disk and
-// closes, checking each, names if it has no name yet, and puts in place in one rename, the replaced
-// file's journals going with it (replaceWithJournals); the folder is synced after. A failure before
-// the rename leaves the file as it was, byte for byte, and no partial file behind; it is passed on,
-// except that a partial file the folder will not take for want of permission is the refusal of the
-// folder: the file itself may well be writable. A folder sync refused after the rename is no failure:
-// it is handed back, for the command to tell once it has gone on as after any run (TellUnsyncedFolder).
+// first clears what runs killed earlier left in that folder, never the file it replaces
+// (clearLeftovers); write() then makes the new file whole in a partial file beside the file it
+// replaces, which replaceFile gives the owner, group and mode of that file (as far as the system lets
+// the user), syncs to the disk and closes, checking each, names if it has no name yet, and puts in
+// place in one rename, the replaced file's journals going with it (replaceWithJournals); the folder is
+// synced after. A failure before the rename leaves the file as it was, byte for byte, and no partial
+// file behind; it is passed on, except that a partial file the folder will not take for want of
+// permission is the refusal of the folder: the file itself may well be writable. A folder sync refused
+// after the rename is no failure: it is handed back, for the command to tell once it has gone on as
+// after any run (TellUnsyncedFolder).
 FileReplaced replaceFile(const QString& destination, const std::function<void(PartialFile& partial)>& write);
 
 // Tells, under the command's title, a folder the system would not sync after a file was put in place
 // (a warning: the file is written, but a power cut may still undo it); nothing when it was synced.
 void TellUnsyncedFolder(const QString& title, Prompter& prompter, const FileReplaced& replaced);
 
-// Removes from folder what replacements left when they were killed: the partial files and the journals
-// they had set aside, known by the short names only this program gives them, that are plain files
-// of the user's own and that no running replacement holds (their lock taken without waiting, and the
-// name still leading to the file locked). Nothing else is touched: no link, no file of another user,
-// no other name, no file another command is still writing.
-void clearLeftovers(const QString& folder);
+// The name of a file that the user maker's run makes to stand beside another for a moment (a partial
+// file, a journal set aside, a work copy): ".zv", the random part, and a check of the random part and
+// the maker, which is the program's mark. For tests, to make the names a clearing must or must not take.
+QString markedName(const QByteArray& random, uint maker);
+
+// Removes from folder what runs of this user's left when they were killed: the partial files, the
+// journals they had set aside and the work copies, with the journals SQLite left beside a work copy.
+// Taken is a file whose name carries the mark of this user's runs (markedName with the effective
+// user, whoever owns the file now), that is a plain file, and that no running command holds (its lock
+// taken without waiting, and the name still leading to the file locked). Nothing else is touched: not
+// keep (the file being replaced, by its name or its inode), no link, folder or other kind of file, no
+// name without the mark (a user's, whatever it looks like), no file another user's run made, no file
+// another command is still writing or using.
+void clearLeftovers(const QString& folder, const QString& keep = QString());
 
 // The system calls replaceFile makes on the partial file and its folder, in their order: Link names a
 // partial file made without a name (where the file system allows that); a Create refused as not
@@ -118,7 +128,7 @@ FileReplaced copyFileReplacing(const QString& source, const QString& destination
 // Puts a complete new file in place of destination through putInPlace (one rename, true when it
 // worked). A journal (-journal, -wal, -shm) left beside the new file would be rolled into it by
 // SQLite on the next open, so the destination's journals leave with the file they belong to; if
-// putInPlace fails they are put back for the old file. A journal is set aside under a short name of
+// putInPlace fails they are put back for the old file. A journal is set aside under a marked name of
 // the partial file's kind and locked as one until it is removed or put back, so that after a kill
 // between the two the next replacement clears it (it belonged to the file being replaced); a link in
 // a journal's place is removed, and made again if the journals go back. The destination must not be

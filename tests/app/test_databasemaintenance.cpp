@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <cerrno>
 
+#include "app/compressedfile.h"
 #include "app/panehost.h"
 #include "app/recentfiles.h"
 #include "mainwindowfixture.h"
@@ -37,6 +39,13 @@ class DatabaseMaintenanceTest : public test::MainWindowTest {
         EXPECT_TRUE(lastText().startsWith(word + QStringLiteral("出错! "))) << lastText().toStdString();
         EXPECT_EQ(f.prompter.asked().back().icon, Prompter::Icon::Critical);
         EXPECT_FALSE(QApplication::overrideCursor());
+    }
+    QStringList workFolderEntries() const {
+        QStringList names =
+            QDir(f.ctx.TempFolder)
+                .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+        names.sort();
+        return names;
     }
     void expectOpen(const QString& path) {
         MainWindowTest::expectOpen(path);
@@ -221,6 +230,119 @@ TEST_F(DatabaseMaintenanceTest, RepairRebuildsWhatCanBeRebuiltAndLeavesTheRestUn
     f.chooser.push(path);
     trigger(QStringLiteral("menudakai"));
     expectOpen(path);
+}
+
+// A compaction or repair killed (SIGKILL, as a crash) while its work copy is in the work folder: as it
+// is about to put the copy in place, and, for a repair, as it commits the rebuilt indexes with SQLite's
+// journal beside the copy. The next command that writes into the work folder (打开压缩工程, or the
+// next compaction) clears all of it: nothing is left there but what that command put there.
+TEST_F(DatabaseMaintenanceTest,
+       WhatAKilledCompactionOrRepairLeftInTheWorkFolderIsClearedByTheNextCommandThere) {
+    const QString zrv = f.folder.file(QStringLiteral("packed.zrv"));
+    ASSERT_TRUE(compressFile(f.folder.newProject(QStringLiteral("packed.mdb")), zrv).synced());
+    const QString expanded = f.ctx.TempFolder + QStringLiteral("packed.mdb");
+    const struct {
+        const char* command;
+        bool atCommit;  // else as the copy is about to be put in place
+    } kills[] = {{"menuyasuogongcheng", false}, {"menuxiufugongcheng", false}, {"menuxiufugongcheng", true}};
+    for (const auto& kill : kills) {
+        for (const char* next : {"menuuncompress", "menuyasuogongcheng"}) {
+            SCOPED_TRACE(kill.command);
+            SCOPED_TRACE(kill.atCommit);
+            SCOPED_TRACE(next);
+            const QString path = f.folder.newProject(QStringLiteral("damaged.mdb"));
+            addThinnedTable(path);
+            damage(path, Damage::StaleIndex);  // for the repair to rebuild
+            const QByteArray before = contents(path);
+            // The answer is given in the child alone.
+            const auto killed = [&] { run(QString::fromLatin1(kill.command), path); };
+            ASSERT_TRUE(
+                kill.atCommit
+                    ? RunKilledAtJournaledCommit(killed)
+                    : RunKilledAtFileCall(
+                          [](FileCall call, const QString&) { return call == FileCall::Rename; }, killed));
+            EXPECT_EQ(contents(path), before);
+            const QStringList left = workFolderEntries();
+            ASSERT_EQ(left.size(), kill.atCommit ? 2 : 1) << left.join(u' ').toStdString();
+            if (kill.atCommit) {
+                EXPECT_TRUE(left.back().endsWith(QStringLiteral("-journal")));
+            }
+
+            f.prompter.clear();
+            if (QLatin1String(next) == QLatin1String("menuuncompress")) {
+                run(QStringLiteral("menuuncompress"), zrv);
+                expectOpen(expanded);
+                EXPECT_EQ(workFolderEntries(), QStringList{QStringLiteral("packed.mdb")});
+                f.ctx.ProjectDatabase.reset();
+                f.ctx.ProjectIsOpen = false;
+                QFile::remove(expanded);
+            } else {
+                run(QStringLiteral("menuyasuogongcheng"), path);
+                expectMessage(QStringLiteral("压缩数据库"), QStringLiteral("数据库已经顺利压缩完毕!"),
+                              Prompter::Icon::Exclamation);
+                EXPECT_EQ(workFolderEntries(), QStringList());
+            }
+        }
+    }
+}
+
+// A compaction under way in another process (stopped as it is about to put its copy in place) keeps
+// its work copy while 打开压缩工程 writes into the work folder, and then ends well, leaving nothing
+// there.
+TEST_F(DatabaseMaintenanceTest, ACompactionUnderWayKeepsItsWorkCopyWhileAnotherCommandWritesThere) {
+    const QString zrv = f.folder.file(QStringLiteral("packed.zrv"));
+    ASSERT_TRUE(compressFile(f.folder.newProject(QStringLiteral("packed.mdb")), zrv).synced());
+    const QString other = f.folder.newProject(QStringLiteral("other.mdb"));
+    addThinnedTable(other);
+    const QStringList rows = dump(other);
+    PausedInChild compacting([](FileCall call, const QString&) { return call == FileCall::Rename; },
+                             [&] { run(QStringLiteral("menuyasuogongcheng"), other); });
+    ASSERT_TRUE(compacting.paused());
+    const QStringList working = workFolderEntries();
+    ASSERT_EQ(working.size(), 1);
+
+    run(QStringLiteral("menuuncompress"), zrv);
+    expectOpen(f.ctx.TempFolder + QStringLiteral("packed.mdb"));
+    QStringList both = QStringList(working) << QStringLiteral("packed.mdb");
+    both.sort();
+    EXPECT_EQ(workFolderEntries().join(u' ').toStdString(), both.join(u' ').toStdString());
+
+    EXPECT_TRUE(compacting.finish());
+    EXPECT_EQ(dump(other), rows);
+    EXPECT_EQ(integrity(other), QStringLiteral("ok"));
+    EXPECT_EQ(workFolderEntries(), QStringList{QStringLiteral("packed.mdb")});
+}
+
+// A work copy the work folder will not take is told as the work folder's refusal with its cause: the
+// disk under it full, or the folder read-only for an ordinary user. The file stays byte for byte and
+// nothing is left in the work folder.
+TEST_F(DatabaseMaintenanceTest, AWorkCopyTheWorkFolderRefusesIsToldAsTheFoldersRefusal) {
+    const QString path = f.folder.newProject(QStringLiteral("dam.mdb"));
+    addThinnedTable(path);
+    const QByteArray before = contents(path);
+    const QString workFolder = f.ctx.TempFolder;
+    const int mode = fileMode(workFolder);
+    for (const int error : {ENOSPC, EACCES}) {
+        SCOPED_TRACE(error);
+        f.prompter.clear();
+        if (error == EACCES) setFileMode(workFolder, 0555);
+        {
+            const AsOrdinaryUser user;
+            const FileCallsWatched watch([&](FileCall call, const QString& name, qint64) {
+                return error == ENOSPC && call == FileCall::Create && sameFile(name, workFolder) ? error : 0;
+            });
+            run(QStringLiteral("menuyasuogongcheng"), path);
+        }
+        setFileMode(workFolder, mode);
+        ASSERT_EQ(f.prompter.asked().size(), 1u);
+        expectMessage(
+            QStringLiteral("压缩数据库"),
+            QStringLiteral("压缩数据库出错! ") +
+                QString::fromUtf8(writeRefusal(workFolder, error, FileRefusedError::Subject::Folder).what()),
+            Prompter::Icon::Critical);
+        EXPECT_EQ(contents(path), before);
+        EXPECT_EQ(workFolderEntries(), QStringList());
+    }
 }
 
 }  // namespace

@@ -364,7 +364,8 @@ TEST_F(ReplacingFilesTest, EveryCommandThatReplacesAFileKeepsItsOwnerAndGroup) {
 // Every command that replaces a file (the export too) writes the new one through the one replaceFile:
 // under the usual umask and whatever the replaced file's mode, the partial file is the owner's alone
 // for every write; it takes the replaced file's mode after them, and reaches the disk and is closed
-// before the rename puts it in place; the folder is synced after.
+// before the rename puts it in place; the folder is synced after. Compaction and repair first make
+// their work copy as a partial file, named for SQLite to write it.
 TEST_F(ReplacingFilesTest, EveryCommandThatReplacesAFileWritesItPrivatelyAndSyncsItBeforeTheRename) {
     const ScopedUmask umask(022);
     // The partial file is named once it is closed; 打开压缩工程 names it earlier, for the check that
@@ -386,10 +387,12 @@ TEST_F(ReplacingFilesTest, EveryCommandThatReplacesAFileWritesItPrivatelyAndSync
         watch.reset();
         for (const auto& message : f.prompter.asked())
             EXPECT_NE(message.icon, Prompter::Icon::Critical) << message.text.toStdString();
-        // The export first makes and names the scratch file the workbook library writes into.
-        std::vector<FileCall> wanted = expected;
-        if (QLatin1String(command.name) == QLatin1String("menuuncompress")) wanted = checkedFirst;
-        if (QLatin1String(command.name) == QLatin1String("formtoexcel"))
+        // Compaction and repair first make and name their work copy in the work folder, the export
+        // the scratch file the workbook library writes into.
+        std::vector<FileCall> wanted =
+            QLatin1String(command.name) == QLatin1String("menuuncompress") ? checkedFirst : expected;
+        if (command.becomes == Becomes::ItsOwnRows ||
+            QLatin1String(command.name) == QLatin1String("formtoexcel"))
             wanted.insert(wanted.begin(), {FileCall::Create, FileCall::Link});
         EXPECT_EQ(calls, wanted);
         for (const auto& s : seen) {
@@ -509,6 +512,83 @@ TEST_F(ReplacingFilesTest, EveryCommandThatReplacesAFileClearsWhatAKilledRunOfIt
 
         closeAll();
         QFile::remove(command.destination);
+    }
+}
+
+// The clearing of what killed runs left takes only files the program marked: a file of the user's
+// named as the program once named its partial files (".zvnotes123"), beside the file a command
+// replaces and in the work folder (which compaction and repair clear too), stays through a run whose
+// write the system refuses (the disk full) and through a run that ends well, for every command, the
+// export too. Nor is the file replaced taken when it has such a name
+// itself (".zvproject1", a compressed ".zvproject2"; 打开压缩工程 names its file after the compressed
+// one, with .mdb): the refused write leaves it byte for byte. Nothing is left beside either.
+TEST_F(ReplacingFilesTest, EveryCommandLeavesAUsersFileOfTheProgramsOldNamesAndTheFileItFailedToReplace) {
+    const FileCallWatch diskFull = [](FileCall call, const QString&, qint64) {
+        return call == FileCall::Write ? ENOSPC : 0;
+    };
+    const auto expectRefused = [this] {
+        ASSERT_FALSE(f.prompter.asked().empty());
+        EXPECT_EQ(f.prompter.asked().back().icon, Prompter::Icon::Critical);
+    };
+    for (const Command& command : everyCommandWithTheExport(0644)) {
+        SCOPED_TRACE(command.name);
+        QStringList folders{QFileInfo(command.destination).path(), QDir(f.ctx.TempFolder).path()};
+        folders.removeDuplicates();
+        for (const QString& folder : folders)
+            writeFile(folder + QStringLiteral("/.zvnotes123"), "the user's notes");
+        for (const bool refused : {true, false}) {
+            SCOPED_TRACE(refused);
+            f.prompter.clear();
+            command.prepare();
+            const QStringList rows =
+                command.becomes == Becomes::ItsOwnRows ? dump(command.destination) : QStringList();
+            const QByteArray earlier = contents(command.destination);
+            std::vector<QStringList> beside;
+            for (const QString& folder : folders) beside.push_back(entriesOf(folder));
+            {
+                const FileCallsWatched watch(refused ? diskFull : FileCallWatch());
+                command.run();
+            }
+            if (refused) {
+                expectRefused();
+                EXPECT_EQ(contents(command.destination), earlier);
+            } else {
+                for (const auto& message : f.prompter.asked())
+                    EXPECT_NE(message.icon, Prompter::Icon::Critical) << message.text.toStdString();
+                expectBecame(command.becomes, command.destination, rows);
+            }
+            for (qsizetype i = 0; i < folders.size(); ++i) {
+                EXPECT_EQ(contents(folders[i] + QStringLiteral("/.zvnotes123")),
+                          QByteArray("the user's notes"));
+                EXPECT_EQ(entriesOf(folders[i]), beside[size_t(i)]);
+            }
+
+            closeAll();
+            QFile::remove(command.destination);
+        }
+        for (const QString& folder : folders) QFile::remove(folder + QStringLiteral("/.zvnotes123"));
+    }
+    for (const Case& c :
+         everyReplacingCommand(QStringLiteral(".zvproject1"), QStringLiteral(".zvproject2"))) {
+        if (QLatin1String(c.command) == QLatin1String("menuuncompress")) continue;
+        SCOPED_TRACE(c.command);
+        putEarlierFile(c, c.destination);
+        const QByteArray earlier = contents(c.destination);
+        f.prompter.clear();
+        const QString chosen = c.prepare();
+        const QStringList beside = entriesOf(QFileInfo(c.destination).path());
+        if (c.asksToReplace) f.prompter.push(Answer::Yes);
+        f.chooser.push(chosen);
+        {
+            const FileCallsWatched watch(diskFull);
+            trigger(QString::fromLatin1(c.command));
+        }
+        expectRefused();
+        EXPECT_EQ(contents(c.destination), earlier);
+        EXPECT_EQ(entriesOf(QFileInfo(c.destination).path()), beside);
+
+        closeAll();
+        QFile::remove(c.destination);
     }
 }
 

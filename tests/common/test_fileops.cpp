@@ -1,12 +1,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -495,88 +497,269 @@ TEST(ReplaceFile, AFolderSyncRefusedAfterTheRenameIsHandedBackWithTheNewFileInPl
 // A replacement killed (SIGKILL, as a crash) before each of its calls, its partial file made with or
 // without a name, and the file's stale journals there to be set aside: the old file stays whole (or the
 // new one, once renamed), and one normal replacement after it leaves nothing beside the file, neither
-// the killed run's partial file nor the journals it had set aside.
+// the killed run's partial file nor the journals it had set aside. Also where root replaces another
+// user's file, handing the partial file to that user before it is put in place.
 TEST(ReplaceFile, AKillAtAnyStepLeavesNothingTheNextReplacementDoesNotClear) {
     const FileCall steps[] = {FileCall::Create, FileCall::Write,  FileCall::Mode,
                               FileCall::Owner,  FileCall::Sync,   FileCall::Close,
                               FileCall::Link,   FileCall::Rename, FileCall::SyncFolder};
-    for (const PartialMade made : {PartialMade::Unnamed, PartialMade::Named}) {
-        for (const FileCall step : steps) {
-            if (made == PartialMade::Named && step == FileCall::Link) continue;
-            SCOPED_TRACE(static_cast<int>(made));
-            SCOPED_TRACE(static_cast<int>(step));
-            QTemporaryDir dir;
-            const QString file = dir.filePath(QStringLiteral("p.mdb"));
-            const QString source = dir.filePath(QStringLiteral("source"));
-            writeFile(file, "earlier");
-            writeFile(source, QByteArray(300000, 'n'));
-            for (const char* suffix : {"-journal", "-wal", "-shm"})
-                writeFile(file + QLatin1String(suffix), suffix);
+    // Another user's file can be made only by root.
+    std::vector<uint> owners{::geteuid()};
+    if (::geteuid() == 0) owners.push_back(4242);
+    for (const uint owner : owners) {
+        for (const PartialMade made : {PartialMade::Unnamed, PartialMade::Named}) {
+            for (const FileCall step : steps) {
+                if (made == PartialMade::Named && step == FileCall::Link) continue;
+                SCOPED_TRACE(owner);
+                SCOPED_TRACE(static_cast<int>(made));
+                SCOPED_TRACE(static_cast<int>(step));
+                QTemporaryDir dir;
+                const QString file = dir.filePath(QStringLiteral("p.mdb"));
+                const QString source = dir.filePath(QStringLiteral("source"));
+                writeFile(file, "earlier");
+                writeFile(source, QByteArray(300000, 'n'));
+                for (const char* suffix : {"-journal", "-wal", "-shm"})
+                    writeFile(file + QLatin1String(suffix), suffix);
+                for (const QString& of : {file, file + QStringLiteral("-journal"),
+                                          file + QStringLiteral("-wal"), file + QStringLiteral("-shm")})
+                    if (owner != ::geteuid()) setFileOwner(of, owner, owner);
 
-            const bool killed = RunKilledAtFileCall(
-                // Named: the Create that makes the partial file, not the one refused before it.
-                [&](FileCall call, const QString& name) {
-                    return call == step && partialMadeAs(made, call, name) == 0;
-                },
-                [&] { (void)copyFileReplacing(source, file); },
-                [&](FileCall call, const QString& name, qint64) { return partialMadeAs(made, call, name); });
-            ASSERT_TRUE(killed);
-            EXPECT_EQ(contents(file),
-                      step == FileCall::SyncFolder ? contents(source) : QByteArray("earlier"));
-            // Left by the kill: a partial file with a name (made under one, or named before the rename),
-            // and the journals set aside before the rename.
-            int left = 0;
-            if (step == FileCall::Rename)
-                left = 4;
-            else if (made == PartialMade::Named && step != FileCall::Create && step != FileCall::SyncFolder)
-                left = 1;
-            EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral(".zv*")}, QDir::Files | QDir::Hidden).size(),
-                      left);
+                const bool killed = RunKilledAtFileCall(
+                    // Named: the Create that makes the partial file, not the one refused before it.
+                    [&](FileCall call, const QString& name) {
+                        return call == step && partialMadeAs(made, call, name) == 0;
+                    },
+                    [&] { (void)copyFileReplacing(source, file); },
+                    [&](FileCall call, const QString& name, qint64) {
+                        return partialMadeAs(made, call, name);
+                    });
+                ASSERT_TRUE(killed);
+                EXPECT_EQ(contents(file),
+                          step == FileCall::SyncFolder ? contents(source) : QByteArray("earlier"));
+                // Left by the kill: a partial file with a name (made under one, or named before the
+                // rename), and the journals set aside before the rename.
+                int left = 0;
+                if (step == FileCall::Rename)
+                    left = 4;
+                else if (made == PartialMade::Named && step != FileCall::Create &&
+                         step != FileCall::SyncFolder)
+                    left = 1;
+                EXPECT_EQ(
+                    QDir(dir.path()).entryList({QStringLiteral(".zv*")}, QDir::Files | QDir::Hidden).size(),
+                    left);
 
-            EXPECT_TRUE(copyFileReplacing(source, file).synced());
-            EXPECT_EQ(contents(file), contents(source));
-            EXPECT_EQ(QDir(dir.path())
-                          .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden,
-                                     QDir::Name),
-                      (QStringList{QStringLiteral("p.mdb"), QStringLiteral("source")}));
+                EXPECT_TRUE(copyFileReplacing(source, file).synced());
+                EXPECT_EQ(contents(file), contents(source));
+                EXPECT_EQ(fileOwner(file),
+                          QStringLiteral("%1:%1").arg(owner == ::geteuid() ? ::getegid() : owner));
+                EXPECT_EQ(
+                    QDir(dir.path())
+                        .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden,
+                                   QDir::Name),
+                    (QStringList{QStringLiteral("p.mdb"), QStringLiteral("source")}));
+            }
         }
     }
 }
 
-// What the next replacement clears of the killed runs, and nothing more: a partial file of the
-// program's short name that is the user's own plain file and that no replacement holds goes; a file
-// of that name of another user, a link of that name (and the file it names), names that only look
-// alike, a folder of that name, a file locked as a running replacement locks its partial file, and
-// the partial file of a replacement under way in another process (with and without a name of its own
-// while written) all stay, and that replacement then ends well.
-TEST(ClearLeftovers, OnlyThePartialFilesOfKilledReplacementsGo) {
+// The file replaced is never taken for a leftover, nor is a file of the user's, whatever their names:
+// a project named as the program once named its partial files (".zvproject1") or with the mark of
+// this user's own runs, or reached also under such a name, beside a file of notes of the old pattern
+// (".zvnotes123"). A write refused (the disk full) leaves each byte for byte, and so does a
+// replacement that ends well, but for the new file in place.
+TEST(ReplaceFile, NeitherTheFileReplacedNorAUsersFileIsTakenForALeftover) {
+    const struct {
+        const char* what;
+        QString name;       // the file replaced
+        QString alsoNamed;  // a second name of its own
+    } cases[] = {
+        {"of the old pattern", QStringLiteral(".zvproject1"), QString()},
+        {"of the mark", markedName("myprojectx", ::geteuid()), QString()},
+        {"also of the mark", QStringLiteral("p.mdb"), markedName("hardlinkab", ::geteuid())},
+    };
+    for (const auto& c : cases) {
+        for (const bool refused : {true, false}) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(refused);
+            QTemporaryDir dir;
+            const QString file = dir.filePath(c.name);
+            const QString notes = dir.filePath(QStringLiteral(".zvnotes123"));
+            writeFile(file, "earlier");
+            writeFile(notes, "the user's notes");
+            if (!c.alsoNamed.isEmpty()) {
+                ASSERT_EQ(::link(QFile::encodeName(file).constData(),
+                                 QFile::encodeName(dir.filePath(c.alsoNamed)).constData()),
+                          0);
+            }
+            const QStringList before =
+                QDir(dir.path())
+                    .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden,
+                               QDir::Name);
+            try {
+                const FileCallsWatched watch([&](FileCall call, const QString&, qint64) {
+                    return refused && call == FileCall::Write ? ENOSPC : 0;
+                });
+                EXPECT_TRUE(
+                    replaceFile(file, [](PartialFile& partial) { partial.write("new", 3); }).synced());
+                EXPECT_FALSE(refused);
+            } catch (const FileRefusedError& e) {
+                EXPECT_TRUE(refused);
+                EXPECT_EQ(QString::fromUtf8(e.what()), writeRefusal(file, ENOSPC).what());
+            }
+            EXPECT_EQ(contents(file), refused ? QByteArray("earlier") : QByteArray("new"));
+            EXPECT_EQ(contents(notes), QByteArray("the user's notes"));
+            if (!c.alsoNamed.isEmpty()) {
+                EXPECT_EQ(contents(dir.filePath(c.alsoNamed)), QByteArray("earlier"));
+            }
+            EXPECT_EQ(QDir(dir.path())
+                          .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden,
+                                     QDir::Name),
+                      before);
+        }
+    }
+}
+
+// The partial file's close may fail by itself, as a network file system's does when it hears there
+// that a write failed: here the watch lets the close through but first closes the partial file's
+// write handle itself (the first handle on it), so that the real close fails. That refuses the file
+// as any failed close does: the old file stays byte for byte, with nothing beside it.
+TEST(ReplaceFile, ACloseThatFailsByItselfRefusesTheFile) {
+    for (const PartialMade made : {PartialMade::Unnamed, PartialMade::Named}) {
+        SCOPED_TRACE(static_cast<int>(made));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("p.zrv"));
+        writeFile(file, "earlier");
+        bool closedFirst = false;
+        try {
+            const FileCallsWatched watch([&](FileCall call, const QString& name, qint64) {
+                if (const int error = partialMadeAs(made, call, name)) return error;
+                if (call != FileCall::Close) return 0;
+                struct stat partial {};
+                if (::stat(QFile::encodeName(name).constData(), &partial) != 0) return 0;
+                const QDir handles(QStringLiteral("/proc/self/fd"));
+                std::vector<int> numbers;
+                for (const QString& entry :
+                     handles.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+                    numbers.push_back(entry.toInt());
+                std::sort(numbers.begin(), numbers.end());
+                for (const int handle : numbers) {
+                    struct stat open {};
+                    if (::fstat(handle, &open) == 0 && open.st_dev == partial.st_dev &&
+                        open.st_ino == partial.st_ino) {
+                        closedFirst = ::close(handle) == 0;
+                        break;
+                    }
+                }
+                return 0;
+            });
+            (void)replaceFile(file, [](PartialFile& partial) { partial.write("new", 3); });
+            ADD_FAILURE() << "refused";
+        } catch (const FileRefusedError& e) {
+            EXPECT_EQ(e.path(), file);
+            EXPECT_EQ(QString::fromUtf8(e.what()), writeRefusal(file, EBADF).what());
+        }
+        EXPECT_TRUE(closedFirst);
+        EXPECT_EQ(contents(file), QByteArray("earlier"));
+        EXPECT_EQ(
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList{QStringLiteral("p.zrv")});
+    }
+}
+
+// What the next replacement clears of the killed runs, and nothing more. Goes: what this user's
+// killed runs left (the partial file and the journals set aside of a replacement killed before its
+// rename; a work copy with the journals SQLite left beside it), also once handed to the owner of the file it
+// was to replace. Stays: whatever carries no mark of this user's runs (another user's partial file with their
+// mark, plain files of other users, the old pattern and other look-alikes, a marked name with one character
+// more, names of the length with letters outside the mark's, a marked name with a wrong or upper-case check),
+// a folder, fifo or link of a marked name, a marked file locked as a running command locks it, and the
+// partial files of two replacements under way in other processes, which then end well. The folder is listed
+// before any of those replacements clears it.
+TEST(ClearLeftovers, OnlyWhatKilledRunsOfTheUserLeftGoes) {
+    constexpr uint kOther = 4242;
+    const uint me = ::geteuid();
     QTemporaryDir dir;
+    const auto entries = [&] {
+        QStringList names =
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden);
+        names.sort();
+        return names;
+    };
+    const auto marked = [&](const QByteArray& random, uint maker) {
+        return dir.filePath(markedName(random, maker));
+    };
     const QString file = dir.filePath(QStringLiteral("p.mdb"));
     writeFile(file, "earlier");
-    const QString killed = dir.filePath(QStringLiteral(".zvk1lled00"));
-    writeFile(killed, "killed run's");
-    // Another user's file can be made only by root.
-    if (::geteuid() == 0) {
-        const QString others = dir.filePath(QStringLiteral(".zvothers00"));
-        writeFile(others, "another user's");
-        setFileOwner(others, 65534, 65534);
+
+    // A replacement of another file killed before its rename, its stale journals set aside: its
+    // partial file and the journals are left.
+    const QString killedTarget = dir.filePath(QStringLiteral("killed.mdb"));
+    writeFile(killedTarget, "killed's");
+    for (const char* suffix : {"-journal", "-wal", "-shm"})
+        writeFile(killedTarget + QLatin1String(suffix), suffix);
+    ASSERT_TRUE(RunKilledAtFileCall(
+        [](FileCall call, const QString&) { return call == FileCall::Rename; },
+        [&] { (void)replaceFile(killedTarget, [](PartialFile& partial) { partial.write("new", 3); }); }));
+    QStringList gone = entries();
+    for (const QString& name : {QStringLiteral("killed.mdb"), QStringLiteral("p.mdb")}) gone.removeOne(name);
+    ASSERT_EQ(gone.size(), 4) << "the partial file and three journals set aside";
+    // A killed compaction's work copy, and a partial file root handed to the replaced file's owner.
+    const QString workCopy = marked("workcopyab", me);
+    for (const QString& suffix :
+         {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        writeFile(workCopy + suffix, "work copy");
+        gone << QFileInfo(workCopy + suffix).fileName();
+    }
+    const QString handedOn = marked("handedonab", me);
+    writeFile(handedOn, "handed on");
+    gone << QFileInfo(handedOn).fileName();
+    if (me == 0) setFileOwner(handedOn, kOther, kOther);
+
+    // What stays.
+    const QString others = marked("otheruserx", kOther);
+    writeFile(others, "another user's partial file");
+    for (const QString& name : {QStringLiteral(".zvothers00"), QStringLiteral("notes.txt")})
+        writeFile(dir.filePath(name), "another user's");
+    // Another user's files can be made only by root.
+    if (me == 0) {
+        for (const QString& name : {QStringLiteral(".zvothers00"), QStringLiteral("notes.txt")})
+            setFileOwner(dir.filePath(name), kOther, kOther);
+        setFileOwner(others, kOther, kOther);
     }
     const QString named = dir.filePath(QStringLiteral("named"));
     writeFile(named, "named by a link");
-    const QString link = dir.filePath(QStringLiteral(".zvl1nkabcd"));
-    ASSERT_TRUE(QFile::link(named, link));
-    const QStringList alike{".zvABCDEFGH", ".zvabcdefg",  ".zvabcdefghi",   "zvabcdefghi",
-                            ".zwabcdefgh", ".zv-bcdefgh", ".zvabcdefgh.mdb"};
+    ASSERT_TRUE(QFile::link(named, marked("alinkabcde", me)));
+    ASSERT_TRUE(QDir().mkpath(marked("afolderabc", me)));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(marked("afifoabcde", me)).constData(), 0600), 0);
+    QString upperCheck = markedName("checkcased", me);
+    upperCheck = upperCheck.left(13) + upperCheck.mid(13).toUpper();
+    ASSERT_NE(upperCheck, markedName("checkcased", me));
+    QString wrongCheck = markedName("wrongcheck", me);
+    wrongCheck[wrongCheck.size() - 1] = wrongCheck.endsWith(u'a') ? u'b' : u'a';
+    const QStringList alike{".zvnotes123",
+                            ".zvABCDEFGH",
+                            ".zvabcdefg",
+                            ".zvabcdefghi",
+                            "zvabcdefghi",
+                            ".zwabcdefgh",
+                            ".zv-bcdefgh",
+                            ".zvabcdefgh.mdb",
+                            markedName("onemoreabc", me) + u'a',
+                            markedName("ONEMOREABC", me),
+                            markedName("digits0189", me),
+                            markedName("dash-dot.x", me),
+                            upperCheck,
+                            wrongCheck};
     for (const QString& name : alike) writeFile(dir.filePath(name), "alike");
-    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral(".zvf0lder00"))));
-    const QString held = dir.filePath(QStringLiteral(".zvhe1d0000"));
+    const QString held = marked("heldbyacmd", me);
     writeFile(held, "held");
     const int holder = ::open(QFile::encodeName(held).constData(), O_WRONLY | O_CLOEXEC);
     ASSERT_GE(holder, 0);
     ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    const QStringList before = entries();
 
     // Two replacements under way in other processes, each stopped with its partial file under a name:
-    // one made under it, one named just before its rename.
+    // one made under it, one named just before its rename. Each has cleared the folder first.
     const QString theirs = dir.filePath(QStringLiteral("theirs.mdb"));
     const QString alsoTheirs = dir.filePath(QStringLiteral("also-theirs.mdb"));
     const auto running = [](const QString& target, PartialMade made, FileCall at) {
@@ -592,18 +775,18 @@ TEST(ClearLeftovers, OnlyThePartialFilesOfKilledReplacementsGo) {
     auto renaming = running(alsoTheirs, PartialMade::Unnamed, FileCall::Rename);
     ASSERT_TRUE(writing->paused() && renaming->paused());
     ASSERT_TRUE(QFileInfo::exists(writing->at()) && QFileInfo::exists(renaming->at()));
-    const QStringList before =
-        QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden);
 
     EXPECT_TRUE(replaceFile(file, [](PartialFile& partial) { partial.write("new", 3); }).synced());
     QStringList left = before;
-    left.removeOne(QStringLiteral(".zvk1lled00"));
-    EXPECT_EQ(
-        QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden),
-        left);
+    for (const QString& name : gone) left.removeOne(name);
+    left << QFileInfo(writing->at()).fileName() << QFileInfo(renaming->at()).fileName();
+    left.sort();
+    EXPECT_EQ(entries().join(u' ').toStdString(), left.join(u' ').toStdString());
     EXPECT_EQ(contents(file), QByteArray("new"));
+    EXPECT_EQ(contents(killedTarget), QByteArray("killed's"));
     EXPECT_EQ(contents(named), QByteArray("named by a link"));
     EXPECT_EQ(contents(held), QByteArray("held"));
+    EXPECT_EQ(contents(others), QByteArray("another user's partial file"));
 
     EXPECT_TRUE(writing->finish());
     EXPECT_TRUE(renaming->finish());

@@ -511,6 +511,34 @@ bool RunKilledAtFileCall(const std::function<bool(FileCall call, const QString& 
     return false;
 }
 
+namespace {
+
+// Installed in each connection opened after it is registered: kills the process at the commit of a
+// transaction whose rollback journal is there beside the file.
+int killAtJournaledCommit(sqlite3* db, char**, const sqlite3_api_routines*) {
+    sqlite3_commit_hook(
+        db,
+        [](void* connection) {
+            const char* file = sqlite3_db_filename(static_cast<sqlite3*>(connection), "main");
+            if (file && *file && QFileInfo::exists(QFile::decodeName(file) + QStringLiteral("-journal")))
+                ::raise(SIGKILL);
+            return 0;
+        },
+        db);
+    return SQLITE_OK;
+}
+
+}  // namespace
+
+bool RunKilledAtJournaledCommit(const std::function<void()>& work) {
+    return RunKilledAtFileCall(
+        [](FileCall, const QString&) { return false; },
+        [&] {
+            sqlite3_auto_extension(reinterpret_cast<void (*)()>(&killAtJournaledCommit));
+            work();
+        });
+}
+
 PausedInChild::PausedInChild(const std::function<bool(FileCall call, const QString& name)>& at,
                              const std::function<void()>& work, const FileCallWatch& watch) {
     int ready[2], go[2];

@@ -283,6 +283,11 @@ int partialMadeAs(PartialMade made, FileCall call, const QString& name);
 bool RunKilledAtFileCall(const std::function<bool(FileCall call, const QString& name)>& at,
                          const std::function<void()>& work, const FileCallWatch& watch = {});
 
+// Work run in a child process that is killed (SIGKILL) as a connection it opens is about to commit a
+// transaction after SQLite has written its rollback journal beside the file: a crash that leaves a hot
+// journal. True when the child was killed there; a failure is added when it ended otherwise.
+bool RunKilledAtJournaledCommit(const std::function<void()>& work);
+
 // Work run in a child process that stops as replaceFile is about to make the call at() picks, until
 // finish() lets it go on: another program's replacement under way. The child's calls go through watch
 // first. Killed if never let go.
