@@ -347,6 +347,34 @@ TEST(WriteWorkbook, WritesTheWorkbookWithoutProc) {
     EXPECT_TRUE(QDir(scratch).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
 }
 
+// An export killed while its workbook stands in the scratch folder (just before the new file beside
+// the target is made; named or not while it was written) leaves the scratch file there: the next
+// export clears it, and leaves a user's file of any name alone.
+TEST(WriteWorkbook, WhatAKilledExportLeftInTheScratchFolderIsClearedByTheNext) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("book.xlsx"));
+    const QString scratch = folder.filePath(QStringLiteral("scratch"));
+    ASSERT_TRUE(QDir().mkpath(scratch));
+    const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    test::writeFile(QDir(scratch).filePath(QStringLiteral(".zvnotes123")), "the user's");
+    for (const test::PartialMade made : {test::PartialMade::Unnamed, test::PartialMade::Named}) {
+        SCOPED_TRACE(made == test::PartialMade::Named ? "named" : "unnamed");
+        const bool killed = test::RunKilledAtFileCall(
+            [&](FileCall call, const QString& name) {
+                return call == FileCall::Create && !name.startsWith(scratch);
+            },
+            [&] { exportSmall(path, scratch); },
+            [&](FileCall call, const QString& name, qint64) {
+                return test::partialMadeAs(made, call, name);
+            });
+        ASSERT_TRUE(killed);
+        EXPECT_EQ(QDir(scratch).entryList(all).size(), 2) << "the killed export's workbook is left";
+        EXPECT_EQ(exportSmall(path, scratch), QString());
+        EXPECT_EQ(QDir(scratch).entryList(all), QStringList{".zvnotes123"});
+    }
+}
+
 // Where no folder takes a scratch file (TMPDIR, /tmp and the working folder all read-only), the
 // export is refused naming the first of them and its cause, in the program's words, never the
 // workbook library's; the old workbook stays as it was.
