@@ -437,16 +437,15 @@ QString Formdanjiashuru::quotaLineStyle(int row) {
     QString style;
     try {
         // One refusal in a drawing is enough: the file is not asked, and waited for, once per line.
-        if (!styleRefusedInDrawing_) {
+        if (!styleRefusedInDrawing_)
             style =
                 QuotaLineLacksMix(ctx_, reference, concrete, mortar) ? QStringLiteral("xmgs2") : QString();
-            styleRefusalTold_ = false;
-        }
     } catch (const FileRefusedError& e) {
         styleRefusedInDrawing_ = true;
         // Told once, after the drawing, however many lines and drawings meet it until the file lets
-        // a quota be read again; meanwhile the line has the ordinary style.
-        if (!std::exchange(styleRefusalTold_, true))
+        // a quota be read again, and not at all when the press that caused the drawing told it;
+        // meanwhile the line has the ordinary style.
+        if (NoteQuotaRefusalTold(ctx_, e))
             QTimer::singleShot(0, this,
                                [this, refused = e] { TellFileRefused(kTitle, ctx_.prompter, refused); });
     }

@@ -1054,6 +1054,57 @@ TEST_F(UnitPriceWindow, AQuotaTheFileRefusesForALinesColourIsToldOnce) {
     }
 }
 
+// One press of the … of a quota cell while another program holds the quota book (an exclusive
+// transaction) tells the book's refusal once, however many of the press's reads meet it: the quota
+// view's fill and the drawing of the lines' colour that the press causes; 定额导航_2 keeps the quota
+// it showed. The next press is told again, once.
+TEST_F(UnitPriceWindow, OnePressOfAQuotaCellsButtonTellsTheQuotaBookHeldOnce) {
+    seedBuilding(1, kFee,
+                 {{{QStringLiteral("de"), QStringLiteral("G30010")}},
+                  {{QStringLiteral("de"), QStringLiteral("G30012")}}});
+    for (const char* quota : {"G01001", "G01005"})
+        project().addRow(QStringLiteral("adanjiashuru1"),
+                         {{QStringLiteral("nn"), 2}, {QStringLiteral("de"), QString::fromLatin1(quota)}});
+    QTest::mouseClick(form->Command1[1], Qt::LeftButton);
+    QTest::mouseClick(form->Command2[1], Qt::LeftButton);
+    const struct {
+        const char* tab;
+        DataGrid* grid;
+        const char* shown;
+    } tabs[] = {{"building", form->TDBGrid2, "G30010"}, {"installation", form->TDBGrid3, "G01001"}};
+    const QString held = QStringLiteral("文件 %1 正被其他程序使用。")
+                             .arg(QDir::toNativeSeparators(f.ctx.EstimateQuotaDatabase->path()));
+    for (const auto& tab : tabs) {
+        SCOPED_TRACE(tab.tab);
+        if (tab.grid == form->TDBGrid3) showInstallationTab();
+        clickCellButton(tab.grid, 0);
+        ASSERT_EQ(nav2Cell(0, "num"), QString::fromLatin1(tab.shown));
+        f.prompter.clear();
+        {
+            FileHeldByAnother other(*f.ctx.EstimateQuotaDatabase, FileHeldByAnother::Hold::Exclusive);
+            for (size_t press = 1; press <= 2; ++press) {
+                SCOPED_TRACE(press);
+                clickCellButton(tab.grid, 1);
+                // The drawings the press causes, and whatever is told after them.
+                for (int turn = 0; turn < 3; ++turn) {
+                    tab.grid->viewport()->repaint();
+                    QApplication::processEvents();
+                }
+                ASSERT_EQ(f.prompter.asked().size(), press) << lastText().toStdString();
+                EXPECT_EQ(f.prompter.asked().back().text, held);
+                EXPECT_EQ(nav2Cell(0, "num"), QString::fromLatin1(tab.shown));
+                clickCell(tab.grid, 0, "xs");
+            }
+        }
+        f.prompter.clear();
+        clickCellButton(tab.grid, 1);
+        QApplication::processEvents();
+        EXPECT_TRUE(f.prompter.asked().empty()) << lastText().toStdString();
+        EXPECT_EQ(nav2Cell(0, "num"),
+                  tab.grid == form->TDBGrid2 ? QStringLiteral("G30012") : QStringLiteral("G01005"));
+    }
+}
+
 // 退出 over a value its field refuses, still in its cell, keeps the window with its message as the close
 // box does, and the navigators with it; once the value is put right, 退出 closes.
 TEST_F(UnitPriceWindow, QuitOverAValueItsFieldRefusesKeepsTheWindow) {
