@@ -987,6 +987,65 @@ TEST_F(UnitPriceWindow, AProjectWithoutItsMixesShowsItsUnitPricesOnBothTabs) {
     EXPECT_TRUE(form->Command2[0]->isEnabled());
 }
 
+// A project file without a tab's lines table (the open check does not ask for it): 单价输入 lists the
+// tab's unit prices without a word, their lines empty under their headings, and what is typed on them
+// is stored as usual: a name typed over a unit price, written as the user moves on, and a unit price
+// typed on the new-row line, which gets no lines since there is no table to hold them. 删除 takes a
+// unit price on its own.
+TEST_F(UnitPriceWindow, AProjectWithoutATabsLinesTableListsItsUnitPricesAndStoresWhatIsTyped) {
+    const struct {
+        const char* lines;
+        const char* master;
+        bool installation;
+    } cases[] = {{"jdanjiashuru2", "jdanjiashuru1", false}, {"adanjiashuru2", "adanjiashuru1", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        const QString master = QString::fromLatin1(c.master);
+        window->CloseChildForms();
+        const QString path = f.folder.newProject(QString::fromLatin1(c.lines) + QStringLiteral(".mdb"));
+        PlainConnection(path).exec(QStringLiteral("DROP TABLE %1").arg(QString::fromLatin1(c.lines)));
+        f.prompter.push(Prompter::Answer::Yes);
+        f.chooser.push(path);
+        trigger(QStringLiteral("menudakai"));
+        ASSERT_EQ(f.ctx.ProjectPath, path);
+        for (const char* name : {"U1", "U2"})
+            project().addRow(master, {{QStringLiteral("nn"), name[1] - '0'},
+                                      {QStringLiteral("name"), QString::fromLatin1(name)}});
+        f.prompter.clear();
+
+        trigger(QStringLiteral("menugongchengshuru"));
+        form = window->windows().find<Formdanjiashuru>();
+        ASSERT_TRUE(form);
+        if (c.installation) showInstallationTab();
+        DataGrid* grid = c.installation ? form->TDBGrid3 : form->TDBGrid1;
+        DataBinding* lines = c.installation ? form->Data4 : form->Data2;
+        EXPECT_TRUE(f.prompter.asked().empty()) << lastText().toStdString();
+        ASSERT_EQ(grid->binding()->rowCount(), 2);
+        EXPECT_EQ(cell(grid, 1, "name"), QStringLiteral("U2"));
+        EXPECT_EQ(lines->rowCount(), 0);
+        expectHeadings();
+
+        ASSERT_TRUE(typeInto(grid, 0, "name", QStringLiteral("甲")));
+        clickCell(grid, 1, "nn");
+        EXPECT_EQ(grid->binding()->position(), 1);
+        addUnitPrice(grid, QStringLiteral("3"));
+        clickCell(grid, 0, "nn");
+        EXPECT_TRUE(f.prompter.asked().empty()) << lastText().toStdString();
+        QStringList stored;
+        for (const Row& row : project().readAll(master))
+            stored << row.value(QStringLiteral("nn")).toString() +
+                          row.value(QStringLiteral("name")).toString();
+        EXPECT_EQ(stored, (QStringList{"1甲", "2U2", "3"}));
+        EXPECT_EQ(lines->rowCount(), 0);
+
+        QTest::mouseClick((c.installation ? form->Command2 : form->Command1)[0], Qt::LeftButton);
+        EXPECT_TRUE(f.prompter.asked().empty()) << lastText().toStdString();
+        EXPECT_EQ(project().count(master), 2);
+        EXPECT_EQ(grid->binding()->rowCount(), 2);
+        expectHeadings();
+    }
+}
+
 // Opened while another program holds the project, the window tells the file's refusal once, not once
 // per list, and waits for the file once, not once per list; its empty grids keep their headings; 刷新
 // once the file is free lists the unit prices.
