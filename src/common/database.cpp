@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QUrl>
 #include <atomic>
+#include <cerrno>
 #include <utility>
 
 // Turning views off needs SQLite 3.35 (Debian 12 ships 3.40); without it a file's view could run.
@@ -56,7 +57,10 @@ std::optional<FileRefusedError::Cause> fileCause(int code) {
         case SQLITE_CORRUPT:
             return FileRefusedError::Cause::Damaged;
         case SQLITE_IOERR:
-            if (code == SQLITE_IOERR_READ || code == SQLITE_IOERR_SHORT_READ)
+            // A read the system refused; SQLite names one a failing device refused (EIO) a corrupt
+            // file system, though the file may be whole.
+            if (code == SQLITE_IOERR_READ || code == SQLITE_IOERR_SHORT_READ ||
+                code == SQLITE_IOERR_CORRUPTFS)
                 return FileRefusedError::Cause::Unreadable;
             return FileRefusedError::Cause::Other;
         case SQLITE_CANTOPEN:
@@ -316,8 +320,7 @@ std::unique_ptr<Database> Database::open(const QString& path, Access access) {
     QSqlQuery probe(db->handle());
     // Damage found there is a DamagedDatabaseError, as every statement's is.
     if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
-        fail(path, probe.lastError(),
-             QStringLiteral("无法打开数据库 %1").arg(QDir::toNativeSeparators(path)));
+        db->raise(probe.lastError(), QStringLiteral("无法打开数据库 %1").arg(QDir::toNativeSeparators(path)));
     struct stat opened {};
     if (::stat(QFile::encodeName(path).constData(), &opened) == 0)
         db->identity_.emplace(quint64(opened.st_dev), quint64(opened.st_ino));
@@ -445,11 +448,27 @@ void Database::raise(const QSqlError& error, const QString& what) {
         // SQLite calls a file read-only when another stands at its path, or none: it was moved.
         if (!sameFileAtPath()) cause = FileRefusedError::Cause::Moved;
     }
-    std::exception_ptr thrown =
-        cause == FileRefusedError::Cause::Moved
-            ? std::make_exception_ptr(FileRefusedError(path_, *cause, error.databaseText()))
-            : failure(path_, error, what);
+    std::exception_ptr thrown;
+    if (cause == FileRefusedError::Cause::Moved)
+        thrown = std::make_exception_ptr(FileRefusedError(path_, *cause, error.databaseText()));
+    else if (cause == FileRefusedError::Cause::Damaged && readRefusedBySystem())
+        thrown = std::make_exception_ptr(
+            FileRefusedError(path_, FileRefusedError::Cause::Unreadable,
+                             QString::fromUtf8(sqlite3_errstr(SQLITE_IOERR_CORRUPTFS))));
+    else
+        thrown = failure(path_, error, what);
     throwFailure(thrown, cause.has_value());
+}
+
+bool Database::readRefusedBySystem() const {
+    // SQLite's file layer answers these errnos of a read as a corrupt file system, and the statement
+    // then ends as damaged, keeping no system error of its own: the file's last errno tells. It stays
+    // with the open file, so a connection whose disk once refused a read tells later damage as the
+    // disk's too, the likelier cause on a failing disk.
+    int error = 0;
+    if (!native_ || sqlite3_file_control(native_, "main", SQLITE_FCNTL_LAST_ERRNO, &error) != SQLITE_OK)
+        return false;
+    return error == EIO || error == ENXIO || error == ERANGE;
 }
 
 void Database::throwFailure(std::exception_ptr thrown, bool refusedByFile) {

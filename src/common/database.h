@@ -276,6 +276,9 @@ class Database {
     bool sameFileAtPath() const;
     // Whether the file the connection holds open is the one opened and checked, and still at the path.
     bool openedFileAtPath() const;
+    // Whether the system refused a read of the file for a failing device (EIO), which SQLite reports
+    // as damage.
+    bool readRefusedBySystem() const;
     bool owned_ = false;
     std::exception_ptr lost_;
     // The last refusal by the file inside the transaction held, which is what ended it when SQLite

@@ -280,8 +280,11 @@ DataBinding::TableRows DataBinding::readTable(const QVariant& filterValue) {
 
 void DataBinding::showTable(TableRows read) {
     model_.beginResetModel();
-    model_.fields_.clear();
-    model_.kinds_.clear();
+    // Rows of no table (a detail's table the file does not hold) keep the fields held, for the headings.
+    if (!read.columns.empty()) {
+        model_.fields_.clear();
+        model_.kinds_.clear();
+    }
     for (const auto& [name, type] : read.columns) {
         model_.fields_ << name;
         model_.kinds_ << kindOfDeclaredType(type);
@@ -327,9 +330,22 @@ std::vector<DataBinding::DetailRows> DataBinding::readDetails(
     for (const QPointer<DataBinding>& detail : details_) {
         if (!detail || !detail->db_ || detail->isReadOnly()) continue;
         const QVariant key = next(detail->masterField_);
-        rows.push_back({detail, key, detail->readTable(key)});
+        rows.push_back({detail, key, detail->readDetailTable(key)});
     }
     return rows;
+}
+
+DataBinding::TableRows DataBinding::readDetailTable(const QVariant& filterValue) {
+    try {
+        return readTable(filterValue);
+    } catch (const FileRefusedError&) {
+        throw;
+    } catch (const DbError&) {
+        // A table the file does not hold has no rows, as a list of a window whose table is not there
+        // shows none: the master's rows are read and shown all the same.
+        if (db_->hasTable(table_)) throw;
+        return {};
+    }
 }
 
 void DataBinding::writeDetails() {

@@ -101,10 +101,11 @@ class DataBinding : public QObject {
     const QString& table() const { return table_; }
     // Makes this binding the detail of another: its rows are those whose filter field (given to
     // setRecordSource) holds the master's masterField in the master's current row, none when the
-    // master has no current row. Each move of the master (a refresh, an added or a deleted row
-    // among them) first writes the detail's pending edits and reads its rows for the master's next
-    // row: when the file refuses either, neither binding moves. A deleted master row's details let
-    // their edits go with it, once the deletion is stored.
+    // master has no current row or the file does not hold the detail's table. Each move of the
+    // master (a refresh, an added or a deleted row among them) first writes the detail's pending
+    // edits and reads its rows for the master's next row: when the file refuses either, neither
+    // binding moves. A deleted master row's details let their edits go with it, once the deletion is
+    // stored.
     void setMaster(DataBinding* master, const QString& masterField);
 
     // Writes pending edits (the details' too), then reads the rows again and moves to the first; a
@@ -211,6 +212,8 @@ class DataBinding : public QObject {
         std::vector<Row> rows;
     };
     TableRows readTable(const QVariant& filterValue);
+    // A detail's rows for its master's row: none, and no columns, when the file does not hold its table.
+    TableRows readDetailTable(const QVariant& filterValue);
     void showTable(TableRows read);
     void refreshFromQuery();
     // The rows of each detail for the master's next current row (a field's value in it; none when

@@ -317,6 +317,8 @@ void Formdanjiashuru::addLines(Tab& tab) {
     Database* db = tab.lines->database();
     try {
         if (!db) throw DbError("没有打开的工程");
+        // A project without the tab's lines table keeps its unit prices without lines, as it lists them.
+        if (!db->hasTable(tab.lineTable)) return;
         Transaction transaction(*db);
         for (int k = 0; k < tab.lineCount; ++k) db->addRow(tab.lineTable, {{QStringLiteral("nn"), id}});
         transaction.commit();
@@ -336,6 +338,7 @@ void Formdanjiashuru::deleteUnitPrice(Tab& tab) {
         // The unit price and its lines go together or not at all; the lines shown, edits still
         // pending among them, go once they are gone from the file, and the next one's lines follow.
         tab.master->deleteCurrent([&] {
+            if (!db->hasTable(tab.lineTable)) return;
             for (const Row& line : db->readWhere(tab.lineTable, QStringLiteral("nn"), id))
                 db->deleteRow(tab.lineTable, line.rowid);
         });
@@ -437,16 +440,15 @@ QString Formdanjiashuru::quotaLineStyle(int row) {
     QString style;
     try {
         // One refusal in a drawing is enough: the file is not asked, and waited for, once per line.
-        if (!styleRefusedInDrawing_) {
+        if (!styleRefusedInDrawing_)
             style =
                 QuotaLineLacksMix(ctx_, reference, concrete, mortar) ? QStringLiteral("xmgs2") : QString();
-            styleRefusalTold_ = false;
-        }
     } catch (const FileRefusedError& e) {
         styleRefusedInDrawing_ = true;
         // Told once, after the drawing, however many lines and drawings meet it until the file lets
-        // a quota be read again; meanwhile the line has the ordinary style.
-        if (!std::exchange(styleRefusalTold_, true))
+        // a quota be read again, and not at all when the press that caused the drawing told it;
+        // meanwhile the line has the ordinary style.
+        if (NoteQuotaRefusalTold(ctx_, e))
             QTimer::singleShot(0, this,
                                [this, refused = e] { TellFileRefused(kTitle, ctx_.prompter, refused); });
     }

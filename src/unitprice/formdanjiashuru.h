@@ -92,8 +92,7 @@ class Formdanjiashuru : public QWidget {
     QString viewedQuotaRef_;
     // Quota-line styles worked out during one drawing of the grid, by reference and mixes.
     QHash<QString, QString> lineStyles_;
-    // A quota the file refused for a line's style has been told, and not yet read since.
-    bool styleRefusalTold_ = false;
+    // A quota the file refused for a line's style in this drawing: the file is not asked again.
     bool styleRefusedInDrawing_ = false;
 };
 

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
+#include <cerrno>
 #include <functional>
 
 #include "app/compressedfile.h"
@@ -12,6 +13,7 @@
 #include "app/recentfiles.h"
 #include "mainwindowfixture.h"
 #include "projectfilesamples.h"
+#include "support/failingreads.h"
 
 using namespace zv;
 using Answer = Prompter::Answer;
@@ -335,6 +337,50 @@ TEST_F(ProjectFilesTest, ADamagedOrForeignProjectIsRefusedWithAMessageThatNamesI
                   QStringList{name + QStringLiteral(".mdb")})
             << "no half-written file left behind";
     }
+}
+
+// A read the system refuses while 打开工程 checks the project (EIO, as a failing disk answers; ESTALE,
+// as a share gone) is told as the file unreadable with its cause, wherever in the open it comes, and
+// no repair is suggested: the file is whole, and opens once the disk reads again. A damaged file is
+// still told as damaged, with repair.
+TEST_F(ProjectFilesTest, AReadTheDiskRefusesAsTheProjectOpensIsToldUnreadableNotDamaged) {
+    const QString path = f.folder.newProject(QStringLiteral("disk.mdb"));
+    const auto open = [&](const QString& file) {
+        f.prompter.clear();
+        if (f.ctx.ProjectIsOpen) f.prompter.push(Answer::Yes);  // leave the open project
+        f.chooser.push(file);
+        trigger(QStringLiteral("menudakai"));
+    };
+    test::FailingReads reads;
+    reads.arm(path, 0);
+    open(path);
+    expectOpen(path);
+    const int count = reads.reads();
+    ASSERT_GT(count, 10);
+    const QString unreadable = QStringLiteral("文件有错误，请改正！\n") + test::UnreadableText(path);
+    for (const auto& [failure, error] : {std::pair{"EIO", EIO}, std::pair{"ESTALE", ESTALE}}) {
+        for (const int point : {1, count / 2, count}) {
+            SCOPED_TRACE(std::string(failure) + " at read " + std::to_string(point));
+            reads.arm(path, point, error);
+            open(path);
+            EXPECT_TRUE(reads.failed());
+            EXPECT_EQ(lastTitle(), QStringLiteral("打开文件"));
+            EXPECT_EQ(lastText(), unreadable);
+            expectNoProject();
+        }
+    }
+    reads.disarm();
+    open(path);
+    expectOpen(path);
+
+    const QString damaged = f.folder.newProject(QStringLiteral("damaged.mdb"));
+    test::addThinnedTable(damaged);
+    test::damage(damaged, test::Damage::FlippedBit);
+    open(damaged);
+    EXPECT_EQ(lastText(),
+              QStringLiteral("工程文件 %1 已损坏,不能打开。\n用 工具 菜单的 修复工程数据库 也许能够恢复它。")
+                  .arg(QDir::toNativeSeparators(damaged)));
+    expectNoProject();
 }
 
 TEST_F(ProjectFilesTest, SaveAsContinuesWithTheCopy) {

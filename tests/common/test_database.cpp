@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QSqlDriver>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -422,14 +423,20 @@ void fillPages(Database& db) {
     transaction.commit();
 }
 
-// A read of the file that fails partway (a sector or a network share that cannot be read) ends the
-// read with the file and the cause, in every way the program reads rows, whether the failure comes at
-// the statement's first step or at a later one; it is never taken for the end of the rows.
+// The ways a read of the file fails: as a sector or a network share that cannot be read, and as the
+// system's read call refused with an errno, which SQLite answers by its kind (EIO, a failing device,
+// ends the statement as if the file were damaged; ESTALE, a share gone, as a failed read).
+const std::pair<const char*, int> kFailedReads[] = {
+    {"a read that fails", 0}, {"EIO", EIO}, {"ESTALE", ESTALE}};
+
+// A read of the file that fails partway (a sector or a network share that cannot be read, a disk that
+// refuses it) ends the read with the file and the cause, in every way the program reads rows, whether
+// the failure comes at the statement's first step or at a later one; it is never taken for the end of
+// the rows, nor for damage.
 TEST_F(DatabaseTest, AReadThatFailsPartwayNamesTheFileAndTheCauseInsteadOfEndingTheRows) {
     fillPages(*db);
     test::FailingReads reads;
     const QString path = db->path();
-    db = Database::open(path);
     const QString unreadable = test::UnreadableText(path);
     const std::pair<const char*, std::function<void()>> ways[] = {
         {"the rows of a statement",
@@ -445,19 +452,21 @@ TEST_F(DatabaseTest, AReadThatFailsPartwayNamesTheFileAndTheCauseInsteadOfEnding
          [&] { db->seekFirst(QStringLiteral("cl"), QStringLiteral("number"), QStringLiteral("N199")); }},
         {"a count", [&] { db->count(QStringLiteral("cl")); }},
     };
-    for (const auto& [what, read] : ways) {
-        for (int failing : {1, 2, 5, 12}) {
-            SCOPED_TRACE(std::string(what) + " at read " + std::to_string(failing));
-            db->exec(QStringLiteral("PRAGMA shrink_memory"));
-            reads.arm(path, failing);
-            const auto refused = refusalOf(read);
-            reads.disarm();
-            if (!reads.failed()) continue;  // the read needed fewer pages
-            ASSERT_TRUE(refused);
-            EXPECT_EQ(refused->cause(), FileRefusedError::Cause::Unreadable);
-            EXPECT_EQ(QString::fromUtf8(refused->what()), unreadable);
+    for (const auto& [failure, error] : kFailedReads) {
+        for (const auto& [what, read] : ways) {
+            for (int failing : {1, 2, 5, 12}) {
+                SCOPED_TRACE(std::string(failure) + ", " + what + " at read " + std::to_string(failing));
+                db = Database::open(path);
+                reads.arm(path, failing, error);
+                const auto refused = refusalOf(read);
+                reads.disarm();
+                if (!reads.failed()) continue;  // the read needed fewer pages
+                ASSERT_TRUE(refused);
+                EXPECT_EQ(refused->cause(), FileRefusedError::Cause::Unreadable);
+                EXPECT_EQ(QString::fromUtf8(refused->what()), unreadable);
+            }
+            read();  // the file reads again once the disk does
         }
-        read();  // the file reads again once the disk does
     }
 }
 
@@ -944,10 +953,10 @@ TEST(DatabaseOpen, AProjectWhoseIndexDisagreesWithItsRowsIsRefused) {
         EXPECT_THROW(Database::openProject(path, access), DamagedDatabaseError);
 }
 
-// A read of the file that fails once while the open checks the project (a network share timing out)
-// is told as the file unreadable, at every read of the open: the check did not see the page, so it is
-// no damage, and the file opens and checks well once it reads. A page the check reads and finds
-// damaged is damage.
+// A read of the file that fails once while the open checks the project (a network share timing out,
+// a disk that refuses a sector with EIO) is told as the file unreadable, at every read of the open:
+// the check did not see the page, so it is no damage, and the file opens and checks well once it
+// reads. A page the check reads and finds damaged is damage, also with the disk's reads watched.
 TEST(DatabaseOpen, AReadFailingDuringTheChecksIsTheFileUnreadableNotDamage) {
     test::ProgramFolder program;
     const QString path = program.newProject(QStringLiteral("check.mdb"));
@@ -957,17 +966,19 @@ TEST(DatabaseOpen, AReadFailingDuringTheChecksIsTheFileUnreadableNotDamage) {
     Database::openProject(path);
     const int count = reads.reads();
     ASSERT_GT(count, 10);
-    for (int point = 1; point <= count; ++point) {
-        SCOPED_TRACE(point);
-        reads.arm(path, point);
-        try {
-            Database::openProject(path);
-            ADD_FAILURE() << "opened";
-        } catch (const FileRefusedError& e) {
-            EXPECT_EQ(e.cause(), FileRefusedError::Cause::Unreadable);
-            EXPECT_EQ(QString::fromUtf8(e.what()), unreadable) << e.what();
+    for (const auto& [failure, error] : kFailedReads) {
+        for (int point = 1; point <= count; ++point) {
+            SCOPED_TRACE(std::string(failure) + " at read " + std::to_string(point));
+            reads.arm(path, point, error);
+            try {
+                Database::openProject(path);
+                ADD_FAILURE() << "opened";
+            } catch (const FileRefusedError& e) {
+                EXPECT_EQ(e.cause(), FileRefusedError::Cause::Unreadable);
+                EXPECT_EQ(QString::fromUtf8(e.what()), unreadable) << e.what();
+            }
+            EXPECT_TRUE(reads.failed());
         }
-        EXPECT_TRUE(reads.failed());
     }
     reads.disarm();
     EXPECT_NO_THROW(Database::openProject(path));

@@ -288,6 +288,45 @@ TEST_F(DataBindingTest, ADetailMovesWithItsMasterWholeOrNotAtAll) {
     }
 }
 
+// A detail whose table the file does not hold has no rows and keeps the fields it held: its master's
+// rows are read, moved through, written, added to and deleted as usual. A read of the detail the file
+// refuses is still one of the master's move (above).
+TEST_F(DataBindingTest, ADetailWhoseTableIsNotThereHoldsNoRowsAndItsMasterWorksAsUsual) {
+    addUnits(2, [](int id, int line) { return QStringLiteral("%1-%2").arg(id).arg(line); });
+    db->exec(QStringLiteral("DROP TABLE d"));
+    auto* master = new DataBinding(window.get());
+    auto* detail = new DataBinding(window.get());
+    detail->setDatabase(db.get());
+    detail->setRecordSource(QStringLiteral("d"), QString(), QStringLiteral("nn"), QVariant());
+    detail->setMaster(master, QStringLiteral("id"));
+    detail->holdFields({QStringLiteral("nn"), QStringLiteral("t")});
+    master->setDatabase(db.get());
+    master->setRecordSource(QStringLiteral("m"));
+    ASSERT_NO_THROW(master->refresh());
+    EXPECT_EQ(master->rowCount(), 3);
+    EXPECT_EQ(master->position(), 0);
+    const auto expectNoLines = [&] {
+        EXPECT_EQ(detail->rowCount(), 0);
+        EXPECT_EQ(detail->model()->fields(), (QStringList{"nn", "t"}));
+    };
+    expectNoLines();
+
+    master->setValue(QStringLiteral("name"), QStringLiteral("typed"));
+    ASSERT_NO_THROW(master->moveTo(2));
+    EXPECT_EQ(master->position(), 2);
+    expectNoLines();
+    ASSERT_NO_THROW(master->addNew({{QStringLiteral("name"), QStringLiteral("M4")}}));
+    EXPECT_EQ(master->position(), 3);
+    ASSERT_NO_THROW(master->moveTo(1));
+    ASSERT_NO_THROW(master->deleteCurrent());
+    expectNoLines();
+    QStringList names;
+    for (const Row& row : db->readAll(QStringLiteral("m")))
+        names << row.value(QStringLiteral("name")).toString();
+    EXPECT_EQ(names, (QStringList{"typed", "M3", "M4"}));
+    EXPECT_EQ(master->rowCount(), 3);
+}
+
 // Units m1..m3 with their lines d (a master and its detail bindings), as a window with two grids
 // holds them.
 class MasterDetailTest : public DataBindingTest {

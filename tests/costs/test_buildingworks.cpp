@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <cerrno>
 
 #include "costs/partcosts.h"
 #include "costsfixture.h"
@@ -215,9 +216,10 @@ TEST_F(BuildingWorksTest, AnEmptyPartLeavesTheRootAtZero) {
 
 namespace {
 
-// One read of the project fails, once, at each point of the building-works calculation in turn: its
-// roll-up and pricing never work from part of the rows. The step ends with one message naming the
-// file and the cause and the project as it was, or the failing read came where nothing was lost.
+// One read of the project fails, once, at each point of the building-works calculation in turn, as a
+// sector or a share that cannot be read, or a disk that refuses it (EIO): its roll-up and pricing never
+// work from part of the rows. The step ends with one message naming the file as unreadable, never as
+// damaged, and the project as it was, or the failing read came where nothing was lost.
 TEST_F(BuildingWorksTest, AReadThatFailsAnywhereInTheStepEndsItWithTheCauseOrLeavesTheStepWhole) {
     // Headings and items with long names: the part's tables span many pages.
     const std::string name = QString(300, u'长').toStdString();
@@ -225,10 +227,14 @@ TEST_F(BuildingWorksTest, AReadThatFailsAnywhereInTheStepEndsItWithTheCauseOrLea
         addRows(QStringLiteral("jianzhu"),
                 {heading("三", name.c_str()), item(name.c_str(), {{"num", i}, {"hao", "1"}})});
     test::FailingReads reads;
-    const test::ReadPoints points = test::RunAtEachFailingRead(
-        f, reads, [&] { CalcBuildingWorksCost(f.ctx); }, QStringLiteral("计算建筑工程"));
-    EXPECT_GT(points.tried, 20);
-    EXPECT_GT(points.old, 0);
+    for (const int error : {0, EIO}) {
+        SCOPED_TRACE(error == 0 ? "a read that fails" : "EIO");
+        const test::ReadPoints points = test::RunAtEachFailingRead(
+            f, reads, [&] { CalcBuildingWorksCost(f.ctx); }, QStringLiteral("计算建筑工程"), QString(),
+            error);
+        EXPECT_GT(points.tried, 20);
+        EXPECT_GT(points.old, 0);
+    }
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/types.h>
 
 #include <QDir>
 #include <QFileInfo>
+#include <cerrno>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -20,11 +22,16 @@ namespace {
 struct State {
     sqlite3_vfs* system = nullptr;
     sqlite3_vfs layer{};
+    // The system's read call as SQLite's own file layer makes it.
+    sqlite3_syscall_ptr systemRead = nullptr;
     std::string target;
     int failing = 0;
     int reads = 0;
     bool failed = false;
     bool armed = false;
+    // The errno of the failing read; the one the system's next read call then fails with.
+    int systemError = 0;
+    int refuseNextSystemRead = 0;
     std::string opened;
     std::function<void()> atOpen;
 };
@@ -51,9 +58,20 @@ int fileRead(sqlite3_file* file, void* data, int amount, sqlite3_int64 offset) {
     State& s = state();
     if (s.armed && f->mainDatabase && s.target == f->mainDatabase && ++s.reads == s.failing) {
         s.failed = true;
-        return SQLITE_IOERR_READ;
+        if (s.systemError == 0) return SQLITE_IOERR_READ;
+        s.refuseNextSystemRead = s.systemError;
     }
     return f->system()->pMethods->xRead(f->system(), data, amount, offset);
+}
+
+ssize_t systemRead(int file, void* data, size_t amount, off64_t offset) {
+    State& s = state();
+    if (const int error = std::exchange(s.refuseNextSystemRead, 0)) {
+        errno = error;
+        return -1;
+    }
+    return reinterpret_cast<ssize_t (*)(int, void*, size_t, off64_t)>(s.systemRead)(file, data, amount,
+                                                                                    offset);
 }
 
 int fileClose(sqlite3_file* file) {
@@ -153,6 +171,13 @@ FailingReads::FailingReads() {
     s.layer.pNext = nullptr;
     s.layer.szOsFile = static_cast<int>(sizeof(File)) + s.system->szOsFile;
     s.layer.xOpen = layerOpen;
+    // SQLite's unix layer reads a file's pages with pread64, through a table of system calls it lets
+    // a program replace.
+    s.systemRead = s.system->xGetSystemCall ? s.system->xGetSystemCall(s.system, "pread64") : nullptr;
+    if (!s.systemRead ||
+        s.system->xSetSystemCall(s.system, "pread64", reinterpret_cast<sqlite3_syscall_ptr>(systemRead)) !=
+            SQLITE_OK)
+        throw std::runtime_error("cannot take the system's read call");
     if (sqlite3_vfs_register(&s.layer, 1) != SQLITE_OK) throw std::runtime_error("cannot register the layer");
 }
 
@@ -160,16 +185,19 @@ FailingReads::~FailingReads() {
     State& s = state();
     sqlite3_vfs_unregister(&s.layer);
     sqlite3_vfs_register(s.system, 1);
+    s.system->xSetSystemCall(s.system, "pread64", nullptr);
     s = State{};
 }
 
-void FailingReads::arm(const QString& path, int failingRead) {
+void FailingReads::arm(const QString& path, int failingRead, int systemError) {
     State& s = state();
     s.target = QFileInfo(path).absoluteFilePath().toStdString();
     s.failing = failingRead;
     s.reads = 0;
     s.failed = false;
     s.armed = true;
+    s.systemError = systemError;
+    s.refuseNextSystemRead = 0;
 }
 
 void FailingReads::disarm() {
@@ -195,7 +223,7 @@ QString UnreadableText(const QString& path) {
 }
 
 ReadPoints RunAtEachFailingRead(ContextFixture& f, FailingReads& reads, const std::function<void()>& run,
-                                const QString& title, const QString& lead) {
+                                const QString& title, const QString& lead, int systemError) {
     ReadPoints points;
     const QString path = f.ctx.ProjectDatabase->path();
     f.ctx.ProjectDatabase.reset();
@@ -207,7 +235,7 @@ ReadPoints RunAtEachFailingRead(ContextFixture& f, FailingReads& reads, const st
     };
     const auto arm = [&](int point) {
         f.ctx.ProjectDatabase->exec(QStringLiteral("PRAGMA shrink_memory"));
-        reads.arm(path, point);
+        reads.arm(path, point, systemError);
     };
     reopen();
     const TableRows before = everyTable(*f.ctx.ProjectDatabase);

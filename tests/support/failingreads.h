@@ -9,10 +9,12 @@ struct ContextFixture;
 
 // A file system layer under SQLite that reads files as the system does, except that it can fail one
 // read of one database file once, as a disk or a network share does when a sector cannot be read:
-// the read returns SQLITE_IOERR_READ; and it can run work at the moment a database file is opened, as
-// another program renaming a file into place then would. Installed as SQLite's default layer for the
-// scope, so the program's own connections opened in it go through it; the reads of other files,
-// journals among them, are never failed.
+// the read returns SQLITE_IOERR_READ, or, armed with a system error, the system's read call itself
+// fails with that errno under SQLite's own file layer, which answers as it does for a real disk (EIO:
+// SQLITE_IOERR_CORRUPTFS and the file's last errno EIO; ESTALE: SQLITE_IOERR_READ); and it can run
+// work at the moment a database file is opened, as another program renaming a file into place then
+// would. Installed as SQLite's default layer for the scope, so the program's own connections opened
+// in it go through it; the reads of other files, journals among them, are never failed.
 class FailingReads {
   public:
     FailingReads();
@@ -21,8 +23,9 @@ class FailingReads {
     FailingReads& operator=(const FailingReads&) = delete;
 
     // From now on, counts the reads of the file at the path (as SQLite names it: the absolute path)
-    // and fails the one with that number (1 is the next read); 0 only counts.
-    void arm(const QString& path, int failingRead);
+    // and fails the one with that number (1 is the next read); 0 only counts. A systemError other
+    // than 0 is the errno the system's read call fails with.
+    void arm(const QString& path, int failingRead, int systemError = 0);
     // Stops counting and failing.
     void disarm();
     // The reads counted since arm().
@@ -33,6 +36,10 @@ class FailingReads {
     // opens it.
     void atNextOpen(const QString& path, std::function<void()> work);
 };
+
+// The message of a read of path that the layer failed: the file named, "无法读取" and the system's
+// words for the failure.
+QString UnreadableText(const QString& path);
 
 // How the runs of a command at each failing read ended.
 struct ReadPoints {
@@ -47,11 +54,8 @@ struct ReadPoints {
 // the command's own lead text, when it keeps one), and every table as it was; or with no message and
 // every table as the run that nothing failed left it. Never rows read only in part and taken for all
 // there were. What a command writes elsewhere than the project, run() checks itself.
-// The message of a read of path that the layer failed: the file named, "无法读取" and the system's
-// words for the failure.
-QString UnreadableText(const QString& path);
-
+// Each failing read fails with the system error given, as FailingReads::arm takes it.
 ReadPoints RunAtEachFailingRead(ContextFixture& f, FailingReads& reads, const std::function<void()>& run,
-                                const QString& title, const QString& lead = QString());
+                                const QString& title, const QString& lead = QString(), int systemError = 0);
 
 }  // namespace zv::test

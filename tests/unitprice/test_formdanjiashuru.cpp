@@ -987,6 +987,65 @@ TEST_F(UnitPriceWindow, AProjectWithoutItsMixesShowsItsUnitPricesOnBothTabs) {
     EXPECT_TRUE(form->Command2[0]->isEnabled());
 }
 
+// A project file without a tab's lines table (the open check does not ask for it): 单价输入 lists the
+// tab's unit prices without a word, their lines empty under their headings, and what is typed on them
+// is stored as usual: a name typed over a unit price, written as the user moves on, and a unit price
+// typed on the new-row line, which gets no lines since there is no table to hold them. 删除 takes a
+// unit price on its own.
+TEST_F(UnitPriceWindow, AProjectWithoutATabsLinesTableListsItsUnitPricesAndStoresWhatIsTyped) {
+    const struct {
+        const char* lines;
+        const char* master;
+        bool installation;
+    } cases[] = {{"jdanjiashuru2", "jdanjiashuru1", false}, {"adanjiashuru2", "adanjiashuru1", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        const QString master = QString::fromLatin1(c.master);
+        window->CloseChildForms();
+        const QString path = f.folder.newProject(QString::fromLatin1(c.lines) + QStringLiteral(".mdb"));
+        PlainConnection(path).exec(QStringLiteral("DROP TABLE %1").arg(QString::fromLatin1(c.lines)));
+        f.prompter.push(Prompter::Answer::Yes);
+        f.chooser.push(path);
+        trigger(QStringLiteral("menudakai"));
+        ASSERT_EQ(f.ctx.ProjectPath, path);
+        for (const char* name : {"U1", "U2"})
+            project().addRow(master, {{QStringLiteral("nn"), name[1] - '0'},
+                                      {QStringLiteral("name"), QString::fromLatin1(name)}});
+        f.prompter.clear();
+
+        trigger(QStringLiteral("menugongchengshuru"));
+        form = window->windows().find<Formdanjiashuru>();
+        ASSERT_TRUE(form);
+        if (c.installation) showInstallationTab();
+        DataGrid* grid = c.installation ? form->TDBGrid3 : form->TDBGrid1;
+        DataBinding* lines = c.installation ? form->Data4 : form->Data2;
+        EXPECT_TRUE(f.prompter.asked().empty()) << lastText().toStdString();
+        ASSERT_EQ(grid->binding()->rowCount(), 2);
+        EXPECT_EQ(cell(grid, 1, "name"), QStringLiteral("U2"));
+        EXPECT_EQ(lines->rowCount(), 0);
+        expectHeadings();
+
+        ASSERT_TRUE(typeInto(grid, 0, "name", QStringLiteral("甲")));
+        clickCell(grid, 1, "nn");
+        EXPECT_EQ(grid->binding()->position(), 1);
+        addUnitPrice(grid, QStringLiteral("3"));
+        clickCell(grid, 0, "nn");
+        EXPECT_TRUE(f.prompter.asked().empty()) << lastText().toStdString();
+        QStringList stored;
+        for (const Row& row : project().readAll(master))
+            stored << row.value(QStringLiteral("nn")).toString() +
+                          row.value(QStringLiteral("name")).toString();
+        EXPECT_EQ(stored, (QStringList{"1甲", "2U2", "3"}));
+        EXPECT_EQ(lines->rowCount(), 0);
+
+        QTest::mouseClick((c.installation ? form->Command2 : form->Command1)[0], Qt::LeftButton);
+        EXPECT_TRUE(f.prompter.asked().empty()) << lastText().toStdString();
+        EXPECT_EQ(project().count(master), 2);
+        EXPECT_EQ(grid->binding()->rowCount(), 2);
+        expectHeadings();
+    }
+}
+
 // Opened while another program holds the project, the window tells the file's refusal once, not once
 // per list, and waits for the file once, not once per list; its empty grids keep their headings; 刷新
 // once the file is free lists the unit prices.
@@ -1051,6 +1110,57 @@ TEST_F(UnitPriceWindow, AQuotaTheFileRefusesForALinesColourIsToldOnce) {
         EXPECT_TRUE(f.prompter.asked().back().text.contains(QStringLiteral("正被其他程序使用")));
         EXPECT_TRUE(QTest::qWaitFor([&] { return isRed(grid, 0); }));
         EXPECT_EQ(f.prompter.asked().size(), hold);
+    }
+}
+
+// One press of the … of a quota cell while another program holds the quota book (an exclusive
+// transaction) tells the book's refusal once, however many of the press's reads meet it: the quota
+// view's fill and the drawing of the lines' colour that the press causes; 定额导航_2 keeps the quota
+// it showed. The next press is told again, once.
+TEST_F(UnitPriceWindow, OnePressOfAQuotaCellsButtonTellsTheQuotaBookHeldOnce) {
+    seedBuilding(1, kFee,
+                 {{{QStringLiteral("de"), QStringLiteral("G30010")}},
+                  {{QStringLiteral("de"), QStringLiteral("G30012")}}});
+    for (const char* quota : {"G01001", "G01005"})
+        project().addRow(QStringLiteral("adanjiashuru1"),
+                         {{QStringLiteral("nn"), 2}, {QStringLiteral("de"), QString::fromLatin1(quota)}});
+    QTest::mouseClick(form->Command1[1], Qt::LeftButton);
+    QTest::mouseClick(form->Command2[1], Qt::LeftButton);
+    const struct {
+        const char* tab;
+        DataGrid* grid;
+        const char* shown;
+    } tabs[] = {{"building", form->TDBGrid2, "G30010"}, {"installation", form->TDBGrid3, "G01001"}};
+    const QString held = QStringLiteral("文件 %1 正被其他程序使用。")
+                             .arg(QDir::toNativeSeparators(f.ctx.EstimateQuotaDatabase->path()));
+    for (const auto& tab : tabs) {
+        SCOPED_TRACE(tab.tab);
+        if (tab.grid == form->TDBGrid3) showInstallationTab();
+        clickCellButton(tab.grid, 0);
+        ASSERT_EQ(nav2Cell(0, "num"), QString::fromLatin1(tab.shown));
+        f.prompter.clear();
+        {
+            FileHeldByAnother other(*f.ctx.EstimateQuotaDatabase, FileHeldByAnother::Hold::Exclusive);
+            for (size_t press = 1; press <= 2; ++press) {
+                SCOPED_TRACE(press);
+                clickCellButton(tab.grid, 1);
+                // The drawings the press causes, and whatever is told after them.
+                for (int turn = 0; turn < 3; ++turn) {
+                    tab.grid->viewport()->repaint();
+                    QApplication::processEvents();
+                }
+                ASSERT_EQ(f.prompter.asked().size(), press) << lastText().toStdString();
+                EXPECT_EQ(f.prompter.asked().back().text, held);
+                EXPECT_EQ(nav2Cell(0, "num"), QString::fromLatin1(tab.shown));
+                clickCell(tab.grid, 0, "xs");
+            }
+        }
+        f.prompter.clear();
+        clickCellButton(tab.grid, 1);
+        QApplication::processEvents();
+        EXPECT_TRUE(f.prompter.asked().empty()) << lastText().toStdString();
+        EXPECT_EQ(nav2Cell(0, "num"),
+                  tab.grid == form->TDBGrid2 ? QStringLiteral("G30012") : QStringLiteral("G01005"));
     }
 }
 
