@@ -380,8 +380,8 @@ TEST(WriteWorkbook, WhatAKilledExportLeftInTheScratchFolderIsClearedByTheNext) {
 // workbook library's; the old workbook stays as it was.
 TEST(WriteWorkbook, NoScratchFolderIsToldInTheProgramsWords) {
     // Outside /tmp, which the child covers.
-    QTemporaryDir folder(QDir::current().filePath(QStringLiteral("zvtest-XXXXXX")));
-    ASSERT_TRUE(folder.isValid());
+    QTemporaryDir folder(QStringLiteral("/var/tmp/zvtest-XXXXXX"));
+    if (!folder.isValid()) GTEST_SKIP() << "no folder outside /tmp";
     const QString path = folder.filePath(QStringLiteral("book.xlsx"));
     const QString scratch = folder.filePath(QStringLiteral("scratch"));
     const QString working = folder.filePath(QStringLiteral("working"));
