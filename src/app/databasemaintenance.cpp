@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <exception>
-#include <optional>
+#include <memory>
 #include <stdexcept>
 
 #include "app/projectfiles.h"
@@ -37,43 +37,27 @@ const Texts kRepair{QStringLiteral("修复数据库"), QStringLiteral("修复工
     throw std::runtime_error(QStringLiteral("%1 %2").arg(what, QDir::toNativeSeparators(path)).toStdString());
 }
 
-// The work copy of a compaction or repair: a partial file in the work folder, given a name for SQLite
-// to write it by, locked for as long as it is used and removed with its journals at the end. What a
-// killed compaction left there is cleared first. A refusal names the work folder and its cause.
-struct WorkCopy {
-    explicit WorkCopy(const QString& workFolder) {
-        clearLeftovers(workFolder);
-        try {
-            file.emplace(workFolder, workFolder);
-            name = file->name();
-        } catch (const FileRefusedError& e) {
-            throw FileRefusedError(workFolder, e.cause(), e.reason(), FileRefusedError::Subject::Folder);
-        }
-    }
-    std::optional<PartialFile> file;
-    QString name;
-};
-
 // Compacts the file into a work copy in the work folder (with repair: checks it first and rebuilds
 // what the check found wrong in the copy) and puts the copy in place only when it is whole. The
 // work copy has a name no other file has, so it can never be a project kept in the work folder. A
 // folder sync refused after the rename is handed back.
 FileReplaced rebuild(const QString& path, const QString& workFolder, bool repair) {
-    // VACUUM INTO writes into a new or empty file only.
-    const WorkCopy work(workFolder);
+    // VACUUM INTO writes into a new or empty file only. The work copy is locked for as long as it is
+    // used and removed with its journals at the end; what a killed compaction left goes first.
+    const std::unique_ptr<PartialFile> work = makeWorkFile(workFolder);
     bool damaged = false;
     {
         std::unique_ptr<Database> db = Database::open(path);
         damaged = repair && !db->isIntact(Database::Check::Full);
-        db->exec(QStringLiteral("VACUUM INTO ?"), {work.name});
+        db->exec(QStringLiteral("VACUUM INTO ?"), {work->name()});
     }
     if (repair) {
         // VACUUM copies indexes page by page; only REINDEX builds them again from the rows.
-        std::unique_ptr<Database> copy = Database::open(work.name);
+        std::unique_ptr<Database> copy = Database::open(work->name());
         if (damaged) copy->exec(QStringLiteral("REINDEX"));
         if (!copy->isIntact(Database::Check::Full)) fail(QStringLiteral("数据库已损坏,无法修复:"), path);
     }
-    return copyFileReplacing(work.name, path);
+    return copyFileReplacing(work->name(), path);
 }
 
 void maintain(AppContext& ctx, ProjectFiles& projectFiles, const Texts& texts, bool repair) {

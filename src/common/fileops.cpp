@@ -453,6 +453,21 @@ void TellUnsyncedFolder(const QString& title, Prompter& prompter, const FileRepl
                                      QString::fromUtf8(replaced.unsyncedFolder->what())));
 }
 
+FileRefusedError folderRefusal(const QString& folder, const FileRefusedError& refused) {
+    return FileRefusedError(folder, refused.cause(), refused.reason(), FileRefusedError::Subject::Folder);
+}
+
+std::unique_ptr<PartialFile> makeWorkFile(const QString& folder) {
+    clearLeftovers(folder);
+    try {
+        auto file = std::make_unique<PartialFile>(folder, folder);
+        file->name();
+        return file;
+    } catch (const FileRefusedError& e) {
+        throw folderRefusal(folder, e);
+    }
+}
+
 QString markedName(const QByteArray& random, uint maker) {
     return QStringLiteral(".zv") + QLatin1String(random) + QLatin1String(makersCheck(random, maker));
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "common/database.h"
@@ -83,6 +84,16 @@ FileReplaced replaceFile(const QString& destination, const std::function<void(Pa
 // Tells, under the command's title, a folder the system would not sync after a file was put in place
 // (a warning: the file is written, but a power cut may still undo it); nothing when it was synced.
 void TellUnsyncedFolder(const QString& title, Prompter& prompter, const FileReplaced& replaced);
+
+// A refusal met making or writing a file of the program's own in folder (a work copy, a scratch file),
+// told as the folder's: the folder is what will not take it.
+FileRefusedError folderRefusal(const QString& folder, const FileRefusedError& refused);
+
+// A work file of the program's in folder that another writer (SQLite, the workbook library) writes by
+// its name: what killed runs left in folder is cleared first, then a partial file is made there and
+// named. It is locked while held and removed, with the journals SQLite left beside it, when let go. A
+// refusal names the folder and its cause (folderRefusal).
+std::unique_ptr<PartialFile> makeWorkFile(const QString& folder);
 
 // The name of a file that the user maker's run makes to stand beside another for a moment (a partial
 // file, a journal set aside, a work copy): ".zv", the random part, and a check of the random part and

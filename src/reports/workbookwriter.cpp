@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <optional>
 
 #include "common/fileops.h"
@@ -468,12 +469,6 @@ std::vector<std::pair<QString, QByteArray>> zipParts(QByteArrayView zip, Workboo
     return parts;
 }
 
-// The text of an element with the reader on its start: its own text and that of every element in it
-// (a shared string's runs), to its end.
-QString textWithin(QXmlStreamReader& xml) {
-    return xml.readElementText(QXmlStreamReader::IncludeChildElements);
-}
-
 // The row and column of a cell reference ("B7" is row 6, column 1); false when it is not one.
 bool cellAt(QStringView ref, int& row, int& column) {
     qsizetype i = 0;
@@ -586,7 +581,8 @@ void checkContent(const std::vector<std::pair<QString, QByteArray>>& parts, cons
         QXmlStreamReader xml(*part);
         while (!xml.atEnd())
             if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("si"))
-                strings.push_back(textWithin(xml));
+                // A shared string's text, its runs' included.
+                strings.push_back(xml.readElementText(QXmlStreamReader::IncludeChildElements));
     }
     if (std::set<QString>(strings.begin(), strings.end()) != written.strings ||
         strings.size() != written.strings.size())
@@ -639,10 +635,6 @@ QStringList scratchCandidates() {
     return folders;
 }
 
-FileRefusedError ofFolder(const QString& folder, const FileRefusedError& e) {
-    return FileRefusedError(folder, e.cause(), e.reason(), FileRefusedError::Subject::Folder);
-}
-
 // The workbook as the library writes it: a file of ours, owner-only and locked, in the first scratch
 // folder that takes one (where the library then makes its own scratch files), under a name the library
 // opens. The library writes it unchecked; it is read back whole, and removed when let go.
@@ -652,9 +644,8 @@ class ScratchWorkbook {
         std::optional<FileRefusedError> firstRefusal;
         for (const QString& folder : scratchCandidates()) {
             try {
-                // What a killed export left here goes first; then the file is the one named.
-                clearLeftovers(folder);
-                file_.emplace(folder, folder);
+                // What a killed export left here goes first.
+                file_ = makeWorkFile(folder);
                 name_ = file_->name();
                 struct stat made {};
                 if (::stat(QFile::encodeName(name_).constData(), &made) != 0)
@@ -664,7 +655,7 @@ class ScratchWorkbook {
                 return;
             } catch (const FileRefusedError& e) {
                 file_.reset();
-                if (!firstRefusal) firstRefusal = ofFolder(folder, e);
+                if (!firstRefusal) firstRefusal = folderRefusal(folder, e);
             }
         }
         if (firstRefusal) throw *firstRefusal;
@@ -706,7 +697,7 @@ class ScratchWorkbook {
                                 FileRefusedError::Subject::Folder);
     }
 
-    std::optional<PartialFile> file_;
+    std::unique_ptr<PartialFile> file_;
     QString folder_;
     QString name_;
     struct stat made_ {};
@@ -721,7 +712,7 @@ class ScratchWorkbook {
         for (qint64 left = size; left > 0; left -= block.size())
             probe.write(block.constData(), std::min<qint64>(left, block.size()));
     } catch (const FileRefusedError& e) {
-        throw ofFolder(folder, e);
+        throw folderRefusal(folder, e);
     }
     throw WorkbookError(finding.toStdString());
 }
