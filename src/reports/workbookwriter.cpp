@@ -445,20 +445,30 @@ class ScratchWorkbook {
 // given, however little of it the zip holds: every part it writes unzipped. The library writes a part
 // whole into a scratch file and then zips it after the parts before it, which the zip holds packed.
 qint64 scratchRoomOf(const WrittenWorkbook& written) {
+    const LibraryNumbers numbers;
+    const qint64 indexDigits = QString::number(written.strings.size()).size();
     // The parts every workbook has (styles, theme, properties, relations, the zip's directory).
     qint64 room = 64 * 1024;
     for (const WrittenSheet& sheet : written.sheets) {
-        // A cell's element with its reference, style and value (a number takes at most 23 bytes) and
-        // its row's; a merged range; the sheet's frame and its entries in the workbook's parts.
-        room += 4096 + 160 * static_cast<qint64>(sheet.cells.size()) +
-                64 * static_cast<qint64>(sheet.merges.size());
+        // The sheet's frame and columns, and its entries in the workbook's parts.
+        room += 4096 + 64 * static_cast<qint64>(sheet.merges.size());
+        int row = -1;
+        for (const auto& [at, cell] : sheet.cells) {
+            // <row r="…" spans="…:…"> … </row>
+            if (at.first != row) room += 48;
+            row = at.first;
+            // <c r="…" s="…" t="s"><v>…</v></c>
+            room += 40 + cellName(at.first, at.second).size();
+            if (cell.kind == WrittenCell::Kind::Number) room += numbers.text(cell.number).size();
+            if (cell.kind == WrittenCell::Kind::Text) room += indexDigits;
+        }
     }
     for (const QString& text : written.strings) {
-        // The text in UTF-8 with what is escaped ("&amp;" for "&"), in its elements.
+        // <si><t xml:space="preserve">…</t></si>, the text in UTF-8 with what is escaped ("&amp;").
         qint64 escaped = 0;
         for (const QChar c : text)
             if (c == u'&' || c == u'<' || c == u'>' || c == u'"') ++escaped;
-        room += 64 + text.toUtf8().size() + 5 * escaped;
+        room += 48 + text.toUtf8().size() + 5 * escaped;
     }
     return room;
 }
