@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "reports/workbookcheck.h"
 #include "reports/workbookwriter.h"
 #include "support/fixtures.h"
 
