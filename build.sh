@@ -8,7 +8,7 @@ cd "$(dirname "$0")"
 
 PACKAGES=(g++ make cmake ninja-build pkg-config qt6-base-dev libqt6sql6-sqlite qt6-translations-l10n
           zlib1g-dev libgtest-dev sqlite3 libsqlite3-dev poppler-utils fonts-noto-cjk fonts-arphic-gkai00mp xvfb xauth imagemagick
-          libxlsxwriter-dev unzip)
+          libxlsxwriter-dev unzip locales)
 
 install_missing() {
     local missing=()

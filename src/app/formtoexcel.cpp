@@ -178,6 +178,11 @@ void formtoexcel::browse() {
 
 void formtoexcel::start() {
     if (Text1->text().trimmed().isEmpty()) return;
+    const std::vector<int> boxes = tickedBoxes();
+    if (boxes.empty()) {
+        ctx_.prompter.warning(kTitle, QStringLiteral("请选择要输出的表格。"));
+        return;
+    }
     const QString path = workbookPath(QDir::fromNativeSeparators(Text1->text()), projectPath_);
     if (QFileInfo::exists(path) && path != confirmed_) {
         if (!ctx_.prompter.yesNo(kTitle,
@@ -190,7 +195,7 @@ void formtoexcel::start() {
     FileReplaced written;
     try {
         WaitCursor wait;
-        written = ExportWorkbook(ctx_, tickedBoxes(), path);
+        written = ExportWorkbook(ctx_, boxes, path);
     } catch (const std::exception& e) {
         ctx_.prompter.critical(
             kTitle, QStringLiteral("运行中出现错误,请仔细检查!\n") + QString::fromStdString(e.what()));

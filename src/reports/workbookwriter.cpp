@@ -4,14 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
-#include <zlib.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QStringList>
-#include <QXmlStreamReader>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -214,13 +212,6 @@ double cellNumber(const TableCell& cell) {
     return *cell.number;
 }
 
-// "A1" for row 0, column 0.
-QString cellName(int row, int column) {
-    QString letters;
-    for (int c = column + 1; c > 0; c = (c - 1) / 26) letters.prepend(QChar(u'A' + (c - 1) % 26));
-    return letters + QString::number(row + 1);
-}
-
 // One worksheet as it is written: every cell handed to the library is kept in the record as the
 // library keeps it, for the check of the workbook read back.
 class SheetWriter {
@@ -369,260 +360,7 @@ void writeSheet(lxw_workbook* workbook, Formats& formats, const WorksheetContent
         ws.columnWidth(static_cast<int>(c), std::max(widths[c] / 110.0, 4.0));
 }
 
-// A little-endian field of a zip record; 0 past the end of the bytes, which the caller checks first.
-quint32 zipField(QByteArrayView bytes, qsizetype at, int size) {
-    quint32 value = 0;
-    for (int i = size - 1; i >= 0; --i)
-        value = value << 8 | static_cast<unsigned char>(at + i < bytes.size() ? bytes[at + i] : 0);
-    return value;
-}
-
-// The data of one part expanded (stored or deflated), when it expands whole to size bytes.
-std::optional<QByteArray> expandedPart(QByteArrayView data, int method, qint64 size) {
-    if (method == 0) {
-        if (data.size() != size) return std::nullopt;
-        return data.toByteArray();
-    }
-    if (method != Z_DEFLATED) return std::nullopt;
-    z_stream zs{};
-    if (inflateInit2(&zs, -MAX_WBITS) != Z_OK) return std::nullopt;  // raw deflate, as zip keeps it
-    const struct Ending {
-        z_stream& zs;
-        ~Ending() { inflateEnd(&zs); }
-    } ending{zs};
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    zs.avail_in = static_cast<uInt>(data.size());
-    QByteArray expanded;
-    QByteArray chunk(64 * 1024, Qt::Uninitialized);
-    int status = Z_OK;
-    while (status == Z_OK) {
-        zs.next_out = reinterpret_cast<Bytef*>(chunk.data());
-        zs.avail_out = static_cast<uInt>(chunk.size());
-        status = inflate(&zs, Z_NO_FLUSH);
-        expanded.append(chunk.constData(), chunk.size() - zs.avail_out);
-        if (expanded.size() > size) return std::nullopt;
-    }
-    if (status != Z_STREAM_END || zs.avail_in != 0 || expanded.size() != size) return std::nullopt;
-    return expanded;
-}
-
-bool wellFormedXml(const QByteArray& text) {
-    QXmlStreamReader xml(text);
-    bool element = false;
-    while (!xml.atEnd())
-        if (xml.readNext() == QXmlStreamReader::StartElement) element = true;
-    return element && !xml.hasError();
-}
-
-// Every part of a zip expanded, by name, in the directory's order; the check says where it stopped.
-std::vector<std::pair<QString, QByteArray>> zipParts(QByteArrayView zip, WorkbookCheck& result) {
-    std::vector<std::pair<QString, QByteArray>> parts;
-    // The end of the directory: its record is the last in the file, before a comment of at most 64 KiB.
-    constexpr qsizetype kEndRecord = 22;
-    qsizetype end = zip.size() - kEndRecord;
-    const qsizetype first = std::max<qsizetype>(0, end - 0xffff);
-    while (end >= first && zipField(zip, end, 4) != 0x06054b50) --end;
-    const auto damaged = [&] {
-        result.finding = QStringLiteral("输出的工作簿不完整。");
-        return std::vector<std::pair<QString, QByteArray>>();
-    };
-    if (end < first) return damaged();
-    const quint32 count = zipField(zip, end + 10, 2);
-    const qint64 directorySize = zipField(zip, end + 12, 4), directoryAt = zipField(zip, end + 16, 4);
-    if (zipField(zip, end + 4, 4) != 0 || count != zipField(zip, end + 8, 2) || count == 0 ||
-        directoryAt + directorySize > end)
-        return damaged();
-    qint64 at = directoryAt;
-    for (quint32 i = 0; i < count; ++i) {
-        constexpr qint64 kEntry = 46, kLocalHeader = 30;
-        if (at + kEntry > directoryAt + directorySize || zipField(zip, at, 4) != 0x02014b50) return damaged();
-        const int method = static_cast<int>(zipField(zip, at + 10, 2));
-        const quint32 crc = zipField(zip, at + 16, 4);
-        const qint64 packed = zipField(zip, at + 20, 4), size = zipField(zip, at + 24, 4);
-        const qint64 nameSize = zipField(zip, at + 28, 2);
-        const qint64 extraSize = zipField(zip, at + 30, 2), commentSize = zipField(zip, at + 32, 2);
-        const qint64 local = zipField(zip, at + 42, 4);
-        result.largestPart = std::max(result.largestPart, size);
-        if (at + kEntry + nameSize > directoryAt + directorySize) return damaged();
-        const QString name = QString::fromUtf8(zip.sliced(at + kEntry, nameSize));
-        at += kEntry + nameSize + extraSize + commentSize;
-        const auto cut = [&] {
-            result.cutPart = name;
-            result.finding = QStringLiteral("工作簿的部件 %1 不完整。").arg(name);
-            return std::vector<std::pair<QString, QByteArray>>();
-        };
-        if (local + kLocalHeader > directoryAt || zipField(zip, local, 4) != 0x04034b50) return cut();
-        const qint64 data =
-            local + kLocalHeader + zipField(zip, local + 26, 2) + zipField(zip, local + 28, 2);
-        if (data + packed > directoryAt) return cut();
-        std::optional<QByteArray> part = expandedPart(zip.sliced(data, packed), method, size);
-        if (!part || crc32(0, reinterpret_cast<const Bytef*>(part->constData()),
-                           static_cast<uInt>(part->size())) != crc)
-            return cut();
-        if ((name.endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive) ||
-             name.endsWith(QStringLiteral(".rels"), Qt::CaseInsensitive)) &&
-            !wellFormedXml(*part))
-            return cut();
-        parts.emplace_back(name, std::move(*part));
-    }
-    result.whole = true;
-    return parts;
-}
-
-// The row and column of a cell reference ("B7" is row 6, column 1); false when it is not one.
-bool cellAt(QStringView ref, int& row, int& column) {
-    qsizetype i = 0;
-    column = 0;
-    for (; i < ref.size() && ref[i] >= u'A' && ref[i] <= u'Z' && i < 3; ++i)
-        column = column * 26 + (ref[i].unicode() - u'A' + 1);
-    bool ok = false;
-    row = ref.mid(i).toInt(&ok) - 1;
-    --column;
-    return i > 0 && ok && row >= 0;
-}
-
-bool sameNumber(double read, double written) {
-    // The library writes 16 significant digits.
-    const double expected = QByteArray::number(written, 'g', 16).toDouble();
-    return read == expected || (std::isnan(read) && std::isnan(written));
-}
-
-// A worksheet part read back against what was written into it; the first difference, in the user's
-// words, or empty when it holds all that was written and nothing else.
-QString sheetFinding(const QByteArray& part, const WrittenSheet& written,
-                     const std::vector<QString>& strings) {
-    std::map<std::pair<int, int>, WrittenCell> read;
-    std::set<QString> merges;
-    const QString sheet = written.name;
-    QXmlStreamReader xml(part);
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
-        if (xml.name() == QLatin1String("mergeCell")) {
-            merges.insert(xml.attributes().value(QStringLiteral("ref")).toString());
-            continue;
-        }
-        if (xml.name() != QLatin1String("c")) continue;
-        const QString ref = xml.attributes().value(QStringLiteral("r")).toString();
-        const QString type = xml.attributes().value(QStringLiteral("t")).toString();
-        int row = 0, column = 0;
-        if (!cellAt(ref, row, column) || read.count({row, column}))
-            return QStringLiteral("工作表“%1”中有写错的单元格 %2。").arg(sheet, ref);
-        WrittenCell cell;
-        bool hasValue = false;
-        QString value;
-        while (xml.readNextStartElement()) {
-            if (xml.name() == QLatin1String("v")) {
-                value = xml.readElementText();
-                hasValue = true;
-            } else {
-                xml.skipCurrentElement();
-            }
-        }
-        if (!hasValue) {
-            cell.kind = WrittenCell::Kind::Blank;
-        } else if (type == QLatin1String("s")) {
-            bool ok = false;
-            const int index = value.toInt(&ok);
-            if (!ok || index < 0 || index >= static_cast<int>(strings.size()))
-                return QStringLiteral("工作表“%1”中单元格 %2 的文字不在工作簿中。").arg(sheet, ref);
-            cell.kind = WrittenCell::Kind::Text;
-            cell.text = strings[static_cast<size_t>(index)];
-        } else if (type.isEmpty() || type == QLatin1String("n")) {
-            bool ok = false;
-            cell.kind = WrittenCell::Kind::Number;
-            cell.number = value.toDouble(&ok);
-            if (!ok) return QStringLiteral("工作表“%1”中单元格 %2 的数字与写入的不同。").arg(sheet, ref);
-        } else {
-            return QStringLiteral("工作表“%1”中单元格 %2 与写入的不同。").arg(sheet, ref);
-        }
-        read[{row, column}] = cell;
-    }
-    if (xml.hasError()) return QStringLiteral("工作表“%1”不完整。").arg(sheet);
-    // Both in the order of the sheet: the first cell that differs is named.
-    auto r = read.begin();
-    for (const auto& [at, cell] : written.cells) {
-        const QString ref = cellName(at.first, at.second);
-        if (r != read.end() && r->first < at)
-            return QStringLiteral("工作表“%1”中多出了单元格 %2。")
-                .arg(sheet, cellName(r->first.first, r->first.second));
-        if (r == read.end() || r->first != at)
-            return QStringLiteral("工作表“%1”中缺少单元格 %2。").arg(sheet, ref);
-        const WrittenCell& got = r->second;
-        const bool same = got.kind == cell.kind &&
-                          (cell.kind != WrittenCell::Kind::Text || got.text == cell.text) &&
-                          (cell.kind != WrittenCell::Kind::Number || sameNumber(got.number, cell.number));
-        if (!same) return QStringLiteral("工作表“%1”中单元格 %2 的内容与写入的不同。").arg(sheet, ref);
-        ++r;
-    }
-    if (r != read.end())
-        return QStringLiteral("工作表“%1”中多出了单元格 %2。")
-            .arg(sheet, cellName(r->first.first, r->first.second));
-    if (merges != written.merges) return QStringLiteral("工作表“%1”中合并的单元格与写入的不同。").arg(sheet);
-    return {};
-}
-
-// The parts' content against what was written: the worksheets by name in order, each as written, and
-// the shared strings exactly the texts given, each once.
-void checkContent(const std::vector<std::pair<QString, QByteArray>>& parts, const WrittenWorkbook& written,
-                  WorkbookCheck& result) {
-    const auto partOf = [&](const QString& name) -> const QByteArray* {
-        for (const auto& [n, content] : parts)
-            if (n == name) return &content;
-        return nullptr;
-    };
-    const auto differs = [&](const QString& part, const QString& finding) {
-        result.whole = false;
-        result.cutPart = part;
-        result.finding = finding;
-    };
-    const QString stringsPart = QStringLiteral("xl/sharedStrings.xml");
-    std::vector<QString> strings;
-    if (const QByteArray* part = partOf(stringsPart)) {
-        QXmlStreamReader xml(*part);
-        while (!xml.atEnd())
-            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("si"))
-                // A shared string's text, its runs' included.
-                strings.push_back(xml.readElementText(QXmlStreamReader::IncludeChildElements));
-    }
-    if (std::set<QString>(strings.begin(), strings.end()) != written.strings ||
-        strings.size() != written.strings.size())
-        return differs(stringsPart, QStringLiteral("工作簿中的文字与写入的不同（写入 %1 项，读回 %2 项）。")
-                                        .arg(written.strings.size())
-                                        .arg(strings.size()));
-    std::vector<QString> names;
-    if (const QByteArray* book = partOf(QStringLiteral("xl/workbook.xml"))) {
-        QXmlStreamReader xml(*book);
-        while (!xml.atEnd())
-            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("sheet"))
-                names.push_back(xml.attributes().value(QStringLiteral("name")).toString());
-    }
-    for (size_t i = 0; i < written.sheets.size(); ++i) {
-        const WrittenSheet& sheet = written.sheets[i];
-        const QString name = QStringLiteral("xl/worksheets/sheet%1.xml").arg(i + 1);
-        const QByteArray* part = partOf(name);
-        if (!part || i >= names.size() || names[i] != sheet.name)
-            return differs(name, QStringLiteral("工作簿中缺少工作表“%1”。").arg(sheet.name));
-        if (const QString finding = sheetFinding(*part, sheet, strings); !finding.isEmpty())
-            return differs(name, finding);
-    }
-    if (names.size() != written.sheets.size())
-        return differs(QStringLiteral("xl/workbook.xml"), QStringLiteral("工作簿中的工作表与写入的不同。"));
-}
-
 }  // namespace
-
-WorkbookCheck workbookCheckOf(QByteArrayView zip) {
-    WorkbookCheck result;
-    zipParts(zip, result);
-    return result;
-}
-
-WorkbookCheck workbookCheckOf(QByteArrayView zip, const WrittenWorkbook& written) {
-    WorkbookCheck result;
-    const auto parts = zipParts(zip, result);
-    if (result.whole) checkContent(parts, written, result);
-    return result;
-}
 
 namespace {
 
@@ -703,13 +441,46 @@ class ScratchWorkbook {
     struct stat made_ {};
 };
 
+// More than the library's scratch files and the zip take at most at once, reckoned from what it was
+// given, however little of it the zip holds: every part it writes unzipped. The library writes a part
+// whole into a scratch file and then zips it after the parts before it, which the zip holds packed.
+qint64 scratchRoomOf(const WrittenWorkbook& written) {
+    const LibraryNumbers numbers;
+    const qint64 indexDigits = QString::number(written.strings.size()).size();
+    // The parts every workbook has (styles, theme, properties, relations, the zip's directory).
+    qint64 room = 64 * 1024;
+    for (const WrittenSheet& sheet : written.sheets) {
+        // The sheet's frame and columns, and its entries in the workbook's parts.
+        room += 4096 + 64 * static_cast<qint64>(sheet.merges.size());
+        int row = -1;
+        for (const auto& [at, cell] : sheet.cells) {
+            // <row r="…" spans="…:…"> … </row>
+            if (at.first != row) room += 48;
+            row = at.first;
+            // <c r="…" s="…" t="s"><v>…</v></c>
+            room += 40 + cellName(at.first, at.second).size();
+            if (cell.kind == WrittenCell::Kind::Number) room += numbers.text(cell.number).size();
+            if (cell.kind == WrittenCell::Kind::Text) room += indexDigits;
+        }
+    }
+    for (const QString& text : written.strings) {
+        // <si><t xml:space="preserve">…</t></si>, the text in UTF-8 with what is escaped ("&amp;").
+        qint64 escaped = 0;
+        for (const QChar c : text)
+            if (c == u'&' || c == u'<' || c == u'>' || c == u'"') ++escaped;
+        room += 48 + text.toUtf8().size() + 5 * escaped;
+    }
+    return room;
+}
+
 // A workbook the library did not write whole, or that does not read back as written: the scratch
-// folder's refusal, where it refuses size bytes more, is the cause; else what was found.
-[[noreturn]] void refuseWorkbook(const QString& folder, qint64 size, const QString& finding) {
+// folder's refusal of the room the library needed for it is the cause; else what was found.
+[[noreturn]] void refuseWorkbook(const QString& folder, const WrittenWorkbook& written,
+                                 const QString& finding) {
     try {
         PartialFile probe(folder, folder);
         const QByteArray block(64 * 1024, '\0');
-        for (qint64 left = size; left > 0; left -= block.size())
+        for (qint64 left = scratchRoomOf(written); left > 0; left -= block.size())
             probe.write(block.constData(), std::min<qint64>(left, block.size()));
     } catch (const FileRefusedError& e) {
         throw folderRefusal(folder, e);
@@ -725,33 +496,43 @@ FileReplaced writeWorkbook(const QString& path, const std::vector<WorksheetConte
     // reach the disk through replaceFile, which names the cause of a write the system refuses.
     const ScratchWorkbook scratch;
     const QByteArray folder = QFile::encodeName(scratch.folder());
-    lxw_workbook_options options{};
-    options.tmpdir = const_cast<char*>(folder.constData());
-    lxw_workbook* workbook = workbook_new_opt(QFile::encodeName(scratch.name()).constData(), &options);
-    if (!workbook) throw WorkbookError(libraryErrorText(LXW_ERROR_MEMORY_MALLOC_FAILED).toStdString());
     WrittenWorkbook written;
-    try {
-        Formats formats(workbook);
-        std::vector<QString> taken;
-        for (const WorksheetContent& sheet : sheets) {
-            taken.push_back(worksheetName(sheet.name, taken));
-            written.sheets.push_back({taken.back(), {}, {}});
-            writeSheet(workbook, formats, sheet, written.sheets.back(), written.strings);
+    lxw_error closed = LXW_NO_ERROR;
+    {
+        const LibraryNumbers numbers;
+        lxw_workbook_options options{};
+        options.tmpdir = const_cast<char*>(folder.constData());
+        lxw_workbook* workbook = workbook_new_opt(QFile::encodeName(scratch.name()).constData(), &options);
+        if (!workbook) throw WorkbookError(libraryErrorText(LXW_ERROR_MEMORY_MALLOC_FAILED).toStdString());
+        try {
+            Formats formats(workbook);
+            std::vector<QString> taken;
+            for (const WorksheetContent& sheet : sheets) {
+                taken.push_back(worksheetName(sheet.name, taken));
+                written.sheets.push_back({taken.back(), {}, {}});
+                writeSheet(workbook, formats, sheet, written.sheets.back(), written.strings);
+            }
+            if (sheets.empty()) {
+                // The library adds a worksheet of its own to a workbook given none: added here, it is
+                // kept under the name the library gives it.
+                const lxw_worksheet* own = workbook_add_worksheet(workbook, nullptr);
+                if (!own) throw WorkbookError(libraryErrorText(LXW_ERROR_MEMORY_MALLOC_FAILED).toStdString());
+                written.sheets.push_back({QString::fromUtf8(own->name), {}, {}});
+            }
+        } catch (...) {
+            workbook_close(workbook);  // frees it
+            throw;
         }
-    } catch (...) {
-        workbook_close(workbook);  // frees it
-        throw;
+        closed = workbook_close(workbook);
     }
-    const lxw_error closed = workbook_close(workbook);
     const QByteArray bytes = scratch.readBack();
-    const WorkbookCheck book = workbookCheckOf(bytes, written);
     if (closed != LXW_NO_ERROR)
-        refuseWorkbook(scratch.folder(), bytes.size() + book.largestPart + 64 * 1024,
+        refuseWorkbook(scratch.folder(), written,
                        QStringLiteral("无法在临时文件夹 %1 中写出工作簿（错误号 %2）。")
                            .arg(QDir::toNativeSeparators(scratch.folder()))
                            .arg(static_cast<int>(closed)));
-    if (!book.whole)
-        refuseWorkbook(scratch.folder(), bytes.size() + book.largestPart + 64 * 1024, book.finding);
+    if (const WorkbookCheck book = workbookCheckOf(bytes, written); !book.whole)
+        refuseWorkbook(scratch.folder(), written, book.finding);
     return replaceFile(path, [&](PartialFile& partial) { partial.write(bytes.constData(), bytes.size()); });
 }
 

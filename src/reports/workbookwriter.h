@@ -3,16 +3,13 @@
 // The spreadsheet file of the export: one worksheet per report, holding the tables the report
 // formed for its pages (title, notes, unit label, headings, rows), numbers as numbers in their format.
 
-#include <QByteArrayView>
 #include <QString>
-#include <map>
-#include <set>
 #include <stdexcept>
-#include <utility>
 #include <vector>
 
 #include "common/fileops.h"
 #include "reports/reportscheme.h"
+#include "reports/workbookcheck.h"
 
 namespace zv {
 
@@ -33,48 +30,13 @@ class WorkbookError : public std::runtime_error {
 // Writes the workbook in place of the file at path (replaceFile), so a failure leaves neither a
 // partial file nor a damaged earlier one, and over a link the file it names is written. The workbook
 // library writes it into a scratch file of ours in its own scratch folder (the first of TMPDIR, /tmp
-// and the working folder that takes a file), named, so that it needs nothing of /proc. Only a workbook
-// that reads back holding all that was written into it (workbookCheckOf) is put in place. Throws
+// and the working folder that takes a file), named, so that it needs nothing of /proc, with the C
+// locale's numbers held around it. Only a workbook that reads back holding all that was written into
+// it (workbookCheckOf) is put in place; given no worksheet, it holds the library's own. Throws
 // WorkbookError with the reason, or the FileRefusedError naming what refused the file (the folder, the
 // full disk, the file a link names) or the scratch folder that refused the library's files; a folder
 // sync refused once the workbook is in place is handed back.
 FileReplaced writeWorkbook(const QString& path, const std::vector<WorksheetContent>& sheets);
-
-// What was handed to the workbook library for one worksheet, kept as the library keeps it: a cell
-// written again holds the last value, an empty text is a blank cell where it has a format, and a
-// merged range holds its text in its first cell and blanks in the others.
-struct WrittenCell {
-    enum class Kind { Blank, Number, Text };
-    Kind kind = Kind::Blank;
-    double number = 0;
-    QString text;
-};
-struct WrittenSheet {
-    QString name;
-    std::map<std::pair<int, int>, WrittenCell> cells;  // by row, then column (0-based)
-    std::set<QString> merges;                          // "A1:F1"
-};
-struct WrittenWorkbook {
-    std::vector<WrittenSheet> sheets;
-    std::set<QString> strings;  // every text the library was given: its shared strings
-};
-
-// A workbook's zip read back in memory. It is whole when its directory reads, every part's data
-// inflates to the size and CRC the directory gives, and every XML part (.xml, .rels) is well-formed
-// XML; and, with what was written, when it holds every worksheet by its name, with every cell written
-// and no other, each with its value or text, the ranges merged, and exactly the shared strings given.
-// A zip agreeing with itself is not enough: a part the library cut in its scratch file is zipped
-// with a CRC of what was cut. Else cutPart names the first part that is not whole or not as written
-// (empty when the directory itself is damaged), and finding says what was found, in the user's words.
-// largestPart: the most bytes one part read holds (up to the first that is not whole).
-struct WorkbookCheck {
-    bool whole = false;
-    QString cutPart;
-    QString finding;
-    qint64 largestPart = 0;
-};
-WorkbookCheck workbookCheckOf(QByteArrayView zip);
-WorkbookCheck workbookCheckOf(QByteArrayView zip, const WrittenWorkbook& written);
 
 // A text as a cell holds it: without the characters XML cannot carry (controls other than tab and
 // line feed, unpaired surrogates, U+FFFE and U+FFFF), line ends as line feeds, and at most 32,767

@@ -27,6 +27,7 @@
 #include "app/excelexport.h"
 #include "app/formtoexcel.h"
 #include "app/totalcalculation.h"
+#include "common/estimateoptions.h"
 #include "reports/pagesurface.h"
 #include "reports/reportscheme.h"
 #include "screenshots.h"
@@ -461,6 +462,30 @@ TEST_F(FormtoexcelTest, ExportsOnlyTheTickedTables) {
     EXPECT_EQ(staff.value("C2"), QStringLiteral("计 算 公 式"));
 }
 
+// With no table ticked, 转换开始 asks for one under the dialog's title: nothing is written and the
+// file there stays as it was, unasked about.
+TEST_F(FormtoexcelTest, StartWithNoTableTickedAsksForATable) {
+    const QString path = inFolder(QStringLiteral("a.xlsx"));
+    test::writeFile(path, "an older workbook");
+    const QStringList beside =
+        QDir(projectFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QTest::mouseClick(window->Command3[1], Qt::LeftButton);
+    QTest::mouseClick(window->Command3[3], Qt::LeftButton);
+    ASSERT_EQ(ticks(), std::vector<bool>(22, false));
+    start();
+    ASSERT_EQ(f.prompter.asked().size(), 1u);
+    const auto& told = f.prompter.asked().front();
+    EXPECT_EQ(told.title, QStringLiteral("转换为EXCEL文件"));
+    EXPECT_EQ(told.text, QStringLiteral("请选择要输出的表格。"));
+    EXPECT_EQ(told.icon, Prompter::Icon::Exclamation);
+    EXPECT_EQ(told.buttons, Prompter::Buttons::Ok);
+    EXPECT_EQ(test::contents(path), QByteArray("an older workbook"));
+    EXPECT_EQ(QDir(projectFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              beside);
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(window->isVisible());
+}
+
 // On a desktop with no program for a workbook (no office suite) the written file is not opened: the
 // export then says where it wrote it, as it does when the workbook is left closed.
 TEST_F(FormtoexcelTest, AWorkbookNoProgramOpensIsNamedWhereItWasWritten) {
@@ -715,11 +740,28 @@ TEST_F(GeneratedProjectWorkbook, EstimateTablesReadBackAsTheirPagesShowThem) {
     EXPECT_GT(longest, 100) << "tables over many pages";
 }
 
+// A project from elsewhere may keep more decimals than the options offer (5 to 9): its amounts are
+// exported in the general form, each as the workbook library prints it (16 digits, a tie rounded to
+// even), and the workbook is put in place.
+TEST_F(GeneratedProjectWorkbook, AmountsInTheGeneralFormAreExportedWhole) {
+    Database& db = *ctx.ProjectDatabase;
+    EstimateOptions options = readEstimateOptions(db);
+    options.decimalsText = QStringLiteral("7 位");
+    writeEstimateOptions(db, options);
+    ASSERT_EQ(readReportOptions(db).numberFormat, QString());
+    QTest::mouseClick(window->Command3[3], Qt::LeftButton);  // the annex's tables cleared
+    QTest::mouseClick(window->Command2[0], Qt::LeftButton);
+    ASSERT_EQ(opened.size(), 1) << (prompter.asked().empty() ? ""
+                                                             : prompter.asked().back().text.toStdString());
+    EXPECT_TRUE(Workbook(opened.front()).whole());
+}
+
 // The workbook library writes each part of a workbook into a scratch file in TMPDIR (else /tmp) and
-// does not check those writes. With that folder on a full disk, no room or a little, for a small
-// workbook and a large one: the export is refused naming the scratch folder full, and the workbook it
-// was to replace stays byte for byte with nothing beside it; or the library had room enough and the
-// workbook is whole. Never a workbook with a part cut short in place of the old one.
+// does not check those writes. With that folder on a full disk, from no room to more than a large
+// workbook needs, for a small workbook and a large one: the export is refused naming the scratch
+// folder full, whatever part the library was writing when the room ran out, and the workbook it was to
+// replace stays byte for byte with nothing beside it; or the library had room enough and the workbook
+// is whole. Never a workbook with a part cut short in place of the old one.
 TEST_F(GeneratedProjectWorkbook, AFullScratchFolderRefusesTheWorkbookOrItIsWrittenWhole) {
     const QString scratch = folder.filePath(QStringLiteral("scratch"));
     if (const QString noDisk = test::FullDisk(scratch).why(); !noDisk.isEmpty())
@@ -738,8 +780,10 @@ TEST_F(GeneratedProjectWorkbook, AFullScratchFolderRefusesTheWorkbookOrItIsWritt
         const char* workbook;
         bool everyTable;  // else the total estimate alone
         qint64 room;
-    } cases[] = {{"small", false, 0}, {"small", false, 4096}, {"small", false, 65536},
-                 {"large", true, 0},  {"large", true, 4096},  {"large", true, 65536}};
+    } cases[] = {{"small", false, 0},       {"small", false, 4096},    {"small", false, 65536},
+                 {"large", true, 0},        {"large", true, 4096},     {"large", true, 65536},
+                 {"large", true, 1 << 20},  {"large", true, 4 << 20},  {"large", true, 8 << 20},
+                 {"large", true, 12 << 20}, {"large", true, 16 << 20}, {"large", true, 24 << 20}};
     int refused = 0, whole = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.workbook) + " workbook, room " + std::to_string(c.room));
@@ -747,7 +791,8 @@ TEST_F(GeneratedProjectWorkbook, AFullScratchFolderRefusesTheWorkbookOrItIsWritt
         QTest::mouseClick(window->Command3[c.everyTable ? 2 : 3], Qt::LeftButton);
         if (!c.everyTable) window->Check1[0]->click();
         test::writeFile(book, old);
-        const test::FullDisk disk(scratch);
+        // Room for the largest workbook and more.
+        const test::FullDisk disk(scratch, 32 << 20);
         ASSERT_TRUE(disk.mounted()) << disk.why().toStdString();
         disk.fill(c.room);
         const QStringList beside = entries(folder.path()), inScratch = entries(scratch);
@@ -762,6 +807,7 @@ TEST_F(GeneratedProjectWorkbook, AFullScratchFolderRefusesTheWorkbookOrItIsWritt
             EXPECT_NE(c.room, 0) << "a workbook in no room";
             EXPECT_EQ(opened, QStringList{book});
             EXPECT_TRUE(Workbook(book).whole());
+            std::printf("%s workbook, room %lld: whole\n", c.workbook, static_cast<long long>(c.room));
             ++whole;
             continue;
         }

@@ -1,18 +1,12 @@
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <sys/mount.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <zlib.h>
 
-#include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <cerrno>
-#include <cstring>
+#include <cfloat>
 #include <functional>
 #include <vector>
 
+#include "reports/workbookcheck.h"
 #include "reports/workbookwriter.h"
 #include "support/fixtures.h"
 
@@ -112,7 +106,6 @@ TEST(WorkbookCheck, FindsAPartNotWholeAndPassesAWorkbookTheLibraryWrote) {
     const WorkbookCheck book = workbookCheckOf(written);
     EXPECT_TRUE(book.whole);
     EXPECT_EQ(book.cutPart, QString());
-    EXPECT_GT(book.largestPart, 1000);
     EXPECT_FALSE(workbookCheckOf(written.chopped(1)).whole) << "the zip cut short";
 
     using Spoil = ZipPart::Spoil;
@@ -210,6 +203,23 @@ TEST(WorkbookCheck, FindsWhatTheWorkbookHoldsOtherThanWasWritten) {
          sheetPart, QStringLiteral("工作表“表”中合并的单元格与写入的不同。")},
         {"the worksheet under another name", with([](SmallBook& b) { b.book.replace("表", "表2"); }),
          sheetPart, QStringLiteral("工作簿中缺少工作表“表”。")},
+        {"a number where a blank was written", with([](SmallBook& b) {
+             b.sheet.replace("<c r=\"B2\" s=\"1\"/>", "<c r=\"B2\" s=\"1\"><v>0</v></c>");
+         }),
+         sheetPart, QStringLiteral("工作表“表”中单元格 B2 的内容与写入的不同。")},
+        {"a text twice in the shared strings", with([](SmallBook& b) {
+             b.strings = "<sst><si><t>甲</t></si><si><t>乙</t></si><si><t>甲</t></si></sst>";
+         }),
+         QStringLiteral("xl/sharedStrings.xml"),
+         QStringLiteral("工作簿中的文字与写入的不同（写入 2 项，读回 3 项）。")},
+        {"a cell twice", with([](SmallBook& b) {
+             b.sheet.replace("<c r=\"B1\">", "<c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\">");
+         }),
+         sheetPart, QStringLiteral("工作表“表”中有写错的单元格 A1。")},
+        {"a worksheet more", with([](SmallBook& b) {
+             b.book.replace("</sheets>", "<sheet name=\"Sheet2\" sheetId=\"2\"/></sheets>");
+         }),
+         QStringLiteral("xl/workbook.xml"), QStringLiteral("工作簿中的工作表与写入的不同。")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -221,186 +231,34 @@ TEST(WorkbookCheck, FindsWhatTheWorkbookHoldsOtherThanWasWritten) {
     }
 }
 
-TEST(WorkbookCheck, ACellHoldsTheTextLessWhatXmlCannotCarry) {
-    const QString pair = QString::fromUtf8("\xF0\x9F\x98\x80");
+// A number is the text the library prints for it (16 significant digits, a tie rounded to even, with
+// a point), compared as text: never a second formatter's digits, nor the text read back as a number.
+TEST(WorkbookCheck, ANumberIsTheTextTheLibraryPrintsForIt) {
     const struct {
-        const char* what;
-        QString text;
-        QString held;
+        double written;
+        QByteArray text;
+        bool whole;
     } cases[] = {
-        {"plain", QStringLiteral("闸门 A-1"), QStringLiteral("闸门 A-1")},
-        {"tab and line feed kept", QStringLiteral("a\tb\nc"), QStringLiteral("a\tb\nc")},
-        {"carriage returns as line feeds", QStringLiteral("a\r\nb\rc"), QStringLiteral("a\nb\nc")},
-        {"U+FFFE and U+FFFF left out", QStringLiteral("总\uFFFE概\uFFFF算\uFFFD"),
-         QStringLiteral("总概算\uFFFD")},
-        {"controls left out", QString(QChar(0x01)) + u'a' + QChar(0x0B) + QChar(0x1F), QStringLiteral("a")},
-        {"half pairs left out", QString(QChar(0xDC00)) + u'a' + QChar(0xD800), QStringLiteral("a")},
-        {"a whole pair kept", pair, pair},
-        {"cut at the limit", QString(40000, u'x'), QString(32767, u'x')},
-        {"never through a pair", QString(32766, u'x') + pair, QString(32766, u'x')},
+        {1.5, "1.5", true},
+        {38540812.408203125, "38540812.40820312", true},
+        {38540812.408203125, "38540812.40820313", false},
+        {38540812.408203125, "38540812.408203125", false},
+        {DBL_MAX, "1.797693134862316E+308", true},
+        {-DBL_MAX, "-1.797693134862316E+308", true},
+        {1.5, "1,5", false},
+        {1.5, "1.50", false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(cellTextOf(c.text), c.held);
+        SCOPED_TRACE(c.text.toStdString());
+        SmallBook b;
+        b.sheet.replace("<v>1.5</v>", "<v>" + c.text + "</v>");
+        WrittenWorkbook written = SmallBook::written();
+        written.sheets[0].cells[{0, 1}].number = c.written;
+        const WorkbookCheck check = workbookCheckOf(b.zip(), written);
+        EXPECT_EQ(check.whole, c.whole);
+        EXPECT_EQ(check.finding,
+                  c.whole ? QString() : QStringLiteral("工作表“表”中单元格 B1 的内容与写入的不同。"));
     }
-    EXPECT_EQ(worksheetName(QStringLiteral("表\uFFFF[1]"), {}), QStringLiteral("表_1_"));
-}
-
-// A part of a workbook on disk, as unzip reads it.
-QByteArray partOf(const QString& path, const QString& part) {
-    QProcess unzip;
-    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), path, part});
-    unzip.waitForFinished();
-    return unzip.readAllStandardOutput();
-}
-
-// A title and a message holding U+FFFE and U+FFFF are exported, without them.
-TEST(WriteWorkbook, TextXmlCannotCarryIsWrittenWithoutIt) {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString path = folder.filePath(QStringLiteral("book.xlsx"));
-    (void)writeWorkbook(path, {{QStringLiteral("表"),
-                                {},
-                                QStringLiteral("总\uFFFE概算表\uFFFF"),
-                                QStringLiteral("没有\uFFFF数据")}});
-    EXPECT_TRUE(workbookCheckOf(test::contents(path)).whole);
-    const QByteArray strings = partOf(path, QStringLiteral("xl/sharedStrings.xml"));
-    EXPECT_TRUE(strings.contains("总概算表")) << strings.toStdString();
-    EXPECT_TRUE(strings.contains("没有数据")) << strings.toStdString();
-}
-
-// Runs work in a child process with mounts of its own, changed first by prepare, as a container or a
-// chroot has them: the child's words, empty when work went through. Needs root; why not, in skipped.
-QString inOwnMounts(const std::function<void()>& prepare, const std::function<QString()>& work,
-                    QString& skipped) {
-    int pipe[2];
-    if (::pipe(pipe) != 0) return QStringLiteral("no pipe");
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipe[0]);
-        QByteArray said;
-        if (::unshare(CLONE_NEWNS) != 0 ||
-            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-            said = "SKIP no mounts of its own: " + QByteArray(std::strerror(errno));
-        } else {
-            try {
-                prepare();
-                said = work().toUtf8();
-            } catch (const std::exception& e) {
-                said = "SKIP " + QByteArray(e.what());
-            }
-        }
-        if (::write(pipe[1], said.constData(), static_cast<size_t>(said.size())) < 0) ::_exit(2);
-        ::_exit(0);
-    }
-    ::close(pipe[1]);
-    QByteArray said;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) > 0;) said.append(buffer, n);
-    ::close(pipe[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (said.startsWith("SKIP ")) skipped = QString::fromUtf8(said.mid(5));
-    return QString::fromUtf8(said);
-}
-
-void mountOver(const QString& folder, const char* options, unsigned long flags = 0) {
-    if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", flags, options) != 0)
-        throw std::runtime_error("cannot mount over " + folder.toStdString() + ": " + std::strerror(errno));
-}
-
-// A small workbook exported to path with the scratch folder TMPDIR: what was said, empty when written.
-QString exportSmall(const QString& path, const QString& scratch) {
-    const test::ScopedEnvironment tmpdir("TMPDIR", scratch);
-    try {
-        (void)writeWorkbook(
-            path, {{QStringLiteral("表"), {}, QStringLiteral("总概算表"), QStringLiteral("没有数据")}});
-        return {};
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    }
-}
-
-// In a container or chroot without /proc the export works as every other command that replaces a
-// file: the workbook is written whole in place of the old one, and nothing is left beside it or in
-// the scratch folder.
-TEST(WriteWorkbook, WritesTheWorkbookWithoutProc) {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString path = folder.filePath(QStringLiteral("book.xlsx"));
-    const QString scratch = folder.filePath(QStringLiteral("scratch"));
-    ASSERT_TRUE(QDir().mkpath(scratch));
-    test::writeFile(path, "an older workbook");
-    QString skipped;
-    const QString said = inOwnMounts(
-        [] {
-            mountOver(QStringLiteral("/proc"), "size=16k");
-            if (::access("/proc/self/fd", F_OK) == 0) throw std::runtime_error("/proc still there");
-        },
-        [&] { return exportSmall(path, scratch); }, skipped);
-    if (!skipped.isEmpty()) GTEST_SKIP() << skipped.toStdString();
-    EXPECT_EQ(said, QString());
-    EXPECT_TRUE(workbookCheckOf(test::contents(path)).whole);
-    EXPECT_EQ(
-        QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-        (QStringList{"book.xlsx", "scratch"}));
-    EXPECT_TRUE(QDir(scratch).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
-}
-
-// An export killed while its workbook stands in the scratch folder (just before the new file beside
-// the target is made; named or not while it was written) leaves the scratch file there: the next
-// export clears it, and leaves a user's file of any name alone.
-TEST(WriteWorkbook, WhatAKilledExportLeftInTheScratchFolderIsClearedByTheNext) {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString path = folder.filePath(QStringLiteral("book.xlsx"));
-    const QString scratch = folder.filePath(QStringLiteral("scratch"));
-    ASSERT_TRUE(QDir().mkpath(scratch));
-    const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
-    test::writeFile(QDir(scratch).filePath(QStringLiteral(".zvnotes123")), "the user's");
-    for (const test::PartialMade made : {test::PartialMade::Unnamed, test::PartialMade::Named}) {
-        SCOPED_TRACE(made == test::PartialMade::Named ? "named" : "unnamed");
-        const bool killed = test::RunKilledAtFileCall(
-            [&](FileCall call, const QString& name) {
-                return call == FileCall::Create && !name.startsWith(scratch);
-            },
-            [&] { exportSmall(path, scratch); },
-            [&](FileCall call, const QString& name, qint64) {
-                return test::partialMadeAs(made, call, name);
-            });
-        ASSERT_TRUE(killed);
-        EXPECT_EQ(QDir(scratch).entryList(all).size(), 2) << "the killed export's workbook is left";
-        EXPECT_EQ(exportSmall(path, scratch), QString());
-        EXPECT_EQ(QDir(scratch).entryList(all), QStringList{".zvnotes123"});
-    }
-}
-
-// Where no folder takes a scratch file (TMPDIR, /tmp and the working folder all read-only), the
-// export is refused naming the first of them and its cause, in the program's words, never the
-// workbook library's; the old workbook stays as it was.
-TEST(WriteWorkbook, NoScratchFolderIsToldInTheProgramsWords) {
-    // Outside /tmp, which the child covers.
-    QTemporaryDir folder(QStringLiteral("/var/tmp/zvtest-XXXXXX"));
-    if (!folder.isValid()) GTEST_SKIP() << "no folder outside /tmp";
-    const QString path = folder.filePath(QStringLiteral("book.xlsx"));
-    const QString scratch = folder.filePath(QStringLiteral("scratch"));
-    const QString working = folder.filePath(QStringLiteral("working"));
-    ASSERT_TRUE(QDir().mkpath(scratch));
-    ASSERT_TRUE(QDir().mkpath(working));
-    test::writeFile(path, "an older workbook");
-    QString skipped;
-    const QString said = inOwnMounts(
-        [&] {
-            for (const QString& f : {scratch, working, QStringLiteral("/tmp")})
-                mountOver(f, "size=16k", MS_RDONLY);
-            if (!QDir::setCurrent(working))
-                throw std::runtime_error("cannot work in " + working.toStdString());
-            if (::access("/tmp", W_OK) == 0) throw std::runtime_error("/tmp still takes files");
-        },
-        [&] { return exportSmall(path, scratch); }, skipped);
-    if (!skipped.isEmpty()) GTEST_SKIP() << skipped.toStdString();
-    EXPECT_EQ(said, QStringLiteral("文件夹 %1 是只读的。").arg(QDir::toNativeSeparators(scratch)));
-    EXPECT_EQ(test::contents(path), QByteArray("an older workbook"));
 }
 
 }  // namespace

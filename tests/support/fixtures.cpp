@@ -1,6 +1,7 @@
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>
+#include <langinfo.h>
 #include <linux/capability.h>
 #include <sqlite3.h>
 #include <sys/mount.h>
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -20,6 +22,7 @@
 #include <QSqlRecord>
 #include <atomic>
 #include <cerrno>
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -379,10 +382,11 @@ void setFileOwner(const QString& path, unsigned user, unsigned group) {
         throw std::runtime_error(("cannot set the owner of " + path).toStdString());
 }
 
-FullDisk::FullDisk(const QString& folder) : folder_(folder) {
+FullDisk::FullDisk(const QString& folder, qint64 size) : folder_(folder) {
     QDir().mkpath(folder);
-    // A megabyte: room for the files a test puts there before it fills the rest.
-    if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=1m") != 0)
+    // Room for the files a test puts there before it fills the rest.
+    const QByteArray options = "size=" + QByteArray::number(size);
+    if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, options.constData()) != 0)
         why_ = QStringLiteral("no small disk can be mounted here: ") +
                QString::fromLocal8Bit(std::strerror(errno));
 }
@@ -405,6 +409,54 @@ void FullDisk::fill(qint64 room) const {
     while (filler.write("x", 1) == 1) {
     }
     if (room > 0) QFile::remove(held);
+}
+
+namespace {
+
+bool decimalCommaIn(const char* name) {
+    const locale_t l = ::newlocale(LC_NUMERIC_MASK, name, nullptr);
+    if (!l) return false;
+    const bool comma = std::strcmp(::nl_langinfo_l(RADIXCHAR, l), ",") == 0;
+    ::freelocale(l);
+    return comma;
+}
+
+}  // namespace
+
+CommaLocale::CommaLocale() : before_(std::setlocale(LC_NUMERIC, nullptr)) {
+    const char* installed[] = {"de_DE.UTF-8", "fr_FR.UTF-8", "es_ES.UTF-8", "it_IT.UTF-8", "ru_RU.UTF-8"};
+    for (const char* name : installed)
+        if (decimalCommaIn(name) && std::setlocale(LC_NUMERIC, name)) return;
+    // None installed: German made from the locale sources into a folder of the test's.
+    constexpr const char* kSources = "/usr/share/i18n/locales/de_DE";
+    if (!QFileInfo::exists(QString::fromLatin1(kSources))) {
+        why_ = QStringLiteral(
+            "no locale with a decimal comma is installed, nor the locale sources (package locales)");
+        return;
+    }
+    made_ = QDir::temp().filePath(QStringLiteral("zvlocale-%1").arg(::getpid()));
+    QDir().mkpath(made_);
+    QProcess localedef;
+    localedef.start(QStringLiteral("localedef"),
+                    {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"),
+                     QStringLiteral("UTF-8"), made_ + QStringLiteral("/de_DE.UTF-8")});
+    localedef.waitForFinished(-1);
+    if (qEnvironmentVariableIsSet("LOCPATH")) locpath_ = qgetenv("LOCPATH");
+    qputenv("LOCPATH", QFile::encodeName(made_));
+    if (decimalCommaIn("de_DE.UTF-8") && std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) return;
+    why_ = QStringLiteral("localedef made no German locale: ") +
+           QString::fromLocal8Bit(localedef.readAllStandardError());
+}
+
+CommaLocale::~CommaLocale() {
+    std::setlocale(LC_NUMERIC, before_.constData());
+    if (!made_.isEmpty()) {
+        if (locpath_)
+            qputenv("LOCPATH", *locpath_);
+        else
+            qunsetenv("LOCPATH");
+        QDir(made_).removeRecursively();
+    }
 }
 
 ScopedEnvironment::ScopedEnvironment(const char* name, const QString& value) : name_(name) {

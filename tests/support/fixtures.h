@@ -215,12 +215,12 @@ QString fileOwner(const QString& path);
 void setFileOwner(const QString& path, unsigned user, unsigned group);
 
 // A folder on a disk of its own that is full: a small file system mounted over it for the scope
-// (what was in the folder is hidden meanwhile). fill() takes the room left once the test has put its
-// files there, with a file "filler". Root, as the tests run, may mount one; where the system refuses,
-// mounted() is false and why() says so.
+// (what was in the folder is hidden meanwhile), of size bytes. fill() takes the room left once the
+// test has put its files there, with a file "filler". Root, as the tests run, may mount one; where
+// the system refuses, mounted() is false and why() says so.
 class FullDisk {
   public:
-    explicit FullDisk(const QString& folder);
+    explicit FullDisk(const QString& folder, qint64 size = 1024 * 1024);
     ~FullDisk();
     FullDisk(const FullDisk&) = delete;
     FullDisk& operator=(const FullDisk&) = delete;
@@ -231,6 +231,26 @@ class FullDisk {
 
   private:
     QString folder_;
+    QString why_;
+};
+
+// The process's numbers in a locale whose decimal mark is a comma for the scope, as a user's
+// LC_NUMERIC=de_DE.UTF-8 has them once Qt has set the process locale, and put back after: an installed
+// one, else one made from the system's locale sources (LOCPATH, for the scope too). Where neither is
+// to be had, set() is false and why() says so.
+class CommaLocale {
+  public:
+    CommaLocale();
+    ~CommaLocale();
+    CommaLocale(const CommaLocale&) = delete;
+    CommaLocale& operator=(const CommaLocale&) = delete;
+    bool set() const { return why_.isEmpty(); }
+    const QString& why() const { return why_; }
+
+  private:
+    QByteArray before_;
+    std::optional<QByteArray> locpath_;
+    QString made_;
     QString why_;
 };
 

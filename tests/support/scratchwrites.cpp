@@ -1,6 +1,8 @@
 #include "support/scratchwrites.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,6 +24,16 @@ struct Plan {
 
 Plan& plan() {
     static Plan p;
+    return p;
+}
+
+struct ClosePlan {
+    bool armed = false;
+    bool failed = false;
+};
+
+ClosePlan& closePlan() {
+    static ClosePlan p;
     return p;
 }
 
@@ -103,7 +115,40 @@ bool ScratchWriteRefused::refused() const {
     return plan().refused;
 }
 
+NamedFileCloseFails::NamedFileCloseFails() {
+    closePlan() = {true, false};
+}
+
+NamedFileCloseFails::~NamedFileCloseFails() {
+    closePlan() = {};
+}
+
+bool NamedFileCloseFails::failed() const {
+    return closePlan().failed;
+}
+
 }  // namespace zv::test
+
+// While a failed close is planned, the close of a named file open for writing is made and then
+// reported failed; every other close is the C library's.
+extern "C" int fclose(FILE* file) {
+    using Close = int (*)(FILE*);
+    static const auto system = reinterpret_cast<Close>(::dlsym(RTLD_NEXT, "fclose"));
+    zv::test::ClosePlan& p = zv::test::closePlan();
+    bool named = false;
+    if (p.armed && file) {
+        struct stat info {};
+        const int handle = ::fileno(file);
+        const int flags = handle < 0 ? -1 : ::fcntl(handle, F_GETFL);
+        named = flags >= 0 && (flags & O_ACCMODE) != O_RDONLY && ::fstat(handle, &info) == 0 &&
+                S_ISREG(info.st_mode) && info.st_nlink > 0;
+    }
+    const int closed = system(file);
+    if (!named || closed != 0) return closed;
+    p.failed = true;
+    errno = EIO;
+    return EOF;
+}
 
 // The workbook library opens its scratch files with fdopen: while a refusal is planned, they are
 // opened through the layer above; else, and for every other caller, as the C library opens them.

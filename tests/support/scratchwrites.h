@@ -21,4 +21,17 @@ class ScratchWriteRefused {
     bool refused() const;
 };
 
+// For the scope, the close of a named file open for writing through the C library (the workbook's
+// zip, which the library writes by its name; its scratch files have no name) closes it, all of it
+// written, and then reports a failed write (EIO), as a network file system's close may.
+class NamedFileCloseFails {
+  public:
+    NamedFileCloseFails();
+    ~NamedFileCloseFails();
+    NamedFileCloseFails(const NamedFileCloseFails&) = delete;
+    NamedFileCloseFails& operator=(const NamedFileCloseFails&) = delete;
+    // Whether a close was reported failed.
+    bool failed() const;
+};
+
 }  // namespace zv::test

@@ -1,0 +1,406 @@
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <cerrno>
+#include <cfloat>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "reports/workbookwriter.h"
+#include "support/fixtures.h"
+#include "support/scratchwrites.h"
+
+namespace zv {
+namespace {
+
+TEST(WriteWorkbook, ACellHoldsTheTextLessWhatXmlCannotCarry) {
+    const QString pair = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const struct {
+        const char* what;
+        QString text;
+        QString held;
+    } cases[] = {
+        {"plain", QStringLiteral("闸门 A-1"), QStringLiteral("闸门 A-1")},
+        {"tab and line feed kept", QStringLiteral("a\tb\nc"), QStringLiteral("a\tb\nc")},
+        {"carriage returns as line feeds", QStringLiteral("a\r\nb\rc"), QStringLiteral("a\nb\nc")},
+        {"U+FFFE and U+FFFF left out", QStringLiteral("总\uFFFE概\uFFFF算\uFFFD"),
+         QStringLiteral("总概算\uFFFD")},
+        {"controls left out", QString(QChar(0x01)) + u'a' + QChar(0x0B) + QChar(0x1F), QStringLiteral("a")},
+        {"half pairs left out", QString(QChar(0xDC00)) + u'a' + QChar(0xD800), QStringLiteral("a")},
+        {"a whole pair kept", pair, pair},
+        {"cut at the limit", QString(40000, u'x'), QString(32767, u'x')},
+        {"never through a pair", QString(32766, u'x') + pair, QString(32766, u'x')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(cellTextOf(c.text), c.held);
+    }
+    EXPECT_EQ(worksheetName(QStringLiteral("表\uFFFF[1]"), {}), QStringLiteral("表_1_"));
+}
+
+// A part of a workbook on disk, as unzip reads it.
+QByteArray partOf(const QString& path, const QString& part) {
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), path, part});
+    unzip.waitForFinished();
+    return unzip.readAllStandardOutput();
+}
+
+// A title and a message holding U+FFFE and U+FFFF are exported, without them.
+TEST(WriteWorkbook, TextXmlCannotCarryIsWrittenWithoutIt) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("book.xlsx"));
+    (void)writeWorkbook(path, {{QStringLiteral("表"),
+                                {},
+                                QStringLiteral("总\uFFFE概算表\uFFFF"),
+                                QStringLiteral("没有\uFFFF数据")}});
+    EXPECT_TRUE(workbookCheckOf(test::contents(path)).whole);
+    const QByteArray strings = partOf(path, QStringLiteral("xl/sharedStrings.xml"));
+    EXPECT_TRUE(strings.contains("总概算表")) << strings.toStdString();
+    EXPECT_TRUE(strings.contains("没有数据")) << strings.toStdString();
+}
+
+// Runs work in a child process with mounts of its own, changed first by prepare, as a container or a
+// chroot has them: the child's words, empty when work went through. Needs root; why not, in skipped.
+QString inOwnMounts(const std::function<void()>& prepare, const std::function<QString()>& work,
+                    QString& skipped) {
+    int pipe[2];
+    if (::pipe(pipe) != 0) return QStringLiteral("no pipe");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipe[0]);
+        QByteArray said;
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+            said = "SKIP no mounts of its own: " + QByteArray(std::strerror(errno));
+        } else {
+            try {
+                prepare();
+                said = work().toUtf8();
+            } catch (const std::exception& e) {
+                said = "SKIP " + QByteArray(e.what());
+            }
+        }
+        if (::write(pipe[1], said.constData(), static_cast<size_t>(said.size())) < 0) ::_exit(2);
+        ::_exit(0);
+    }
+    ::close(pipe[1]);
+    QByteArray said;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) > 0;) said.append(buffer, n);
+    ::close(pipe[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (said.startsWith("SKIP ")) skipped = QString::fromUtf8(said.mid(5));
+    return QString::fromUtf8(said);
+}
+
+void mountOver(const QString& folder, const char* options, unsigned long flags = 0) {
+    if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", flags, options) != 0)
+        throw std::runtime_error("cannot mount over " + folder.toStdString() + ": " + std::strerror(errno));
+}
+
+// A small workbook exported to path with the scratch folder TMPDIR: what was said, empty when written.
+QString exportSmall(const QString& path, const QString& scratch) {
+    const test::ScopedEnvironment tmpdir("TMPDIR", scratch);
+    try {
+        (void)writeWorkbook(
+            path, {{QStringLiteral("表"), {}, QStringLiteral("总概算表"), QStringLiteral("没有数据")}});
+        return {};
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+}
+
+// In a container or chroot without /proc the export works as every other command that replaces a
+// file: the workbook is written whole in place of the old one, and nothing is left beside it or in
+// the scratch folder.
+TEST(WriteWorkbook, WritesTheWorkbookWithoutProc) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("book.xlsx"));
+    const QString scratch = folder.filePath(QStringLiteral("scratch"));
+    ASSERT_TRUE(QDir().mkpath(scratch));
+    test::writeFile(path, "an older workbook");
+    QString skipped;
+    const QString said = inOwnMounts(
+        [] {
+            mountOver(QStringLiteral("/proc"), "size=16k");
+            if (::access("/proc/self/fd", F_OK) == 0) throw std::runtime_error("/proc still there");
+        },
+        [&] { return exportSmall(path, scratch); }, skipped);
+    if (!skipped.isEmpty()) GTEST_SKIP() << skipped.toStdString();
+    EXPECT_EQ(said, QString());
+    EXPECT_TRUE(workbookCheckOf(test::contents(path)).whole);
+    EXPECT_EQ(
+        QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+        (QStringList{"book.xlsx", "scratch"}));
+    EXPECT_TRUE(QDir(scratch).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+}
+
+// An export killed while its workbook stands in the scratch folder (just before the new file beside
+// the target is made; named or not while it was written) leaves the scratch file there: the next
+// export clears it, and leaves a user's file of any name alone.
+TEST(WriteWorkbook, WhatAKilledExportLeftInTheScratchFolderIsClearedByTheNext) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("book.xlsx"));
+    const QString scratch = folder.filePath(QStringLiteral("scratch"));
+    ASSERT_TRUE(QDir().mkpath(scratch));
+    const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    test::writeFile(QDir(scratch).filePath(QStringLiteral(".zvnotes123")), "the user's");
+    for (const test::PartialMade made : {test::PartialMade::Unnamed, test::PartialMade::Named}) {
+        SCOPED_TRACE(made == test::PartialMade::Named ? "named" : "unnamed");
+        const bool killed = test::RunKilledAtFileCall(
+            [&](FileCall call, const QString& name) {
+                return call == FileCall::Create && !name.startsWith(scratch);
+            },
+            [&] { exportSmall(path, scratch); },
+            [&](FileCall call, const QString& name, qint64) {
+                return test::partialMadeAs(made, call, name);
+            });
+        ASSERT_TRUE(killed);
+        EXPECT_EQ(QDir(scratch).entryList(all).size(), 2) << "the killed export's workbook is left";
+        EXPECT_EQ(exportSmall(path, scratch), QString());
+        EXPECT_EQ(QDir(scratch).entryList(all), QStringList{".zvnotes123"});
+    }
+}
+
+// Where no folder takes a scratch file (TMPDIR, /tmp and the working folder all read-only), the
+// export is refused naming the first of them and its cause, in the program's words, never the
+// workbook library's; the old workbook stays as it was.
+TEST(WriteWorkbook, NoScratchFolderIsToldInTheProgramsWords) {
+    // Outside /tmp, which the child covers.
+    QTemporaryDir folder(QStringLiteral("/var/tmp/zvtest-XXXXXX"));
+    if (!folder.isValid()) GTEST_SKIP() << "no folder outside /tmp";
+    const QString path = folder.filePath(QStringLiteral("book.xlsx"));
+    const QString scratch = folder.filePath(QStringLiteral("scratch"));
+    const QString working = folder.filePath(QStringLiteral("working"));
+    ASSERT_TRUE(QDir().mkpath(scratch));
+    ASSERT_TRUE(QDir().mkpath(working));
+    test::writeFile(path, "an older workbook");
+    QString skipped;
+    const QString said = inOwnMounts(
+        [&] {
+            for (const QString& f : {scratch, working, QStringLiteral("/tmp")})
+                mountOver(f, "size=16k", MS_RDONLY);
+            if (!QDir::setCurrent(working))
+                throw std::runtime_error("cannot work in " + working.toStdString());
+            if (::access("/tmp", W_OK) == 0) throw std::runtime_error("/tmp still takes files");
+        },
+        [&] { return exportSmall(path, scratch); }, skipped);
+    if (!skipped.isEmpty()) GTEST_SKIP() << skipped.toStdString();
+    EXPECT_EQ(said, QStringLiteral("文件夹 %1 是只读的。").arg(QDir::toNativeSeparators(scratch)));
+    EXPECT_EQ(test::contents(path), QByteArray("an older workbook"));
+}
+
+// A table of the given columns, equally wide, without headings; its rows' cells one to a column.
+FormedTable tableOf(const QString& title, int columns, const std::vector<std::vector<TableCell>>& rows) {
+    FormedTable table;
+    table.form.title = title;
+    table.form.rows = rows;
+    TableLayout& l = table.layout;
+    l.headingRows = 0;
+    const double width = (l.right() - l.left) / columns;
+    for (int c = 0; c < columns; ++c) {
+        if (c > 0) l.columnLines.push_back({l.left + width * c, l.top});
+        l.columns.push_back({ColumnPlacement::Align::Left, l.left + width * c, 0});
+    }
+    return table;
+}
+
+TableCell figure(double value) {
+    return {QString::number(value), value, {}};  // the general form: no format of its own
+}
+
+// What each cell of a worksheet part holds: a number's or a shared string's index as the <v> text,
+// "" for a cell without a value.
+std::map<std::string, std::string> cellValues(const QByteArray& sheet) {
+    std::map<std::string, std::string> cells;
+    QXmlStreamReader xml(sheet);
+    QString ref;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+        if (xml.name() == QLatin1String("c")) {
+            ref = xml.attributes().value(QStringLiteral("r")).toString();
+            cells[ref.toStdString()] = {};
+        } else if (xml.name() == QLatin1String("v")) {
+            cells[ref.toStdString()] = xml.readElementText().toStdString();
+        }
+    }
+    return cells;
+}
+
+// A number in the general form is written as the library prints it and the export is done, also
+// where its 16 digits round a tie (a widened single with its last bit odd) or overflow when read
+// back, and in a locale whose decimal mark is a comma: a point in the sheet, as every spreadsheet
+// reads it, and the locale as it was after.
+TEST(WriteWorkbook, NumbersAreWrittenAsTheLibraryPrintsThemInAnyLocale) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("book.xlsx"));
+    const double tie = 38540812.408203125, single = static_cast<double>(10000001.0f / 16384.0f);
+    const std::vector<WorksheetContent> sheets = {
+        {QStringLiteral("表"),
+         {tableOf(
+             QStringLiteral("数"), 6,
+             {{figure(1.5), figure(tie), figure(single), figure(DBL_MAX), figure(-DBL_MAX), figure(0)}})},
+         {},
+         {}}};
+    const std::map<std::string, std::string> expected = {
+        {"A1", "0"},  // the title, merged over the row
+        {"B1", ""},
+        {"C1", ""},
+        {"D1", ""},
+        {"E1", ""},
+        {"F1", ""},
+        {"A2", "1.5"},
+        {"B2", "38540812.40820312"},
+        {"C2", "610.3516235351562"},
+        {"D2", "1.797693134862316E+308"},
+        {"E2", "-1.797693134862316E+308"},
+        {"F2", "0"},
+    };
+    bool commaTried = false;
+    for (const bool comma : {false, true}) {
+        SCOPED_TRACE(comma ? "a decimal comma" : "the process's locale");
+        std::unique_ptr<test::CommaLocale> locale;
+        if (comma) {
+            locale = std::make_unique<test::CommaLocale>();
+            if (!locale->set()) {
+                std::printf("no decimal comma tried: %s\n", locale->why().toUtf8().constData());
+                continue;
+            }
+            ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+            commaTried = true;
+        }
+        QFile::remove(path);
+        try {
+            (void)writeWorkbook(path, sheets);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+            continue;
+        }
+        EXPECT_TRUE(workbookCheckOf(test::contents(path)).whole);
+        EXPECT_EQ(cellValues(partOf(path, QStringLiteral("xl/worksheets/sheet1.xml"))), expected);
+        EXPECT_STREQ(std::localeconv()->decimal_point, comma ? "," : ".") << "the locale put back";
+    }
+    if (!commaTried) GTEST_SKIP() << "no locale with a decimal comma to be had";
+}
+
+// The worksheet names a workbook's part holds, in order.
+QStringList sheetNames(const QString& path) {
+    QStringList names;
+    QXmlStreamReader xml(partOf(path, QStringLiteral("xl/workbook.xml")));
+    while (!xml.atEnd())
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("sheet"))
+            names << xml.attributes().value(QStringLiteral("name")).toString();
+    return names;
+}
+
+// Given no worksheet, the library writes one of its own: the workbook is sound and put in place.
+TEST(WriteWorkbook, AWorkbookGivenNoWorksheetHoldsTheLibrarysOwn) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("book.xlsx"));
+    test::writeFile(path, "an older workbook");
+    EXPECT_NO_THROW((void)writeWorkbook(path, {}));
+    EXPECT_TRUE(workbookCheckOf(test::contents(path)).whole);
+    EXPECT_EQ(sheetNames(path), QStringList{"Sheet1"});
+}
+
+// An empty title, message or table title is a blank cell in its format, not a text; and a table
+// wider than the alphabet has its title merged to the cell named past Z, its figures there too.
+TEST(WriteWorkbook, EmptyTextsAreBlankAndCellsPastZAreNamedAsTheLibraryNamesThem) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("book.xlsx"));
+    std::vector<TableCell> row;
+    for (int c = 1; c <= 30; ++c) row.push_back(figure(c));
+    const std::vector<WorksheetContent> sheets = {
+        {QStringLiteral("空"), {}, {}, {}},
+        {QStringLiteral("宽"),
+         {tableOf(QStringLiteral("宽表"), 30, {row}), tableOf({}, 2, {{figure(1)}})},
+         {},
+         {}},
+    };
+    try {
+        (void)writeWorkbook(path, sheets);
+    } catch (const std::exception& e) {
+        FAIL() << e.what();
+    }
+    EXPECT_EQ(cellValues(partOf(path, QStringLiteral("xl/worksheets/sheet1.xml"))),
+              (std::map<std::string, std::string>{{"A1", ""}, {"A2", ""}}));
+    const QByteArray wide = partOf(path, QStringLiteral("xl/worksheets/sheet2.xml"));
+    const auto cells = cellValues(wide);
+    EXPECT_EQ(cells.at("AD2"), "30");
+    EXPECT_EQ(cells.at("A4"), "") << "the second table's empty title";
+    EXPECT_TRUE(wide.contains("<mergeCell ref=\"A1:AD1\"/>")) << wide.toStdString();
+    EXPECT_TRUE(wide.contains("<mergeCell ref=\"A4:B4\"/>")) << wide.toStdString();
+}
+
+// The library's close failing once it wrote the zip whole (as a network file system's may report a
+// write lost) refuses the workbook, naming the scratch folder: the old file stays as it was.
+TEST(WriteWorkbook, ALibraryCloseThatFailedRefusesTheWorkbook) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("book.xlsx"));
+    test::writeFile(path, "an older workbook");
+    const QString scratch = folder.path();
+    QString said;
+    {
+        const test::NamedFileCloseFails closing;
+        said = exportSmall(path, scratch);
+        ASSERT_TRUE(closing.failed()) << "no close reported failed";
+    }
+    EXPECT_TRUE(said.startsWith(
+        QStringLiteral("无法在临时文件夹 %1 中写出工作簿").arg(QDir::toNativeSeparators(scratch))))
+        << said.toStdString();
+    EXPECT_EQ(test::contents(path), QByteArray("an older workbook"));
+}
+
+// Where TMPDIR refuses the program's scratch file (its disk full), the workbook is written in the next
+// scratch folder, and the library's own scratch files go with it, not into the full TMPDIR.
+TEST(WriteWorkbook, TheLibrarysScratchFilesGoWhereTheWorkbookIsWritten) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("book.xlsx"));
+    const QString full = folder.filePath(QStringLiteral("full"));
+    const test::FullDisk disk(full);
+    if (!disk.mounted()) GTEST_SKIP() << disk.why().toStdString();
+    disk.fill();
+    QString said;
+    {
+        const test::FileCallsWatched watch([&](FileCall call, const QString& name, qint64) {
+            return call == FileCall::Create && name.startsWith(full) ? ENOSPC : 0;
+        });
+        const test::ScopedEnvironment tmpdir("TMPDIR", full);
+        try {
+            (void)writeWorkbook(path,
+                                {{QStringLiteral("表"),
+                                  {tableOf(QStringLiteral("数"), 3, {{figure(1), figure(2), figure(3)}})},
+                                  {},
+                                  {}}});
+        } catch (const std::exception& e) {
+            said = QString::fromUtf8(e.what());
+        }
+    }
+    EXPECT_EQ(said, QString());
+    EXPECT_TRUE(workbookCheckOf(test::contents(path)).whole);
+}
+
+}  // namespace
+}  // namespace zv
