@@ -157,7 +157,7 @@ vb::Num singleSum(std::initializer_list<vb::Num> parts) {
 // the percentage printed, as a fraction, so that a spreadsheet shows the same figure.
 TableCell percent(const vb::Num& rate) {
     if (rate.isEmpty()) return {};
-    const QString shown = vb::formatSingle(vb::toSingle(rate.value() * 100), QStringLiteral("0.00"));
+    const QString shown = formatSingleNumber(rate.value() * 100, QStringLiteral("0.00"));
     return {shown + u'%', shown.toDouble() / 100, QStringLiteral("0.00%")};
 }
 
