@@ -323,10 +323,9 @@ TEST_F(UnitPriceSheetTest, AnInfinityOrABlobInALineDrawsAsAnEmptyValue) {
     EXPECT_TRUE(textsAt(p, 8000).contains(QStringLiteral("1.500")));
 }
 
-// Thirty lines are read as two arrays of values (lines 1 to 25, then 26 to 30). An infinity, which
-// SQLite writes as no JSON number, or a blob, which it refuses in JSON, draws as an empty value
-// wherever it stands, alone or with another; every other value of the sheet is drawn as it is.
-TEST_F(UnitPriceSheetTest, AValueJsonCannotHoldDrawsAsEmptyInEitherArrayAndLeavesTheOthers) {
+// Among thirty lines, an infinity or a blob draws as an empty value wherever it stands, early or
+// late, alone or with another; every other value of the sheet is drawn as it is.
+TEST_F(UnitPriceSheetTest, AnInfinityOrABlobAmongManyLinesDrawsAsEmptyAndLeavesTheOthers) {
     const double kInf = std::numeric_limits<double>::infinity();
     const QVariant blob = QByteArray(1, '\0');
     constexpr int kLines = 30;
@@ -352,9 +351,9 @@ TEST_F(UnitPriceSheetTest, AValueJsonCannotHoldDrawsAsEmptyInEitherArrayAndLeave
     };
     const Case cases[] = {
         {"an infinity alone", {{"nj1", kInf}}, {{1, "2.000", ""}}},
-        {"a negative infinity in the second array", {{"m28", -kInf}}, {{28, "1.500", ""}}},
-        {"a blob in the second array", {{"nm29", blob}}, {{29, "   料29", "   "}}},
-        {"a blob in the first array, an infinity in the second",
+        {"a negative infinity in a late line", {{"m28", -kInf}}, {{28, "1.500", ""}}},
+        {"a blob in a late line", {{"nm29", blob}}, {{29, "   料29", "   "}}},
+        {"a blob in an early line, an infinity in a late one",
          {{"p2", blob}, {"nj30", kInf}},
          {{2, "3.000", ""}, {30, "2.000", ""}}},
     };
