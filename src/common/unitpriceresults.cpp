@@ -1,15 +1,10 @@
 #include "common/unitpriceresults.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonParseError>
-#include <QJsonValue>
 #include <QSet>
 #include <QSqlQuery>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 
 #include "common/database.h"
 #include "common/vbnum.h"
@@ -55,90 +50,79 @@ LineCounts lineCounts(const AnalysisSlots& room, const QVariant& kindm, const QV
 
 namespace {
 
-// A function takes at most 127 arguments. Reals come back with 15 significant digits, more than a
-// single has, so the figures print as stored. Each array is named: a column without a name is named
-// by its whole text, which the driver copies at every execution.
-constexpr size_t kPerArray = 125;
-
-// The select of the fields of one row as arrays; checked, each value JSON cannot hold made empty
-// first. The names are the slot fields' own, formed from the fixed lists.
-QString slotSelect(const QString& table, const std::vector<QString>& fields, bool checked) {
-    QString sql = QStringLiteral("SELECT ");
-    for (size_t from = 0; from < fields.size(); from += kPerArray) {
-        if (from > 0) sql += u',';
-        sql += QStringLiteral("json_array(");
-        for (size_t i = from; i < std::min(fields.size(), from + kPerArray); ++i) {
-            if (i > from) sql += u',';
-            if (checked)
-                sql += QStringLiteral(
-                           "CASE typeof(%1) WHEN 'blob' THEN NULL WHEN 'real' THEN "
-                           "iif(abs(%1) < 9e999, %1, NULL) ELSE %1 END")
-                           .arg(fields[i]);
-            else
-                sql += fields[i];
-        }
-        sql += QStringLiteral(") AS a") + QString::number(from / kPerArray);
-    }
-    return sql + QStringLiteral(" FROM ") + Database::quoteName(table) + QStringLiteral(" WHERE rowid = ?");
-}
-
-// The values of the arrays, each array padded or cut to its size (JSON null, or an array that is
-// no JSON, is empty); false when an array was no JSON array of its size or held a number beyond
-// the doubles.
-bool parseArrays(const QVariantList& arrays, const std::vector<qsizetype>& sizes, QVariantList& values) {
-    bool whole = qsizetype(sizes.size()) == arrays.size();
-    values.clear();
-    values.reserve(std::accumulate(sizes.begin(), sizes.end(), qsizetype(0)));
-    for (size_t a = 0; a < sizes.size(); ++a) {
-        QJsonParseError error;
-        const QJsonArray array =
-            QJsonDocument::fromJson(
-                a < size_t(arrays.size()) ? arrays[qsizetype(a)].toString().toUtf8() : QByteArray(), &error)
-                .array();
-        whole = whole && error.error == QJsonParseError::NoError && array.size() == sizes[a];
-        const qsizetype end = values.size() + sizes[a];
-        for (const QJsonValue value : array) {
-            if (values.size() == end) break;
-            if (value.isDouble() && !std::isfinite(value.toDouble())) {
-                whole = false;
-                values.push_back(QVariant());
-            } else {
-                values.push_back(value.isNull() || value.isUndefined() ? QVariant() : value.toVariant());
-            }
-        }
-        values.resize(end);
-    }
-    return whole;
+// What a slot value is as a line's code, name or figure: a blob, or a real that is no finite number,
+// is none of them and reads as empty, as an empty field does.
+QVariant lineValue(const QVariant& value) {
+    if (value.isNull() || value.typeId() == QMetaType::QByteArray) return {};
+    if (value.typeId() == QMetaType::Double && !std::isfinite(value.toDouble())) return {};
+    return value;
 }
 
 }  // namespace
 
-SlotReader::SlotReader(const QString& table, int resources, int devices) : table_(table) {
+namespace {
+
+QStringList slotFields(int resources, int devices) {
+    QStringList fields;
     for (int i = 1; i <= resources; ++i)
-        for (const char* field : kResourceSlotFields) fields_.push_back(field + QString::number(i));
+        for (const char* field : kResourceSlotFields) fields << field + QString::number(i);
     for (int k = 1; k <= devices; ++k)
-        for (const char* field : kDeviceSlotFields) fields_.push_back(field + QString::number(k));
-    plain_ = slotSelect(table_, fields_, false);
-    for (size_t from = 0; from < fields_.size(); from += kPerArray)
-        sizes_.push_back(qsizetype(std::min(fields_.size() - from, kPerArray)));
+        for (const char* field : kDeviceSlotFields) fields << field + QString::number(k);
+    return fields;
+}
+
+}  // namespace
+
+SlotReader::SlotReader(const QString& table, int resources, int devices) {
+    const QStringList fields = slotFields(resources, devices);
+    if (!fields.isEmpty())
+        select_ = QStringLiteral("SELECT ") + fields.join(u',') + QStringLiteral(" FROM ") +
+                  Database::quoteName(table) + QStringLiteral(" WHERE rowid = ?");
 }
 
 std::optional<QVariantList> SlotReader::read(Database& db, const QVariant& rowid) const {
-    QVariantList values;
-    if (fields_.empty()) return values;
-    try {
-        const auto arrays = db.readFirst(plain_, {rowid});
-        if (!arrays) return std::nullopt;
-        if (parseArrays(*arrays, sizes_, values)) return values;
-    } catch (const FileRefusedError&) {
-        throw;
-    } catch (const DbError&) {
-        // A blob: the checked statement reads the row, or fails with the cause if another one.
-    }
-    const auto arrays = db.readFirst(slotSelect(table_, fields_, true), {rowid});
-    if (!arrays) return std::nullopt;
-    parseArrays(*arrays, sizes_, values);
+    if (select_.isEmpty()) return QVariantList();
+    auto values = db.readFirst(select_, {rowid});
+    if (values)
+        for (QVariant& value : *values) value = lineValue(value);
     return values;
+}
+
+QHash<qint64, RowSlots> readEveryRowSlots(Database& db, const QString& table, const AnalysisSlots& room,
+                                          bool devices) {
+    const QString from = QStringLiteral(" FROM ") + Database::quoteName(table);
+    const QString counts = QStringLiteral("SELECT rowid, kindm, kindc, ") +
+                           (devices ? QStringLiteral("zkindt") : QStringLiteral("0"));
+    const auto countsOf = [&](const Query& q) {
+        return lineCounts(room, q.value(1), q.value(2), q.value(3));
+    };
+    int resources = 0;
+    int deviceSlots = 0;
+    {
+        Query q = db.exec(counts + from);
+        while (q.next()) {
+            const LineCounts lines = countsOf(q);
+            resources = std::max(resources, lines.materials + lines.machines);
+            deviceSlots = std::max(deviceSlots, lines.devices);
+        }
+    }
+    QHash<qint64, RowSlots> rows;
+    if (resources + deviceSlots == 0) return rows;
+    Query q = db.exec(counts + u',' + slotFields(resources, deviceSlots).join(u',') + from);
+    constexpr int kFirst = 4;
+    const int firstDevice = kFirst + 5 * resources;
+    while (q.next()) {
+        RowSlots row{countsOf(q), {}};
+        const int taken = row.lines.materials + row.lines.machines;
+        // A row whose counts grew after the first statement is left to be read on its own.
+        if (taken > resources || row.lines.devices > deviceSlots) continue;
+        row.values.reserve(5 * (taken + row.lines.devices));
+        for (int i = 0; i < 5 * taken; ++i) row.values.push_back(lineValue(q.value(kFirst + i)));
+        for (int i = 0; i < 5 * row.lines.devices; ++i)
+            row.values.push_back(lineValue(q.value(firstDevice + i)));
+        rows.insert(q.value(0).toLongLong(), std::move(row));
+    }
+    return rows;
 }
 
 }  // namespace zv

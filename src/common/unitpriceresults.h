@@ -3,6 +3,7 @@
 // The stored results of unit prices as every reader takes them: the number of a unit price and the
 // numbered line slots of an analysis row (jdanjia2, adanjia2).
 
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -39,16 +40,15 @@ struct LineCounts {
     int materials = 0;
     int machines = 0;
     int devices = 0;
+    bool operator==(const LineCounts&) const = default;
 };
 LineCounts lineCounts(const AnalysisSlots& room, const QVariant& kindm, const QVariant& kindc,
                       const QVariant& zkindt = QVariant());
 
-// The resource and device slots of one analysis row, read as a few JSON arrays: the driver
-// describes every column of a result anew on each execution, which for the hundreds of values of a
-// row costs far more than reading them. A value JSON cannot hold, a blob or an infinity, reads as
-// empty: it is no code, name or figure of a line. The values are taken as they are first, and only a
-// row that holds such a value (SQLite refuses a blob in JSON and writes an infinity as no JSON
-// number) is read again with each value checked, a statement several times dearer to prepare and run.
+// The resource and device slots of one analysis row, each value as the field holds it: a real is the
+// double stored, not a decimal text of it, since a figure halfway between two singles prints as the
+// single the stored value gives. A value that is no code, name or figure of a line, a blob or an
+// infinity, reads as empty.
 class SlotReader {
   public:
     // Resource slots 1 to resources and device slots 1 to devices, which the table must have.
@@ -59,10 +59,22 @@ class SlotReader {
     std::optional<QVariantList> read(Database& db, const QVariant& rowid) const;
 
   private:
-    QString table_;
-    std::vector<QString> fields_;
-    QString plain_;
-    std::vector<qsizetype> sizes_;
+    // The one statement of the row's slots, prepared once per connection; empty for no slots.
+    QString select_;
 };
+
+// The slots of an analysis row as SlotReader reads them for the lines its counts name.
+struct RowSlots {
+    LineCounts lines;
+    QVariantList values;
+};
+
+// The slots of every row of an analysis table, each row's as far as its counts name (lineCounts, the
+// device count only with devices), by rowid. The driver describes the columns of a result on every
+// execution, which for the hundreds of values of a row costs more than reading them: a run of rows
+// is read by one statement of the widest row's slots, after one of the counts. A row whose counts
+// grew between the two is not among them. A failure of the file itself is thrown as it is.
+QHash<qint64, RowSlots> readEveryRowSlots(Database& db, const QString& table, const AnalysisSlots& room,
+                                          bool devices);
 
 }  // namespace zv

@@ -138,7 +138,7 @@ TableForm totalEstimateForm(const std::vector<QSqlRecord>& rows, const ReportOpt
 }
 
 void PrintTotalEstimateTable(ReportContext& rc) {
-    printTableReport(rc, QStringLiteral("select * from zonggs order by rowid"),
+    printTableReport(rc, QStringLiteral("zonggs"), QStringLiteral("select * from zonggs order by rowid"),
                      QStringLiteral("工程总概算(估算)库无记录!"), QStringLiteral("打印工程总概算(估算)表"),
                      totalEstimateLayout(), [&](const std::vector<QSqlRecord>& rows) {
                          return totalEstimateForm(rows, rc.options, readStageWord(rc.db));
@@ -155,8 +155,8 @@ TableForm yearlyInvestmentForm(const std::vector<QSqlRecord>& rows, const Report
 
 void PrintYearlyInvestmentTable(ReportContext& rc) {
     printTableReport(
-        rc, QStringLiteral("select * from zongyear order by rowid"), QStringLiteral("分年投资库无记录!"),
-        QStringLiteral("打印分年投资表"), yearlyInvestmentLayout(),
+        rc, QStringLiteral("zongyear"), QStringLiteral("select * from zongyear order by rowid"),
+        QStringLiteral("分年投资库无记录!"), QStringLiteral("打印分年投资表"), yearlyInvestmentLayout(),
         [&](const std::vector<QSqlRecord>& rows) { return yearlyInvestmentForm(rows, rc.options); });
 }
 
@@ -169,7 +169,8 @@ TableForm fundFlowForm(const std::vector<QSqlRecord>& rows, const ReportOptions&
 }
 
 void PrintFundFlowTable(ReportContext& rc) {
-    printTableReport(rc, QStringLiteral("select * from zongliuliang order by rowid"),
+    printTableReport(rc, QStringLiteral("zongliuliang"),
+                     QStringLiteral("select * from zongliuliang order by rowid"),
                      QStringLiteral("资金流量库无记录!"), QStringLiteral("打印资金流量表"), fundFlowLayout(),
                      [&](const std::vector<QSqlRecord>& rows) { return fundFlowForm(rows, rc.options); });
 }

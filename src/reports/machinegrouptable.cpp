@@ -68,9 +68,9 @@ QHash<double, Machine> machinesByCode(Database& db) {
 void PrintMachineGroupCostTable(ReportContext& rc) {
     const QString boxTitle = QStringLiteral("打印机械组时计算表");
     runReport(rc, boxTitle, [&] {
-        const auto groups =
-            openReportRecords(rc, QStringLiteral("select * from bujjixiezushi order by rowid"),
-                              QStringLiteral("机械组时库中无补充机械组时"), boxTitle);
+        const auto groups = openReportRecords(rc, QStringLiteral("bujjixiezushi"),
+                                              QStringLiteral("select * from bujjixiezushi order by rowid"),
+                                              QStringLiteral("机械组时库中无补充机械组时"), boxTitle);
         if (!groups) return;
         const QHash<double, Machine> machines = machinesByCode(rc.db);
 

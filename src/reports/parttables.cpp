@@ -179,11 +179,11 @@ TableForm installForm(const std::vector<QSqlRecord>& rows, const ReportOptions& 
 
 void printPart(ReportContext& rc, EstimatePart part) {
     const PartTable& p = partOf(part);
-    printTableReport(rc, QStringLiteral("select * from ") + p.table + QStringLiteral(" order by number, id"),
-                     p.emptyMessage, p.boxTitle, partTableLayout(part),
-                     [&](const std::vector<QSqlRecord>& rows) {
-                         return partTableForm(part, rows, rc.options, readStageWord(rc.db));
-                     });
+    printTableReport(
+        rc, p.table, QStringLiteral("select * from ") + p.table + QStringLiteral(" order by number, id"),
+        p.emptyMessage, p.boxTitle, partTableLayout(part), [&](const std::vector<QSqlRecord>& rows) {
+            return partTableForm(part, rows, rc.options, readStageWord(rc.db));
+        });
 }
 
 }  // namespace

@@ -61,7 +61,8 @@ TableForm materialPriceForm(const std::vector<QSqlRecord>& rows) {
 }
 
 void PrintMaterialPriceTable(ReportContext& rc) {
-    printTableReport(rc, QStringLiteral("select * from jcailiao1 order by nn, rowid"),
+    printTableReport(rc, QStringLiteral("jcailiao1"),
+                     QStringLiteral("select * from jcailiao1 order by nn, rowid"),
                      QStringLiteral("材料库中无计算的材料"), QStringLiteral("打印材料价格表"),
                      materialPriceLayout(), materialPriceForm);
 }
@@ -116,7 +117,8 @@ TableForm machineHourCostForm(const std::vector<QSqlRecord>& rows) {
 }
 
 void PrintMachineHourCostTable(ReportContext& rc) {
-    printTableReport(rc, QStringLiteral("select * from tdefeiyong order by nn, rowid"),
+    printTableReport(rc, QStringLiteral("tdefeiyong"),
+                     QStringLiteral("select * from tdefeiyong order by nn, rowid"),
                      QStringLiteral("机械库中无计算的机械"), QStringLiteral("打印机械台时费表"),
                      machineHourCostLayout(), machineHourCostForm);
 }
@@ -172,7 +174,7 @@ TableForm concreteMixForm(const std::vector<QSqlRecord>& rows) {
 }
 
 void PrintConcreteMixTable(ReportContext& rc) {
-    printTableReport(rc, QStringLiteral("select * from hnt order by nn, rowid"),
+    printTableReport(rc, QStringLiteral("hnt"), QStringLiteral("select * from hnt order by nn, rowid"),
                      QStringLiteral("混凝土库中无无混凝土配合比资料"),
                      QStringLiteral("打印混凝土配合比计算表"), concreteMixLayout(), concreteMixForm);
 }

@@ -1,7 +1,9 @@
 #include "reports/reportscheme.h"
 
+#include <QDir>
 #include <QSqlQuery>
 #include <algorithm>
+#include <cmath>
 
 #include "common/database.h"
 #include "common/estimateoptions.h"
@@ -18,11 +20,21 @@ ReportOptions readReportOptions(Database& db) {
     return reportOptionsOf(readEstimateOptions(db));
 }
 
+namespace {
+
+void requireFinite(double value) {
+    if (!std::isfinite(value)) throw ReportSourceError(QStringLiteral("中有不是有限数的金额"));
+}
+
+}  // namespace
+
 QString formatNumber(double value, const QString& format) {
+    requireFinite(value);
     return format.isEmpty() ? vb::cstr(value) : vb::format(value, format);
 }
 
 QString formatSingleNumber(double value, const QString& format) {
+    requireFinite(value);
     const float single = vb::toSingle(value);
     return format.isEmpty() ? vb::cstrSingle(single) : vb::formatSingle(single, format);
 }
@@ -77,9 +89,10 @@ QString estimateTitle(const QString& word, const QString& stageWord) {
     return vb::trim(word + stageWord + QStringLiteral("表"));
 }
 
-std::optional<std::vector<QSqlRecord>> openReportRecords(ReportContext& rc, const QString& sql,
-                                                         const QString& emptyMessage,
+std::optional<std::vector<QSqlRecord>> openReportRecords(ReportContext& rc, const QString& table,
+                                                         const QString& sql, const QString& emptyMessage,
                                                          const QString& boxTitle) {
+    if (!rc.db.hasTable(table)) throw ReportSourceError(QStringLiteral("没有这个表: ") + table);
     Query query = rc.db.exec(sql);
     std::vector<QSqlRecord> rows;
     while (query.next()) rows.push_back(query.record());
@@ -192,6 +205,9 @@ void reportFailed(ReportContext& rc, const QString& boxTitle, const std::excepti
     QString text = boxTitle + QStringLiteral("出错! ");
     try {
         std::rethrow_exception(failure);
+    } catch (const ReportSourceError& e) {
+        text += QStringLiteral("文件 %1 %2。")
+                    .arg(QDir::toNativeSeparators(rc.db.path()), QString::fromStdString(e.what()));
     } catch (const std::exception& e) {
         text += QString::fromStdString(e.what());
     } catch (...) {

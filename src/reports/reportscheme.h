@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <exception>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 #include "common/database.h"
@@ -23,6 +24,14 @@ struct ReportOptions {
 };
 
 struct FormedTable;
+
+// What a report meets in the project that no report can draw: a source table the file does not
+// hold, an amount that is no finite number. Its text is the cause alone; the report's failure
+// message names the file before it.
+class ReportSourceError : public std::runtime_error {
+  public:
+    explicit ReportSourceError(const QString& cause) : std::runtime_error(cause.toStdString()) {}
+};
 
 // What every report needs: the open project, the message boxes, the page surface and the options
 // (which only the estimate tables follow). When `formed` is set, every table a report forms is
@@ -46,7 +55,8 @@ ReportOptions reportOptionsOf(const EstimateOptions& options);
 ReportOptions readReportOptions(Database& db);
 
 // An amount in the options' unit and format; an empty value gives the empty text. A value the
-// calculations keep in single precision (stored widened) is formatted as a single.
+// calculations keep in single precision (stored widened) is formatted as a single. Here and in the
+// two below, a value that is no finite number throws ReportSourceError: no form shows it.
 QString formatReportAmount(const QVariant& value, const ReportOptions& options, bool single = false);
 // A number in a fixed report format, halves away from zero; "" gives the general form.
 QString formatNumber(double value, const QString& format);
@@ -65,10 +75,11 @@ QString readStageWord(Database& db);
 // An estimate table's title: its word, the stage word and "表", blanks around removed.
 QString estimateTitle(const QString& word, const QString& stageWord);
 
-// The rows of a report's source, read at once. When there are none the warning box with the
-// report's message and title has been shown, and the report draws nothing.
-std::optional<std::vector<QSqlRecord>> openReportRecords(ReportContext& rc, const QString& sql,
-                                                         const QString& emptyMessage,
+// The rows of a report's source, the statement sql reading the table, read at once. When there are
+// none the warning box with the report's message and title has been shown, and the report draws
+// nothing. A table the file does not hold throws ReportSourceError.
+std::optional<std::vector<QSqlRecord>> openReportRecords(ReportContext& rc, const QString& table,
+                                                         const QString& sql, const QString& emptyMessage,
                                                          const QString& boxTitle);
 
 // A title in 14-point bold, centred on the page; the font is left so for the caller to change.
@@ -165,8 +176,9 @@ void drawTableReport(PageSurface& surface, const TableLayout& layout, const Tabl
 
 // Runs one report: on any failure the document begun is dropped, so the preview keeps what it
 // showed, the failure is kept in the context, and a critical message titled with the report's box
-// title gives the reason. A refusal by the file in a report run inside another (one sheet of many)
-// ends the outer one too: nothing after it is drawn, and it is told once.
+// title gives the reason (for a ReportSourceError, the project's file and the cause). A refusal by
+// the file in a report run inside another (one sheet of many) ends the outer one too: nothing after
+// it is drawn, and it is told once.
 template <typename Work>
 void runReport(ReportContext& rc, const QString& boxTitle, Work&& work);
 
@@ -190,10 +202,11 @@ void runReport(ReportContext& rc, const QString& boxTitle, Work&& work) {
 // A tabular report from start to end: reads its source, shows the warning when it has no row, else
 // forms the table of the rows and draws it; failures are trapped as runReport traps them.
 template <typename MakeForm>
-void printTableReport(ReportContext& rc, const QString& sql, const QString& emptyMessage,
-                      const QString& boxTitle, const TableLayout& layout, MakeForm makeForm) {
+void printTableReport(ReportContext& rc, const QString& table, const QString& sql,
+                      const QString& emptyMessage, const QString& boxTitle, const TableLayout& layout,
+                      MakeForm makeForm) {
     runReport(rc, boxTitle, [&] {
-        const auto rows = openReportRecords(rc, sql, emptyMessage, boxTitle);
+        const auto rows = openReportRecords(rc, table, sql, emptyMessage, boxTitle);
         if (rows) drawFormedTable(rc, layout, makeForm(*rows));
     });
 }

@@ -204,7 +204,7 @@ TableForm resourceSummaryForm(ResourceSummaryKind kind, const std::vector<QSqlRe
 }
 
 void PrintQuantitySummaryTable(ReportContext& rc) {
-    printTableReport(rc, QStringLiteral("select * from zonggcl order by id"),
+    printTableReport(rc, QStringLiteral("zonggcl"), QStringLiteral("select * from zonggcl order by id"),
                      QStringLiteral("工程量汇总库无记录!"), QStringLiteral("打印工程量汇总表"),
                      quantitySummaryLayout(), quantitySummaryForm);
 }
@@ -213,7 +213,8 @@ namespace {
 
 void printResourceSummary(ReportContext& rc, ResourceSummaryKind kind) {
     const ResourceSummary& s = summaryOf(kind);
-    printTableReport(rc, s.sql, s.emptyMessage, s.boxTitle, resourceSummaryLayout(kind),
+    printTableReport(rc, QStringLiteral("zongcll"), s.sql, s.emptyMessage, s.boxTitle,
+                     resourceSummaryLayout(kind),
                      [kind](const std::vector<QSqlRecord>& rows) { return resourceSummaryForm(kind, rows); });
 }
 

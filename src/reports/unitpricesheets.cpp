@@ -157,7 +157,7 @@ vb::Num singleSum(std::initializer_list<vb::Num> parts) {
 // the percentage printed, as a fraction, so that a spreadsheet shows the same figure.
 TableCell percent(const vb::Num& rate) {
     if (rate.isEmpty()) return {};
-    const QString shown = vb::formatSingle(vb::toSingle(rate.value() * 100), QStringLiteral("0.00"));
+    const QString shown = formatSingleNumber(rate.value() * 100, QStringLiteral("0.00"));
     return {shown + u'%', shown.toDouble() / 100, QStringLiteral("0.00%")};
 }
 
@@ -242,9 +242,10 @@ struct Analysis {
 
 // The analysis row of a unit price, its first in stored order, with the lines its counts name
 // (lineCounts, which keeps them within the slots the table has before they shape the statement).
-// Only the fields the sheet shows are read: the row has some eight hundred.
+// Only the fields the sheet shows are read: the row has some eight hundred. Its lines are taken
+// from those read before for a run of sheets (every) when they were read for these counts.
 std::optional<Analysis> readAnalysis(Database& db, const QString& table, qint16 nn, bool devices,
-                                     const AnalysisSlots& room) {
+                                     const AnalysisSlots& room, const QHash<qint64, RowSlots>& every) {
     const QString name = Database::quoteName(table);
     const auto head =
         db.readFirst(QStringLiteral("select rowid, kindm, kindc, ") +
@@ -259,14 +260,20 @@ std::optional<Analysis> readAnalysis(Database& db, const QString& table, qint16 
         a.hours[g] = h[static_cast<int>(4 + g)];
         a.pays[g] = h[static_cast<int>(8 + g)];
     }
-    const auto [materials, machines, deviceCount] = lineCounts(room, h[1], h[2], h[3]);
+    const LineCounts counts = lineCounts(room, h[1], h[2], h[3]);
+    const auto [materials, machines, deviceCount] = counts;
     if (materials + machines + deviceCount == 0) return a;
-    // The statements of so many lines, made once: a run draws hundreds of sheets.
-    static std::map<std::tuple<QString, int, int>, SlotReader> readers;
-    const int resources = materials + machines;
-    const auto reader =
-        readers.try_emplace({table, resources, deviceCount}, table, resources, deviceCount).first;
-    auto lines = reader->second.read(db, h[0]);
+    std::optional<QVariantList> lines;
+    if (const auto read = every.find(h[0].toLongLong()); read != every.end() && read->lines == counts) {
+        lines = read->values;
+    } else {
+        // The statements of so many lines, made once.
+        static std::map<std::tuple<QString, int, int>, SlotReader> readers;
+        const int resources = materials + machines;
+        const auto reader =
+            readers.try_emplace({table, resources, deviceCount}, table, resources, deviceCount).first;
+        lines = reader->second.read(db, h[0]);
+    }
     if (!lines) return std::nullopt;
     int column = 0;
     const auto take = [&](std::vector<Slot>& into, int n) {
@@ -321,17 +328,28 @@ QHash<double, QVariant> machineUnitsOf(const ReportContext& rc, UnitPriceKind ki
 }
 
 // What the sheets read besides their own rows, as it stands when they are drawn: the hourly rates
-// of the four grades, the units of the resources and the line slots of the analysis table. A run of
-// sheets reads it once.
+// of the four grades, the units of the resources and the line slots of the analysis table; for a
+// run of every sheet, the lines of every analysis row too. A run of sheets reads it once.
 struct SheetSources {
     std::array<vb::Num, 4> rates;
     QHash<double, QVariant> materialUnits, machineUnits;
     AnalysisSlots lineSlots;
-    SheetSources(const ReportContext& rc, UnitPriceKind kind)
+    QHash<qint64, RowSlots> lines;
+    SheetSources(const ReportContext& rc, UnitPriceKind kind, bool everySheet = false)
         : rates(labourRates(rc.db)),
           materialUnits(unitsOf(rc.db, QStringLiteral("jcailiao1"))),
           machineUnits(machineUnitsOf(rc, kind)),
-          lineSlots(rc.db, kindOf(kind).analysisTable) {}
+          lineSlots(rc.db, kindOf(kind).analysisTable) {
+        if (!everySheet) return;
+        try {
+            lines = readEveryRowSlots(rc.db, kindOf(kind).analysisTable, lineSlots,
+                                      kind == UnitPriceKind::Install);
+        } catch (const FileRefusedError&) {
+            throw;
+        } catch (const DbError&) {
+            // A table without its count fields: each sheet reads its own row and tells what fails it.
+        }
+    }
 };
 
 // What a sheet draws from: the unit price's two rows and the sources.
@@ -508,9 +526,9 @@ void drawSheet(ReportContext& rc, UnitPriceKind which, std::optional<qint16> nn,
                const SheetSources& sources) {
     const Kind& kind = kindOf(which);
     const auto result = nn ? rowOf(rc.db, kind.resultTable, *nn) : std::nullopt;
-    const auto analysis =
-        nn ? readAnalysis(rc.db, kind.analysisTable, *nn, which == UnitPriceKind::Install, sources.lineSlots)
-           : std::nullopt;
+    const auto analysis = nn ? readAnalysis(rc.db, kind.analysisTable, *nn, which == UnitPriceKind::Install,
+                                            sources.lineSlots, sources.lines)
+                             : std::nullopt;
     if (!result || !analysis) {
         rc.prompter.warning(kind.boxTitle, kind.missingMessage);
         return;
@@ -571,7 +589,7 @@ int PrintEveryUnitPriceSheet(ReportContext& rc, UnitPriceKind kind) {
             rc.prompter.warning(k.boxTitle, k.emptyMessage);
             return;
         }
-        const SheetSources sources(rc, kind);
+        const SheetSources sources(rc, kind, true);
         // Each sheet on its own: one that fails shows why, and the next is drawn.
         for (const QVariant& number : numbers) {
             runReport(rc, k.boxTitle, [&] { drawSheet(rc, kind, unitPriceNumber(number), sources); });

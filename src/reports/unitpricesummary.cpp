@@ -111,7 +111,7 @@ namespace {
 void printSummary(ReportContext& rc, UnitPriceKind kind) {
     const Summary& s = summaryOf(kind);
     printTableReport(
-        rc, QStringLiteral("select * from ") + s.table + QStringLiteral(" order by nn, rowid"),
+        rc, s.table, QStringLiteral("select * from ") + s.table + QStringLiteral(" order by nn, rowid"),
         s.emptyMessage, s.boxTitle, unitPriceSummaryLayout(kind),
         [kind](const std::vector<QSqlRecord>& rows) { return unitPriceSummaryForm(kind, rows); });
 }

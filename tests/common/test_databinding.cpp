@@ -439,6 +439,48 @@ TEST_F(MasterDetailTest, AWindowsReadTellsARowGone) {
         QStringLiteral("要修改的记录已不在文件中，可能已被其他程序删除: d\n\n对这条记录的修改不能保存。"));
 }
 
+// A detail whose table is there but cannot be read, at any read the system refuses or at a damaged
+// page of its table, fails its master's move: told once with the file's cause, the master and the
+// detail stay where they were. Only a table the file does not hold has no rows without a word.
+TEST_F(MasterDetailTest, ADetailTableThatIsThereButCannotBeReadFailsTheMastersMove) {
+    const QString path = db->path();
+    const auto expectStayed = [&] {
+        EXPECT_EQ(master->position(), 0);
+        EXPECT_EQ(shown(detail, "t"), (QStringList{"1-0", "1-1"}));
+    };
+    int refused = 0;
+    for (int failing = 1;; ++failing) {
+        SCOPED_TRACE(failing);
+        ASSERT_LT(failing, 50);
+        prompter.clear();
+        db->exec(QStringLiteral("PRAGMA shrink_memory"));
+        reads.arm(path, failing);
+        const bool moved = ReadForWindow(QStringLiteral("W"), prompter, [&] { master->moveTo(1); });
+        reads.disarm();
+        if (!reads.failed()) {
+            EXPECT_TRUE(moved);
+            break;
+        }
+        ++refused;
+        EXPECT_FALSE(moved);
+        ASSERT_EQ(prompter.asked().size(), 1u);
+        EXPECT_EQ(prompter.asked().front().text, test::UnreadableText(path));
+        expectStayed();
+    }
+    EXPECT_GT(refused, 0) << "the move reads the detail's rows from the file";
+    EXPECT_EQ(master->position(), 1);
+    EXPECT_EQ(shown(detail, "t"), (QStringList{"2-0", "2-1"}));
+
+    master->moveTo(0);
+    test::damageTablePage(*db, QStringLiteral("d"));
+    db->exec(QStringLiteral("PRAGMA shrink_memory"));
+    prompter.clear();
+    EXPECT_FALSE(ReadForWindow(QStringLiteral("W"), prompter, [&] { master->moveTo(2); }));
+    ASSERT_EQ(prompter.asked().size(), 1u);
+    EXPECT_EQ(prompter.asked().front().text, QString::fromUtf8(DamagedDatabaseError(path).what()));
+    expectStayed();
+}
+
 // A window's lists are read each on its own: a list that cannot be read hides none of the others, one
 // the file does not hold is not told, a refusal is told once however many lists meet it, and once
 // another program holds the file the lists after it are not asked for.

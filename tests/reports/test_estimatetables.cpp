@@ -1,8 +1,12 @@
+#include <QDir>
 #include <QTreeWidget>
+#include <functional>
+#include <limits>
 
 #include "reportfixture.h"
 #include "reports/estimatereports.h"
 #include "reports/formprint.h"
+#include "reports/unitpricesheets.h"
 
 namespace zv {
 namespace {
@@ -286,6 +290,72 @@ TEST_F(EstimateTableTest, TheReportWindowDrawsEachEstimateTableInTheProjectsOpti
         }
     }
     EXPECT_TRUE(f.prompter.asked().empty());
+}
+
+// ---- What no report can draw
+
+// A report that meets an amount that is no finite number, or a project without its table, ends
+// through its failure: the document shown stays, and one critical message names the project's file
+// and the cause. Whatever the form: a double in a format or in the general form, a single, a rate.
+TEST_F(EstimateTableTest, AnAmountThatIsNoFiniteNumberOrAMissingTableIsToldWithTheFile) {
+    const double kInf = std::numeric_limits<double>::infinity();
+    const QString file = QDir::toNativeSeparators(db().path());
+    add("jdanjia1", {{"nn", 1}, {"price1", kInf}});
+    add("jdanjia1", {{"nn", 2}, {"feilusj", -kInf}});
+    for (int nn : {1, 2}) add("jdanjia2", {{"nn", nn}});
+    const auto flow = [](ReportContext& rc) { PrintFundFlowTable(rc); };
+    const auto sheet = [](int nn) {
+        return [nn](ReportContext& rc) { PrintBuildingUnitPriceSheet(rc, static_cast<qint16>(nn)); };
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+        std::function<void(ReportContext&)> report;
+        const char* format;
+        QString text;
+    };
+    const QString flowTitle = QStringLiteral("打印资金流量表");
+    const QString sheetTitle = QStringLiteral("打印建筑单位估价表");
+    const QString notFinite = QStringLiteral("出错! 文件 %1 中有不是有限数的金额。").arg(file);
+    const Case cases[] = {
+        {"an infinity in a format",
+         [&] {
+             setAmounts("zongliuliang", 1, {{"x1", kInf}});
+         },
+         flow, "0.00", flowTitle + notFinite},
+        {"a negative infinity in the general form",
+         [&] {
+             setAmounts("zongliuliang", 1, {{"x1", -kInf}});
+         },
+         flow, "", flowTitle + notFinite},
+        {"the dynamic total, a single",
+         [&] {
+             setAmounts("zongliuliang", 22, {{"heji", kInf}});
+         },
+         flow, "0.00", flowTitle + notFinite},
+        {"an amount of an analysis sheet", [] {}, sheet(1), "0.00", sheetTitle + notFinite},
+        {"a fee rate of an analysis sheet", [] {}, sheet(2), "0.00", sheetTitle + notFinite},
+        {"no fund-flow table", [&] { db().exec(QStringLiteral("DROP TABLE zongliuliang")); }, flow, "0.00",
+         flowTitle + QStringLiteral("出错! 文件 %1 没有这个表: zongliuliang。").arg(file)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clearTable("zongliuliang");
+        addRows("zongliuliang", 22);
+        print(PrintFundFlowTable);
+        const auto shown = surface.document();
+        f.prompter.clear();
+        c.plant();
+        ReportContext rc{db(), f.prompter, surface, {1, QString::fromLatin1(c.format)}};
+        c.report(rc);
+        ASSERT_EQ(f.prompter.asked().size(), 1u);
+        const auto& told = f.prompter.asked().front();
+        EXPECT_EQ(told.icon, Prompter::Icon::Critical);
+        EXPECT_EQ(told.title, c.text.left(c.text.indexOf(QStringLiteral("出错!"))));
+        EXPECT_EQ(told.text, c.text);
+        EXPECT_TRUE(rc.failure);
+        EXPECT_EQ(surface.document(), shown);
+    }
 }
 
 }  // namespace

@@ -323,10 +323,9 @@ TEST_F(UnitPriceSheetTest, AnInfinityOrABlobInALineDrawsAsAnEmptyValue) {
     EXPECT_TRUE(textsAt(p, 8000).contains(QStringLiteral("1.500")));
 }
 
-// Thirty lines are read as two arrays of values (lines 1 to 25, then 26 to 30). An infinity, which
-// SQLite writes as no JSON number, or a blob, which it refuses in JSON, draws as an empty value
-// wherever it stands, alone or with another; every other value of the sheet is drawn as it is.
-TEST_F(UnitPriceSheetTest, AValueJsonCannotHoldDrawsAsEmptyInEitherArrayAndLeavesTheOthers) {
+// Among thirty lines, an infinity or a blob draws as an empty value wherever it stands, early or
+// late, alone or with another; every other value of the sheet is drawn as it is.
+TEST_F(UnitPriceSheetTest, AnInfinityOrABlobAmongManyLinesDrawsAsEmptyAndLeavesTheOthers) {
     const double kInf = std::numeric_limits<double>::infinity();
     const QVariant blob = QByteArray(1, '\0');
     constexpr int kLines = 30;
@@ -352,9 +351,9 @@ TEST_F(UnitPriceSheetTest, AValueJsonCannotHoldDrawsAsEmptyInEitherArrayAndLeave
     };
     const Case cases[] = {
         {"an infinity alone", {{"nj1", kInf}}, {{1, "2.000", ""}}},
-        {"a negative infinity in the second array", {{"m28", -kInf}}, {{28, "1.500", ""}}},
-        {"a blob in the second array", {{"nm29", blob}}, {{29, "   料29", "   "}}},
-        {"a blob in the first array, an infinity in the second",
+        {"a negative infinity in a late line", {{"m28", -kInf}}, {{28, "1.500", ""}}},
+        {"a blob in a late line", {{"nm29", blob}}, {{29, "   料29", "   "}}},
+        {"a blob in an early line, an infinity in a late one",
          {{"p2", blob}, {"nj30", kInf}},
          {{2, "3.000", ""}, {30, "2.000", ""}}},
     };
@@ -381,28 +380,89 @@ TEST_F(UnitPriceSheetTest, AValueJsonCannotHoldDrawsAsEmptyInEitherArrayAndLeave
     }
 }
 
+// A line's figures print as a single of the value stored prints, on the page and in the table the
+// export takes. 7367.539306640625 is 15088720.5 × 2^-11, halfway between the singles
+// 15088720 × 2^-11 = 7367.5390625 and 15088721 × 2^-11 = 7367.53955078125; a tie goes to the even
+// one, 7367.5390625, whose seven digits print "7367.539". The value rounded to fifteen digits,
+// 7367.53930664063, lies past the half and would be the other single, "7367.540".
+TEST_F(UnitPriceSheetTest, AFigureHalfwayBetweenTwoSinglesPrintsAsTheStoredValue) {
+    constexpr double kTie = 7367.539306640625;
+    addBuilding(1, 1, 0, {}, {{"m1", kTie}, {"nj1", kTie}, {"p1", kTie}});
+    std::vector<FormedTable> formed;
+    auto rc = context();
+    rc.formed = &formed;
+    PrintBuildingUnitPriceSheet(rc, 1);
+    EXPECT_TRUE(f.prompter.asked().empty());
+    EXPECT_EQ(textsAt(page(1), 7600).mid(2), (QStringList{"7367.539", "7367.539", "7367.539"}));
+    ASSERT_EQ(formed.size(), 1u);
+    const auto& rows = formed.front().form.rows;
+    const auto line = std::find_if(
+        rows.begin(), rows.end(), [](const auto& row) { return row.at(1).text == QStringLiteral("   料1"); });
+    ASSERT_NE(line, rows.end());
+    for (size_t column = 3; column <= 5; ++column) {
+        EXPECT_EQ(line->at(column).text, QStringLiteral("7367.539")) << column;
+        EXPECT_EQ(line->at(column).number, kTie) << column;
+    }
+}
+
+// A run of every sheet reads the lines of all analysis rows at once: each sheet shows the lines its
+// unit price shows drawn alone, each row's as far as its own counts name, whatever its neighbours
+// hold: a figure halfway between two singles, an infinity or a blob in a line, counts beyond the
+// slots, no lines at all.
+TEST_F(UnitPriceSheetTest, EverySheetOfARunShowsTheLinesOfItsUnitPriceDrawnAlone) {
+    constexpr double kTie = 7367.539306640625;
+    const QVariant blob = QByteArray(1, '\0');
+    addBuilding(1, 1, 0, {}, {{"p1", kTie}});
+    addBuilding(2, 3, 2, {}, {{"m2", kTie}, {"nj3", std::numeric_limits<double>::infinity()}, {"nm4", blob}});
+    addBuilding(3, 0, 0);
+    add("jdanjia1", {{"nn", 4}});
+    add("jdanjia2", {{"nn", 4}, {"kindm", 1e7}, {"kindc", 0}, {"nm150", QStringLiteral("末槽")}});
+    addBuilding(5, 2, 0, {}, {{"kindm", QVariant()}, {"kindc", 1}});
+    // The cells of each table formed, a number by its exact digits.
+    const auto cellsOf = [](const std::vector<FormedTable>& formed) {
+        std::vector<QStringList> tables;
+        for (const FormedTable& table : formed) {
+            QStringList cells;
+            for (const auto& row : table.form.rows)
+                for (const TableCell& cell : row)
+                    cells << cell.text + u'|' +
+                                 (cell.number ? QString::number(*cell.number, 'g', 17) : QString());
+            tables.push_back(cells);
+        }
+        return tables;
+    };
+    // Installation rows hold device lines after their resource lines.
+    for (int nn = 1; nn <= 3; ++nn) add("adanjia1", {{"nn", nn}});
+    add("adanjia2", withLines(1, 2, 1, {{"zkindt", 2}, {"znm1", QStringLiteral("器1")}, {"zp2", kTie}}));
+    add("adanjia2", withLines(2, 0, 0, {{"zkindt", 1}, {"znm1", QStringLiteral("器2")}, {"zm1", blob}}));
+    add("adanjia2", withLines(3, 4, 0, {}));
+    for (const auto& [kind, sheets] : {std::pair{UnitPriceKind::Building, 5}, {UnitPriceKind::Install, 3}}) {
+        SCOPED_TRACE(kind == UnitPriceKind::Building ? "building" : "install");
+        std::vector<FormedTable> alone;
+        for (int nn = 1; nn <= sheets; ++nn) {
+            auto rc = context();
+            rc.formed = &alone;
+            PrintUnitPriceSheet(rc, kind, nn);
+        }
+        std::vector<FormedTable> run;
+        auto rc = context();
+        rc.formed = &run;
+        EXPECT_EQ(PrintEveryUnitPriceSheet(rc, kind), sheets);
+        EXPECT_TRUE(f.prompter.asked().empty());
+        ASSERT_EQ(cellsOf(run).size(), size_t(sheets));
+        EXPECT_EQ(cellsOf(run), cellsOf(alone));
+        EXPECT_TRUE(cellsOf(run).front().contains(QStringLiteral("7367.539|7367.539306640625")));
+    }
+}
+
 // The page of the analysis rows is damaged, so the file refuses every sheet's read: the sheets of
 // every unit price end at the first, with one message naming the file, and draw nothing; not one
 // message for each sheet after the file has refused.
 TEST_F(UnitPriceSheetTest, AFileThatRefusesOneSheetOfManyEndsThemAllWithOneMessage) {
     for (int nn = 1; nn <= 3; ++nn) addBuilding(nn, 0, 0);
     const QString path = db().path();
-    qint64 page = 0, pageSize = 0;
-    {
-        Query root = db().exec(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'jdanjia2'"));
-        ASSERT_TRUE(root.next());
-        page = root.value(0).toLongLong();
-        Query size = db().exec(QStringLiteral("PRAGMA page_size"));
-        ASSERT_TRUE(size.next());
-        pageSize = size.value(0).toLongLong();
-    }
+    test::damageTablePage(db(), QStringLiteral("jdanjia2"));
     f.ctx.ProjectDatabase.reset();
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(file.seek((page - 1) * pageSize));
-        file.write(QByteArray(static_cast<int>(pageSize), 'Z'));
-    }
     f.ctx.ProjectDatabase = Database::open(path);
     auto rc = context();
     const auto before = surface.document();

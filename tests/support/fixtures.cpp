@@ -502,6 +502,18 @@ void writeFile(const QString& path, const QByteArray& data) {
         throw std::runtime_error(("cannot write " + path).toStdString());
 }
 
+void damageTablePage(Database& db, const QString& table) {
+    const auto root =
+        db.readFirst(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = ?"), {table});
+    const auto size = db.readFirst(QStringLiteral("PRAGMA page_size"));
+    if (!root || !size) throw std::runtime_error(("no page of " + table).toStdString());
+    const qint64 pageSize = size->front().toLongLong();
+    QFile file(db.path());
+    if (!file.open(QIODevice::ReadWrite) || !file.seek((root->front().toLongLong() - 1) * pageSize) ||
+        file.write(QByteArray(qsizetype(pageSize), 'Z')) != pageSize)
+        throw std::runtime_error(("cannot damage " + db.path()).toStdString());
+}
+
 void clearSettings() {
     QSettings store(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Zarnvale"),
                     QStringLiteral("Zarnvale"));

@@ -172,6 +172,9 @@ void expectFullDiskRefusal(const std::vector<ScriptedPrompter::Asked>& asked, co
 // A file's bytes (empty when it cannot be read), and a file written with the given bytes.
 QByteArray contents(const QString& path);
 void writeFile(const QString& path, const QByteArray& data);
+// Overwrites the first page of the table in the database's file, so that a read of the table finds
+// it damaged; the connection sees it once it reads the page from the file again.
+void damageTablePage(Database& db, const QString& table);
 
 // Empties the per-user settings store.
 void clearSettings();
