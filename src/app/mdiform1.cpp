@@ -21,6 +21,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <exception>
+#include <optional>
 
 #include "app/appearance.h"
 #include "app/commandtable.h"
@@ -92,6 +93,20 @@ QIcon buttonIcon(const ToolbarButton& b) {
     };
     const auto face = faces.value(b.number);
     return tileIcon(face.first, face.second);
+}
+
+// A unit-price calculation dialog that cannot list its unit prices says why under its command's
+// title, as the runs it starts do.
+template <typename Dialog>
+void runUnitPriceDialog(AppContext& ctx, QWidget* parent, const QString& title) {
+    std::optional<Dialog> dialog;
+    try {
+        dialog.emplace(ctx, parent);
+    } catch (const std::exception& e) {
+        ctx.prompter.critical(title, OperationFailedText(e));
+        return;
+    }
+    dialog->exec();
 }
 
 }  // namespace
@@ -380,12 +395,10 @@ void MDIForm1::registerHandlers() {
         showModeless(QStringLiteral("Formzgs"), [this] { return new Formzgs(ctx_); });
     };
     h[QStringLiteral("menujsadanjia")] = [this] {
-        Formandanjiajisuan dialog(ctx_, this);
-        dialog.exec();
+        runUnitPriceDialog<Formandanjiajisuan>(ctx_, this, QStringLiteral("计算安装单价"));
     };
     h[QStringLiteral("menujsjdanjia")] = [this] {
-        Formjdanjiajisuan dialog(ctx_, this);
-        dialog.exec();
+        runUnitPriceDialog<Formjdanjiajisuan>(ctx_, this, QStringLiteral("计算建筑单价"));
     };
     h[QStringLiteral("menujszong")] = [this] {
         Formzongjisuan window(ctx_, this);

@@ -47,9 +47,6 @@ struct AppContext {
 
     QString DraggedQuotaRef;
     QString SuppQuotaTarget;
-    // The refusals of files met reading quotas for the windows that have been told and not lifted
-    // since by a quota the file gave: the text told, by the file's path (NoteQuotaRefusalTold).
-    QHash<QString, QString> QuotaRefusalsTold;
     // The part editor's copied row, by field name, as stored; it outlives the editor and the project.
     QVariantHash RecordCopyBuffer;
 

@@ -52,17 +52,7 @@ QuotaTable quotaTable(AppContext& ctx, QuotaKind kind, QuotaBook book) {
 std::optional<Row> findQuota(AppContext& ctx, QuotaKind kind, const QuotaRef& ref) {
     const QuotaTable where = quotaTable(ctx, kind, ref.book);
     if (!where.db) return std::nullopt;
-    std::optional<Row> quota = where.db->seekFirst(where.table, kNumber, ref.number);
-    ctx.QuotaRefusalsTold.remove(where.db->path());
-    return quota;
-}
-
-bool NoteQuotaRefusalTold(AppContext& ctx, const FileRefusedError& refused) {
-    const QString text = QString::fromUtf8(refused.what());
-    const auto told = ctx.QuotaRefusalsTold.constFind(refused.path());
-    if (told != ctx.QuotaRefusalsTold.constEnd() && *told == text) return false;
-    ctx.QuotaRefusalsTold.insert(refused.path(), text);
-    return true;
+    return where.db->seekFirst(where.table, kNumber, ref.number);
 }
 
 QString pairCodeField(int line) {

@@ -70,15 +70,7 @@ QuotaTable quotaTable(AppContext& ctx, QuotaKind kind, QuotaBook book);
 
 // The first row, in stored order, whose number equals the reference's number (ignoring case, the
 // number bound as a value). Nothing for an empty reference or a book that is not open. Throws DbError.
-// A quota read lifts the refusals of its file told before (NoteQuotaRefusalTold).
 std::optional<Row> findQuota(AppContext& ctx, QuotaKind kind, const QuotaRef& ref);
-
-// Notes the refusal of a file met reading quotas for a window (another program holds a quota book,
-// or the project with its supplementary quotas) as told, and says whether it was untold: told
-// already, it stays told until the file gives a quota again. One press of a quota cell's … meets the
-// refusal in the quota view's fill and again in the drawing of the lines' colour that follows: the
-// fill, which the user asked for, tells it, and the drawing only what is untold.
-bool NoteQuotaRefusalTold(AppContext& ctx, const FileRefusedError& refused);
 
 // Field names of resource line i (from 1): "n" and "m" followed by i.
 QString pairCodeField(int line);

@@ -146,9 +146,7 @@ std::optional<int> WriteQuotaView(AppContext& ctx, QuotaKind kind, QuotaBook boo
         });
     } catch (const std::exception& e) {
         // The file refused the view's rows: it holds none of them. The user asked for the quota and
-        // is told; the drawings this causes do not tell it again.
-        if (const auto* refused = dynamic_cast<const FileRefusedError*>(&e))
-            NoteQuotaRefusalTold(ctx, *refused);
+        // is told, once for the press.
         ctx.prompter.critical(QStringLiteral("定额导航_2"), OperationFailedText(e));
         return std::nullopt;
     }

@@ -275,8 +275,8 @@ void rebuildMachineCosts(AppContext& ctx) {
 // every unit price is calculated, then each unit price of the list. All of it is one transaction:
 // the results are the old set until the new one is committed, whatever stops the run before. Each
 // step and each unit price reports its own failure and the run goes on; a run that cannot begin or
-// whose results cannot be emptied or stored says why.
-void runUnitPrices(AppContext& ctx, const UnitPriceKind& kind, const std::optional<QVariantList>& selected,
+// whose results cannot be emptied or stored says why. False when a failure ended the run.
+bool runUnitPrices(AppContext& ctx, const UnitPriceKind& kind, const std::optional<QVariantList>& selected,
                    const UnitPriceProgress& progress) {
     const std::exception_ptr failure = TrapFailure(ctx, [&] {
         Database& db = ProjectDatabaseOf(ctx);
@@ -302,6 +302,7 @@ void runUnitPrices(AppContext& ctx, const UnitPriceKind& kind, const std::option
         run.release();
     });
     if (failure) ReportCalculationFailure(ctx, kind.failureTitle, OperationFailedText(failure), true);
+    return !failure;
 }
 
 }  // namespace
@@ -314,22 +315,22 @@ void FlattenInstallUnitPriceInput(AppContext& ctx) {
     flatten(ctx, [&](Database& db) { flattenInstall(ctx, db); });
 }
 
-void CalcAllBuildingUnitPrices(AppContext& ctx, const UnitPriceProgress& progress) {
-    runUnitPrices(ctx, buildingKind(), std::nullopt, progress);
+bool CalcAllBuildingUnitPrices(AppContext& ctx, const UnitPriceProgress& progress) {
+    return runUnitPrices(ctx, buildingKind(), std::nullopt, progress);
 }
 
-void CalcAllInstallUnitPrices(AppContext& ctx, const UnitPriceProgress& progress) {
-    runUnitPrices(ctx, installKind(), std::nullopt, progress);
+bool CalcAllInstallUnitPrices(AppContext& ctx, const UnitPriceProgress& progress) {
+    return runUnitPrices(ctx, installKind(), std::nullopt, progress);
 }
 
-void CalcSelectedBuildingUnitPrices(AppContext& ctx, const QVariantList& numbers,
+bool CalcSelectedBuildingUnitPrices(AppContext& ctx, const QVariantList& numbers,
                                     const UnitPriceProgress& progress) {
-    runUnitPrices(ctx, buildingKind(), numbers, progress);
+    return runUnitPrices(ctx, buildingKind(), numbers, progress);
 }
 
-void CalcSelectedInstallUnitPrices(AppContext& ctx, const QVariantList& numbers,
+bool CalcSelectedInstallUnitPrices(AppContext& ctx, const QVariantList& numbers,
                                    const UnitPriceProgress& progress) {
-    runUnitPrices(ctx, installKind(), numbers, progress);
+    return runUnitPrices(ctx, installKind(), numbers, progress);
 }
 
 }  // namespace zv

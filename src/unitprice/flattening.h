@@ -25,14 +25,16 @@ using UnitPriceProgress = std::function<void(int done, int total)>;
 // new one is stored. Each step and each unit price reports its own failure and the run goes on; a
 // unit-price number that is not a whole 16-bit number gets the unit price's failure message. The
 // machines of the stored results that the run did not price again keep their machine-hour costs.
-void CalcAllBuildingUnitPrices(AppContext& ctx, const UnitPriceProgress& progress = {});
-void CalcAllInstallUnitPrices(AppContext& ctx, const UnitPriceProgress& progress = {});
+// True when the run went through to its end; false when a failure ended it (the file refused it, a
+// table is missing), which has been told under the command's title, and nothing of the run is kept.
+bool CalcAllBuildingUnitPrices(AppContext& ctx, const UnitPriceProgress& progress = {});
+bool CalcAllInstallUnitPrices(AppContext& ctx, const UnitPriceProgress& progress = {});
 
 // 部分计算: the same for the given unit-price numbers, in the order given, without emptying the
 // result tables, so the unit prices not named keep their rows.
-void CalcSelectedBuildingUnitPrices(AppContext& ctx, const QVariantList& numbers,
+bool CalcSelectedBuildingUnitPrices(AppContext& ctx, const QVariantList& numbers,
                                     const UnitPriceProgress& progress = {});
-void CalcSelectedInstallUnitPrices(AppContext& ctx, const QVariantList& numbers,
+bool CalcSelectedInstallUnitPrices(AppContext& ctx, const QVariantList& numbers,
                                    const UnitPriceProgress& progress = {});
 
 }  // namespace zv

@@ -1,5 +1,6 @@
 #include "unitprice/formdanjiashuru.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiSubWindow>
@@ -146,6 +147,8 @@ Formdanjiashuru::Formdanjiashuru(AppContext& ctx, QWidget* parent) : QWidget(par
 
     setUpGrids();
     loadLists();
+    // What the user presses anywhere in the window reaches it here first (eventFilter).
+    QCoreApplication::instance()->installEventFilter(this);
 }
 
 QWidget* Formdanjiashuru::buildPage(Tab& tab, int index, const QString& masterCaption,
@@ -362,11 +365,10 @@ void Formdanjiashuru::calculate(Tab& tab) {
     // The machine costs and the flattened input of every unit price of the kind are rebuilt, then
     // this one unit price is calculated; the results of the others stay as they are.
     const QVariantList numbers{tab.master->value(QStringLiteral("nn"))};
-    if (tab.building)
-        CalcSelectedBuildingUnitPrices(ctx_, numbers);
-    else
-        CalcSelectedInstallUnitPrices(ctx_, numbers);
-    if (ctx_.ShowUnitPriceSheet) ctx_.ShowUnitPriceSheet(ctx_, tab.building, numbers.front());
+    const bool ran = tab.building ? CalcSelectedBuildingUnitPrices(ctx_, numbers)
+                                  : CalcSelectedInstallUnitPrices(ctx_, numbers);
+    // A run that a failure ended has told why; its sheet would only tell it again.
+    if (ran && ctx_.ShowUnitPriceSheet) ctx_.ShowUnitPriceSheet(ctx_, tab.building, numbers.front());
 }
 
 void Formdanjiashuru::quit() {
@@ -432,25 +434,18 @@ QString Formdanjiashuru::quotaLineStyle(int row) {
     const auto known = lineStyles_.constFind(key);
     if (known != lineStyles_.constEnd()) return *known;
     // Worked out once per drawing: the quota tables may change between two drawings.
-    if (lineStyles_.isEmpty())
-        QTimer::singleShot(0, this, [this] {
-            lineStyles_.clear();
-            styleRefusedInDrawing_ = false;
-        });
+    if (lineStyles_.isEmpty()) QTimer::singleShot(0, this, [this] { lineStyles_.clear(); });
     QString style;
-    try {
-        // One refusal in a drawing is enough: the file is not asked, and waited for, once per line.
-        if (!styleRefusedInDrawing_)
+    const QuotaTable where = quotaTable(ctx_, QuotaKind::Building, ParseQuotaRef(reference, true).book);
+    if (!where.db || !styleRefusedFiles_.contains(where.db->path())) {
+        try {
             style =
                 QuotaLineLacksMix(ctx_, reference, concrete, mortar) ? QStringLiteral("xmgs2") : QString();
-    } catch (const FileRefusedError& e) {
-        styleRefusedInDrawing_ = true;
-        // Told once, after the drawing, however many lines and drawings meet it until the file lets
-        // a quota be read again, and not at all when the press that caused the drawing told it;
-        // meanwhile the line has the ordinary style.
-        if (NoteQuotaRefusalTold(ctx_, e))
-            QTimer::singleShot(0, this,
-                               [this, refused = e] { TellFileRefused(kTitle, ctx_.prompter, refused); });
+        } catch (const FileRefusedError&) {
+            // A drawing is no action of the user's, and the window system draws when it likes: the
+            // action that met the refusal tells it. The line has the ordinary style meanwhile.
+            styleRefusedFiles_.insert(where.db->path());
+        }
     }
     lineStyles_.insert(key, style);
     return style;
@@ -488,6 +483,22 @@ void Formdanjiashuru::writeFailed() {
 
 void Formdanjiashuru::writeFailed(const std::exception& e) {
     ctx_.prompter.critical(kTitle, FailureText(e, QStringLiteral("数据输入有错误，请改正！")));
+}
+
+bool Formdanjiashuru::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::Drop:
+            // A new action of the user's in the window: its drawings may ask a refusing file again.
+            if (watched->isWidgetType() && (watched == this || isAncestorOf(static_cast<QWidget*>(watched))))
+                styleRefusedFiles_.clear();
+            break;
+        default:
+            break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void Formdanjiashuru::mousePressEvent(QMouseEvent* event) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 #include <array>
@@ -52,6 +53,7 @@ class Formdanjiashuru : public QWidget {
 
   protected:
     void mousePressEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     // What the two tabs share: a master list, the lines of its current unit price, four buttons.
@@ -92,8 +94,10 @@ class Formdanjiashuru : public QWidget {
     QString viewedQuotaRef_;
     // Quota-line styles worked out during one drawing of the grid, by reference and mixes.
     QHash<QString, QString> lineStyles_;
-    // A quota the file refused for a line's style in this drawing: the file is not asked again.
-    bool styleRefusedInDrawing_ = false;
+    // The files that refused a quota for the lines' colour since the user last pressed a mouse button
+    // or a key in the window: until then the lines of their quotas are drawn plain, and the file is
+    // neither asked (and waited for) again nor told, whatever the window system draws meanwhile.
+    QSet<QString> styleRefusedFiles_;
 };
 
 }  // namespace zv

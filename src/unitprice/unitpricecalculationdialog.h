@@ -24,8 +24,8 @@ struct UnitPriceCalculationKind {
     QString listTable;    // the master table of the unit-price input, listed by number
     QSize listTwips;      // starting sizes of the list and of each button
     QSize buttonTwips;
-    void (*calcAll)(AppContext&, const UnitPriceProgress&);
-    void (*calcSelected)(AppContext&, const QVariantList&, const UnitPriceProgress&);
+    bool (*calcAll)(AppContext&, const UnitPriceProgress&);
+    bool (*calcSelected)(AppContext&, const QVariantList&, const UnitPriceProgress&);
     void (*flatten)(AppContext&);
     // A selection asks for 部分计算; where this is set it also takes 全部计算 away while it lasts.
     bool selectionDisablesCalcAll = false;

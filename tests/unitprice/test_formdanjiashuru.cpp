@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QHeaderView>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -1073,94 +1075,193 @@ TEST_F(UnitPriceWindow, OpenedWhileTheFileIsHeldTellsItOnceAndKeepsTheHeadings) 
     expectHeadings();
 }
 
-// A line's colour whose quota the file refuses to read (another program holds the project, where the
-// supplementary quotas are) is told once while the file is held, however often the lines are drawn,
-// and the file is asked once per drawing, not once per line; the line is drawn in red again once the
-// file is free, and the file held again is told again, once.
-TEST_F(UnitPriceWindow, AQuotaTheFileRefusesForALinesColourIsToldOnce) {
+// A line's colour whose quota the file refuses to read (another program holds the quota book, or the
+// project with its supplementary quotas) is drawn plain and not told: a drawing is no action of the
+// user's. The file is asked, and waited for, once per action of the user's in the window, not once
+// per drawing: repaints, a resize and a grab ask nothing more, and a tab switch asks once. Once the
+// file is free, the line is red again at the user's next action.
+TEST_F(UnitPriceWindow, ALineWhoseQuotaTheFileRefusesIsDrawnPlainAndAskedOncePerAction) {
     FieldValues quota{{QStringLiteral("number"), QStringLiteral("B15")}, {QStringLiteral("kindt"), 1}};
     quota.emplace_back(QStringLiteral("n1"), 700);
     project().addRow(QStringLiteral("bujde"), quota);
-    seedBuilding(
-        1, kFee,
-        {{{QStringLiteral("de"), QStringLiteral("B15")}}, {{QStringLiteral("de"), QStringLiteral("B15 ")}}});
-    QTest::mouseClick(form->Command1[1], Qt::LeftButton);
+    const struct {
+        const char* file;
+        Database* db;
+        const char* reference;
+    } files[] = {{"quota book", f.ctx.EstimateQuotaDatabase.get(), "g40001"}, {"project", &project(), "B15"}};
+    QTabBar* bar = form->SSTab1->tabBar();
+    const auto clickTab = [&](int index) {
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+    };
     DataGrid* grid = form->TDBGrid2;
-    ASSERT_TRUE(isRed(grid, 0));
-    f.prompter.clear();
-    int asked = 0;
-    StatementWatch watch(project(), [&](const char* sql) { asked += QByteArray(sql).contains("bujde"); });
-    for (size_t hold = 1; hold <= 2; ++hold) {
-        SCOPED_TRACE(hold);
+    const auto repaint = [&] { grid->viewport()->repaint(); };
+    // The drawings asked for so far done, and the styles they worked out let go.
+    const auto settle = [] {
+        QApplication::processEvents();
+        QApplication::processEvents();
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.file);
+        project().deleteAll(QStringLiteral("jdanjiashuru2"));
+        project().deleteAll(QStringLiteral("jdanjiashuru1"));
+        const QString ref = QString::fromLatin1(file.reference);
+        seedBuilding(1, kFee, {{{QStringLiteral("de"), ref}}, {{QStringLiteral("de"), ref + u' '}}});
+        QTest::mouseClick(form->Command1[1], Qt::LeftButton);
+        ASSERT_TRUE(isRed(grid, 0));
+        f.prompter.clear();
         {
-            FileHeldByAnother other(project(), FileHeldByAnother::Hold::Exclusive);
-            for (int drawing = 0; drawing < 3; ++drawing) {
-                const int before = asked;
-                QApplication::processEvents();
-                EXPECT_FALSE(isRed(grid, 0));
-                EXPECT_FALSE(isRed(grid, 1));
-                grid->viewport()->repaint();
-                EXPECT_EQ(asked - before, 1) << "drawing " << drawing;
+            FileHeldCountingWaits other(*file.db);
+            // What the user does and what the window system draws, each with the file's asks so far.
+            const struct {
+                const char* what;
+                std::function<void()> step;
+                int asked;
+            } steps[] = {
+                {"a drawing after the file was taken", repaint, 1},
+                {"three more",
+                 [&] {
+                     for (int k = 0; k < 3; ++k) {
+                         repaint();
+                         QApplication::processEvents();
+                     }
+                 },
+                 1},
+                {"the other tab", [&] { clickTab(1); }, 1},
+                {"back to the lines",
+                 [&] {
+                     clickTab(0);
+                     repaint();
+                 },
+                 2},
+                {"a resize",
+                 [&] {
+                     window->resize(window->width() + 40, window->height() + 20);
+                     QApplication::processEvents();
+                     repaint();
+                 },
+                 2},
+                {"a grab", [&] { form->grab(); }, 2},
+                {"a click on a line",
+                 [&] {
+                     clickCell(grid, 0, "xs");
+                     repaint();
+                     repaint();
+                 },
+                 3},
+            };
+            for (const auto& step : steps) {
+                SCOPED_TRACE(step.what);
+                settle();
+                step.step();
+                settle();
+                EXPECT_EQ(other.waits(), step.asked);
+                if (form->SSTab1->currentIndex() == 0) {
+                    EXPECT_FALSE(isRed(grid, 0));
+                    EXPECT_FALSE(isRed(grid, 1));
+                }
             }
-            EXPECT_TRUE(QTest::qWaitFor([&] { return f.prompter.asked().size() == hold; }));
-            QApplication::processEvents();
         }
-        ASSERT_EQ(f.prompter.asked().size(), hold);
-        EXPECT_EQ(f.prompter.asked().back().title, QStringLiteral("单价输入"));
-        EXPECT_TRUE(f.prompter.asked().back().text.contains(QStringLiteral("正被其他程序使用")));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return isRed(grid, 0); }));
-        EXPECT_EQ(f.prompter.asked().size(), hold);
+        EXPECT_TRUE(f.prompter.asked().empty()) << lastText().toStdString();
+        // Free again: still plain until the user acts, then red.
+        settle();
+        repaint();
+        EXPECT_FALSE(isRed(grid, 0));
+        clickCell(grid, 0, "xs");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return isRed(grid, 0) && isRed(grid, 1); }));
+        EXPECT_TRUE(f.prompter.asked().empty()) << lastText().toStdString();
+        window->resize(1280, 800);
     }
 }
 
 // One press of the … of a quota cell while another program holds the quota book (an exclusive
-// transaction) tells the book's refusal once, however many of the press's reads meet it: the quota
-// view's fill and the drawing of the lines' colour that the press causes; 定额导航_2 keeps the quota
-// it showed. The next press is told again, once.
+// transaction) tells the book's refusal once, under 定额导航_2, whichever comes first on the screen:
+// the drawing of the lines the press made current, whose colour reads the book too, or the press's
+// fill of the quota view. Each press is told once, a quota chosen in 定额导航_1 too, 定额导航_2 keeps
+// the quota it showed, and what is typed in the window is kept. Once the book is free, the press
+// shows the quota.
 TEST_F(UnitPriceWindow, OnePressOfAQuotaCellsButtonTellsTheQuotaBookHeldOnce) {
-    seedBuilding(1, kFee,
-                 {{{QStringLiteral("de"), QStringLiteral("G30010")}},
-                  {{QStringLiteral("de"), QStringLiteral("G30012")}}});
-    for (const char* quota : {"G01001", "G01005"})
-        project().addRow(QStringLiteral("adanjiashuru1"),
-                         {{QStringLiteral("nn"), 2}, {QStringLiteral("de"), QString::fromLatin1(quota)}});
-    QTest::mouseClick(form->Command1[1], Qt::LeftButton);
-    QTest::mouseClick(form->Command2[1], Qt::LeftButton);
     const struct {
-        const char* tab;
-        DataGrid* grid;
-        const char* shown;
-    } tabs[] = {{"building", form->TDBGrid2, "G30010"}, {"installation", form->TDBGrid3, "G01001"}};
-    const QString held = QStringLiteral("文件 %1 正被其他程序使用。")
-                             .arg(QDir::toNativeSeparators(f.ctx.EstimateQuotaDatabase->path()));
-    for (const auto& tab : tabs) {
-        SCOPED_TRACE(tab.tab);
-        if (tab.grid == form->TDBGrid3) showInstallationTab();
-        clickCellButton(tab.grid, 0);
-        ASSERT_EQ(nav2Cell(0, "num"), QString::fromLatin1(tab.shown));
-        f.prompter.clear();
-        {
-            FileHeldByAnother other(*f.ctx.EstimateQuotaDatabase, FileHeldByAnother::Hold::Exclusive);
-            for (size_t press = 1; press <= 2; ++press) {
-                SCOPED_TRACE(press);
-                clickCellButton(tab.grid, 1);
-                // The drawings the press causes, and whatever is told after them.
-                for (int turn = 0; turn < 3; ++turn) {
-                    tab.grid->viewport()->repaint();
-                    QApplication::processEvents();
+        const char* name;
+        std::unique_ptr<Database> AppContext::*db;
+        QChar letter;
+    } books[] = {{"GD.mdb", &AppContext::EstimateQuotaDatabase, u'G'},
+                 {"YD.mdb", &AppContext::BudgetQuotaDatabase, u'Y'}};
+    for (const auto& book : books) {
+        for (const bool drawnFirst : {true, false}) {
+            for (const bool building : {true, false}) {
+                SCOPED_TRACE(QStringLiteral("%1, %2, %3")
+                                 .arg(QString::fromLatin1(book.name),
+                                      drawnFirst ? "drawn first" : "filled first",
+                                      building ? "building" : "installation")
+                                 .toStdString());
+                restart(QStringLiteral("press.mdb"));
+                const QString shown = book.letter + QString::fromLatin1(building ? "10001" : "01001");
+                const QString pressed = book.letter + QString::fromLatin1(building ? "10002" : "02001");
+                if (building) {
+                    seedBuilding(1, kFee,
+                                 {{{QStringLiteral("de"), shown}}, {{QStringLiteral("de"), pressed}}});
+                    QTest::mouseClick(form->Command1[1], Qt::LeftButton);
+                } else {
+                    for (const QString& quota : {shown, pressed})
+                        project().addRow(QStringLiteral("adanjiashuru1"),
+                                         {{QStringLiteral("nn"), 2}, {QStringLiteral("de"), quota}});
+                    showInstallationTab();
+                    QTest::mouseClick(form->Command2[1], Qt::LeftButton);
                 }
-                ASSERT_EQ(f.prompter.asked().size(), press) << lastText().toStdString();
-                EXPECT_EQ(f.prompter.asked().back().text, held);
-                EXPECT_EQ(nav2Cell(0, "num"), QString::fromLatin1(tab.shown));
-                clickCell(tab.grid, 0, "xs");
+                DataGrid* grid = building ? form->TDBGrid2 : form->TDBGrid3;
+                chooseNavigatorList(book.letter == u'G' ? QStringLiteral("安装概算定额")
+                                                        : QStringLiteral("安装预算定额"));
+                clickCellButton(grid, 0);
+                ASSERT_EQ(nav2Cell(0, "num"), shown);
+                ASSERT_TRUE(typePending(grid, 0, "xs", QStringLiteral("2*3")));
+                f.prompter.clear();
+                Database& db = *(f.ctx.*book.db);
+                const QString held =
+                    QStringLiteral("文件 %1 正被其他程序使用。").arg(QDir::toNativeSeparators(db.path()));
+                {
+                    FileHeldCountingWaits other(db);
+                    for (size_t press = 1; press <= 5; ++press) {
+                        SCOPED_TRACE(press);
+                        QApplication::processEvents();
+                        QApplication::processEvents();
+                        const QModelIndex at = cellIndex(grid, 1, "de");
+                        const QRect rect = grid->visualRect(at);
+                        const QPoint button(rect.right() - 4, rect.center().y());
+                        QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, button);
+                        // A real display may draw what the press made current before the release
+                        // reaches the grid.
+                        if (drawnFirst) grid->viewport()->repaint();
+                        QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, button);
+                        for (int turn = 0; turn < 3; ++turn) {
+                            grid->viewport()->repaint();
+                            QApplication::processEvents();
+                        }
+                        ASSERT_EQ(f.prompter.asked().size(), press) << lastText().toStdString();
+                        EXPECT_EQ(f.prompter.asked().back().title, QStringLiteral("定额导航_2"));
+                        EXPECT_EQ(f.prompter.asked().back().text, held);
+                        EXPECT_EQ(nav2Cell(0, "num"), shown);
+                    }
+                    // A quota chosen in 定额导航_1 meanwhile is told once as well.
+                    clickCell(nav1->TDBGrid1, 1, 0);
+                    grid->viewport()->repaint();
+                    QApplication::processEvents();
+                    ASSERT_EQ(f.prompter.asked().size(), 6u) << lastText().toStdString();
+                    EXPECT_EQ(lastTitle(), QStringLiteral("定额导航_2"));
+                    EXPECT_EQ(lastText(), held);
+                    EXPECT_EQ(nav2Cell(0, "num"), shown);
+                }
+                EXPECT_EQ(cell(grid, 0, "xs"), QStringLiteral("2*3"));
+                f.prompter.clear();
+                clickCellButton(grid, 1);
+                QApplication::processEvents();
+                EXPECT_TRUE(f.prompter.asked().empty()) << lastText().toStdString();
+                EXPECT_EQ(nav2Cell(0, "num"), pressed);
+                const QString table =
+                    building ? QStringLiteral("jdanjiashuru2") : QStringLiteral("adanjiashuru1");
+                EXPECT_EQ(project().readAll(table)[0].value(QStringLiteral("xs")).toString(),
+                          QStringLiteral("2*3"));
             }
         }
-        f.prompter.clear();
-        clickCellButton(tab.grid, 1);
-        QApplication::processEvents();
-        EXPECT_TRUE(f.prompter.asked().empty()) << lastText().toStdString();
-        EXPECT_EQ(nav2Cell(0, "num"),
-                  tab.grid == form->TDBGrid2 ? QStringLiteral("G30012") : QStringLiteral("G01005"));
     }
 }
 
@@ -1368,6 +1469,111 @@ TEST_F(UnitPriceWindow, CalculateShowsTheSheetInTheDisplayWindowThatPagesAndZoom
     // A project switch closes it with the other windows.
     EXPECT_TRUE(window->CloseChildForms());
     EXPECT_FALSE(window->windows().find<formxianshi>());
+}
+
+// 计算 on a file that refuses the run (another program holds the quota book the unit price reads, or
+// the project; a read of the project fails as on a bad disk) tells the cause once, under the
+// command's title, and shows no sheet, which would only tell it again; nor do the drawings after it.
+// With the file free, 计算 shows the sheet without a word.
+TEST_F(UnitPriceWindow, CalculateOnAFileThatRefusesTheRunTellsItOnceAndShowsNoSheet) {
+    test::FailingReads reads;
+    restart(QStringLiteral("refused.mdb"));
+    seedBuilding(1, kFee, {{{QStringLiteral("de"), QStringLiteral("G10001")}}});
+    project().addRow(QStringLiteral("adanjiashuru1"), {{QStringLiteral("nn"), 2},
+                                                       {QStringLiteral("name"), QStringLiteral("安装")},
+                                                       {QStringLiteral("de"), QStringLiteral("G01001")}});
+    QTest::mouseClick(form->Command1[1], Qt::LeftButton);
+    QTest::mouseClick(form->Command2[1], Qt::LeftButton);
+    const auto sheet = [&] { return window->windows().find<formxianshi>(); };
+    const auto closeSheet = [&] {
+        if (formxianshi* shown = sheet()) QTest::mouseClick(shown->Command1[4], Qt::LeftButton);
+        QApplication::processEvents();
+    };
+    const QString projectPath = project().path();
+    for (const bool building : {true, false}) {
+        const QString title = building ? QStringLiteral("计算建筑单价") : QStringLiteral("计算安装单价");
+        SCOPED_TRACE(title.toStdString());
+        if (!building) showInstallationTab();
+        QPushButton* calculate = (building ? form->Command1 : form->Command2)[2];
+        const auto press = [&] {
+            QTest::mouseClick(calculate, Qt::LeftButton);
+            // The drawings that follow the run, and whatever is told after them.
+            form->TDBGrid2->viewport()->repaint();
+            QApplication::processEvents();
+        };
+        // Exactly one message, the file's cause under the command's title, and no sheet.
+        const auto expectToldOnce = [&](const QString& cause) {
+            ASSERT_EQ(f.prompter.asked().size(), 1u)
+                << lastTitle().toStdString() << ": " << lastText().toStdString();
+            EXPECT_EQ(lastTitle(), title);
+            EXPECT_TRUE(lastText().contains(cause)) << lastText().toStdString();
+            EXPECT_FALSE(sheet());
+            f.prompter.clear();
+            closeSheet();
+        };
+        f.prompter.clear();
+        press();
+        EXPECT_TRUE(f.prompter.asked().empty()) << lastText().toStdString();
+        ASSERT_TRUE(sheet());
+        closeSheet();
+
+        for (Database* held : {f.ctx.EstimateQuotaDatabase.get(), &project()}) {
+            SCOPED_TRACE(held->path().toStdString());
+            {
+                FileHeldCountingWaits other(*held);
+                press();
+            }
+            expectToldOnce(
+                QStringLiteral("文件 %1 正被其他程序使用。").arg(QDir::toNativeSeparators(held->path())));
+        }
+
+        // One read of the project failing with EIO at each point of the press in turn, up to the sheet,
+        // whose own reads are its own.
+        int count = -1;
+        const auto showSheet = f.ctx.ShowUnitPriceSheet;
+        f.ctx.ShowUnitPriceSheet = [&](AppContext& ctx, bool kind, const QVariant& number) {
+            count = reads.reads();
+            showSheet(ctx, kind, number);
+        };
+        reads.arm(projectPath, 0);
+        project().exec(QStringLiteral("PRAGMA shrink_memory"));
+        press();
+        reads.disarm();
+        f.ctx.ShowUnitPriceSheet = showSheet;
+        ASSERT_GT(count, 0);
+        closeSheet();
+        f.prompter.clear();
+        int told = 0;
+        for (int point = 1; point <= count; ++point) {
+            SCOPED_TRACE(point);
+            project().exec(QStringLiteral("PRAGMA shrink_memory"));
+            reads.arm(projectPath, point, EIO);
+            press();
+            reads.disarm();
+            if (f.prompter.asked().empty()) {
+                EXPECT_TRUE(sheet());
+                closeSheet();
+                continue;
+            }
+            ++told;
+            expectToldOnce(QStringLiteral("无法读取"));
+        }
+        EXPECT_GT(told, 0) << count;
+    }
+
+    // The main menu's command tells a read of its list that fails under its own title too.
+    window->CloseChildForms();
+    f.prompter.clear();
+    reads.arm(projectPath, 1, EIO);
+    QTimer::singleShot(0, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+    });
+    trigger(QStringLiteral("menujsjdanjia"));
+    reads.disarm();
+    EXPECT_TRUE(reads.failed());
+    ASSERT_EQ(f.prompter.asked().size(), 1u) << lastTitle().toStdString();
+    EXPECT_EQ(lastTitle(), QStringLiteral("计算建筑单价"));
+    EXPECT_TRUE(lastText().contains(QStringLiteral("无法读取"))) << lastText().toStdString();
 }
 
 // A quota line typed into, then another program deletes that line: moving to another unit price
