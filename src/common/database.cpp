@@ -15,6 +15,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "common/fileops.h"
+
 // Turning views off needs SQLite 3.35 (Debian 12 ships 3.40); without it a file's view could run.
 #if SQLITE_VERSION_NUMBER < 3035000
 #error "SQLite 3.35 or later is needed to switch views off"
@@ -322,8 +324,10 @@ std::unique_ptr<Database> Database::open(const QString& path, Access access) {
     if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
         db->raise(probe.lastError(), QStringLiteral("无法打开数据库 %1").arg(QDir::toNativeSeparators(path)));
     struct stat opened {};
-    if (::stat(QFile::encodeName(path).constData(), &opened) == 0)
+    if (::stat(QFile::encodeName(path).constData(), &opened) == 0) {
         db->identity_.emplace(quint64(opened.st_dev), quint64(opened.st_ino));
+        db->inUse_ = std::make_unique<FileInUse>(db->identity_->first, db->identity_->second);
+    }
     return db;
 }
 
