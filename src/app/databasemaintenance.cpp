@@ -56,10 +56,17 @@ FileReplaced rebuild(const QString& path, const QString& workFolder, bool repair
         db->exec(QStringLiteral("VACUUM INTO ?"), {work->name()});
     }
     if (repair) {
-        // VACUUM copies indexes page by page; only REINDEX builds them again from the rows.
-        std::unique_ptr<Database> copy = Database::open(work->name());
-        if (damaged) copy->exec(QStringLiteral("REINDEX"));
-        if (!copy->isIntact(Database::Check::Full)) fail(QStringLiteral("数据库已损坏,无法修复:"), path);
+        // VACUUM copies indexes page by page; only REINDEX builds them again from the rows. What the
+        // copy refuses is told as the user's file, or the work folder's: the copy is the program's.
+        try {
+            std::unique_ptr<Database> copy = Database::open(work->name());
+            if (damaged) copy->exec(QStringLiteral("REINDEX"));
+            if (!copy->isIntact(Database::Check::Full)) throw DamagedDatabaseError(path);
+        } catch (const DamagedDatabaseError&) {
+            fail(QStringLiteral("数据库已损坏,无法修复:"), path);
+        } catch (const FileRefusedError& e) {
+            throw folderRefusal(workFolder, e);
+        }
     }
     return copyFileReplacing(work->name(), path);
 }

@@ -321,8 +321,13 @@ std::unique_ptr<Database> Database::open(const QString& path, Access access) {
     // SQLite opens any file lazily; reading the schema is what tells a database from other files.
     QSqlQuery probe(db->handle());
     // Damage found there is a DamagedDatabaseError, as every statement's is.
-    if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+    if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+        // SQLite's words for it are no message for a user.
+        if (resultCode(probe.lastError()) == SQLITE_NOTADB)
+            throw DbError(
+                QStringLiteral("文件 %1 不是数据库文件。").arg(QDir::toNativeSeparators(path)).toStdString());
         db->raise(probe.lastError(), QStringLiteral("无法打开数据库 %1").arg(QDir::toNativeSeparators(path)));
+    }
     struct stat opened {};
     if (::stat(QFile::encodeName(path).constData(), &opened) == 0) {
         db->identity_.emplace(quint64(opened.st_dev), quint64(opened.st_ino));
