@@ -3,12 +3,12 @@
 #include <zlib.h>
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QString>
 #include <algorithm>
 #include <exception>
 #include <stdexcept>
+#include <utility>
 
 #include "app/projectfiles.h"
 #include "common/appcontext.h"
@@ -34,16 +34,9 @@ constexpr qint64 kChunk = 256 * 1024;
 // The two ends of a conversion: the source read in chunks, the output written into the partial file
 // replaceFile made, which it puts in place only when the stream is complete.
 struct Streams {
-    Streams(const QString& source, PartialFile& out) : in(source), out(out) {
-        if (!in.open(QIODevice::ReadOnly)) fail(QStringLiteral("无法读取文件"), source);
-    }
-    qint64 read(QByteArray& buffer) {
-        const qint64 n = in.read(buffer.data(), buffer.size());
-        if (n < 0) fail(QStringLiteral("无法读取文件"), in.fileName());
-        return n;
-    }
+    qint64 read(QByteArray& buffer) { return in.read(buffer.data(), buffer.size()); }
     void write(const char* data, qint64 size) { out.write(data, size); }
-    QFile in;
+    SourceFile& in;
     PartialFile& out;
 };
 
@@ -51,14 +44,10 @@ struct Streams {
 constexpr int kGzipWindowBits = 15 + 16;
 
 // The gzip stream of source expanded whole into written.
-void expandStream(const QString& source, PartialFile& written, qint64 maxSize) {
+void expandStream(SourceFile& in, PartialFile& written, qint64 maxSize) {
+    const QString& source = in.path();
     const auto broken = [&] { fail(QStringLiteral("不是完整的压缩工程文件:"), source); };
-    Streams files(source, written);
-    // zlib would pass any other file through unchanged; only a gzip stream is a compressed project.
-    const QByteArray magic = files.in.peek(2);
-    if (magic.size() < 2 || static_cast<unsigned char>(magic[0]) != 0x1f ||
-        static_cast<unsigned char>(magic[1]) != 0x8b)
-        broken();
+    Streams files{in, written};
     z_stream zs{};
     if (inflateInit2(&zs, kGzipWindowBits) != Z_OK) fail(QStringLiteral("无法解压文件"), source);
     struct End {
@@ -71,9 +60,14 @@ void expandStream(const QString& source, PartialFile& written, qint64 maxSize) {
     qint64 total = 0;
     QByteArray input(kChunk, Qt::Uninitialized), output(kChunk, Qt::Uninitialized);
     int status = Z_OK;
+    bool first = true;
     while (status != Z_STREAM_END) {
         const qint64 n = files.read(input);
         if (n == 0) broken();  // the stream ends early: a truncated file
+        // zlib would pass any other file through unchanged; only a gzip stream is a compressed project.
+        if (std::exchange(first, false) && (n < 2 || static_cast<unsigned char>(input[0]) != 0x1f ||
+                                            static_cast<unsigned char>(input[1]) != 0x8b))
+            broken();
         zs.next_in = reinterpret_cast<Bytef*>(input.data());
         zs.avail_in = static_cast<uInt>(n);
         do {
@@ -90,13 +84,14 @@ void expandStream(const QString& source, PartialFile& written, qint64 maxSize) {
         } while (status != Z_STREAM_END && zs.avail_out == 0);
     }
     // One project per file: anything after the stream means the file is not what was written.
-    if (zs.avail_in != 0 || !files.in.atEnd()) broken();
+    if (zs.avail_in != 0 || files.read(input) != 0) broken();
     if (head != sqliteHeader) fail(QStringLiteral("压缩文件中不是工程数据库:"), source);
 }
 
 // The gzip stream of source written whole into written.
-void compressStream(const QString& source, PartialFile& written) {
-    Streams files(source, written);
+void compressStream(SourceFile& in, PartialFile& written) {
+    const QString& source = in.path();
+    Streams files{in, written};
     z_stream zs{};
     if (deflateInit2(&zs, Z_BEST_COMPRESSION, Z_DEFLATED, kGzipWindowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         fail(QStringLiteral("无法压缩文件"), source);
@@ -125,7 +120,8 @@ void compressStream(const QString& source, PartialFile& written) {
 
 FileReplaced compressFile(const QString& source, const QString& destination) {
     if (sameFile(source, destination)) fail(QStringLiteral("不能把文件压缩到它自身:"), destination);
-    return replaceFile(destination, [&](PartialFile& partial) { compressStream(source, partial); });
+    SourceFile in(source);
+    return replaceFile(destination, [&](PartialFile& partial) { compressStream(in, partial); });
 }
 
 FileReplaced expandFile(const QString& source, const QString& destination, qint64 maxSize) {
@@ -133,8 +129,9 @@ FileReplaced expandFile(const QString& source, const QString& destination, qint6
     // The stream lands beside the destination and is checked there: an earlier expanded copy may
     // hold edits, and only a file the project check accepts replaces it.
     try {
+        SourceFile in(source);
         return replaceFile(destination, [&](PartialFile& partial) {
-            expandStream(source, partial, maxSize);
+            expandStream(in, partial, maxSize);
             // Nothing else knows the new file, so it is read as immutable: a connection that only
             // reads would leave -wal and -shm files beside a copy in write-ahead-log mode.
             Database::openProject(partial.name(), Database::Access::Immutable);

@@ -42,6 +42,10 @@ const Texts kRepair{QStringLiteral("修复数据库"), QStringLiteral("修复工
 // work copy has a name no other file has, so it can never be a project kept in the work folder. A
 // folder sync refused after the rename is handed back.
 FileReplaced rebuild(const QString& path, const QString& workFolder, bool repair) {
+    // The file is read from before the work folder is cleared, whatever its name, and what a killed
+    // replacement left beside it goes first: a journal it had set aside goes back to the file.
+    const FileInUse reading(path);
+    clearLeftovers(QFileInfo(path).absolutePath(), path);
     // VACUUM INTO writes into a new or empty file only. The work copy is locked for as long as it is
     // used and removed with its journals at the end; what a killed compaction left goes first.
     const std::unique_ptr<PartialFile> work = makeWorkFile(workFolder);
@@ -52,10 +56,17 @@ FileReplaced rebuild(const QString& path, const QString& workFolder, bool repair
         db->exec(QStringLiteral("VACUUM INTO ?"), {work->name()});
     }
     if (repair) {
-        // VACUUM copies indexes page by page; only REINDEX builds them again from the rows.
-        std::unique_ptr<Database> copy = Database::open(work->name());
-        if (damaged) copy->exec(QStringLiteral("REINDEX"));
-        if (!copy->isIntact(Database::Check::Full)) fail(QStringLiteral("数据库已损坏,无法修复:"), path);
+        // VACUUM copies indexes page by page; only REINDEX builds them again from the rows. What the
+        // copy refuses is told as the user's file, or the work folder's: the copy is the program's.
+        try {
+            std::unique_ptr<Database> copy = Database::open(work->name());
+            if (damaged) copy->exec(QStringLiteral("REINDEX"));
+            if (!copy->isIntact(Database::Check::Full)) throw DamagedDatabaseError(path);
+        } catch (const DamagedDatabaseError&) {
+            fail(QStringLiteral("数据库已损坏,无法修复:"), path);
+        } catch (const FileRefusedError& e) {
+            throw folderRefusal(workFolder, e);
+        }
     }
     return copyFileReplacing(work->name(), path);
 }

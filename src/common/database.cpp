@@ -15,6 +15,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "common/fileops.h"
+
 // Turning views off needs SQLite 3.35 (Debian 12 ships 3.40); without it a file's view could run.
 #if SQLITE_VERSION_NUMBER < 3035000
 #error "SQLite 3.35 or later is needed to switch views off"
@@ -319,11 +321,18 @@ std::unique_ptr<Database> Database::open(const QString& path, Access access) {
     // SQLite opens any file lazily; reading the schema is what tells a database from other files.
     QSqlQuery probe(db->handle());
     // Damage found there is a DamagedDatabaseError, as every statement's is.
-    if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+    if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+        // SQLite's words for it are no message for a user.
+        if (resultCode(probe.lastError()) == SQLITE_NOTADB)
+            throw DbError(
+                QStringLiteral("文件 %1 不是数据库文件。").arg(QDir::toNativeSeparators(path)).toStdString());
         db->raise(probe.lastError(), QStringLiteral("无法打开数据库 %1").arg(QDir::toNativeSeparators(path)));
+    }
     struct stat opened {};
-    if (::stat(QFile::encodeName(path).constData(), &opened) == 0)
+    if (::stat(QFile::encodeName(path).constData(), &opened) == 0) {
         db->identity_.emplace(quint64(opened.st_dev), quint64(opened.st_ino));
+        db->inUse_ = std::make_unique<FileInUse>(db->identity_->first, db->identity_->second);
+    }
     return db;
 }
 

@@ -115,6 +115,7 @@ struct Row {
 using FieldValues = std::vector<std::pair<QString, QVariant>>;
 
 class Database;
+class FileInUse;
 
 // The rows of a statement run through the layer. Its next() is the one rule of every read: a step
 // that fails (an I/O error, a damaged page, no memory) throws the file's failure and is never taken
@@ -289,6 +290,9 @@ class Database {
     sqlite3* native_ = nullptr;
     // The device and inode of the file as opened and checked.
     std::optional<std::pair<quint64, quint64>> identity_;
+    // That file, held in use while the connection is open: the clearing of what killed runs left never
+    // takes it, whatever its name.
+    std::unique_ptr<FileInUse> inUse_;
     // The single-row reads and the row writes run again and again with other values: each SQL text
     // is prepared once per connection. The caller reads the result at once and finishes it.
     QSqlQuery& runCached(const QString& sql, const QVariantList& values);

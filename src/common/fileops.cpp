@@ -11,11 +11,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <map>
+#include <mutex>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -147,19 +151,61 @@ bool sameInode(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// The files the process uses (FileInUse), by device and inode, each with how many hold it.
+using FileId = std::pair<quint64, quint64>;
+struct FilesInUse {
+    std::mutex mutex;
+    std::map<FileId, int> held;
+};
+FilesInUse& filesInUse() {
+    static FilesInUse files;
+    return files;
+}
+
+bool isInUse(const struct stat& file) {
+    FilesInUse& files = filesInUse();
+    const std::lock_guard lock(files.mutex);
+    return files.held.count({quint64(file.st_dev), quint64(file.st_ino)}) != 0;
+}
+
 // A journal set aside while its file is replaced: a file held under a marked name and locked as a
-// partial file is, or a link removed, whose text makes it again.
+// partial file is, with the record that says whose it is, or a link removed, whose text makes it again.
 struct AsideJournal {
     QString journal;
     QString aside;  // empty for a link
     int lock = -1;
     QByteArray linkText;
+    QString record;
+    int recordLock = -1;
 };
 
+// What a record of a journal set aside begins with; then, each ended by a zero byte, the aside name,
+// the journal's own name and the device and inode of the file it belongs to (names in the folder).
+constexpr char kAsideRecord[] = "Zarnvale: a journal set aside\n";
+
+QByteArray asideRecord(const QString& aside, const QString& journal, const struct stat& file) {
+    QByteArray text(kAsideRecord);
+    for (const QByteArray& field :
+         {QFile::encodeName(QFileInfo(aside).fileName()), QFile::encodeName(QFileInfo(journal).fileName()),
+          QByteArray::number(quint64(file.st_dev)), QByteArray::number(quint64(file.st_ino))})
+        text += field + '\0';
+    return text;
+}
+
+// Writes a record whole onto the disk in place of what its file held.
+bool writeRecord(int handle, const QByteArray& text) {
+    return ::ftruncate(handle, 0) == 0 &&
+           ::pwrite(handle, text.constData(), size_t(text.size()), 0) == text.size() && ::fsync(handle) == 0;
+}
+
+int createNamed(const QString& folder, const QString& destination, QString& name, bool watch = true);
+std::optional<FileRefusedError> syncFolder(const QString& folder, bool watch = true);
+
 // Moves a journal to a marked name beside it that no file has, locked (the lock is the replacement's
-// own: SQLite locks with fcntl, not flock); a link is removed, its text kept. False when the system
-// refused, or another replacement holds the journal.
-bool setAside(const QString& file, AsideJournal& aside) {
+// own: SQLite locks with fcntl, not flock); a link is removed, its text kept. Before it moves, a record
+// naming it and the file it belongs to is made and reaches the disk with its folder entry. False when
+// the system refused, or another replacement holds the journal.
+bool setAside(const QString& file, const QString& destination, AsideJournal& aside) {
     const QByteArray from = QFile::encodeName(file);
     struct stat info {};
     if (::lstat(from.constData(), &info) != 0) return false;
@@ -173,13 +219,30 @@ bool setAside(const QString& file, AsideJournal& aside) {
     }
     // Nothing but a file can be a journal SQLite wrote; anything else is not the program's to move.
     if (!S_ISREG(info.st_mode)) return false;
+    // A journal beside no file belongs to none: it needs no record.
+    struct stat owner {};
+    const bool owned = ::stat(QFile::encodeName(destination).constData(), &owner) == 0;
     // One the user cannot open goes aside unlocked.
     aside.lock = ::open(from.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (aside.lock >= 0 && ::flock(aside.lock, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return false;
     const QString folder = QFileInfo(file).absolutePath();
+    if (owned) {
+        QString record;
+        try {
+            aside.recordLock = createNamed(folder, destination, record, false);
+        } catch (const FileRefusedError&) {
+            return false;
+        }
+        aside.record = record;
+    }
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString name = markedNameIn(folder);
         const QByteArray to = QFile::encodeName(name);
+        if (owned) {
+            if (!writeRecord(aside.recordLock, asideRecord(name, file, owner))) return false;
+            // Its name on the disk too, where the system syncs a folder; the journal is not lost without.
+            (void)syncFolder(folder, false);
+        }
         if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
             aside.aside = name;
             return true;
@@ -196,7 +259,8 @@ bool setAside(const QString& file, AsideJournal& aside) {
     return false;
 }
 
-// Puts a journal set aside back for the file it belongs to, or lets it go with the file replaced.
+// Puts a journal set aside back for the file it belongs to, or lets it go with the file replaced; its
+// record goes once that is done.
 void endAside(const AsideJournal& aside, bool putBack) {
     const QByteArray journal = QFile::encodeName(aside.journal);
     if (aside.aside.isEmpty()) {
@@ -206,6 +270,8 @@ void endAside(const AsideJournal& aside, bool putBack) {
     } else {
         ::unlink(QFile::encodeName(aside.aside).constData());
     }
+    if (!aside.record.isEmpty()) ::unlink(QFile::encodeName(aside.record).constData());
+    if (aside.recordLock >= 0) ::close(aside.recordLock);
     if (aside.lock >= 0) ::close(aside.lock);
 }
 
@@ -249,12 +315,13 @@ int createUnnamed(const QString& folder, const QString& destination) {
 
 // Makes a partial file in folder as mkstemp does: a marked name no file has (so that it fits beside
 // any name the target may have), created exclusively, never through a link, readable and writable by
-// the owner alone from the first moment, and locked. Returns its handle and sets name.
-int createNamed(const QString& folder, const QString& destination, QString& name) {
+// the owner alone from the first moment, and locked. Returns its handle and sets name. The record of a
+// journal set aside is made so too, unwatched: it is no call on the partial file.
+int createNamed(const QString& folder, const QString& destination, QString& name, bool watch) {
     for (int attempt = 0;; ++attempt) {
         name = markedNameIn(folder);
         const QByteArray path = QFile::encodeName(name);
-        int error = watched(FileCall::Create, name);
+        int error = watch ? watched(FileCall::Create, name) : 0;
         if (error == 0) {
             const int handle =
                 ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -281,15 +348,21 @@ int createNamed(const QString& folder, const QString& destination, QString& name
 // Syncs the folder, so that the rename that put a file in place survives a power cut; the refusal of
 // the system, if any. A folder the user may not open for reading cannot be synced by them: the file's
 // data itself already is.
-std::optional<FileRefusedError> syncFolder(const QString& folder) {
+std::optional<FileRefusedError> syncFolder(const QString& folder, bool watch) {
     const int handle = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (handle < 0) return std::nullopt;
-    int error = watched(FileCall::SyncFolder, folder);
+    int error = watch ? watched(FileCall::SyncFolder, folder) : 0;
     if (error == 0 && ::fsync(handle) != 0) error = errno;
     ::close(handle);
     // A file system that cannot sync a folder keeps no more than it does.
     if (error == 0 || error == EINVAL) return std::nullopt;
     return writeRefusal(folder, error, FileRefusedError::Subject::Folder);
+}
+
+// The refusal of a read of path that failed with the system's error number, in the words the database
+// layer uses for a file it could not read.
+FileRefusedError readRefusal(const QString& path, int error) {
+    return {path, FileRefusedError::Cause::Unreadable, QString::fromLocal8Bit(std::strerror(error))};
 }
 
 }  // namespace
@@ -340,6 +413,50 @@ QString fileNamedBy(const QString& path) {
     const QString file = QDir(QFile::decodeName(folder)).filePath(QFile::decodeName(named.mid(slash + 1)));
     std::free(folder);
     return file;
+}
+
+FileInUse::FileInUse(const QString& path) {
+    struct stat file {};
+    if (::stat(QFile::encodeName(path).constData(), &file) != 0) return;
+    file_.emplace(quint64(file.st_dev), quint64(file.st_ino));
+    const std::lock_guard lock(filesInUse().mutex);
+    ++filesInUse().held[*file_];
+}
+
+FileInUse::FileInUse(quint64 device, quint64 inode) : file_(std::in_place, device, inode) {
+    const std::lock_guard lock(filesInUse().mutex);
+    ++filesInUse().held[*file_];
+}
+
+FileInUse::~FileInUse() {
+    if (!file_) return;
+    FilesInUse& files = filesInUse();
+    const std::lock_guard lock(files.mutex);
+    const auto held = files.held.find(*file_);
+    if (held != files.held.end() && --held->second == 0) files.held.erase(held);
+}
+
+SourceFile::SourceFile(const QString& path) : path_(path) {
+    handle_ = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    struct stat file {};
+    if (handle_ < 0 || ::fstat(handle_, &file) != 0) {
+        const int error = errno;
+        if (handle_ >= 0) ::close(handle_);
+        throw readRefusal(path, error);
+    }
+    inUse_.emplace(quint64(file.st_dev), quint64(file.st_ino));
+}
+
+SourceFile::~SourceFile() {
+    ::close(handle_);
+}
+
+qint64 SourceFile::read(char* data, qint64 size) {
+    for (;;) {
+        const ssize_t n = ::read(handle_, data, static_cast<size_t>(size));
+        if (n >= 0) return n;
+        if (errno != EINTR) throw readRefusal(path_, errno);
+    }
 }
 
 void setFileCallWatch(FileCallWatch watch) {
@@ -472,6 +589,87 @@ QString markedName(const QByteArray& random, uint maker) {
     return QStringLiteral(".zv") + QLatin1String(random) + QLatin1String(makersCheck(random, maker));
 }
 
+namespace {
+
+// A leftover of this user's runs in a folder being cleared: a marked plain file that the process does
+// not use, opened under its name; lock() then tells whether no running command holds it. Nothing
+// when the name leads to anything else.
+struct Leftover {
+    explicit Leftover(int at, const char* name, const struct stat* keep) : at(at), name(name) {
+        if (!isMarkedByMe(name)) return;
+        if (::fstatat(at, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
+            (keep && sameInode(named, *keep)) || isInUse(named))
+            return;
+        // Opened for writing where it may be: a network file system locks a file open for reading
+        // only for reading. Read too, for a record of a journal set aside.
+        const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+        handle = ::openat(at, name, O_RDWR | flags);
+        if (handle < 0) handle = ::openat(at, name, O_RDONLY | flags);
+        struct stat opened {};
+        if (handle >= 0 && (::fstat(handle, &opened) != 0 || !sameInode(opened, named))) {
+            ::close(handle);
+            handle = -1;
+        }
+    }
+    ~Leftover() {
+        if (handle >= 0) ::close(handle);
+    }
+    Leftover(const Leftover&) = delete;
+    Leftover& operator=(const Leftover&) = delete;
+    // Only a file no running command holds, still under that name once the lock is taken.
+    bool lock() const {
+        struct stat still {};
+        return handle >= 0 && ::flock(handle, LOCK_EX | LOCK_NB) == 0 &&
+               ::fstatat(at, name, &still, AT_SYMLINK_NOFOLLOW) == 0 && sameInode(still, named);
+    }
+    int at;
+    const char* name;
+    struct stat named {};
+    int handle = -1;
+};
+
+// The fields of a record of a journal set aside, read from its open handle; nothing for any other file.
+std::optional<QList<QByteArray>> readAsideRecord(int handle) {
+    QByteArray text(1024, Qt::Uninitialized);
+    const ssize_t size = ::pread(handle, text.data(), size_t(text.size()), 0);
+    if (size <= 0 || !text.left(size).startsWith(kAsideRecord)) return std::nullopt;
+    QList<QByteArray> fields = text.left(size).mid(qsizetype(sizeof kAsideRecord) - 1).split('\0');
+    fields.removeLast();  // after the last zero byte: nothing in a whole record
+    return fields;
+}
+
+// Puts the journal a killed replacement set aside back beside the file it belongs to, when that file
+// is still there and no file has taken the journal's name: the file needs it (a hot journal rolls back
+// a write cut short). Where it cannot go back, it stays a leftover.
+void putBackAside(int at, const QList<QByteArray>& fields) {
+    if (fields.size() != 4) return;
+    const QByteArray& aside = fields[0];
+    const QByteArray& journal = fields[1];
+    if (!isMarkedByMe(aside.constData())) return;
+    const auto suffix = std::find_if(std::begin(kJournalSuffixes), std::end(kJournalSuffixes),
+                                     [&](const char* s) { return journal.endsWith(s) && journal != s; });
+    if (suffix == std::end(kJournalSuffixes) || journal.contains('/')) return;
+    const QByteArray file = journal.left(journal.size() - qsizetype(std::strlen(*suffix)));
+    struct stat owner {};
+    if (::fstatat(at, file.constData(), &owner, AT_SYMLINK_NOFOLLOW) != 0 ||
+        QByteArray::number(quint64(owner.st_dev)) != fields[2] ||
+        QByteArray::number(quint64(owner.st_ino)) != fields[3])
+        return;
+    const Leftover set(at, aside.constData(), nullptr);
+    if (!set.lock()) return;
+    // Never over a file that has the name now.
+    if (::renameat2(at, aside.constData(), at, journal.constData(), RENAME_NOREPLACE) != 0) {
+        if ((errno != EINVAL && errno != ENOSYS) ||
+            ::linkat(at, aside.constData(), at, journal.constData(), 0) != 0)
+            return;
+        ::unlinkat(at, aside.constData(), 0);
+    }
+    // Back under its name on the disk before the record that says where it was goes.
+    ::fsync(at);
+}
+
+}  // namespace
+
 void clearLeftovers(const QString& folder, const QString& keep) {
     DIR* listing = ::opendir(QFile::encodeName(folder).constData());
     if (!listing) return;
@@ -480,43 +678,31 @@ void clearLeftovers(const QString& folder, const QString& keep) {
     const QByteArray kept = keep.isEmpty() ? QByteArray() : QFile::encodeName(QFileInfo(keep).fileName());
     struct stat keptFile {};
     const bool keptThere = !keep.isEmpty() && ::lstat(QFile::encodeName(keep).constData(), &keptFile) == 0;
-    while (const dirent* entry = ::readdir(listing)) {
-        const char* name = entry->d_name;
-        if (name == kept || !isMarkedByMe(name)) continue;
-        struct stat named {};
-        if (::fstatat(at, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
-            (keptThere && sameInode(named, keptFile)))
-            continue;
-        // Opened for writing where it may be: a network file system locks a file open for reading
-        // only for reading.
-        const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-        int handle = ::openat(at, name, O_WRONLY | flags);
-        if (handle < 0) handle = ::openat(at, name, O_RDONLY | flags);
-        if (handle < 0) continue;
-        // Only a file no running command holds, still under that name once the lock is taken.
-        struct stat opened {};
-        struct stat still {};
-        if (::fstat(handle, &opened) == 0 && sameInode(opened, named) &&
-            ::flock(handle, LOCK_EX | LOCK_NB) == 0 &&
-            ::fstatat(at, name, &still, AT_SYMLINK_NOFOLLOW) == 0 && sameInode(still, opened))
+    // The records of journals set aside first, each journal put back where its file still needs it;
+    // then what is left goes.
+    for (const bool recordsOnly : {true, false}) {
+        ::rewinddir(listing);
+        while (const dirent* entry = ::readdir(listing)) {
+            const char* name = entry->d_name;
+            if (name == kept) continue;
+            const Leftover leftover(at, name, keptThere ? &keptFile : nullptr);
+            if (leftover.handle < 0) continue;
+            std::optional<QList<QByteArray>> record = readAsideRecord(leftover.handle);
+            if ((recordsOnly && !record) || !leftover.lock()) continue;
+            // Read again under the lock: the record of a replacement that was still making it.
+            if ((record = readAsideRecord(leftover.handle))) putBackAside(at, *record);
             removeWithJournals(at, QByteArray(name));
-        ::close(handle);
+        }
     }
     ::closedir(listing);
 }
 
 FileReplaced copyFileReplacing(const QString& source, const QString& destination) {
     if (sameFile(source, destination)) throw failure(QStringLiteral("不能把文件复制到它自身:"), destination);
+    SourceFile in(source);
     return replaceFile(destination, [&](PartialFile& partial) {
-        QFile in(source);
-        if (!in.open(QIODevice::ReadOnly)) throw failure(QStringLiteral("无法读取文件"), source);
         QByteArray chunk(256 * 1024, Qt::Uninitialized);
-        for (;;) {
-            const qint64 n = in.read(chunk.data(), chunk.size());
-            if (n < 0) throw failure(QStringLiteral("无法读取文件"), source);
-            if (n == 0) break;
-            partial.write(chunk.constData(), n);
-        }
+        while (const qint64 n = in.read(chunk.data(), chunk.size())) partial.write(chunk.constData(), n);
     });
 }
 
@@ -531,7 +717,9 @@ void replaceWithJournals(const QString& destination, const std::function<bool()>
         // Set aside under a marked name, which is short: the journal's own name may be as long as a
         // name may be.
         AsideJournal moved;
-        if (!setAside(journal, moved)) {
+        if (!setAside(journal, destination, moved)) {
+            if (!moved.record.isEmpty()) ::unlink(QFile::encodeName(moved.record).constData());
+            if (moved.recordLock >= 0) ::close(moved.recordLock);
             if (moved.lock >= 0) ::close(moved.lock);
             end(true);
             throw failure(QStringLiteral("无法删除日志文件"), journal);

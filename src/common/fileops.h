@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "common/database.h"
 
@@ -21,6 +22,43 @@ bool sameFile(const QString& a, const QString& b);
 // A link whose file could not be made is refused as a FileRefusedError naming that file (its folder
 // is not there) or the link (the links go round).
 QString fileNamedBy(const QString& path);
+
+// A file a command reads, or a database open in the process: while it lives, the clearing of what
+// killed runs left (clearLeftovers) never takes that file, whatever its name. Its lock would not say
+// so: SQLite locks with fcntl, not flock, and a file read holds no lock at all. The file is held by its
+// device and inode, for the whole process.
+class FileInUse {
+  public:
+    // The file the path leads to now; nothing when there is none.
+    explicit FileInUse(const QString& path);
+    FileInUse(quint64 device, quint64 inode);
+    ~FileInUse();
+    FileInUse(const FileInUse&) = delete;
+    FileInUse& operator=(const FileInUse&) = delete;
+
+  private:
+    std::optional<std::pair<quint64, quint64>> file_;
+};
+
+// A file a command makes another from (a project copied or compressed, a compressed project expanded):
+// opened for reading and held in use (FileInUse) until it is let go, so that the clearing the new
+// file's replacement begins with never takes it. A read the system refuses, the open's too, is a
+// FileRefusedError naming the file and the cause.
+class SourceFile {
+  public:
+    explicit SourceFile(const QString& path);
+    ~SourceFile();
+    SourceFile(const SourceFile&) = delete;
+    SourceFile& operator=(const SourceFile&) = delete;
+    const QString& path() const { return path_; }
+    // Reads up to size bytes into data: how many, 0 at the end of the file.
+    qint64 read(char* data, qint64 size);
+
+  private:
+    QString path_;
+    int handle_ = -1;
+    std::optional<FileInUse> inUse_;
+};
 
 // What a replacement that put the new file in place still has to tell: the folder the system would
 // not sync after the rename. The command is done all the same; a power cut may still undo it.
@@ -102,12 +140,14 @@ QString markedName(const QByteArray& random, uint maker);
 
 // Removes from folder what runs of this user's left when they were killed: the partial files, the
 // journals they had set aside and the work copies, with the journals SQLite left beside a work copy.
-// Taken is a file whose name carries the mark of this user's runs (markedName with the effective
-// user, whoever owns the file now), that is a plain file, and that no running command holds (its lock
-// taken without waiting, and the name still leading to the file locked). Nothing else is touched: not
-// keep (the file being replaced, by its name or its inode), no link, folder or other kind of file, no
-// name without the mark (a user's, whatever it looks like), no file another user's run made, no file
-// another command is still writing or using.
+// A journal set aside for a file that is still there (its record says which) goes back beside that
+// file under its own name instead, when no file has taken the name. Taken is a file whose name carries
+// the mark of this user's runs (markedName with the effective user, whoever owns the file now), that
+// is a plain file, that no running command holds (its lock taken without waiting, and the name still
+// leading to the file locked) and that the process does not use (FileInUse: a source read, a database
+// open). Nothing else is touched: not keep (the file being replaced, by its name or its inode), no
+// link, folder or other kind of file, no name without the mark (a user's, whatever it looks like), no
+// file another user's run made, no file another command is still writing or using.
 void clearLeftovers(const QString& folder, const QString& keep = QString());
 
 // The system calls replaceFile makes on the partial file and its folder, in their order: Link names a
@@ -132,17 +172,20 @@ FileRefusedError writeRefusal(const QString& path, int error,
 
 // Copies source to destination, replacing a file there (replaceFile): a failed copy leaves the
 // destination as it was, and a folder sync refused after it is handed back. The copy takes its owner
-// and mode from the destination, not from the source. Throws std::runtime_error with a message naming
-// the file on failure, a write the system refused being a FileRefusedError naming the cause.
+// and mode from the destination, not from the source; the source is held in use (SourceFile) from
+// before the clearing of the destination's folder. Throws std::runtime_error with a message naming
+// the file on failure, a read or write the system refused being a FileRefusedError naming the cause.
 FileReplaced copyFileReplacing(const QString& source, const QString& destination);
 
 // Puts a complete new file in place of destination through putInPlace (one rename, true when it
 // worked). A journal (-journal, -wal, -shm) left beside the new file would be rolled into it by
 // SQLite on the next open, so the destination's journals leave with the file they belong to; if
 // putInPlace fails they are put back for the old file. A journal is set aside under a marked name of
-// the partial file's kind and locked as one until it is removed or put back, so that after a kill
-// between the two the next replacement clears it (it belonged to the file being replaced); a link in
-// a journal's place is removed, and made again if the journals go back. The destination must not be
+// the partial file's kind and locked as one until it is removed or put back; a record of it, marked
+// too, is on the disk before it moves, so that after a kill between the two the next clearing in that
+// folder puts it back beside the old file, still there and needing it (a hot journal rolls back a
+// write the kill cut short), and clears it once the file it belonged to is gone. A link in a journal's
+// place is removed, and made again if the journals go back. The destination must not be
 // open as a database. Throws std::runtime_error naming the destination on failure; a rename the
 // system refused is a FileRefusedError naming the cause.
 void replaceWithJournals(const QString& destination, const std::function<bool()>& putInPlace);

@@ -53,11 +53,48 @@ inline void addThinnedTable(const QString& path) {
 }
 
 // The kinds of damage a file with the thinned table can have.
-enum class Damage { StaleIndex, JunkAfterLastPage, GarbageInTablePage, FlippedBit, NotADatabase };
+// NullWhereNoneMay: a row with a null in a column declared NOT NULL after the row was written, which
+// a copy of the rows keeps and the full check finds. BadRecord: a row of an indexed table whose record
+// says its text runs past its end, which a copy of the rows keeps as it is and building the index
+// again finds.
+enum class Damage {
+    StaleIndex,
+    JunkAfterLastPage,
+    GarbageInTablePage,
+    FlippedBit,
+    NotADatabase,
+    NullWhereNoneMay,
+    BadRecord
+};
 
 inline void damage(const QString& path, Damage kind) {
     if (kind == Damage::NotADatabase) {
         writeFile(path, QByteArray(8192, 'x'));
+        return;
+    }
+    if (kind == Damage::NullWhereNoneMay) {
+        PlainConnection other(path);
+        other.exec(QStringLiteral("CREATE TABLE nulls (a TEXT)"));
+        other.exec(QStringLiteral("INSERT INTO nulls VALUES (NULL)"));
+        other.exec(QStringLiteral("PRAGMA writable_schema = ON"));
+        other.exec(QStringLiteral(
+            "UPDATE sqlite_master SET sql = 'CREATE TABLE nulls (a TEXT NOT NULL)' WHERE name = 'nulls'"));
+        other.exec(QStringLiteral("PRAGMA writable_schema = OFF"));
+        return;
+    }
+    if (kind == Damage::BadRecord) {
+        {
+            PlainConnection other(path);
+            other.exec(QStringLiteral("CREATE TABLE marks (a TEXT)"));
+            other.exec(QStringLiteral("CREATE INDEX marks_a ON marks (a)"));
+            other.exec(QStringLiteral("INSERT INTO marks VALUES ('MARKERMARKER')"));
+        }
+        // The record: its header's size, the text's type (twelve characters), the text.
+        QByteArray bytes = contents(path);
+        const qsizetype at = bytes.indexOf(QByteArray("\x02\x25MARKERMARKER"));
+        ASSERT_GE(at, 0);
+        bytes[at + 1] = char(0x7f);
+        writeFile(path, bytes);
         return;
     }
     qint64 rootPage = 0, pageSize = 0;

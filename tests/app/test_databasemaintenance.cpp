@@ -180,20 +180,29 @@ TEST_F(DatabaseMaintenanceTest, ASharedDatabaseIsRefused) {
 }
 
 TEST_F(DatabaseMaintenanceTest, RepairRebuildsWhatCanBeRebuiltAndLeavesTheRestUnchanged) {
+    // What a failure says after the command's words: the file and what is wrong with it.
+    const QString damaged = QStringLiteral("数据库已损坏: %1");
+    const QString beyondRepair = QStringLiteral("数据库已损坏,无法修复: %1");
+    const QString notADatabase = QStringLiteral("文件 %1 不是数据库文件。");
     struct Case {
         const char* name;
         Damage kind;
         const char* command;
         bool recovered;
+        QString said;  // when not
     };
     const Case cases[] = {
-        {"stale index", Damage::StaleIndex, "menuxiufugongcheng", true},
-        {"junk after the last page", Damage::JunkAfterLastPage, "menuxiufugongcheng", true},
-        {"junk after the last page, compacted", Damage::JunkAfterLastPage, "menuyasuogongcheng", true},
-        {"garbage in a table page", Damage::GarbageInTablePage, "menuxiufugongcheng", false},
-        {"garbage in a table page, compacted", Damage::GarbageInTablePage, "menuyasuogongcheng", false},
-        {"not a database", Damage::NotADatabase, "menuxiufugongcheng", false},
-        {"not a database, compacted", Damage::NotADatabase, "menuyasuogongcheng", false},
+        {"stale index", Damage::StaleIndex, "menuxiufugongcheng", true, QString()},
+        {"junk after the last page", Damage::JunkAfterLastPage, "menuxiufugongcheng", true, QString()},
+        {"junk after the last page, compacted", Damage::JunkAfterLastPage, "menuyasuogongcheng", true,
+         QString()},
+        {"garbage in a table page", Damage::GarbageInTablePage, "menuxiufugongcheng", false, damaged},
+        {"garbage in a table page, compacted", Damage::GarbageInTablePage, "menuyasuogongcheng", false,
+         damaged},
+        {"not a database", Damage::NotADatabase, "menuxiufugongcheng", false, notADatabase},
+        {"not a database, compacted", Damage::NotADatabase, "menuyasuogongcheng", false, notADatabase},
+        {"a record past its end", Damage::BadRecord, "menuxiufugongcheng", false, beyondRepair},
+        {"a null where none may be", Damage::NullWhereNoneMay, "menuxiufugongcheng", false, beyondRepair},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -204,7 +213,7 @@ TEST_F(DatabaseMaintenanceTest, RepairRebuildsWhatCanBeRebuiltAndLeavesTheRestUn
         if (c.kind == Damage::StaleIndex) {
             ASSERT_NE(integrity(path), QStringLiteral("ok"));
         }
-        const QByteArray damaged = contents(path);
+        const QByteArray before = contents(path);
         const bool repair = QByteArray(c.command) == "menuxiufugongcheng";
         const QString word = repair ? QStringLiteral("修复数据库") : QStringLiteral("压缩数据库");
         f.prompter.clear();
@@ -218,8 +227,9 @@ TEST_F(DatabaseMaintenanceTest, RepairRebuildsWhatCanBeRebuiltAndLeavesTheRestUn
             EXPECT_EQ(integrity(path), QStringLiteral("ok"));
             EXPECT_EQ(dump(path), rows);
         } else {
-            expectFailure(word);
-            EXPECT_EQ(contents(path), damaged) << "left as it was";
+            expectMessage(word, word + QStringLiteral("出错! ") + c.said.arg(QDir::toNativeSeparators(path)),
+                          Prompter::Icon::Critical);
+            EXPECT_EQ(contents(path), before) << "left as it was";
         }
     }
     // A repaired file opens as a project.

@@ -5,6 +5,7 @@
 #include <QDockWidget>
 #include <QFile>
 #include <cerrno>
+#include <cstring>
 #include <functional>
 
 #include "app/compressedfile.h"
@@ -109,15 +110,20 @@ TEST_F(ProjectFilesTest, NewProjectHidesThePanesOnlyForANewFile) {
     EXPECT_FALSE(window->action(QStringLiteral("menu_daohang1"))->isChecked());
 }
 
+// The template is named with the cause: the file cannot be read.
 TEST_F(ProjectFilesTest, ATemplateThatCannotBeCopiedLeavesTheOpenProjectAsItWas) {
     const QString open = openNewProject(QStringLiteral("open.mdb"));
-    QFile::remove(f.folder.file(QStringLiteral("newsg.mdb")));
+    const QString templateFile = f.folder.file(QStringLiteral("newsg.mdb"));
+    QFile::remove(templateFile);
     f.prompter.clear();
     f.prompter.push(Answer::Yes);
     f.chooser.push(f.folder.file(QStringLiteral("new.mdb")));
     trigger(QStringLiteral("menuxinjian"));
     EXPECT_EQ(lastTitle(), QStringLiteral("新建工程"));
-    EXPECT_EQ(lastText(), QStringLiteral("您的操作或其他原因出现错误，请改正后再执行"));
+    EXPECT_EQ(
+        lastText(),
+        QStringLiteral("您的操作或其他原因出现错误，请改正后再执行\n文件 %1 无法读取（%2）。")
+            .arg(QDir::toNativeSeparators(templateFile), QString::fromLocal8Bit(std::strerror(ENOENT))));
     EXPECT_EQ(f.prompter.asked().back().icon, Prompter::Icon::Critical);
     expectOpen(open);
 }

@@ -118,17 +118,21 @@ class ReplacingFilesTest : public MainWindowTest {
                                 writeFile(book, "earlier");
                                 setFileMode(book, mode);
                                 openNewProject(QStringLiteral("source.mdb"));
-                                exporting = std::make_unique<formtoexcel>(f.ctx);
-                                exporting->openFile = [](const QString&) { return true; };
-                                exporting->show();
-                                ASSERT_TRUE(QTest::qWaitForWindowExposed(exporting.get()));
-                                exporting->Text1->setText(QStringLiteral("team.xlsx"));
+                                showExport(QStringLiteral("team.xlsx"));
                                 f.prompter.push(Answer::Yes);
                             },
                             // A click that paints nothing: a child process of a kill test has no
                             // painting threads.
                             [this] { exporting->Command2[0]->click(); }, Becomes::Workbook});
         return commands;
+    }
+    // The export's window over the open project, to write the workbook of that name.
+    void showExport(const QString& name) {
+        exporting = std::make_unique<formtoexcel>(f.ctx);
+        exporting->openFile = [](const QString&) { return true; };
+        exporting->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(exporting.get()));
+        exporting->Text1->setText(name);
     }
     // The new file a command put in place: what it was to become (rows: the earlier file's, for the
     // commands that rebuild a file from its own rows).
@@ -499,10 +503,10 @@ TEST_F(ReplacingFilesTest, EveryCommandThatReplacesAFileClearsWhatAKilledRunOfIt
         ASSERT_TRUE(RunKilledAtFileCall(
             [](FileCall call, const QString&) { return call == FileCall::Rename; }, command.run));
         EXPECT_EQ(contents(command.destination), earlier);
-        // The partial file and the journals set aside; compaction and repair open the file first, and
-        // SQLite takes its journals then.
+        // The partial file and the journals set aside with their records; compaction and repair open
+        // the file first, and SQLite takes its journals then.
         const QStringList killedLeft = entriesOf(folder).filter(QRegularExpression(QStringLiteral("^\\.zv")));
-        EXPECT_EQ(killedLeft.size(), project && command.becomes != Becomes::ItsOwnRows ? 4 : 1);
+        EXPECT_EQ(killedLeft.size(), project && command.becomes != Becomes::ItsOwnRows ? 7 : 1);
 
         command.run();
         for (const auto& message : f.prompter.asked())
@@ -721,6 +725,111 @@ TEST_F(ReplacingFilesTest, EveryCommandThatReplacesAFileSaysWhatRefusedIt) {
         }
     }
     if (!noDisk.isEmpty()) GTEST_SKIP() << "the full disk was not tried: " << noDisk.toStdString();
+}
+
+// A user who opened or recovered the hidden copy a killed run left has a project whose name carries
+// the mark of the user's own runs. No command takes the file it reads, nor the open project, for a
+// leftover of a killed run: 另存为 and 压缩工程文件 from such a project into its own folder, the
+// export of it (into its folder, and with the project in the scratch folder), 压缩工程数据库 and
+// 修复工程数据库 of it in the work folder, and 打开压缩工程 of a compressed project of such a name in
+// the work folder. Each command is done and the file it read is there as it was; the one compaction
+// and repair rebuild holds its own rows.
+TEST_F(ReplacingFilesTest, NoCommandTakesTheFileItReadsOrTheOpenProjectForALeftoverWhateverItsName) {
+    const QString name = markedName("recoveredx", ::geteuid());
+    const QString scratch = f.folder.file(QStringLiteral("scratch"));
+    ASSERT_TRUE(QDir().mkpath(scratch));
+    const auto placed = [&](const QString& folder) {
+        const QString path = QDir(folder).filePath(name);
+        EXPECT_TRUE(QFile::copy(f.folder.file(QStringLiteral("newsg.mdb")), path));
+        addThinnedTable(path);
+        return path;
+    };
+    const auto opened = [&](const QString& folder) {
+        const QString path = placed(folder);
+        f.chooser.push(path);
+        trigger(QStringLiteral("menudakai"));
+        return path;
+    };
+    const QString copy = f.folder.file(QStringLiteral("copy.mdb"));
+    const QString zrv = f.folder.file(QStringLiteral("copy.zrv"));
+    const QString book = QStringLiteral("book.xlsx");
+    const auto chosenInTheWorkFolder = [&] {
+        const QString path = placed(f.ctx.TempFolder);
+        f.chooser.push(path);
+        return path;
+    };
+    const struct {
+        const char* command;
+        std::function<QString()> prepare;  // the file read, in its place
+        QString isOpen;                    // after the command (an empty name: the file read)
+        bool rebuilt;                      // then isOpen is what the command says it did instead
+    } cases[] = {
+        {"menubaocun",
+         [&] {
+             const QString path = opened(f.folder.path());
+             f.chooser.push(copy);
+             return path;
+         },
+         copy, false},
+        {"menucompress",
+         [&] {
+             const QString path = opened(f.folder.path());
+             f.chooser.push(zrv);
+             return path;
+         },
+         QString(), false},
+        {"formtoexcel",
+         [&] {
+             const QString path = opened(f.folder.path());
+             showExport(book);
+             return path;
+         },
+         QString(), false},
+        {"formtoexcel in the scratch folder",
+         [&] {
+             const QString path = opened(scratch);
+             showExport(book);
+             return path;
+         },
+         QString(), false},
+        {"menuyasuogongcheng", chosenInTheWorkFolder, QStringLiteral("数据库已经顺利压缩完毕!"), true},
+        {"menuxiufugongcheng", chosenInTheWorkFolder, QStringLiteral("数据库已经顺利修复完毕!"), true},
+        {"menuuncompress",
+         [&] {
+             const QString path = QDir(f.ctx.TempFolder).filePath(name);
+             EXPECT_TRUE(compressFile(placed(f.folder.path()), path).synced());
+             f.chooser.push(path);
+             return path;
+         },
+         f.ctx.TempFolder + name.left(name.size() - 4) + QStringLiteral(".mdb"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        const QString read = c.prepare();
+        const QByteArray before = contents(read);
+        const QStringList rows = c.rebuilt ? dump(read) : QStringList();
+        f.prompter.clear();
+        if (QLatin1String(c.command).startsWith(QLatin1String("formtoexcel"))) {
+            const ScopedEnvironment tmpdir("TMPDIR", scratch);
+            exporting->Command2[0]->click();
+        } else {
+            trigger(QString::fromLatin1(c.command));
+        }
+        for (const auto& message : f.prompter.asked())
+            EXPECT_NE(message.icon, Prompter::Icon::Critical) << message.text.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(read));
+        if (!c.rebuilt) {
+            EXPECT_EQ(contents(read), before);
+            expectOpen(c.isOpen.isEmpty() ? read : c.isOpen);
+        } else if (QFileInfo::exists(read)) {
+            EXPECT_EQ(dump(read), rows);
+            EXPECT_EQ(integrity(read), QStringLiteral("ok"));
+            EXPECT_EQ(lastText(), c.isOpen);
+        }
+
+        closeAll();
+        for (const QString& made : {read, copy, zrv, c.rebuilt ? QString() : c.isOpen}) QFile::remove(made);
+    }
 }
 
 }  // namespace

@@ -425,9 +425,10 @@ void fillPages(Database& db) {
 
 // The ways a read of the file fails: as a sector or a network share that cannot be read, and as the
 // system's read call refused with an errno, which SQLite answers by its kind (EIO, a failing device,
-// ends the statement as if the file were damaged; ESTALE, a share gone, as a failed read).
+// and ENXIO and ERANGE, a device gone or a read beyond it, end the statement as if the file were
+// damaged; ESTALE, a share gone, as a failed read).
 const std::pair<const char*, int> kFailedReads[] = {
-    {"a read that fails", 0}, {"EIO", EIO}, {"ESTALE", ESTALE}};
+    {"a read that fails", 0}, {"EIO", EIO}, {"ENXIO", ENXIO}, {"ERANGE", ERANGE}, {"ESTALE", ESTALE}};
 
 // A read of the file that fails partway (a sector or a network share that cannot be read, a disk that
 // refuses it) ends the read with the file and the cause, in every way the program reads rows, whether

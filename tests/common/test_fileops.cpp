@@ -1,3 +1,4 @@
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -11,11 +12,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "common/fileops.h"
@@ -23,6 +26,27 @@
 
 using namespace zv;
 using namespace zv::test;
+
+namespace {
+
+// Work run once, just after the next lock the process takes on a file without waiting (a clearing's
+// lock of a leftover): what another program does at that moment.
+std::function<void()>& afterNextTry() {
+    static std::function<void()> work;
+    return work;
+}
+
+}  // namespace
+
+// Every lock goes to the C library; the one after which work is planned runs it first.
+extern "C" int flock(int handle, int operation) noexcept {
+    using Lock = int (*)(int, int);
+    static const auto system = reinterpret_cast<Lock>(::dlsym(RTLD_NEXT, "flock"));
+    const int result = system(handle, operation);
+    if ((operation & LOCK_NB) && afterNextTry())
+        if (const std::function<void()> work = std::exchange(afterNextTry(), {})) work();
+    return result;
+}
 
 namespace {
 
@@ -537,10 +561,10 @@ TEST(ReplaceFile, AKillAtAnyStepLeavesNothingTheNextReplacementDoesNotClear) {
                 EXPECT_EQ(contents(file),
                           step == FileCall::SyncFolder ? contents(source) : QByteArray("earlier"));
                 // Left by the kill: a partial file with a name (made under one, or named before the
-                // rename), and the journals set aside before the rename.
+                // rename), and the journals set aside before the rename with their records.
                 int left = 0;
                 if (step == FileCall::Rename)
-                    left = 4;
+                    left = 7;
                 else if (made == PartialMade::Named && step != FileCall::Create &&
                          step != FileCall::SyncFolder)
                     left = 1;
@@ -667,14 +691,15 @@ TEST(ReplaceFile, ACloseThatFailsByItselfRefusesTheFile) {
 }
 
 // What the next replacement clears of the killed runs, and nothing more. Goes: what this user's
-// killed runs left (the partial file and the journals set aside of a replacement killed before its
-// rename; a work copy with the journals SQLite left beside it), also once handed to the owner of the file it
-// was to replace. Stays: whatever carries no mark of this user's runs (another user's partial file with their
-// mark, plain files of other users, the old pattern and other look-alikes, a marked name with one character
-// more, names of the length with letters outside the mark's, a marked name with a wrong or upper-case check),
-// a folder, fifo or link of a marked name, a marked file locked as a running command locks it, and the
-// partial files of two replacements under way in other processes, which then end well. The folder is listed
-// before any of those replacements clears it.
+// killed runs left (the partial file and the records of the journals set aside of a replacement killed
+// before its rename, the journals going back beside the file still there; a work copy with the journals
+// SQLite left beside it), also once handed to the owner of the file it was to replace. Stays: whatever
+// carries no mark of this user's runs (another user's partial file with their mark, plain files of other
+// users, the old pattern and other look-alikes, a marked name with one character more, names of the length
+// with letters outside the mark's, a marked name with a wrong or upper-case check), a folder, fifo or link of
+// a marked name, a marked file locked as a running command locks it, and the partial files of two
+// replacements under way in other processes, which then end well. The folder is listed before any of those
+// replacements clears it.
 TEST(ClearLeftovers, OnlyWhatKilledRunsOfTheUserLeftGoes) {
     constexpr uint kOther = 4242;
     const uint me = ::geteuid();
@@ -702,7 +727,7 @@ TEST(ClearLeftovers, OnlyWhatKilledRunsOfTheUserLeftGoes) {
         [&] { (void)replaceFile(killedTarget, [](PartialFile& partial) { partial.write("new", 3); }); }));
     QStringList gone = entries();
     for (const QString& name : {QStringLiteral("killed.mdb"), QStringLiteral("p.mdb")}) gone.removeOne(name);
-    ASSERT_EQ(gone.size(), 4) << "the partial file and three journals set aside";
+    ASSERT_EQ(gone.size(), 7) << "the partial file and three journals set aside, with their records";
     // A killed compaction's work copy, and a partial file root handed to the replaced file's owner.
     const QString workCopy = marked("workcopyab", me);
     for (const QString& suffix :
@@ -780,10 +805,14 @@ TEST(ClearLeftovers, OnlyWhatKilledRunsOfTheUserLeftGoes) {
     QStringList left = before;
     for (const QString& name : gone) left.removeOne(name);
     left << QFileInfo(writing->at()).fileName() << QFileInfo(renaming->at()).fileName();
+    for (const char* suffix : {"-journal", "-wal", "-shm"})
+        left << QStringLiteral("killed.mdb") + QLatin1String(suffix);
     left.sort();
     EXPECT_EQ(entries().join(u' ').toStdString(), left.join(u' ').toStdString());
     EXPECT_EQ(contents(file), QByteArray("new"));
     EXPECT_EQ(contents(killedTarget), QByteArray("killed's"));
+    for (const char* suffix : {"-journal", "-wal", "-shm"})
+        EXPECT_EQ(contents(killedTarget + QLatin1String(suffix)), QByteArray(suffix));
     EXPECT_EQ(contents(named), QByteArray("named by a link"));
     EXPECT_EQ(contents(held), QByteArray("held"));
     EXPECT_EQ(contents(others), QByteArray("another user's partial file"));
@@ -795,6 +824,127 @@ TEST(ClearLeftovers, OnlyWhatKilledRunsOfTheUserLeftGoes) {
     EXPECT_FALSE(QFileInfo::exists(writing->at()));
     EXPECT_FALSE(QFileInfo::exists(renaming->at()));
     ::close(holder);
+}
+
+// A leftover the clearing has opened may be gone from its name by the time it holds the lock (another
+// clearing took it) and the name taken by a running command's partial file: the clearing takes a file
+// only while the name still leads to the one it locked. Here the name changes at that moment.
+TEST(ClearLeftovers, AFileNoLongerUnderTheNameItLockedIsNotTaken) {
+    QTemporaryDir dir;
+    const QString name = dir.filePath(markedName("lockedthen", ::geteuid()));
+    writeFile(name, "left by a killed run");
+    const QString theirs = dir.filePath(QStringLiteral("theirs"));
+    writeFile(theirs, "a running command's");
+    const int holder = ::open(QFile::encodeName(theirs).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    afterNextTry() = [&] {
+        ASSERT_EQ(std::rename(QFile::encodeName(theirs).constData(), QFile::encodeName(name).constData()), 0);
+    };
+    clearLeftovers(dir.path());
+    EXPECT_FALSE(afterNextTry());
+    EXPECT_EQ(contents(name), QByteArray("a running command's"));
+    ::close(holder);
+}
+
+// A file a command reads, or a database open in the process, is never taken for a leftover, whatever
+// its name, and though it holds no lock; once let go, a leftover of that name is.
+TEST(ClearLeftovers, AFileInUseIsNotTaken) {
+    QTemporaryDir dir;
+    const QString read = dir.filePath(markedName("beingreadx", ::geteuid()));
+    const QString open = dir.filePath(markedName("openasadbx", ::geteuid()));
+    writeFile(read, "read");
+    Database::create(open).reset();
+    const QByteArray database = contents(open);
+    {
+        const SourceFile reading(read);
+        const std::unique_ptr<Database> db = Database::open(open);
+        clearLeftovers(dir.path());
+        EXPECT_EQ(contents(read), QByteArray("read"));
+        EXPECT_EQ(contents(open), database);
+    }
+    clearLeftovers(dir.path());
+    EXPECT_FALSE(QFileInfo::exists(read));
+    EXPECT_FALSE(QFileInfo::exists(open));
+}
+
+// A source the system will not read is told as the file unreadable with the system's cause, in the
+// words the database layer uses: a folder, and memory that cannot be read from where the file begins.
+// The file it was to replace stays byte for byte with nothing beside it.
+TEST(CopyFileReplacing, ASourceTheSystemWillNotReadIsNamedWithTheCause) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("folder"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = dir.filePath(QStringLiteral("p.mdb"));
+    writeFile(file, "earlier");
+    const std::pair<QString, int> sources[] = {{folder, EISDIR}, {QStringLiteral("/proc/self/mem"), EIO}};
+    for (const auto& [source, error] : sources) {
+        SCOPED_TRACE(source.toStdString());
+        try {
+            (void)copyFileReplacing(source, file);
+            ADD_FAILURE() << "refused";
+        } catch (const FileRefusedError& e) {
+            EXPECT_EQ(e.cause(), FileRefusedError::Cause::Unreadable);
+            EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("文件 %1 无法读取（%2）。")
+                                                       .arg(QDir::toNativeSeparators(source),
+                                                            QString::fromLocal8Bit(std::strerror(error))));
+        }
+        EXPECT_EQ(contents(file), QByteArray("earlier"));
+        EXPECT_EQ(
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
+            (QStringList{QStringLiteral("folder"), QStringLiteral("p.mdb")}));
+    }
+}
+
+// A write cut short by a crash leaves a hot journal, which the file needs to roll the write back; a
+// replacement of that file killed after it set the journal aside and before its rename leaves the
+// file without it. The next replacement of another file in that folder puts the journal back under
+// its own name, byte for byte, beside the file as it was, which then opens with what it held before
+// the write.
+TEST(ReplaceFile, AJournalSetAsideByAKilledReplacementGoesBackToTheFileStillThere) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("p.mdb"));
+    const QString journal = file + QStringLiteral("-journal");
+    {
+        const std::unique_ptr<Database> db = Database::create(file);
+        db->exec(QStringLiteral("CREATE TABLE t (a TEXT)"));
+        Transaction rows(*db);
+        for (int i = 0; i < 2000; ++i)
+            db->exec(QStringLiteral("INSERT INTO t VALUES (?)"), {QString(200, u'b')});
+        rows.commit();
+    }
+    const QByteArray pristine = contents(file);
+    // A cache of a few pages: the write reaches the file before its commit.
+    ASSERT_TRUE(RunKilledAtJournaledCommit([&] {
+        PlainConnection writer(file);
+        writer.exec(QStringLiteral("PRAGMA cache_size = 2"));
+        writer.exec(QStringLiteral("BEGIN"));
+        writer.exec(QStringLiteral("UPDATE t SET a = 'cut short'"));
+        writer.exec(QStringLiteral("COMMIT"));
+    }));
+    ASSERT_TRUE(QFileInfo::exists(journal));
+    const QByteArray earlier = contents(file);
+    const QByteArray itsJournal = contents(journal);
+    ASSERT_NE(earlier, pristine) << "the file needs its journal";
+    const QString source = dir.filePath(QStringLiteral("source"));
+    writeFile(source, "new");
+
+    ASSERT_TRUE(RunKilledAtFileCall([](FileCall call, const QString&) { return call == FileCall::Rename; },
+                                    [&] { (void)copyFileReplacing(source, file); }));
+    EXPECT_FALSE(QFileInfo::exists(journal));
+    EXPECT_TRUE(copyFileReplacing(source, dir.filePath(QStringLiteral("other.mdb"))).synced());
+
+    EXPECT_EQ(contents(file), earlier);
+    EXPECT_EQ(contents(journal), itsJournal);
+    EXPECT_EQ(
+        QDir(dir.path())
+            .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
+        (QStringList{"other.mdb", "p.mdb", "p.mdb-journal", "source"}));
+    const std::unique_ptr<Database> db = Database::open(file);
+    EXPECT_TRUE(db->isIntact(Database::Check::Full));
+    EXPECT_EQ(db->count(QStringLiteral("t")), 2000);
+    EXPECT_EQ(db->readFirst(QStringLiteral("SELECT count(*) FROM t WHERE a = 'cut short'"))->front().toInt(),
+              0);
 }
 
 }  // namespace
