@@ -143,7 +143,11 @@ void hardenConnection(const QSqlDatabase& handle, const QString& path) {
     if (!connection) throw failure;
     const std::pair<int, int> settings[] = {{SQLITE_DBCONFIG_ENABLE_TRIGGER, 0},
                                             {SQLITE_DBCONFIG_ENABLE_VIEW, 0},
-                                            {SQLITE_DBCONFIG_DEFENSIVE, 1}};
+                                            {SQLITE_DBCONFIG_DEFENSIVE, 1},
+                                            // A quoted name the table lacks is an error, never a
+                                            // text: a read by a field a file's table has lost would
+                                            // otherwise find no rows.
+                                            {SQLITE_DBCONFIG_DQS_DML, 0}};
     for (const auto& [option, value] : settings) {
         int now = -1;
         if (sqlite3_db_config(connection, option, value, &now) != SQLITE_OK || now != value) throw failure;

@@ -81,6 +81,14 @@ TEST_F(DatabaseTest, NamesOutsideThePlainFormAreRefused) {
     EXPECT_THROW(db->exec(QStringLiteral("SELECT * FROM nosuchtable")), DbError);
 }
 
+// A read by a field the file's table lacks fails: SQLite would otherwise take the quoted name for a
+// text and find no rows, as if the table held none.
+TEST_F(DatabaseTest, AReadByAFieldTheTableLacksFailsRatherThanFindingNoRows) {
+    const QString field = QStringLiteral("nosuchfield");
+    EXPECT_THROW(db->readWhere(QStringLiteral("cl"), field, field), DbError);
+    EXPECT_THROW(db->seekFirst(QStringLiteral("cl"), field, field), DbError);
+}
+
 // A failed statement's message reaches the user behind "操作出错! ": it gives SQLite's reason and
 // never the statement, which can run to thousands of characters.
 TEST_F(DatabaseTest, AFailedStatementIsReportedByItsReasonWithoutItsText) {
