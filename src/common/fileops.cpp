@@ -259,6 +259,13 @@ bool setAside(const QString& file, const QString& destination, AsideJournal& asi
     return false;
 }
 
+// Removes the record of a journal set aside and lets go of its handles, the journal itself where it is.
+void letGo(const AsideJournal& aside) {
+    if (!aside.record.isEmpty()) ::unlink(QFile::encodeName(aside.record).constData());
+    if (aside.recordLock >= 0) ::close(aside.recordLock);
+    if (aside.lock >= 0) ::close(aside.lock);
+}
+
 // Puts a journal set aside back for the file it belongs to, or lets it go with the file replaced; its
 // record goes once that is done.
 void endAside(const AsideJournal& aside, bool putBack) {
@@ -270,9 +277,7 @@ void endAside(const AsideJournal& aside, bool putBack) {
     } else {
         ::unlink(QFile::encodeName(aside.aside).constData());
     }
-    if (!aside.record.isEmpty()) ::unlink(QFile::encodeName(aside.record).constData());
-    if (aside.recordLock >= 0) ::close(aside.recordLock);
-    if (aside.lock >= 0) ::close(aside.lock);
+    letGo(aside);
 }
 
 // The name /proc gives an open handle: it leads to the file also while the file has no name.
@@ -718,9 +723,7 @@ void replaceWithJournals(const QString& destination, const std::function<bool()>
         // name may be.
         AsideJournal moved;
         if (!setAside(journal, destination, moved)) {
-            if (!moved.record.isEmpty()) ::unlink(QFile::encodeName(moved.record).constData());
-            if (moved.recordLock >= 0) ::close(moved.recordLock);
-            if (moved.lock >= 0) ::close(moved.lock);
+            letGo(moved);
             end(true);
             throw failure(QStringLiteral("无法删除日志文件"), journal);
         }
