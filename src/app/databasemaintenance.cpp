@@ -42,10 +42,9 @@ const Texts kRepair{QStringLiteral("修复数据库"), QStringLiteral("修复工
 // work copy has a name no other file has, so it can never be a project kept in the work folder. A
 // folder sync refused after the rename is handed back.
 FileReplaced rebuild(const QString& path, const QString& workFolder, bool repair) {
-    // The file is read from before the work folder is cleared, whatever its name, and what a killed
-    // replacement left beside it goes first: a journal it had set aside goes back to the file.
+    // The file is in use from before the work folder is cleared, whatever its name. Its journal stays
+    // beside it, and SQLite rolls it in when the file is opened to be read.
     const FileInUse reading(path);
-    clearLeftovers(QFileInfo(path).absolutePath(), path);
     // VACUUM INTO writes into a new or empty file only. The work copy is locked for as long as it is
     // used and removed with its journals at the end; what a killed compaction left goes first.
     const std::unique_ptr<PartialFile> work = makeWorkFile(workFolder);

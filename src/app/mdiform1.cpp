@@ -41,6 +41,7 @@
 #include "app/totalcalculation.h"
 #include "common/appcontext.h"
 #include "common/databinding.h"
+#include "common/fileops.h"
 #include "common/prompter.h"
 #include "common/waitcursor.h"
 #include "costs/formzgs.h"
@@ -434,6 +435,10 @@ void MDIForm1::registerHandlers() {
 
 void MDIForm1::runCommand(const QString& name) {
     try {
+        // The project open when a command begins stays in use until it ends, also after the command
+        // has closed it: no clearing the command makes takes it, whatever its name.
+        std::optional<FileInUse> openProject;
+        if (ctx_.ProjectIsOpen) openProject.emplace(ctx_.ProjectPath);
         bool readsTables = false;
         for (const auto* table : {&menuTable(), &popupTable()})
             for (const MenuEntry& e : *table)

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -101,6 +102,12 @@ std::exception_ptr failure(const QString& path, const QSqlError& error, const QS
         if (const auto cause = fileCause(*code)) return refusal(path, *code, *cause, error.databaseText());
     return std::make_exception_ptr(
         DbError((what.isEmpty() ? error.text() : what + QStringLiteral(": ") + error.text()).toStdString()));
+}
+
+// A file SQLite does not take for a database, in words for a user.
+DbError notADatabase(const QString& path) {
+    return DbError(
+        QStringLiteral("文件 %1 不是数据库文件。").arg(QDir::toNativeSeparators(path)).toStdString());
 }
 
 // A failure before the connection is ready: it holds no transaction yet.
@@ -327,15 +334,13 @@ std::unique_ptr<Database> Database::open(const QString& path, Access access) {
     // Damage found there is a DamagedDatabaseError, as every statement's is.
     if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
         // SQLite's words for it are no message for a user.
-        if (resultCode(probe.lastError()) == SQLITE_NOTADB)
-            throw DbError(
-                QStringLiteral("文件 %1 不是数据库文件。").arg(QDir::toNativeSeparators(path)).toStdString());
+        if (resultCode(probe.lastError()) == SQLITE_NOTADB) throw notADatabase(path);
         db->raise(probe.lastError(), QStringLiteral("无法打开数据库 %1").arg(QDir::toNativeSeparators(path)));
     }
     struct stat opened {};
     if (::stat(QFile::encodeName(path).constData(), &opened) == 0) {
         db->identity_.emplace(quint64(opened.st_dev), quint64(opened.st_ino));
-        db->inUse_ = std::make_unique<FileInUse>(db->identity_->first, db->identity_->second);
+        db->inUse_ = std::make_unique<FileInUse>(path, db->identity_->first, db->identity_->second);
     }
     return db;
 }
@@ -953,6 +958,91 @@ void buildDatabaseFromSqlFiles(const QStringList& sqlPaths, const QString& dbPat
             throw DbError(QStringLiteral("无法读取 %1").arg(sqlPath).toStdString());
         db->execScript(QString::fromUtf8(file.readAll()));
     }
+}
+
+namespace {
+
+// Removes the journal files beside a file, a plain file or a link in each name; anything else at a
+// name is no journal of SQLite's.
+void removeJournalFiles(const QByteArray& file) {
+    for (const char* suffix : kJournalSuffixes) {
+        const QByteArray journal = file + suffix;
+        struct stat named {};
+        if (::lstat(journal.constData(), &named) == 0 && (S_ISREG(named.st_mode) || S_ISLNK(named.st_mode)))
+            ::unlink(journal.constData());
+    }
+}
+
+}  // namespace
+
+JournalsRolledIn::JournalsRolledIn(const QString& path) {
+    const QByteArray file = QFile::encodeName(path);
+    bool journals = false;
+    for (const char* suffix : kJournalSuffixes) {
+        const QByteArray journal = file + suffix;
+        struct stat named {};
+        if (::lstat(journal.constData(), &named) != 0) continue;
+        journals = true;
+        // SQLite reads a journal by its name, and would wait for ever on a fifo: only a plain file
+        // (or a link to one) can be a journal it wrote.
+        struct stat led {};
+        if (::stat(journal.constData(), &led) == 0 && !S_ISREG(led.st_mode))
+            throw FileRefusedError(QFile::decodeName(journal), FileRefusedError::Cause::Other,
+                                   QStringLiteral("不是普通文件"));
+    }
+    if (!journals) return;
+    struct stat owner {};
+    if (::lstat(file.constData(), &owner) != 0 && errno == ENOENT) {
+        removeJournalFiles(file);
+        return;
+    }
+    // SQLite would take away the journal of a file it then finds is no database: one that does not
+    // begin as every database does is refused before SQLite sees it, and keeps what is beside it.
+    if (QFile head(path); head.open(QIODevice::ReadOnly) && head.size() > 0 &&
+                          head.read(16) != QByteArray("SQLite format 3\0", 16))
+        throw FileRefusedError(path, FileRefusedError::Cause::Other, QStringLiteral("不是数据库文件"));
+    const auto refuse = [&](int code) {
+        const QString reason = QString::fromUtf8(sqlite3_errmsg(connection_));
+        sqlite3_close_v2(std::exchange(connection_, nullptr));
+        if ((code & 0xff) == SQLITE_NOTADB)
+            throw FileRefusedError(path, FileRefusedError::Cause::Other, QStringLiteral("不是数据库文件"));
+        if (const auto cause = fileCause(code)) std::rethrow_exception(refusal(path, code, *cause, reason));
+        throw DbError(QStringLiteral("无法打开数据库 %1: %2")
+                          .arg(QDir::toNativeSeparators(path), reason)
+                          .toStdString());
+    };
+    if (const int code = sqlite3_open_v2(file.constData(), &connection_, SQLITE_OPEN_READWRITE, nullptr);
+        code != SQLITE_OK)
+        refuse(code);
+    sqlite3_extended_result_codes(connection_, 1);
+    sqlite3_busy_timeout(connection_, Database::kBusyTimeout);
+    // A journal is rolled in by writing the file: one SQLite could open only for reading keeps it.
+    if (sqlite3_db_readonly(connection_, "main") == 1) refuse(SQLITE_READONLY);
+    // The first read rolls a hot journal back; leaving write-ahead-log mode folds the log in, which
+    // SQLite refuses (busy) while another program has the file open in that mode.
+    bool rollbackMode = false;
+    sqlite3_stmt* mode = nullptr;
+    int code = sqlite3_prepare_v2(connection_, "PRAGMA journal_mode = DELETE", -1, &mode, nullptr);
+    if (code == SQLITE_OK) {
+        code = sqlite3_step(mode);
+        if (code == SQLITE_ROW) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(mode, 0));
+            rollbackMode = text && qstricmp(text, "delete") == 0;
+            code = SQLITE_OK;
+        }
+    }
+    sqlite3_finalize(mode);
+    if (code != SQLITE_OK) refuse(sqlite3_extended_errcode(connection_));
+    if (!rollbackMode) refuse(SQLITE_BUSY);
+    if (sqlite3_exec(connection_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        refuse(sqlite3_extended_errcode(connection_));
+    // No other connection can be writing now: what is still beside the file belongs to no write.
+    removeJournalFiles(file);
+}
+
+JournalsRolledIn::~JournalsRolledIn() {
+    // Closing ends the transaction, which wrote nothing, and lets go of the lock.
+    if (connection_) sqlite3_close_v2(connection_);
 }
 
 }  // namespace zv

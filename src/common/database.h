@@ -49,6 +49,10 @@ class FileRefusedError : public DbError {
     Subject subject_;
 };
 
+// The files SQLite may keep beside a database file: its rollback journal, its write-ahead log and
+// the log's index.
+inline constexpr const char* kJournalSuffixes[] = {"-journal", "-wal", "-shm"};
+
 // Whether a trapped failure is a refusal by the file (a read or write it refused), not one of the
 // data.
 inline bool RefusedByTheFile(const std::exception_ptr& failure) {
@@ -304,6 +308,27 @@ class Database {
     } lastInsert_;
     QString path_;
     QString connection_;
+};
+
+// A file about to be replaced, made what SQLite would make of it at its next open and held so while
+// it is replaced: a hot journal beside it (a write a crash cut short) is rolled back into it and a
+// write-ahead log folded in, the file left in rollback-journal mode; then SQLite's exclusive lock is
+// held on it while this lives, so that no other program begins a write into it, and the journal files
+// still beside it, which no write needs now, are removed. The new file put in its place then never
+// meets a journal of the old one, and at no moment does the old file need a journal that is not
+// beside it. A file with no journal file beside it is left alone; journal files beside no file belong
+// to none and are removed. A file whose journals cannot be rolled in is refused with its cause and
+// left as SQLite left it, a FileRefusedError naming the cause: another program holds it, it cannot be
+// written, the disk is full, it is no database, a journal's name leads to no plain file.
+class JournalsRolledIn {
+  public:
+    explicit JournalsRolledIn(const QString& path);
+    ~JournalsRolledIn();
+    JournalsRolledIn(const JournalsRolledIn&) = delete;
+    JournalsRolledIn& operator=(const JournalsRolledIn&) = delete;
+
+  private:
+    sqlite3* connection_ = nullptr;
 };
 
 // Keeps a transaction open for a scope. Its writes are stored only by commit(), whose failure (the

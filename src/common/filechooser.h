@@ -38,6 +38,11 @@ class QtFileChooser : public FileChooser {
 class ScriptedFileChooser : public FileChooser {
   public:
     void push(const QString& answer) { answers_.push_back(answer); }
+    // Forgets the answers not yet given and the requests made.
+    void clear() {
+        answers_.clear();
+        requests_.clear();
+    }
     QString choose(const Request& request) override;
     const std::vector<Request>& requests() const { return requests_; }
 

@@ -96,8 +96,8 @@ void takeOwnerAndModeOfReplaced(const QString& destination, int handle, const QS
         ::fchown(handle, static_cast<uid_t>(-1), replaced.st_gid);
 }
 
-// The names of files that stand beside another for a moment (a partial file, a journal set aside, a
-// work copy): ".zv", a random part and a check, in lower-case base32 letters.
+// The names of files that stand beside another for a moment (a partial file, a work copy): ".zv", a random
+// part and a check, in lower-case base32 letters.
 constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz234567";
 constexpr int kRandomLetters = 10;
 constexpr int kCheckLetters = 8;
@@ -137,9 +137,6 @@ bool isMarkedByMe(const char* name) {
            QByteArrayView(name + 3 + kRandomLetters, kCheckLetters);
 }
 
-// The journals SQLite may leave beside a file it had open: a work copy's, or a project's.
-constexpr const char* kJournalSuffixes[] = {"-journal", "-wal", "-shm"};
-
 // Removes a file of the program's making with the journals SQLite may have left beside it, these
 // first, so that no journal outlives its file; the caller holds the file's lock.
 void removeWithJournals(int at, const QByteArray& name) {
@@ -151,11 +148,16 @@ bool sameInode(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// The files the process uses (FileInUse), by device and inode, each with how many hold it.
+// The files the process uses (FileInUse), by device and inode, each with how many hold it and the
+// handle that holds its shared lock, if it has one.
 using FileId = std::pair<quint64, quint64>;
 struct FilesInUse {
+    struct Held {
+        int count = 0;
+        int lock = -1;
+    };
     std::mutex mutex;
-    std::map<FileId, int> held;
+    std::map<FileId, Held> held;
 };
 FilesInUse& filesInUse() {
     static FilesInUse files;
@@ -166,118 +168,6 @@ bool isInUse(const struct stat& file) {
     FilesInUse& files = filesInUse();
     const std::lock_guard lock(files.mutex);
     return files.held.count({quint64(file.st_dev), quint64(file.st_ino)}) != 0;
-}
-
-// A journal set aside while its file is replaced: a file held under a marked name and locked as a
-// partial file is, with the record that says whose it is, or a link removed, whose text makes it again.
-struct AsideJournal {
-    QString journal;
-    QString aside;  // empty for a link
-    int lock = -1;
-    QByteArray linkText;
-    QString record;
-    int recordLock = -1;
-};
-
-// What a record of a journal set aside begins with; then, each ended by a zero byte, the aside name,
-// the journal's own name and the device and inode of the file it belongs to (names in the folder).
-constexpr char kAsideRecord[] = "Zarnvale: a journal set aside\n";
-
-QByteArray asideRecord(const QString& aside, const QString& journal, const struct stat& file) {
-    QByteArray text(kAsideRecord);
-    for (const QByteArray& field :
-         {QFile::encodeName(QFileInfo(aside).fileName()), QFile::encodeName(QFileInfo(journal).fileName()),
-          QByteArray::number(quint64(file.st_dev)), QByteArray::number(quint64(file.st_ino))})
-        text += field + '\0';
-    return text;
-}
-
-// Writes a record whole onto the disk in place of what its file held.
-bool writeRecord(int handle, const QByteArray& text) {
-    return ::ftruncate(handle, 0) == 0 &&
-           ::pwrite(handle, text.constData(), size_t(text.size()), 0) == text.size() && ::fsync(handle) == 0;
-}
-
-int createNamed(const QString& folder, const QString& destination, QString& name, bool watch = true);
-std::optional<FileRefusedError> syncFolder(const QString& folder, bool watch = true);
-
-// Moves a journal to a marked name beside it that no file has, locked (the lock is the replacement's
-// own: SQLite locks with fcntl, not flock); a link is removed, its text kept. Before it moves, a record
-// naming it and the file it belongs to is made and reaches the disk with its folder entry. False when
-// the system refused, or another replacement holds the journal.
-bool setAside(const QString& file, const QString& destination, AsideJournal& aside) {
-    const QByteArray from = QFile::encodeName(file);
-    struct stat info {};
-    if (::lstat(from.constData(), &info) != 0) return false;
-    aside.journal = file;
-    if (S_ISLNK(info.st_mode)) {
-        QByteArray text(PATH_MAX, Qt::Uninitialized);
-        const ssize_t size = ::readlink(from.constData(), text.data(), static_cast<size_t>(text.size()));
-        if (size < 0 || ::unlink(from.constData()) != 0) return false;
-        aside.linkText = text.left(size);
-        return true;
-    }
-    // Nothing but a file can be a journal SQLite wrote; anything else is not the program's to move.
-    if (!S_ISREG(info.st_mode)) return false;
-    // A journal beside no file belongs to none: it needs no record.
-    struct stat owner {};
-    const bool owned = ::stat(QFile::encodeName(destination).constData(), &owner) == 0;
-    // One the user cannot open goes aside unlocked.
-    aside.lock = ::open(from.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (aside.lock >= 0 && ::flock(aside.lock, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return false;
-    const QString folder = QFileInfo(file).absolutePath();
-    if (owned) {
-        QString record;
-        try {
-            aside.recordLock = createNamed(folder, destination, record, false);
-        } catch (const FileRefusedError&) {
-            return false;
-        }
-        aside.record = record;
-    }
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString name = markedNameIn(folder);
-        const QByteArray to = QFile::encodeName(name);
-        if (owned) {
-            if (!writeRecord(aside.recordLock, asideRecord(name, file, owner))) return false;
-            // Its name on the disk too, where the system syncs a folder; the journal is not lost without.
-            (void)syncFolder(folder, false);
-        }
-        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
-            aside.aside = name;
-            return true;
-        }
-        if (errno == EEXIST) continue;
-        // A file system that cannot refuse to replace: a random name no file had a moment ago.
-        if ((errno == EINVAL || errno == ENOSYS) && !QFileInfo::exists(name) &&
-            !QFileInfo(name).isSymLink() && renameOver(file, name)) {
-            aside.aside = name;
-            return true;
-        }
-        break;
-    }
-    return false;
-}
-
-// Removes the record of a journal set aside and lets go of its handles, the journal itself where it is.
-void letGo(const AsideJournal& aside) {
-    if (!aside.record.isEmpty()) ::unlink(QFile::encodeName(aside.record).constData());
-    if (aside.recordLock >= 0) ::close(aside.recordLock);
-    if (aside.lock >= 0) ::close(aside.lock);
-}
-
-// Puts a journal set aside back for the file it belongs to, or lets it go with the file replaced; its
-// record goes once that is done.
-void endAside(const AsideJournal& aside, bool putBack) {
-    const QByteArray journal = QFile::encodeName(aside.journal);
-    if (aside.aside.isEmpty()) {
-        if (putBack) ::symlink(aside.linkText.constData(), journal.constData());
-    } else if (putBack) {
-        renameOver(aside.aside, aside.journal);
-    } else {
-        ::unlink(QFile::encodeName(aside.aside).constData());
-    }
-    letGo(aside);
 }
 
 // The name /proc gives an open handle: it leads to the file also while the file has no name.
@@ -320,13 +210,12 @@ int createUnnamed(const QString& folder, const QString& destination) {
 
 // Makes a partial file in folder as mkstemp does: a marked name no file has (so that it fits beside
 // any name the target may have), created exclusively, never through a link, readable and writable by
-// the owner alone from the first moment, and locked. Returns its handle and sets name. The record of a
-// journal set aside is made so too, unwatched: it is no call on the partial file.
-int createNamed(const QString& folder, const QString& destination, QString& name, bool watch) {
+// the owner alone from the first moment, and locked. Returns its handle and sets name.
+int createNamed(const QString& folder, const QString& destination, QString& name) {
     for (int attempt = 0;; ++attempt) {
         name = markedNameIn(folder);
         const QByteArray path = QFile::encodeName(name);
-        int error = watch ? watched(FileCall::Create, name) : 0;
+        int error = watched(FileCall::Create, name);
         if (error == 0) {
             const int handle =
                 ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -353,10 +242,10 @@ int createNamed(const QString& folder, const QString& destination, QString& name
 // Syncs the folder, so that the rename that put a file in place survives a power cut; the refusal of
 // the system, if any. A folder the user may not open for reading cannot be synced by them: the file's
 // data itself already is.
-std::optional<FileRefusedError> syncFolder(const QString& folder, bool watch) {
+std::optional<FileRefusedError> syncFolder(const QString& folder) {
     const int handle = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (handle < 0) return std::nullopt;
-    int error = watch ? watched(FileCall::SyncFolder, folder) : 0;
+    int error = watched(FileCall::SyncFolder, folder);
     if (error == 0 && ::fsync(handle) != 0) error = errno;
     ::close(handle);
     // A file system that cannot sync a folder keeps no more than it does.
@@ -422,15 +311,38 @@ QString fileNamedBy(const QString& path) {
 
 FileInUse::FileInUse(const QString& path) {
     struct stat file {};
-    if (::stat(QFile::encodeName(path).constData(), &file) != 0) return;
-    file_.emplace(quint64(file.st_dev), quint64(file.st_ino));
-    const std::lock_guard lock(filesInUse().mutex);
-    ++filesInUse().held[*file_];
+    if (::stat(QFile::encodeName(path).constData(), &file) == 0) hold(path, file.st_dev, file.st_ino);
 }
 
-FileInUse::FileInUse(quint64 device, quint64 inode) : file_(std::in_place, device, inode) {
-    const std::lock_guard lock(filesInUse().mutex);
-    ++filesInUse().held[*file_];
+FileInUse::FileInUse(const QString& path, quint64 device, quint64 inode) {
+    hold(path, device, inode);
+}
+
+void FileInUse::hold(const QString& path, quint64 device, quint64 inode) {
+    file_.emplace(device, inode);
+    FilesInUse& files = filesInUse();
+    const std::lock_guard lock(files.mutex);
+    FilesInUse::Held& held = files.held[*file_];
+    if (held.count++ > 0) return;
+    // Another running copy of the program sees the file in use by a shared lock: its clearing takes
+    // only a file it can lock exclusively. Only a file named with the mark is locked, as only such a
+    // file can be taken: a network file system makes a flock a lock of the whole file's bytes, which
+    // would stand in the way of SQLite's own locks of every project open in another copy.
+    const QByteArray name = QFile::encodeName(QFileInfo(QFileInfo(path).canonicalFilePath()).fileName());
+    if (!isMarkedByMe(name.constData())) return;
+    const int handle =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (handle < 0) return;
+    struct stat opened {};
+    // Closed only once no one holds the file: closing any handle of a file lets go of every lock
+    // SQLite holds on it in the process.
+    if (::fstat(handle, &opened) == 0 && quint64(opened.st_dev) == device &&
+        quint64(opened.st_ino) == inode) {
+        ::flock(handle, LOCK_SH | LOCK_NB);
+        held.lock = handle;
+    } else {
+        ::close(handle);
+    }
 }
 
 FileInUse::~FileInUse() {
@@ -438,7 +350,9 @@ FileInUse::~FileInUse() {
     FilesInUse& files = filesInUse();
     const std::lock_guard lock(files.mutex);
     const auto held = files.held.find(*file_);
-    if (held != files.held.end() && --held->second == 0) files.held.erase(held);
+    if (held == files.held.end() || --held->second.count > 0) return;
+    if (held->second.lock >= 0) ::close(held->second.lock);
+    files.held.erase(held);
 }
 
 SourceFile::SourceFile(const QString& path) : path_(path) {
@@ -449,7 +363,7 @@ SourceFile::SourceFile(const QString& path) : path_(path) {
         if (handle_ >= 0) ::close(handle_);
         throw readRefusal(path, error);
     }
-    inUse_.emplace(quint64(file.st_dev), quint64(file.st_ino));
+    inUse_.emplace(path, quint64(file.st_dev), quint64(file.st_ino));
 }
 
 SourceFile::~SourceFile() {
@@ -553,14 +467,14 @@ FileReplaced replaceFile(const QString& destination, const std::function<void(Pa
         takeOwnerAndModeOfReplaced(target, file.handle_, file.seenAs());
         file.syncAndClose();
         const QString named = file.name();
+        // What SQLite would roll into the old file at its next open is rolled in now, and the file is
+        // held until the new one has its name: no journal of the old file is left beside the new one,
+        // and the old one never needs a journal that is not beside it.
+        const JournalsRolledIn rolledIn(target);
         // rename() puts the file in place in one step: at no moment is there no file at the target.
-        replaceWithJournals(target, [&] {
-            if (const int error = watched(FileCall::Rename, named)) {
-                errno = error;
-                return false;
-            }
-            return renameOver(named, target);
-        });
+        int error = watched(FileCall::Rename, named);
+        if (error == 0 && !renameOver(named, target)) error = errno;
+        if (error != 0) throw writeRefusal(target, error);
         file.placed_ = true;
     }
     // Once the file is in place the command is done: the folder's refusal is only told.
@@ -606,7 +520,7 @@ struct Leftover {
             (keep && sameInode(named, *keep)) || isInUse(named))
             return;
         // Opened for writing where it may be: a network file system locks a file open for reading
-        // only for reading. Read too, for a record of a journal set aside.
+        // only for reading.
         const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
         handle = ::openat(at, name, O_RDWR | flags);
         if (handle < 0) handle = ::openat(at, name, O_RDONLY | flags);
@@ -633,46 +547,6 @@ struct Leftover {
     int handle = -1;
 };
 
-// The fields of a record of a journal set aside, read from its open handle; nothing for any other file.
-std::optional<QList<QByteArray>> readAsideRecord(int handle) {
-    QByteArray text(1024, Qt::Uninitialized);
-    const ssize_t size = ::pread(handle, text.data(), size_t(text.size()), 0);
-    if (size <= 0 || !text.left(size).startsWith(kAsideRecord)) return std::nullopt;
-    QList<QByteArray> fields = text.left(size).mid(qsizetype(sizeof kAsideRecord) - 1).split('\0');
-    fields.removeLast();  // after the last zero byte: nothing in a whole record
-    return fields;
-}
-
-// Puts the journal a killed replacement set aside back beside the file it belongs to, when that file
-// is still there and no file has taken the journal's name: the file needs it (a hot journal rolls back
-// a write cut short). Where it cannot go back, it stays a leftover.
-void putBackAside(int at, const QList<QByteArray>& fields) {
-    if (fields.size() != 4) return;
-    const QByteArray& aside = fields[0];
-    const QByteArray& journal = fields[1];
-    if (!isMarkedByMe(aside.constData())) return;
-    const auto suffix = std::find_if(std::begin(kJournalSuffixes), std::end(kJournalSuffixes),
-                                     [&](const char* s) { return journal.endsWith(s) && journal != s; });
-    if (suffix == std::end(kJournalSuffixes) || journal.contains('/')) return;
-    const QByteArray file = journal.left(journal.size() - qsizetype(std::strlen(*suffix)));
-    struct stat owner {};
-    if (::fstatat(at, file.constData(), &owner, AT_SYMLINK_NOFOLLOW) != 0 ||
-        QByteArray::number(quint64(owner.st_dev)) != fields[2] ||
-        QByteArray::number(quint64(owner.st_ino)) != fields[3])
-        return;
-    const Leftover set(at, aside.constData(), nullptr);
-    if (!set.lock()) return;
-    // Never over a file that has the name now.
-    if (::renameat2(at, aside.constData(), at, journal.constData(), RENAME_NOREPLACE) != 0) {
-        if ((errno != EINVAL && errno != ENOSYS) ||
-            ::linkat(at, aside.constData(), at, journal.constData(), 0) != 0)
-            return;
-        ::unlinkat(at, aside.constData(), 0);
-    }
-    // Back under its name on the disk before the record that says where it was goes.
-    ::fsync(at);
-}
-
 }  // namespace
 
 void clearLeftovers(const QString& folder, const QString& keep) {
@@ -683,21 +557,11 @@ void clearLeftovers(const QString& folder, const QString& keep) {
     const QByteArray kept = keep.isEmpty() ? QByteArray() : QFile::encodeName(QFileInfo(keep).fileName());
     struct stat keptFile {};
     const bool keptThere = !keep.isEmpty() && ::lstat(QFile::encodeName(keep).constData(), &keptFile) == 0;
-    // The records of journals set aside first, each journal put back where its file still needs it;
-    // then what is left goes.
-    for (const bool recordsOnly : {true, false}) {
-        ::rewinddir(listing);
-        while (const dirent* entry = ::readdir(listing)) {
-            const char* name = entry->d_name;
-            if (name == kept) continue;
-            const Leftover leftover(at, name, keptThere ? &keptFile : nullptr);
-            if (leftover.handle < 0) continue;
-            std::optional<QList<QByteArray>> record = readAsideRecord(leftover.handle);
-            if ((recordsOnly && !record) || !leftover.lock()) continue;
-            // Read again under the lock: the record of a replacement that was still making it.
-            if ((record = readAsideRecord(leftover.handle))) putBackAside(at, *record);
-            removeWithJournals(at, QByteArray(name));
-        }
+    while (const dirent* entry = ::readdir(listing)) {
+        const char* name = entry->d_name;
+        if (name == kept) continue;
+        const Leftover leftover(at, name, keptThere ? &keptFile : nullptr);
+        if (leftover.lock()) removeWithJournals(at, QByteArray(name));
     }
     ::closedir(listing);
 }
@@ -709,34 +573,6 @@ FileReplaced copyFileReplacing(const QString& source, const QString& destination
         QByteArray chunk(256 * 1024, Qt::Uninitialized);
         while (const qint64 n = in.read(chunk.data(), chunk.size())) partial.write(chunk.constData(), n);
     });
-}
-
-void replaceWithJournals(const QString& destination, const std::function<bool()>& putInPlace) {
-    std::vector<AsideJournal> aside;
-    const auto end = [&](bool putBack) {
-        for (const AsideJournal& journal : aside) endAside(journal, putBack);
-    };
-    for (const char* suffix : kJournalSuffixes) {
-        const QString journal = destination + QLatin1String(suffix);
-        if (!QFileInfo(journal).exists() && !QFileInfo(journal).isSymLink()) continue;
-        // Set aside under a marked name, which is short: the journal's own name may be as long as a
-        // name may be.
-        AsideJournal moved;
-        if (!setAside(journal, destination, moved)) {
-            letGo(moved);
-            end(true);
-            throw failure(QStringLiteral("无法删除日志文件"), journal);
-        }
-        aside.push_back(moved);
-    }
-    errno = 0;
-    if (!putInPlace()) {
-        const int error = errno;
-        end(true);
-        if (error != 0) throw writeRefusal(destination, error);
-        throw failure(QStringLiteral("无法替换文件"), destination);
-    }
-    end(false);
 }
 
 bool isSharedDatabaseFile(const AppContext& ctx, const QString& path) {

@@ -23,20 +23,24 @@ bool sameFile(const QString& a, const QString& b);
 // is not there) or the link (the links go round).
 QString fileNamedBy(const QString& path);
 
-// A file a command reads, or a database open in the process: while it lives, the clearing of what
-// killed runs left (clearLeftovers) never takes that file, whatever its name. Its lock would not say
-// so: SQLite locks with fcntl, not flock, and a file read holds no lock at all. The file is held by its
-// device and inode, for the whole process.
+// A file a command reads, a database open in the process, or the project open when a command
+// begins: while it lives, the clearing of what killed runs left (clearLeftovers) never takes that
+// file, whatever its name, in this process or in another running copy of the program. SQLite's own
+// locks would not say so (they are fcntl locks, taken only while a statement runs), and a file read
+// holds no lock at all. The file is held by its device and inode for the whole process; one whose name
+// carries the mark also by a shared flock, which another copy's clearing meets.
 class FileInUse {
   public:
     // The file the path leads to now; nothing when there is none.
     explicit FileInUse(const QString& path);
-    FileInUse(quint64 device, quint64 inode);
+    // The file of that device and inode, which the path led to when it was opened.
+    FileInUse(const QString& path, quint64 device, quint64 inode);
     ~FileInUse();
     FileInUse(const FileInUse&) = delete;
     FileInUse& operator=(const FileInUse&) = delete;
 
   private:
+    void hold(const QString& path, quint64 device, quint64 inode);
     std::optional<std::pair<quint64, quint64>> file_;
 };
 
@@ -111,9 +115,10 @@ class PartialFile {
 // (clearLeftovers); write() then makes the new file whole in a partial file beside the file it
 // replaces, which replaceFile gives the owner, group and mode of that file (as far as the system lets
 // the user), syncs to the disk and closes, checking each, names if it has no name yet, and puts in
-// place in one rename, the replaced file's journals going with it (replaceWithJournals); the folder is
-// synced after. A failure before the rename leaves the file as it was, byte for byte, and no partial
-// file behind; it is passed on, except that a partial file the folder will not take for want of
+// place in one rename, the replaced file's journals first rolled into it and it held meanwhile
+// (JournalsRolledIn); the folder is synced after. A failure before the rename leaves no partial file
+// behind and the file as it was, byte for byte, but for the rolling in of its journals that any open
+// would do; it is passed on, except that a partial file the folder will not take for want of
 // permission is the refusal of the folder: the file itself may well be writable. A folder sync refused
 // after the rename is no failure: it is handed back, for the command to tell once it has gone on as
 // after any run (TellUnsyncedFolder).
@@ -134,20 +139,19 @@ FileRefusedError folderRefusal(const QString& folder, const FileRefusedError& re
 std::unique_ptr<PartialFile> makeWorkFile(const QString& folder);
 
 // The name of a file that the user maker's run makes to stand beside another for a moment (a partial
-// file, a journal set aside, a work copy): ".zv", the random part, and a check of the random part and
-// the maker, which is the program's mark. For tests, to make the names a clearing must or must not take.
+// file, a work copy): ".zv", the random part, and a check of the random part and the maker, which is the
+// program's mark. For tests, to make the names a clearing must or must not take.
 QString markedName(const QByteArray& random, uint maker);
 
-// Removes from folder what runs of this user's left when they were killed: the partial files, the
-// journals they had set aside and the work copies, with the journals SQLite left beside a work copy.
-// A journal set aside for a file that is still there (its record says which) goes back beside that
-// file under its own name instead, when no file has taken the name. Taken is a file whose name carries
+// Removes from folder what runs of this user's left when they were killed: the partial files and the
+// work copies, with the journals SQLite left beside a work copy. Taken is a file whose name carries
 // the mark of this user's runs (markedName with the effective user, whoever owns the file now), that
-// is a plain file, that no running command holds (its lock taken without waiting, and the name still
-// leading to the file locked) and that the process does not use (FileInUse: a source read, a database
-// open). Nothing else is touched: not keep (the file being replaced, by its name or its inode), no
-// link, folder or other kind of file, no name without the mark (a user's, whatever it looks like), no
-// file another user's run made, no file another command is still writing or using.
+// is a plain file, that no running command of any copy of the program holds (its lock taken without
+// waiting, and the name still leading to the file locked) and that the process does not use
+// (FileInUse: a source read, a database open). Nothing else is touched: not keep (the file being
+// replaced, by its name or its inode), no link, folder or other kind of file, no name without the mark
+// (a user's, whatever it looks like), no file another user's run made, no file another command is
+// still writing or using.
 void clearLeftovers(const QString& folder, const QString& keep = QString());
 
 // The system calls replaceFile makes on the partial file and its folder, in their order: Link names a
@@ -176,19 +180,6 @@ FileRefusedError writeRefusal(const QString& path, int error,
 // before the clearing of the destination's folder. Throws std::runtime_error with a message naming
 // the file on failure, a read or write the system refused being a FileRefusedError naming the cause.
 FileReplaced copyFileReplacing(const QString& source, const QString& destination);
-
-// Puts a complete new file in place of destination through putInPlace (one rename, true when it
-// worked). A journal (-journal, -wal, -shm) left beside the new file would be rolled into it by
-// SQLite on the next open, so the destination's journals leave with the file they belong to; if
-// putInPlace fails they are put back for the old file. A journal is set aside under a marked name of
-// the partial file's kind and locked as one until it is removed or put back; a record of it, marked
-// too, is on the disk before it moves, so that after a kill between the two the next clearing in that
-// folder puts it back beside the old file, still there and needing it (a hot journal rolls back a
-// write the kill cut short), and clears it once the file it belonged to is gone. A link in a journal's
-// place is removed, and made again if the journals go back. The destination must not be
-// open as a database. Throws std::runtime_error naming the destination on failure; a rename the
-// system refused is a FileRefusedError naming the cause.
-void replaceWithJournals(const QString& destination, const std::function<bool()>& putInPlace);
 
 // True when the file is one of the three shared databases, which stay open for the whole run.
 bool isSharedDatabaseFile(const AppContext& ctx, const QString& path);

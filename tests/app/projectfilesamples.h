@@ -135,36 +135,53 @@ inline void damage(const QString& path, Damage kind) {
     }
 }
 
-inline const QStringList kJournalSuffixes{QStringLiteral("-journal"), QStringLiteral("-wal"),
-                                          QStringLiteral("-shm")};
+inline const QStringList kJournalEndings{QStringLiteral("-journal"), QStringLiteral("-wal"),
+                                         QStringLiteral("-shm")};
 
-// What a crash in the middle of a write to the file at path (one with the thinned table) leaves
-// beside it: a hot journal holding the pages as they were before the transaction, which SQLite rolls
-// back into whatever file then has this name, and the two files of a write-ahead log.
-inline void leaveStaleJournals(const QString& path) {
+// A write to a copy of the file at path (one with the thinned table) that has not yet committed: a
+// table made and a column of every row changed, pages of both written into the copy's file (a cache
+// of one page), and the journal beside it holding those pages as they were, every one counting on
+// rollback (unsynced). The copy's files of the endings given ("" the file itself) are put at path's
+// names before the write is rolled back in the copy.
+inline void copyAWriteCutShort(const QString& path, const QStringList& endings) {
     const QString crashed = path + QStringLiteral(".crashed");
     QFile::remove(crashed);
     ASSERT_TRUE(QFile::copy(path, crashed));
     {
         PlainConnection writer(crashed);
-        // Without syncing, SQLite writes the journal so that every page in it counts on rollback.
         writer.exec(QStringLiteral("PRAGMA synchronous = OFF"));
+        writer.exec(QStringLiteral("PRAGMA cache_size = 1"));
         writer.exec(QStringLiteral("BEGIN"));
-        writer.exec(QStringLiteral("CREATE TABLE interrupted (a TEXT)"));  // the schema page too
+        writer.exec(QStringLiteral("CREATE TABLE interrupted (a TEXT)"));
         writer.exec(QStringLiteral("UPDATE gongcheng SET mc = mc || 'x'"));
-        QFile::remove(path + QStringLiteral("-journal"));
-        ASSERT_TRUE(QFile::copy(crashed + QStringLiteral("-journal"), path + QStringLiteral("-journal")));
+        for (const QString& ending : endings) {
+            QFile::remove(path + ending);
+            ASSERT_TRUE(QFile::copy(crashed + ending, path + ending));
+        }
         writer.exec(QStringLiteral("ROLLBACK"));
     }
     QFile::remove(crashed);
+}
+
+// What a crash in the middle of a write to the file at path (one with the thinned table) leaves
+// beside it: a hot journal holding the pages as they were before the transaction, which SQLite rolls
+// back into whatever file then has this name, and the two files of a write-ahead log.
+inline void leaveStaleJournals(const QString& path) {
+    copyAWriteCutShort(path, {QStringLiteral("-journal")});
     for (const QString& suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")})
         writeFile(path + suffix, QByteArray(4096, 'w'));
+}
+
+// What a crash in the middle of a write to the file at path (one with the thinned table) leaves: the
+// file with part of the write in it, and beside it the hot journal that rolls the write back.
+inline void leaveCutWrite(const QString& path) {
+    copyAWriteCutShort(path, {QString(), QStringLiteral("-journal")});
 }
 
 // The journal files lying beside the file at path.
 inline QStringList journalsBeside(const QString& path) {
     QStringList found;
-    for (const QString& suffix : kJournalSuffixes)
+    for (const QString& suffix : kJournalEndings)
         if (QFile::exists(path + suffix)) found << suffix;
     return found;
 }

@@ -82,6 +82,43 @@ TEST_F(DatabaseMaintenanceTest, CompactingAnotherFileKeepsItsRowsAndTheOpenProje
     expectOpen(open);
 }
 
+// A file that a crash left half-written beside its hot journal, chosen through a link in another
+// folder: compaction and repair read the file as its journal rolls it back, never the write cut short,
+// and the link stays a link to it.
+TEST_F(DatabaseMaintenanceTest, AFileBesideItsHotJournalIsRebuiltAsTheJournalRollsItBackAlsoThroughALink) {
+    const QString projects = f.folder.file(QStringLiteral("projects"));
+    const QString links = f.folder.file(QStringLiteral("links"));
+    ASSERT_TRUE(QDir().mkpath(projects) && QDir().mkpath(links));
+    const QString file = projects + QStringLiteral("/t.mdb");
+    const QString link = links + QStringLiteral("/t.mdb");
+    ASSERT_TRUE(QFile::link(file, link));
+    const struct {
+        const char* command;
+        QString done;
+    } cases[] = {{"menuyasuogongcheng", QStringLiteral("数据库已经顺利压缩完毕!")},
+                 {"menuxiufugongcheng", QStringLiteral("数据库已经顺利修复完毕!")}};
+    for (const auto& c : cases) {
+        for (const QString& chosen : {file, link}) {
+            SCOPED_TRACE(c.command);
+            SCOPED_TRACE(chosen.toStdString());
+            QFile::remove(file);
+            ASSERT_TRUE(QFile::copy(f.folder.file(QStringLiteral("newsg.mdb")), file));
+            addThinnedTable(file);
+            const QStringList rows = dump(file);
+            leaveCutWrite(file);
+            f.prompter.clear();
+
+            run(QString::fromLatin1(c.command), chosen);
+            EXPECT_EQ(lastText(), c.done);
+            EXPECT_TRUE(QFileInfo(link).isSymLink());
+            EXPECT_EQ(QDir(projects).entryList(QDir::AllEntries | QDir::System | QDir::Hidden |
+                                               QDir::NoDotAndDotDot),
+                      QStringList{QStringLiteral("t.mdb")});
+            EXPECT_EQ(dump(file), rows);
+        }
+    }
+}
+
 TEST_F(DatabaseMaintenanceTest, CompactingTheOpenProjectAsksAndThenLeavesItClosed) {
     const QString open = openNewProject(QStringLiteral("open.mdb"));
     addThinnedTable(open);  // a second connection: the open project sees the table too

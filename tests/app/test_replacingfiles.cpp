@@ -185,7 +185,7 @@ TEST_F(ReplacingFilesTest, EveryCommandThatReplacesAFileTakesItsStaleJournalsAwa
             addThinnedTable(c.destination);
             const QStringList rows = dump(c.destination);
             leaveStaleJournals(c.destination);
-            ASSERT_EQ(journalsBeside(c.destination), kJournalSuffixes);
+            ASSERT_EQ(journalsBeside(c.destination), kJournalEndings);
             f.prompter.clear();
 
             const QString chosen = c.prepare();
@@ -483,9 +483,9 @@ TEST_F(ReplacingFilesTest, EveryCommandThatReplacesAFileTellsAFolderSyncRefusedA
 }
 
 // A command killed (SIGKILL, as a crash) as it was about to put its new file in place, after it had
-// named its partial file and set the replaced file's stale journals aside: the file there is the old
-// one, and the next run of the command puts the new one in place and clears what the killed run left,
-// leaving nothing beside the file but what was there before, the journals gone with the old file.
+// named its partial file and rolled the replaced file's stale journals into it: the file there is the
+// old one with no journal beside it, and the next run of the command puts the new one in place and
+// clears what the killed run left, leaving nothing beside the file but what was there before.
 TEST_F(ReplacingFilesTest, EveryCommandThatReplacesAFileClearsWhatAKilledRunOfItLeftBeside) {
     for (const Command& command : everyCommandWithTheExport(0644)) {
         SCOPED_TRACE(command.name);
@@ -503,10 +503,10 @@ TEST_F(ReplacingFilesTest, EveryCommandThatReplacesAFileClearsWhatAKilledRunOfIt
         ASSERT_TRUE(RunKilledAtFileCall(
             [](FileCall call, const QString&) { return call == FileCall::Rename; }, command.run));
         EXPECT_EQ(contents(command.destination), earlier);
-        // The partial file and the journals set aside with their records; compaction and repair open
-        // the file first, and SQLite takes its journals then.
+        // The partial file alone.
         const QStringList killedLeft = entriesOf(folder).filter(QRegularExpression(QStringLiteral("^\\.zv")));
-        EXPECT_EQ(killedLeft.size(), project && command.becomes != Becomes::ItsOwnRows ? 7 : 1);
+        EXPECT_EQ(killedLeft.size(), 1);
+        EXPECT_EQ(journalsBeside(command.destination), QStringList());
 
         command.run();
         for (const auto& message : f.prompter.asked())
@@ -516,6 +516,39 @@ TEST_F(ReplacingFilesTest, EveryCommandThatReplacesAFileClearsWhatAKilledRunOfIt
 
         closeAll();
         QFile::remove(command.destination);
+    }
+}
+
+// A command that replaces a project beside its hot journal (a write a crash cut short), killed at a
+// call before its rename or at the rename: 打开工程 right after the kill opens the old project as its
+// journal rolls it back, never the write cut short.
+TEST_F(ReplacingFilesTest, AfterACommandKilledBesideAHotJournalTheProjectOpensAsBeforeTheCutWrite) {
+    for (const Case& c : projectReplacingCommands(QStringLiteral("team.mdb"))) {
+        for (const FileCall step : {FileCall::Create, FileCall::Write, FileCall::Rename}) {
+            SCOPED_TRACE(c.command);
+            SCOPED_TRACE(static_cast<int>(step));
+            putEarlierFile(c, c.destination);
+            const QStringList rows = dump(c.destination);
+            leaveCutWrite(c.destination);
+            const QString chosen = c.prepare();
+            if (c.asksToReplace) f.prompter.push(Answer::Yes);
+            f.chooser.push(chosen);
+            ASSERT_TRUE(RunKilledAtFileCall([&](FileCall call, const QString&) { return call == step; },
+                                            [&] { trigger(QString::fromLatin1(c.command)); }));
+            closeAll();
+            f.prompter.clear();
+            f.chooser.clear();
+
+            f.chooser.push(c.destination);
+            trigger(QStringLiteral("menudakai"));
+            EXPECT_TRUE(f.prompter.asked().empty()) << lastText().toStdString();
+            expectOpen(c.destination);
+            EXPECT_EQ(dump(c.destination), rows);
+
+            closeAll();
+            for (const QString& made : {c.destination, f.folder.file(QStringLiteral("source.mdb"))})
+                QFile::remove(made);
+        }
     }
 }
 
@@ -597,7 +630,8 @@ TEST_F(ReplacingFilesTest, EveryCommandLeavesAUsersFileOfTheProgramsOldNamesAndT
 }
 
 // What refused the file a command was to write is told under the command's own text and title: a
-// folder that takes no new file (as an ordinary user), a full disk, a link whose folder is not
+// folder that takes no new file (as an ordinary user), a full disk (also under a file beside its hot
+// journal, which a command that does not read the file leaves as it was), a link whose folder is not
 // there, links that go round, a link to a folder, a file system whose close of the new file reports
 // that a write failed. The file there stays as it was and nothing is left
 // beside it. 新建工程 and the maintenance of another file keep the open project; 另存为 and
@@ -619,9 +653,18 @@ TEST_F(ReplacingFilesTest, EveryCommandThatReplacesAFileSaysWhatRefusedIt) {
         {"menuxiufugongcheng", QStringLiteral("修复数据库"), QStringLiteral("修复数据库出错! "), true, true},
         {"menucompress", QStringLiteral("压缩工程文件"), QString(), false, false},
     };
-    enum class Cause { ReadOnlyFolder, FullDisk, LinkToNoFolder, LinksGoingRound, LinkToAFolder, CloseFails };
-    const Cause causes[] = {Cause::ReadOnlyFolder,  Cause::FullDisk,      Cause::LinkToNoFolder,
-                            Cause::LinksGoingRound, Cause::LinkToAFolder, Cause::CloseFails};
+    enum class Cause {
+        ReadOnlyFolder,
+        FullDisk,
+        FullDiskBesideAHotJournal,
+        LinkToNoFolder,
+        LinksGoingRound,
+        LinkToAFolder,
+        CloseFails
+    };
+    const Cause causes[] = {Cause::ReadOnlyFolder,  Cause::FullDisk,      Cause::FullDiskBesideAHotJournal,
+                            Cause::LinkToNoFolder,  Cause::LinksGoingRound, Cause::LinkToAFolder,
+                            Cause::CloseFails};
     const QString open = f.folder.newProject(QStringLiteral("open.mdb"));
     const QString zrv = f.folder.file(QStringLiteral("dam.zrv"));
     ASSERT_TRUE(compressFile(f.folder.newProject(QStringLiteral("packed.mdb")), zrv).synced());
@@ -631,10 +674,11 @@ TEST_F(ReplacingFilesTest, EveryCommandThatReplacesAFileSaysWhatRefusedIt) {
     const QString noDisk = FullDisk(f.folder.file(QStringLiteral("probe"))).why();
     for (const auto& command : commands) {
         for (const Cause cause : causes) {
-            const bool fileThere =
-                cause == Cause::ReadOnlyFolder || cause == Cause::FullDisk || cause == Cause::CloseFails;
-            if (command.onlyFiles && !fileThere) continue;
-            if (cause == Cause::FullDisk && !noDisk.isEmpty()) continue;
+            const bool hotJournal = cause == Cause::FullDiskBesideAHotJournal;
+            const bool fileThere = cause == Cause::ReadOnlyFolder || cause == Cause::FullDisk || hotJournal ||
+                                   cause == Cause::CloseFails;
+            if (command.onlyFiles && (!fileThere || hotJournal)) continue;
+            if ((cause == Cause::FullDisk || hotJournal) && !noDisk.isEmpty()) continue;
             SCOPED_TRACE(command.command);
             SCOPED_TRACE(static_cast<int>(cause));
             const QString folder = f.folder.file(QStringLiteral("place"));
@@ -650,7 +694,8 @@ TEST_F(ReplacingFilesTest, EveryCommandThatReplacesAFileSaysWhatRefusedIt) {
                     refusal = QStringLiteral("文件夹 %1 是只读的。").arg(QDir::toNativeSeparators(folder));
                     break;
                 case Cause::FullDisk:
-                    disk = std::make_unique<FullDisk>(folder);
+                case Cause::FullDiskBesideAHotJournal:
+                    disk = std::make_unique<FullDisk>(folder, 2 * 1024 * 1024);
                     ASSERT_TRUE(disk->mounted()) << disk->why().toStdString();
                     refusal =
                         QStringLiteral("文件 %1 所在的磁盘已满。").arg(QDir::toNativeSeparators(destination));
@@ -685,6 +730,10 @@ TEST_F(ReplacingFilesTest, EveryCommandThatReplacesAFileSaysWhatRefusedIt) {
             if (fileThere) {
                 ASSERT_TRUE(QFile::copy(open, destination));
                 setFileMode(destination, 0644);
+            }
+            if (hotJournal) {
+                addThinnedTable(destination);
+                leaveCutWrite(destination);
             }
             if (disk) disk->fill();
             if (cause == Cause::ReadOnlyFolder) setFileMode(folder, 0555);
@@ -731,9 +780,10 @@ TEST_F(ReplacingFilesTest, EveryCommandThatReplacesAFileSaysWhatRefusedIt) {
 // the mark of the user's own runs. No command takes the file it reads, nor the open project, for a
 // leftover of a killed run: 另存为 and 压缩工程文件 from such a project into its own folder, the
 // export of it (into its folder, and with the project in the scratch folder), 压缩工程数据库 and
-// 修复工程数据库 of it in the work folder, and 打开压缩工程 of a compressed project of such a name in
-// the work folder. Each command is done and the file it read is there as it was; the one compaction
-// and repair rebuild holds its own rows.
+// 修复工程数据库 of it in the work folder, 打开压缩工程 of a compressed project of such a name in
+// the work folder, and 打开压缩工程 with such a project open in the work folder, which it closes before
+// it clears that folder. Each command is done and the file it read (or had open) is there as it was;
+// the one compaction and repair rebuild holds its own rows.
 TEST_F(ReplacingFilesTest, NoCommandTakesTheFileItReadsOrTheOpenProjectForALeftoverWhateverItsName) {
     const QString name = markedName("recoveredx", ::geteuid());
     const QString scratch = f.folder.file(QStringLiteral("scratch"));
@@ -802,6 +852,14 @@ TEST_F(ReplacingFilesTest, NoCommandTakesTheFileItReadsOrTheOpenProjectForALefto
              return path;
          },
          f.ctx.TempFolder + name.left(name.size() - 4) + QStringLiteral(".mdb"), false},
+        {"menuuncompress",
+         [&] {
+             const QString path = opened(f.ctx.TempFolder);
+             EXPECT_TRUE(compressFile(f.folder.newProject(QStringLiteral("source.mdb")), zrv).synced());
+             f.chooser.push(zrv);
+             return path;
+         },
+         f.ctx.TempFolder + QStringLiteral("copy.mdb"), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);

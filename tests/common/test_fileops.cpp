@@ -1,8 +1,10 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -50,32 +52,233 @@ extern "C" int flock(int handle, int operation) noexcept {
 
 namespace {
 
-// The journals leave with the file they belong to; a replacement that fails keeps them for it.
-TEST(ReplaceWithJournals, TheJournalsGoWithTheReplacedFileOrStayWithTheOneKept) {
-    for (const bool replaced : {true, false}) {
-        SCOPED_TRACE(replaced ? "replaced" : "kept");
-        QTemporaryDir dir;
-        const QString old = dir.filePath(QStringLiteral("p.mdb"));
-        const QString fresh = dir.filePath(QStringLiteral("fresh.mdb"));
-        writeFile(old, "old");
-        writeFile(fresh, "fresh");
-        for (const char* suffix : {"-journal", "-wal", "-shm"})
-            writeFile(old + QLatin1String(suffix), suffix);
-
-        if (replaced) {
-            EXPECT_TRUE(copyFileReplacing(fresh, old).synced());
+// A connection to a file as any other SQLite program opens it, none of the program's settings.
+class Plain {
+  public:
+    explicit Plain(const QString& path) {
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db_,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+            ADD_FAILURE() << sqlite3_errmsg(db_);
+    }
+    ~Plain() { sqlite3_close_v2(db_); }
+    Plain(const Plain&) = delete;
+    Plain& operator=(const Plain&) = delete;
+    // The first column of the first row, or SQLite's words for the failure.
+    QString first(const char* sql) {
+        sqlite3_stmt* statement = nullptr;
+        QString value;
+        if (sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr) == SQLITE_OK) {
+            const int step = sqlite3_step(statement);
+            if (step == SQLITE_ROW)
+                value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+            else if (step != SQLITE_DONE)
+                value = QString::fromUtf8(sqlite3_errmsg(db_));
         } else {
-            EXPECT_THROW(replaceWithJournals(old, [] { return false; }), std::runtime_error);
+            value = QString::fromUtf8(sqlite3_errmsg(db_));
         }
-        EXPECT_EQ(contents(old), replaced ? QByteArray("fresh") : QByteArray("old"));
-        QStringList expected{QStringLiteral("fresh.mdb"), QStringLiteral("p.mdb")};
-        if (!replaced)
-            expected << QStringLiteral("p.mdb-journal") << QStringLiteral("p.mdb-shm")
-                     << QStringLiteral("p.mdb-wal");
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
-        if (!replaced) {
-            EXPECT_EQ(contents(old + QStringLiteral("-journal")), QByteArray("-journal"));
+        sqlite3_finalize(statement);
+        return value;
+    }
+    void exec(const QByteArray& sql) {
+        if (sqlite3_exec(db_, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            ADD_FAILURE() << sqlite3_errmsg(db_);
+    }
+
+  private:
+    sqlite3* db_ = nullptr;
+};
+
+// What plain SQLite reads of a file of the table t: its check, its rows and those of each text.
+QString plainRead(const QString& path) {
+    Plain file(path);
+    return file.first("PRAGMA integrity_check") + u' ' +
+           file.first(
+               "SELECT group_concat(a || ':' || n, ' ') FROM (SELECT a, count(*) AS n FROM t GROUP BY a "
+               "ORDER BY a)");
+}
+
+// A file of the table t holding one row of the text.
+void putOneRow(const QString& path, const char* text) {
+    Plain made(path);
+    made.exec("CREATE TABLE t (a TEXT)");
+    made.exec(QByteArray("INSERT INTO t VALUES ('") + text + "')");
+}
+
+// A file of 2000 rows of 'b' whose update of every row a crash cut short: it holds part of the write
+// (1995 rows read 'cut short' on their own), and the hot journal beside it rolls that back. Made
+// once, and copied with its journal for each case.
+void putCutWrite(const QString& file) {
+    static const std::pair<QByteArray, QByteArray> made = [] {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("cut.mdb"));
+        {
+            Plain db(path);
+            db.exec("CREATE TABLE t (a TEXT)");
+            db.exec(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                "INSERT INTO t SELECT replace(hex(zeroblob(200)), '00', 'b') FROM n");
         }
+        // A cache of a few pages: the write reaches the file before its commit.
+        EXPECT_TRUE(RunKilledAtJournaledCommit([&] {
+            PlainConnection writer(path);
+            writer.exec(QStringLiteral("PRAGMA cache_size = 2"));
+            writer.exec(QStringLiteral("BEGIN"));
+            writer.exec(QStringLiteral("UPDATE t SET a = 'cut short'"));
+            writer.exec(QStringLiteral("COMMIT"));
+        }));
+        return std::pair{contents(path), contents(path + QStringLiteral("-journal"))};
+    }();
+    writeFile(file, made.first);
+    writeFile(file + QStringLiteral("-journal"), made.second);
+}
+
+// The file of putCutWrite as its journal rolls it back, and as it is without it.
+const QString kRolledBack = QStringLiteral("ok %1:2000").arg(QString(200, u'b'));
+
+// A file of the table t in write-ahead-log mode whose last rows were committed into the log by a
+// program still running: the file alone holds one row, the file with its log three.
+void putLoggedRows(const QString& file) {
+    const QTemporaryDir dir;
+    const QString writing = dir.filePath(QStringLiteral("writing"));
+    Plain db(writing);
+    db.exec("PRAGMA journal_mode = WAL");
+    db.exec("CREATE TABLE t (a TEXT)");
+    db.exec("INSERT INTO t VALUES ('in the file')");
+    db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    db.exec("PRAGMA wal_autocheckpoint = 0");
+    db.exec("INSERT INTO t VALUES ('in the log')");
+    db.exec("INSERT INTO t VALUES ('in the log')");
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        writeFile(file + suffix, contents(writing + suffix));
+}
+
+QStringList entriesOf(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden,
+                                  QDir::Name);
+}
+
+// Before the rename SQLite rolls into the file it replaces whatever it would roll in at the file's
+// next open, so that no journal of the old file is ever left beside the new one: a hot journal of a
+// cut write, a write-ahead log of committed rows, stale journal files of no write (a journal whose
+// first bytes are no journal's, a log and an index of junk), and journals beside no file. Where the
+// rename then fails the old file holds what its journals held, and nothing is lost. A file whose
+// journals cannot be rolled in is refused with the cause and left as it was, with nothing beside it
+// but what was: no database, a fifo at a journal's name (SQLite would wait on it for ever), a file
+// another program holds in write-ahead-log mode, a file the user may not write.
+TEST(ReplaceFile, TheReplacedFilesJournalsAreRolledInFirstOrTheFileIsRefusedWithTheCause) {
+    const QString fresh = QStringLiteral("ok fresh:1");
+    std::unique_ptr<Plain> another;
+    const struct {
+        const char* what;
+        std::function<void(const QString& file)> put;
+        int renameError;  // the rename refused with it
+        QString old;      // what plain SQLite then reads of the file; empty: not read
+        QString refusal;  // the text of the refusal, %1 the file; empty: replaced
+        bool ordinaryUser = false;
+    } cases[] = {
+        {"a hot journal", putCutWrite, 0, {}, {}},
+        {"a hot journal, the rename refused", putCutWrite, EXDEV, kRolledBack, {}},
+        {"a log", putLoggedRows, 0, {}, {}},
+        {"a log, the rename refused",
+         putLoggedRows,
+         EXDEV,
+         QStringLiteral("ok in the file:1 in the log:2"),
+         {}},
+        {"stale journal files",
+         [](const QString& file) {
+             putLoggedRows(file);
+             for (const char* suffix : {"-journal", "-wal", "-shm"})
+                 writeFile(file + QLatin1String(suffix), QByteArray(4096, 'w'));
+         },
+         0,
+         {},
+         {}},
+        {"journals beside no file",
+         [](const QString& file) {
+             putCutWrite(file);
+             QFile::remove(file);
+         },
+         0,
+         {},
+         {}},
+        {"no database",
+         [](const QString& file) {
+             writeFile(file, "earlier");
+             writeFile(file + QStringLiteral("-journal"), "a journal");
+         },
+         0,
+         {},
+         QStringLiteral("文件 %1 无法读写（不是数据库文件）。")},
+        {"a fifo for a journal",
+         [](const QString& file) {
+             putLoggedRows(file);
+             QFile::remove(file + QStringLiteral("-wal"));
+             ASSERT_EQ(::mkfifo(QFile::encodeName(file + QStringLiteral("-wal")).constData(), 0600), 0);
+         },
+         0,
+         {},
+         QStringLiteral("文件 %1-wal 无法读写（不是普通文件）。")},
+        {"held by another program in write-ahead-log mode",
+         [&](const QString& file) {
+             putLoggedRows(file);
+             another = std::make_unique<Plain>(file);
+             EXPECT_EQ(another->first("SELECT count(*) FROM t"), QStringLiteral("3"));
+         },
+         0,
+         {},
+         QStringLiteral("文件 %1 正被其他程序使用。")},
+        {"a file the user may not write",
+         [](const QString& file) {
+             putCutWrite(file);
+             setFileMode(file, 0444);
+         },
+         0,
+         {},
+         QStringLiteral("文件 %1 是只读的。"),
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("p.mdb"));
+        const QString source = dir.filePath(QStringLiteral("source"));
+        putOneRow(source, "fresh");
+        c.put(file);
+        const QStringList before = entriesOf(dir.path());
+        // A log's index is SQLite's to change whenever the log is read.
+        QMap<QString, QByteArray> bytes;
+        for (const QString& name : before)
+            if (QFileInfo(dir.filePath(name)).isFile() && !name.endsWith(QStringLiteral("-shm")))
+                bytes[name] = contents(dir.filePath(name));
+        try {
+            std::optional<AsOrdinaryUser> user;
+            if (c.ordinaryUser) user.emplace();
+            const FileCallsWatched watch([&](FileCall call, const QString&, qint64) {
+                return call == FileCall::Rename ? c.renameError : 0;
+            });
+            (void)copyFileReplacing(source, file);
+            EXPECT_TRUE(c.refusal.isEmpty() && c.renameError == 0) << "replaced";
+            EXPECT_EQ(plainRead(file), fresh);
+        } catch (const std::exception& e) {
+            if (c.renameError != 0) {
+                EXPECT_EQ(QString::fromUtf8(e.what()),
+                          QString::fromUtf8(writeRefusal(file, c.renameError).what()));
+            } else {
+                EXPECT_EQ(QString::fromUtf8(e.what()), c.refusal.arg(file));
+            }
+        }
+        if (!c.refusal.isEmpty()) {
+            EXPECT_EQ(entriesOf(dir.path()), before);
+            for (auto it = bytes.cbegin(); it != bytes.cend(); ++it)
+                EXPECT_EQ(contents(dir.filePath(it.key())), it.value()) << it.key().toStdString();
+        } else {
+            EXPECT_EQ(entriesOf(dir.path()),
+                      (QStringList{QStringLiteral("p.mdb"), QStringLiteral("source")}));
+            if (!c.old.isEmpty()) {
+                EXPECT_EQ(plainRead(file), c.old);
+            }
+        }
+        another.reset();
     }
 }
 
@@ -402,8 +605,8 @@ TEST(ReplaceFile, AFileOrLinkPlantedAtThePartialFilesNameIsNeverFollowedOrWritte
 }
 
 // A name as long as a name may be (83 characters of three bytes, ".mdb": 253 bytes) is replaced as
-// any other: the partial file's name does not grow with it. Nor does the name a journal is set aside
-// under, for a project whose journal's name is as long as a name may be (81 characters: 255 bytes).
+// any other: the partial file's name does not grow with it. So is a project whose journal's name is as
+// long as a name may be (81 characters: 255 bytes), its journals rolled in and gone.
 TEST(ReplaceFile, TheLongestNameIsReplaced) {
     for (const int characters : {83, 81}) {
         SCOPED_TRACE(characters);
@@ -415,8 +618,8 @@ TEST(ReplaceFile, TheLongestNameIsReplaced) {
         writeFile(source, "new");
         if (characters == 81) {
             ASSERT_EQ(QFile::encodeName(name + QStringLiteral("-journal")).size(), NAME_MAX);
-            for (const char* suffix : {"-journal", "-wal", "-shm"})
-                writeFile(file + QLatin1String(suffix), suffix);
+            putLoggedRows(file);
+            writeFile(file + QStringLiteral("-journal"), "-journal");
         }
         EXPECT_TRUE(copyFileReplacing(source, file).synced());
         EXPECT_EQ(contents(file), QByteArray("new"));
@@ -518,12 +721,14 @@ TEST(ReplaceFile, AFolderSyncRefusedAfterTheRenameIsHandedBackWithTheNewFileInPl
     }
 }
 
-// A replacement killed (SIGKILL, as a crash) before each of its calls, its partial file made with or
-// without a name, and the file's stale journals there to be set aside: the old file stays whole (or the
-// new one, once renamed), and one normal replacement after it leaves nothing beside the file, neither
-// the killed run's partial file nor the journals it had set aside. Also where root replaces another
-// user's file, handing the partial file to that user before it is put in place.
-TEST(ReplaceFile, AKillAtAnyStepLeavesNothingTheNextReplacementDoesNotClear) {
+// A replacement of a file beside its hot journal (a write a crash cut short) killed (SIGKILL, as a
+// crash) before each of its calls, its partial file made with or without a name: the old file on its
+// own is the file as its journal rolls it back (or the new one stands, once renamed), read by plain
+// SQLite right after the kill, or only after a replacement of another file in that folder, which
+// then leaves it so too. One replacement of the file after it leaves nothing beside it, neither the
+// killed run's partial file nor a journal. Also where root replaces another user's file, handing the
+// partial file to that user before it is put in place.
+TEST(ReplaceFile, AKillAtAnyCallLeavesTheOldFileWholeOnItsOwnAndNothingTheNextReplacementDoesNotClear) {
     const FileCall steps[] = {FileCall::Create, FileCall::Write,  FileCall::Mode,
                               FileCall::Owner,  FileCall::Sync,   FileCall::Close,
                               FileCall::Link,   FileCall::Rename, FileCall::SyncFolder};
@@ -533,56 +738,104 @@ TEST(ReplaceFile, AKillAtAnyStepLeavesNothingTheNextReplacementDoesNotClear) {
     for (const uint owner : owners) {
         for (const PartialMade made : {PartialMade::Unnamed, PartialMade::Named}) {
             for (const FileCall step : steps) {
-                if (made == PartialMade::Named && step == FileCall::Link) continue;
-                SCOPED_TRACE(owner);
-                SCOPED_TRACE(static_cast<int>(made));
-                SCOPED_TRACE(static_cast<int>(step));
-                QTemporaryDir dir;
-                const QString file = dir.filePath(QStringLiteral("p.mdb"));
-                const QString source = dir.filePath(QStringLiteral("source"));
-                writeFile(file, "earlier");
-                writeFile(source, QByteArray(300000, 'n'));
-                for (const char* suffix : {"-journal", "-wal", "-shm"})
-                    writeFile(file + QLatin1String(suffix), suffix);
-                for (const QString& of : {file, file + QStringLiteral("-journal"),
-                                          file + QStringLiteral("-wal"), file + QStringLiteral("-shm")})
-                    if (owner != ::geteuid()) setFileOwner(of, owner, owner);
+                for (const bool readFirst : {true, false}) {
+                    if (made == PartialMade::Named && step == FileCall::Link) continue;
+                    SCOPED_TRACE(owner);
+                    SCOPED_TRACE(static_cast<int>(made));
+                    SCOPED_TRACE(static_cast<int>(step));
+                    SCOPED_TRACE(readFirst);
+                    QTemporaryDir dir;
+                    const QString file = dir.filePath(QStringLiteral("p.mdb"));
+                    const QString source = dir.filePath(QStringLiteral("source"));
+                    putCutWrite(file);
+                    writeFile(source, QByteArray(300000, 'n'));
+                    for (const QString& of : {file, file + QStringLiteral("-journal")})
+                        if (owner != ::geteuid()) setFileOwner(of, owner, owner);
 
-                const bool killed = RunKilledAtFileCall(
-                    // Named: the Create that makes the partial file, not the one refused before it.
-                    [&](FileCall call, const QString& name) {
-                        return call == step && partialMadeAs(made, call, name) == 0;
-                    },
-                    [&] { (void)copyFileReplacing(source, file); },
-                    [&](FileCall call, const QString& name, qint64) {
-                        return partialMadeAs(made, call, name);
-                    });
-                ASSERT_TRUE(killed);
-                EXPECT_EQ(contents(file),
-                          step == FileCall::SyncFolder ? contents(source) : QByteArray("earlier"));
-                // Left by the kill: a partial file with a name (made under one, or named before the
-                // rename), and the journals set aside before the rename with their records.
-                int left = 0;
-                if (step == FileCall::Rename)
-                    left = 7;
-                else if (made == PartialMade::Named && step != FileCall::Create &&
-                         step != FileCall::SyncFolder)
-                    left = 1;
-                EXPECT_EQ(
-                    QDir(dir.path()).entryList({QStringLiteral(".zv*")}, QDir::Files | QDir::Hidden).size(),
-                    left);
+                    const bool killed = RunKilledAtFileCall(
+                        // Named: the Create that makes the partial file, not the one refused before it.
+                        [&](FileCall call, const QString& name) {
+                            return call == step && partialMadeAs(made, call, name) == 0;
+                        },
+                        [&] { (void)copyFileReplacing(source, file); },
+                        [&](FileCall call, const QString& name, qint64) {
+                            return partialMadeAs(made, call, name);
+                        });
+                    ASSERT_TRUE(killed);
+                    const auto expectOld = [&] {
+                        if (step == FileCall::SyncFolder) {
+                            EXPECT_EQ(contents(file), contents(source));
+                        } else {
+                            EXPECT_EQ(plainRead(file), kRolledBack);
+                        }
+                    };
+                    // Left by the kill: a partial file with a name (made under one, or named before the
+                    // rename).
+                    const bool named =
+                        made == PartialMade::Named ? step != FileCall::Create : step == FileCall::Rename;
+                    EXPECT_EQ(QDir(dir.path())
+                                  .entryList({QStringLiteral(".zv*")}, QDir::Files | QDir::Hidden)
+                                  .size(),
+                              named && step != FileCall::SyncFolder ? 1 : 0);
+                    if (readFirst) expectOld();
+                    EXPECT_TRUE(
+                        copyFileReplacing(source, dir.filePath(QStringLiteral("other.mdb"))).synced());
+                    expectOld();
+                    QFile::remove(dir.filePath(QStringLiteral("other.mdb")));
 
-                EXPECT_TRUE(copyFileReplacing(source, file).synced());
-                EXPECT_EQ(contents(file), contents(source));
-                EXPECT_EQ(fileOwner(file),
-                          QStringLiteral("%1:%1").arg(owner == ::geteuid() ? ::getegid() : owner));
-                EXPECT_EQ(
-                    QDir(dir.path())
-                        .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden,
-                                   QDir::Name),
-                    (QStringList{QStringLiteral("p.mdb"), QStringLiteral("source")}));
+                    EXPECT_TRUE(copyFileReplacing(source, file).synced());
+                    EXPECT_EQ(contents(file), contents(source));
+                    EXPECT_EQ(fileOwner(file),
+                              QStringLiteral("%1:%1").arg(owner == ::geteuid() ? ::getegid() : owner));
+                    EXPECT_EQ(entriesOf(dir.path()),
+                              (QStringList{QStringLiteral("p.mdb"), QStringLiteral("source")}));
+                }
             }
         }
+    }
+}
+
+// After a replacement of a file beside its hot journal was killed at its rename, what the user then
+// does with the file is what the next command in that folder finds: rows written into it, another
+// project put at its name (made anew, its inode perhaps the old one's), or copied over it in place.
+TEST(ReplaceFile, WhatTheUserDoesWithTheFileAfterAKillIsKeptByTheNextCommand) {
+    const QString another = QStringLiteral("ok another:1");
+    const struct {
+        const char* what;
+        std::function<void(const QString& file, const QString& other)> does;
+        QString reads;
+    } cases[] = {
+        {"rows written",
+         [](const QString& file, const QString&) {
+             const std::unique_ptr<Database> db = Database::open(file);
+             Transaction rows(*db);
+             db->exec(QStringLiteral("UPDATE t SET a = 'edited' WHERE rowid <= 10"));
+             rows.commit();
+         },
+         QStringLiteral("ok %1:1990 edited:10").arg(QString(200, u'b'))},
+        {"another made at its name",
+         [](const QString& file, const QString& other) {
+             ASSERT_TRUE(QFile::remove(file));
+             ASSERT_TRUE(QFile::copy(other, file));
+         },
+         another},
+        {"another copied over it in place",
+         [](const QString& file, const QString& other) { writeFile(file, contents(other)); }, another},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("p.mdb"));
+        const QString other = dir.filePath(QStringLiteral("another"));
+        putOneRow(other, "another");
+        putCutWrite(file);
+        ASSERT_TRUE(
+            RunKilledAtFileCall([](FileCall call, const QString&) { return call == FileCall::Rename; },
+                                [&] { (void)copyFileReplacing(other, file); }));
+        c.does(file, other);
+        EXPECT_TRUE(copyFileReplacing(other, dir.filePath(QStringLiteral("next.mdb"))).synced());
+        EXPECT_EQ(plainRead(file), c.reads);
+        EXPECT_EQ(entriesOf(dir.path()), (QStringList{"another", "next.mdb", "p.mdb"}));
     }
 }
 
@@ -691,13 +944,12 @@ TEST(ReplaceFile, ACloseThatFailsByItselfRefusesTheFile) {
 }
 
 // What the next replacement clears of the killed runs, and nothing more. Goes: what this user's
-// killed runs left (the partial file and the records of the journals set aside of a replacement killed
-// before its rename, the journals going back beside the file still there; a work copy with the journals
-// SQLite left beside it), also once handed to the owner of the file it was to replace. Stays: whatever
-// carries no mark of this user's runs (another user's partial file with their mark, plain files of other
-// users, the old pattern and other look-alikes, a marked name with one character more, names of the length
-// with letters outside the mark's, a marked name with a wrong or upper-case check), a folder, fifo or link of
-// a marked name, a marked file locked as a running command locks it, and the partial files of two
+// killed runs left (the partial file of a replacement killed before its rename; a work copy with the
+// journals SQLite left beside it), also once handed to the owner of the file it was to replace. Stays:
+// whatever carries no mark of this user's runs (another user's partial file with their mark, plain files of
+// other users, the old pattern and other look-alikes, a marked name with one character more, names of the
+// length with letters outside the mark's, a marked name with a wrong or upper-case check), a folder, fifo or
+// link of a marked name, a marked file locked as a running command locks it, and the partial files of two
 // replacements under way in other processes, which then end well. The folder is listed before any of those
 // replacements clears it.
 TEST(ClearLeftovers, OnlyWhatKilledRunsOfTheUserLeftGoes) {
@@ -716,18 +968,15 @@ TEST(ClearLeftovers, OnlyWhatKilledRunsOfTheUserLeftGoes) {
     const QString file = dir.filePath(QStringLiteral("p.mdb"));
     writeFile(file, "earlier");
 
-    // A replacement of another file killed before its rename, its stale journals set aside: its
-    // partial file and the journals are left.
+    // A replacement of another file killed before its rename: its partial file is left.
     const QString killedTarget = dir.filePath(QStringLiteral("killed.mdb"));
     writeFile(killedTarget, "killed's");
-    for (const char* suffix : {"-journal", "-wal", "-shm"})
-        writeFile(killedTarget + QLatin1String(suffix), suffix);
     ASSERT_TRUE(RunKilledAtFileCall(
         [](FileCall call, const QString&) { return call == FileCall::Rename; },
         [&] { (void)replaceFile(killedTarget, [](PartialFile& partial) { partial.write("new", 3); }); }));
     QStringList gone = entries();
     for (const QString& name : {QStringLiteral("killed.mdb"), QStringLiteral("p.mdb")}) gone.removeOne(name);
-    ASSERT_EQ(gone.size(), 7) << "the partial file and three journals set aside, with their records";
+    ASSERT_EQ(gone.size(), 1) << "the partial file";
     // A killed compaction's work copy, and a partial file root handed to the replaced file's owner.
     const QString workCopy = marked("workcopyab", me);
     for (const QString& suffix :
@@ -805,14 +1054,10 @@ TEST(ClearLeftovers, OnlyWhatKilledRunsOfTheUserLeftGoes) {
     QStringList left = before;
     for (const QString& name : gone) left.removeOne(name);
     left << QFileInfo(writing->at()).fileName() << QFileInfo(renaming->at()).fileName();
-    for (const char* suffix : {"-journal", "-wal", "-shm"})
-        left << QStringLiteral("killed.mdb") + QLatin1String(suffix);
     left.sort();
     EXPECT_EQ(entries().join(u' ').toStdString(), left.join(u' ').toStdString());
     EXPECT_EQ(contents(file), QByteArray("new"));
     EXPECT_EQ(contents(killedTarget), QByteArray("killed's"));
-    for (const char* suffix : {"-journal", "-wal", "-shm"})
-        EXPECT_EQ(contents(killedTarget + QLatin1String(suffix)), QByteArray(suffix));
     EXPECT_EQ(contents(named), QByteArray("named by a link"));
     EXPECT_EQ(contents(held), QByteArray("held"));
     EXPECT_EQ(contents(others), QByteArray("another user's partial file"));
@@ -868,6 +1113,111 @@ TEST(ClearLeftovers, AFileInUseIsNotTaken) {
     EXPECT_FALSE(QFileInfo::exists(open));
 }
 
+// A file another running copy of the program uses, open as a database or read as the source of a
+// command, is never taken by this copy's clearing, whatever its name; once that copy lets go, a
+// leftover of that name is. The other copy stops in the middle of a replacement elsewhere.
+TEST(ClearLeftovers, AFileAnotherRunningCopyUsesIsNotTaken) {
+    for (const bool asDatabase : {true, false}) {
+        SCOPED_TRACE(asDatabase ? "open as a database" : "read as a source");
+        QTemporaryDir dir;
+        QTemporaryDir elsewhere;
+        const QString used = dir.filePath(markedName("usedbyacpy", ::geteuid()));
+        Database::create(used)->exec(QStringLiteral("CREATE TABLE t (a TEXT)"));
+        const QByteArray bytes = contents(used);
+        ASSERT_FALSE(bytes.isEmpty());
+        PausedInChild another([](FileCall call, const QString&) { return call == FileCall::Write; },
+                              [&] {
+                                  std::unique_ptr<Database> db;
+                                  std::optional<SourceFile> source;
+                                  if (asDatabase)
+                                      db = Database::open(used);
+                                  else
+                                      source.emplace(used);
+                                  (void)replaceFile(elsewhere.filePath(QStringLiteral("x")),
+                                                    [](PartialFile& partial) { partial.write("x", 1); });
+                              });
+        ASSERT_TRUE(another.paused());
+        clearLeftovers(dir.path());
+        EXPECT_EQ(contents(used), bytes);
+        EXPECT_TRUE(another.finish());
+        clearLeftovers(dir.path());
+        EXPECT_FALSE(QFileInfo::exists(used));
+    }
+}
+
+// Two clearings of one folder at once, after a replacement of a file beside its hot journal was killed
+// at its rename: the partial file goes, and the file on its own is as its journal rolls it back.
+TEST(ClearLeftovers, TwoClearingsAtOnceLeaveTheFileWhole) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("p.mdb"));
+    putCutWrite(file);
+    ASSERT_TRUE(RunKilledAtFileCall(
+        [](FileCall call, const QString&) { return call == FileCall::Rename; },
+        [&] { (void)replaceFile(file, [](PartialFile& partial) { partial.write("n", 1); }); }));
+    int start[2];
+    ASSERT_EQ(::pipe(start), 0);
+    std::fflush(nullptr);
+    std::vector<pid_t> clearing;
+    for (int i = 0; i < 2; ++i) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(start[1]);
+            char go = 0;
+            (void)::read(start[0], &go, 1);
+            clearLeftovers(dir.path());
+            ::_exit(0);
+        }
+        clearing.push_back(child);
+    }
+    ::close(start[0]);
+    ::close(start[1]);  // both begin at once
+    for (const pid_t child : clearing) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(entriesOf(dir.path()), QStringList{QStringLiteral("p.mdb")});
+    EXPECT_EQ(plainRead(file), kRolledBack);
+}
+
+// A replacement of a file beside its hot journal on a disk that fills, at each write in turn: refused
+// naming the file and the full disk, with the old file on its own as its journal rolls it back, or
+// done; either way nothing else is left beside it.
+TEST(ReplaceFile, AFullDiskAtAnyWriteBesideAHotJournalIsToldWithTheFile) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("disk"));
+    const FullDisk disk(folder, 4 * 1024 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << disk.why().toStdString();
+    const QString file = folder + QStringLiteral("/p.mdb");
+    const QString source = dir.filePath(QStringLiteral("source"));
+    writeFile(source, QByteArray(300000, 'n'));
+    int refused = 0;
+    // A page more each time: once there is room for the new file, there is none for anything else.
+    for (qint64 room = 0;; room += 4096) {
+        SCOPED_TRACE(room);
+        ASSERT_LT(room, 1024 * 1024) << "never replaced";
+        putCutWrite(file);
+        disk.fill(room);
+        bool replaced = false;
+        try {
+            replaced = copyFileReplacing(source, file).synced();
+        } catch (const FileRefusedError& e) {
+            ++refused;
+            EXPECT_EQ(QString::fromUtf8(e.what()), QString::fromUtf8(writeRefusal(file, ENOSPC).what()));
+        }
+        QFile::remove(folder + QStringLiteral("/filler"));
+        if (replaced) {
+            EXPECT_EQ(contents(file), contents(source));
+            EXPECT_EQ(entriesOf(folder), QStringList{QStringLiteral("p.mdb")});
+            break;
+        }
+        EXPECT_EQ(entriesOf(folder), (QStringList{QStringLiteral("p.mdb"), QStringLiteral("p.mdb-journal")}));
+        EXPECT_EQ(plainRead(file), kRolledBack);
+    }
+    EXPECT_GT(refused, 70);
+}
+
 // A source the system will not read is told as the file unreadable with the system's cause, in the
 // words the database layer uses: a folder, and memory that cannot be read from where the file begins.
 // The file it was to replace stays byte for byte with nothing beside it.
@@ -894,57 +1244,6 @@ TEST(CopyFileReplacing, ASourceTheSystemWillNotReadIsNamedWithTheCause) {
             QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
             (QStringList{QStringLiteral("folder"), QStringLiteral("p.mdb")}));
     }
-}
-
-// A write cut short by a crash leaves a hot journal, which the file needs to roll the write back; a
-// replacement of that file killed after it set the journal aside and before its rename leaves the
-// file without it. The next replacement of another file in that folder puts the journal back under
-// its own name, byte for byte, beside the file as it was, which then opens with what it held before
-// the write.
-TEST(ReplaceFile, AJournalSetAsideByAKilledReplacementGoesBackToTheFileStillThere) {
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("p.mdb"));
-    const QString journal = file + QStringLiteral("-journal");
-    {
-        const std::unique_ptr<Database> db = Database::create(file);
-        db->exec(QStringLiteral("CREATE TABLE t (a TEXT)"));
-        Transaction rows(*db);
-        for (int i = 0; i < 2000; ++i)
-            db->exec(QStringLiteral("INSERT INTO t VALUES (?)"), {QString(200, u'b')});
-        rows.commit();
-    }
-    const QByteArray pristine = contents(file);
-    // A cache of a few pages: the write reaches the file before its commit.
-    ASSERT_TRUE(RunKilledAtJournaledCommit([&] {
-        PlainConnection writer(file);
-        writer.exec(QStringLiteral("PRAGMA cache_size = 2"));
-        writer.exec(QStringLiteral("BEGIN"));
-        writer.exec(QStringLiteral("UPDATE t SET a = 'cut short'"));
-        writer.exec(QStringLiteral("COMMIT"));
-    }));
-    ASSERT_TRUE(QFileInfo::exists(journal));
-    const QByteArray earlier = contents(file);
-    const QByteArray itsJournal = contents(journal);
-    ASSERT_NE(earlier, pristine) << "the file needs its journal";
-    const QString source = dir.filePath(QStringLiteral("source"));
-    writeFile(source, "new");
-
-    ASSERT_TRUE(RunKilledAtFileCall([](FileCall call, const QString&) { return call == FileCall::Rename; },
-                                    [&] { (void)copyFileReplacing(source, file); }));
-    EXPECT_FALSE(QFileInfo::exists(journal));
-    EXPECT_TRUE(copyFileReplacing(source, dir.filePath(QStringLiteral("other.mdb"))).synced());
-
-    EXPECT_EQ(contents(file), earlier);
-    EXPECT_EQ(contents(journal), itsJournal);
-    EXPECT_EQ(
-        QDir(dir.path())
-            .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
-        (QStringList{"other.mdb", "p.mdb", "p.mdb-journal", "source"}));
-    const std::unique_ptr<Database> db = Database::open(file);
-    EXPECT_TRUE(db->isIntact(Database::Check::Full));
-    EXPECT_EQ(db->count(QStringLiteral("t")), 2000);
-    EXPECT_EQ(db->readFirst(QStringLiteral("SELECT count(*) FROM t WHERE a = 'cut short'"))->front().toInt(),
-              0);
 }
 
 }  // namespace
