@@ -1,5 +1,6 @@
 #include "reports/workbookcheck.h"
 
+#include <xlsxwriter.h>
 #include <zlib.h>
 
 #include <QXmlStreamReader>
@@ -143,16 +144,26 @@ std::vector<std::pair<QString, QByteArray>> zipParts(QByteArrayView zip, Workboo
     return parts;
 }
 
-// The row and column of a cell reference ("B7" is row 6, column 1); false when it is not one.
+// The row and column of a cell's name as the library writes it ("B7" is row 6, column 1): letters,
+// then the row from 1 without a leading zero, both within what a worksheet holds; false when it is
+// not one. Each is bounded as it is read, so no name, however long, takes them past an int.
 bool cellAt(QStringView ref, int& row, int& column) {
     qsizetype i = 0;
     column = 0;
-    for (; i < ref.size() && ref[i] >= u'A' && ref[i] <= u'Z' && i < 3; ++i)
+    for (; i < ref.size() && ref[i] >= u'A' && ref[i] <= u'Z'; ++i) {
         column = column * 26 + (ref[i].unicode() - u'A' + 1);
-    bool ok = false;
-    row = ref.mid(i).toInt(&ok) - 1;
+        if (column > LXW_COL_MAX) return false;
+    }
+    if (i == 0 || i == ref.size() || ref[i] == u'0') return false;
+    row = 0;
+    for (; i < ref.size(); ++i) {
+        if (ref[i] < u'0' || ref[i] > u'9') return false;
+        row = row * 10 + (ref[i].unicode() - u'0');
+        if (row > LXW_ROW_MAX) return false;
+    }
+    --row;
     --column;
-    return i > 0 && ok && row >= 0;
+    return true;
 }
 
 // A worksheet part read back against what was written into it; the first difference, in the user's

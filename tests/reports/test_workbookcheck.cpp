@@ -169,6 +169,10 @@ TEST(WorkbookCheck, FindsWhatTheWorkbookHoldsOtherThanWasWritten) {
         change(b);
         return b.zip();
     };
+    // The number cell B1 under another name.
+    const auto named = [&](const QByteArray& ref) {
+        return with([&](SmallBook& b) { b.sheet.replace("<c r=\"B1\">", "<c r=\"" + ref + "\">"); });
+    };
     const QString sheetPart = QStringLiteral("xl/worksheets/sheet1.xml");
     const struct {
         const char* what;
@@ -193,10 +197,32 @@ TEST(WorkbookCheck, FindsWhatTheWorkbookHoldsOtherThanWasWritten) {
         {"a text where a number was",
          with([](SmallBook& b) { b.sheet.replace("<c r=\"B1\">", "<c r=\"B1\" t=\"s\">"); }), sheetPart,
          QStringLiteral("工作表“表”中单元格 B1 的文字不在工作簿中。")},
+        {"a text one past the last shared string",
+         with([](SmallBook& b) { b.sheet.replace("t=\"s\"><v>1</v>", "t=\"s\"><v>2</v>"); }), sheetPart,
+         QStringLiteral("工作表“表”中单元格 A2 的文字不在工作簿中。")},
+        {"a text before the first shared string",
+         with([](SmallBook& b) { b.sheet.replace("t=\"s\"><v>0</v>", "t=\"s\"><v>-1</v>"); }), sheetPart,
+         QStringLiteral("工作表“表”中单元格 A1 的文字不在工作簿中。")},
         {"a cell not written", with([](SmallBook& b) {
              b.sheet.replace("</row></sheetData>", "<c r=\"C2\" s=\"1\"/></row></sheetData>");
          }),
          sheetPart, QStringLiteral("工作表“表”中多出了单元格 C2。")},
+        {"a cell not written before the written ones", with([](SmallBook& b) {
+             b.sheet.replace("</row><row r=\"2\">", "<c r=\"C1\" s=\"1\"/></row><row r=\"2\">");
+         }),
+         sheetPart, QStringLiteral("工作表“表”中多出了单元格 C1。")},
+        {"a cell not written in the last row and column", with([](SmallBook& b) {
+             b.sheet.replace("</row></sheetData>",
+                             "</row><row r=\"1048576\"><c r=\"XFD1048576\" s=\"1\"/></row></sheetData>");
+         }),
+         sheetPart, QStringLiteral("工作表“表”中多出了单元格 XFD1048576。")},
+        {"a cell in row 0", named("B0"), sheetPart, QStringLiteral("工作表“表”中有写错的单元格 B0。")},
+        {"a cell in a row past the range of int", named("B-2147483648"), sheetPart,
+         QStringLiteral("工作表“表”中有写错的单元格 B-2147483648。")},
+        {"a cell past the last row", named("B1048577"), sheetPart,
+         QStringLiteral("工作表“表”中有写错的单元格 B1048577。")},
+        {"a cell past the last column", named("XFE1"), sheetPart,
+         QStringLiteral("工作表“表”中有写错的单元格 XFE1。")},
         {"a blank gone", with([](SmallBook& b) { b.sheet.replace("<c r=\"B2\" s=\"1\"/>", ""); }), sheetPart,
          QStringLiteral("工作表“表”中缺少单元格 B2。")},
         {"the merge gone", with([](SmallBook& b) { b.sheet.replace("<mergeCell ref=\"A2:B2\"/>", ""); }),

@@ -113,16 +113,21 @@ void mountOver(const QString& folder, const char* options, unsigned long flags =
         throw std::runtime_error("cannot mount over " + folder.toStdString() + ": " + std::strerror(errno));
 }
 
-// A small workbook exported to path with the scratch folder TMPDIR: what was said, empty when written.
-QString exportSmall(const QString& path, const QString& scratch) {
+// The worksheets exported to path with the scratch folder TMPDIR: what was said, empty when written.
+QString exportSheets(const QString& path, const QString& scratch,
+                     const std::vector<WorksheetContent>& sheets) {
     const test::ScopedEnvironment tmpdir("TMPDIR", scratch);
     try {
-        (void)writeWorkbook(
-            path, {{QStringLiteral("表"), {}, QStringLiteral("总概算表"), QStringLiteral("没有数据")}});
+        (void)writeWorkbook(path, sheets);
         return {};
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
     }
+}
+
+QString exportSmall(const QString& path, const QString& scratch) {
+    return exportSheets(path, scratch,
+                        {{QStringLiteral("表"), {}, QStringLiteral("总概算表"), QStringLiteral("没有数据")}});
 }
 
 // In a container or chroot without /proc the export works as every other command that replaces a
@@ -322,34 +327,49 @@ TEST(WriteWorkbook, AWorkbookGivenNoWorksheetHoldsTheLibrarysOwn) {
     EXPECT_EQ(sheetNames(path), QStringList{"Sheet1"});
 }
 
-// An empty title, message or table title is a blank cell in its format, not a text; and a table
-// wider than the alphabet has its title merged to the cell named past Z, its figures there too.
+// An empty title, message or table title is a blank cell in its format, not a text; and a table as
+// wide as the alphabet or past it has its title merged to the cell the library names at its last
+// column (Z, AA, AZ, BA), its last figure there too.
 TEST(WriteWorkbook, EmptyTextsAreBlankAndCellsPastZAreNamedAsTheLibraryNamesThem) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString path = folder.filePath(QStringLiteral("book.xlsx"));
-    std::vector<TableCell> row;
-    for (int c = 1; c <= 30; ++c) row.push_back(figure(c));
-    const std::vector<WorksheetContent> sheets = {
-        {QStringLiteral("空"), {}, {}, {}},
-        {QStringLiteral("宽"),
-         {tableOf(QStringLiteral("宽表"), 30, {row}), tableOf({}, 2, {{figure(1)}})},
-         {},
-         {}},
-    };
+    const struct {
+        int columns;
+        std::string last;
+    } wide[] = {{26, "Z"}, {27, "AA"}, {52, "AZ"}, {53, "BA"}};
+    std::vector<FormedTable> tables;
+    for (const auto& w : wide) {
+        std::vector<TableCell> row;
+        for (int c = 1; c <= w.columns; ++c) row.push_back(figure(c));
+        tables.push_back(tableOf(QStringLiteral("宽表"), w.columns, {row}));
+    }
+    tables.push_back(tableOf({}, 2, {{figure(1)}}));
     try {
-        (void)writeWorkbook(path, sheets);
+        (void)writeWorkbook(path,
+                            {{QStringLiteral("空"), {}, {}, {}}, {QStringLiteral("宽"), tables, {}, {}}});
     } catch (const std::exception& e) {
         FAIL() << e.what();
     }
     EXPECT_EQ(cellValues(partOf(path, QStringLiteral("xl/worksheets/sheet1.xml"))),
               (std::map<std::string, std::string>{{"A1", ""}, {"A2", ""}}));
-    const QByteArray wide = partOf(path, QStringLiteral("xl/worksheets/sheet2.xml"));
-    const auto cells = cellValues(wide);
-    EXPECT_EQ(cells.at("AD2"), "30");
-    EXPECT_EQ(cells.at("A4"), "") << "the second table's empty title";
-    EXPECT_TRUE(wide.contains("<mergeCell ref=\"A1:AD1\"/>")) << wide.toStdString();
-    EXPECT_TRUE(wide.contains("<mergeCell ref=\"A4:B4\"/>")) << wide.toStdString();
+    const QByteArray sheet = partOf(path, QStringLiteral("xl/worksheets/sheet2.xml"));
+    const auto cells = cellValues(sheet);
+    const auto valueOf = [&](const std::string& name) {
+        const auto found = cells.find(name);
+        return found == cells.end() ? std::string("no cell") : found->second;
+    };
+    // Each table is its title's row and its figures' row, and a blank row parts it from the next.
+    for (size_t t = 0; t < std::size(wide); ++t) {
+        SCOPED_TRACE(wide[t].last);
+        const std::string title = std::to_string(3 * t + 1), figures = std::to_string(3 * t + 2);
+        EXPECT_EQ(valueOf(wide[t].last + figures), std::to_string(wide[t].columns));
+        EXPECT_TRUE(
+            sheet.contains(("<mergeCell ref=\"A" + title + ":" + wide[t].last + title + "\"/>").c_str()))
+            << sheet.toStdString();
+    }
+    EXPECT_EQ(valueOf("A13"), "") << "the last table's empty title";
+    EXPECT_TRUE(sheet.contains("<mergeCell ref=\"A13:B13\"/>")) << sheet.toStdString();
 }
 
 // The library's close failing once it wrote the zip whole (as a network file system's may report a
@@ -400,6 +420,29 @@ TEST(WriteWorkbook, TheLibrarysScratchFilesGoWhereTheWorkbookIsWritten) {
     }
     EXPECT_EQ(said, QString());
     EXPECT_TRUE(workbookCheckOf(test::contents(path)).whole);
+}
+
+// Texts that are most of a workbook, on a scratch folder with room for all it writes but them: the
+// library's part of texts is cut, and the export is refused naming the folder's disk full, not the part
+// the library cut; the old workbook stays as it was.
+TEST(WriteWorkbook, AScratchFolderWithoutRoomForTheTextsIsToldFull) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("book.xlsx"));
+    test::writeFile(path, "an older workbook");
+    const QString full = folder.filePath(QStringLiteral("full"));
+    const test::FullDisk disk(full, 1024 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << disk.why().toStdString();
+    disk.fill(512 * 1024);
+    // Over 2 MiB in UTF-8 that deflate to a few KiB: what the zip holds of them leaves the folder room
+    // for all the workbook writes but its texts.
+    std::vector<std::vector<TableCell>> rows;
+    for (int i = 0; i < 24; ++i)
+        rows.push_back({TableCell::ofText(QString(30000, u'文') + QString::number(i))});
+    const QString said =
+        exportSheets(path, full, {{QStringLiteral("表"), {tableOf(QStringLiteral("文"), 1, rows)}, {}, {}}});
+    EXPECT_EQ(said, QStringLiteral("文件夹 %1 所在的磁盘已满。").arg(QDir::toNativeSeparators(full)));
+    EXPECT_EQ(test::contents(path), QByteArray("an older workbook"));
 }
 
 }  // namespace
