@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "app/compressedfile.h"
 #include "app/panehost.h"
@@ -26,8 +27,12 @@ namespace {
 const QString kOpenError = QStringLiteral("您的文件有问题，请改正!");
 const QString kCompressError = QStringLiteral("您的操作或其他原因出现错误，请改正后再执行");
 
-// A gzip stream made by zlib on its own, to check the format against a second writer.
-QByteArray gzip(const QByteArray& data) {
+// What the program reads of a compressed file at a time.
+constexpr qsizetype kRead = 256 * 1024;
+
+// A gzip stream made by zlib on its own, to check the format against a second writer. Given a size,
+// a comment in the header, which a reader skips, makes the stream exactly that long.
+QByteArray gzip(const QByteArray& data, qsizetype size = 0) {
     z_stream zs{};
     deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
     QByteArray out(int(deflateBound(&zs, data.size())), '\0');
@@ -38,7 +43,13 @@ QByteArray gzip(const QByteArray& data) {
     deflate(&zs, Z_FINISH);
     out.resize(int(zs.total_out));
     deflateEnd(&zs);
-    return out;
+    if (size == 0) return out;
+    // The flag byte after the method announces the comment: its text, ended by a zero, follows the
+    // 10 bytes of the header.
+    QByteArray padded = out.left(10);
+    padded[3] = char(0x10);
+    padded += QByteArray(size - out.size() - 1, 'c') + '\0';
+    return padded + out.mid(10);
 }
 
 class CompressedFileTest : public test::MainWindowTest {
@@ -326,6 +337,16 @@ TEST_F(CompressedFileTest, ABrokenCompressedFileGivesTheMessageAndNoProject) {
     const QByteArray stream = contents(good);
     QByteArray badCrc = stream;
     badCrc[badCrc.size() - 8] = char(badCrc[badCrc.size() - 8] ^ 0x01);
+    // Streams that end exactly where a read of the file ends; each on its own opens.
+    const QByteArray endsOnRead = gzip(contents(source), kRead);
+    const QByteArray endsOnSecondRead = gzip(contents(source), 2 * kRead);
+    for (const auto& [whole, size] : {std::pair{endsOnRead, kRead}, {endsOnSecondRead, 2 * kRead}}) {
+        ASSERT_EQ(whole.size(), size);
+        const QString zrv = f.folder.file(QStringLiteral("whole.zrv"));
+        writeFile(zrv, whole);
+        ASSERT_TRUE(expandFile(zrv, f.folder.file(QStringLiteral("whole.mdb"))).synced());
+        ASSERT_EQ(contents(f.folder.file(QStringLiteral("whole.mdb"))), contents(source));
+    }
     // earlierCopy: a copy expanded before under the same name, which a failed expansion keeps.
     struct Case {
         const char* name;
@@ -337,7 +358,10 @@ TEST_F(CompressedFileTest, ABrokenCompressedFileGivesTheMessageAndNoProject) {
         {"empty.zrv", QByteArray(), "empty.mdb"},
         {"truncated.zrv", stream.left(stream.size() / 2), "truncated.mdb"},
         {"badcrc.zrv", badCrc, "badcrc.mdb"},
-        {"trailing.zrv", stream + "junk", "trailing.mdb"},
+        {"trailing.zrv", stream + "junk", "trailing.mdb"},  // in the read the stream ends in
+        {"onread.zrv", endsOnRead + "junk", "onread.mdb"},  // alone in the next read
+        // A second project after the first, which a gzip tool would expand as one file.
+        {"twomembers.zrv", endsOnSecondRead + stream, "twomembers.mdb"},
         {"notadb.zrv", gzip("this is no database"), "notadb.mdb"},
         {"header.zrv", gzip(QByteArray("SQLite format 3", 15)), "header.mdb"},  // the header cut short
         {"zr", stream, nullptr},  // a name too short to take the extension off

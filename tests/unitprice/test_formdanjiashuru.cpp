@@ -1079,7 +1079,7 @@ TEST_F(UnitPriceWindow, OpenedWhileTheFileIsHeldTellsItOnceAndKeepsTheHeadings) 
 // project with its supplementary quotas) is drawn plain and not told: a drawing is no action of the
 // user's. The file is asked, and waited for, once per action of the user's in the window, not once
 // per drawing: repaints, a resize and a grab ask nothing more, and a tab switch asks once. Once the
-// file is free, the line is red again at the user's next action.
+// file is free, the line is red again at the user's next action, a click or a key typed.
 TEST_F(UnitPriceWindow, ALineWhoseQuotaTheFileRefusesIsDrawnPlainAndAskedOncePerAction) {
     FieldValues quota{{QStringLiteral("number"), QStringLiteral("B15")}, {QStringLiteral("kindt"), 1}};
     quota.emplace_back(QStringLiteral("n1"), 700);
@@ -1162,12 +1162,34 @@ TEST_F(UnitPriceWindow, ALineWhoseQuotaTheFileRefusesIsDrawnPlainAndAskedOncePer
             }
         }
         EXPECT_TRUE(f.prompter.asked().empty()) << lastText().toStdString();
-        // Free again: still plain until the user acts, then red.
-        settle();
-        repaint();
-        EXPECT_FALSE(isRed(grid, 0));
-        clickCell(grid, 0, "xs");
-        EXPECT_TRUE(QTest::qWaitFor([&] { return isRed(grid, 0) && isRed(grid, 1); }));
+        // Refused and then free again: still plain until the user acts, then red.
+        const struct {
+            const char* what;
+            std::function<void()> act;
+        } actions[] = {
+            {"a click on a line", [&] { clickCell(grid, 0, "xs"); }},
+            {"a key typed into the lines",
+             [&] {
+                 grid->setFocus();
+                 ASSERT_TRUE(grid->hasFocus());
+                 QTest::keyClick(grid, Qt::Key_Right);
+             }},
+        };
+        for (const auto& action : actions) {
+            SCOPED_TRACE(action.what);
+            {
+                FileHeldCountingWaits other(*file.db);
+                settle();
+                clickCell(grid, 0, "xs");
+                repaint();
+                ASSERT_EQ(other.waits(), 1);
+            }
+            settle();
+            repaint();
+            EXPECT_FALSE(isRed(grid, 0));
+            action.act();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return isRed(grid, 0) && isRed(grid, 1); }));
+        }
         EXPECT_TRUE(f.prompter.asked().empty()) << lastText().toStdString();
         window->resize(1280, 800);
     }
