@@ -662,8 +662,8 @@ TEST_F(ReplacingFilesTest, EveryCommandThatReplacesAFileSaysWhatRefusedIt) {
         LinkToAFolder,
         CloseFails
     };
-    const Cause causes[] = {Cause::ReadOnlyFolder,  Cause::FullDisk,      Cause::FullDiskBesideAHotJournal,
-                            Cause::LinkToNoFolder,  Cause::LinksGoingRound, Cause::LinkToAFolder,
+    const Cause causes[] = {Cause::ReadOnlyFolder, Cause::FullDisk,        Cause::FullDiskBesideAHotJournal,
+                            Cause::LinkToNoFolder, Cause::LinksGoingRound, Cause::LinkToAFolder,
                             Cause::CloseFails};
     const QString open = f.folder.newProject(QStringLiteral("open.mdb"));
     const QString zrv = f.folder.file(QStringLiteral("dam.zrv"));
