@@ -82,9 +82,9 @@ TEST_F(DatabaseMaintenanceTest, CompactingAnotherFileKeepsItsRowsAndTheOpenProje
     expectOpen(open);
 }
 
-// A file that a crash left half-written beside its hot journal, chosen through a link in another
-// folder: compaction and repair read the file as its journal rolls it back, never the write cut short,
-// and the link stays a link to it.
+// A file that a crash left half-written beside its hot journal, and then a replacement of it killed
+// at its rename, chosen through a link in another folder: compaction and repair read the file as its
+// journal rolls it back, never the write cut short, and the link stays a link to it.
 TEST_F(DatabaseMaintenanceTest, AFileBesideItsHotJournalIsRebuiltAsTheJournalRollsItBackAlsoThroughALink) {
     const QString projects = f.folder.file(QStringLiteral("projects"));
     const QString links = f.folder.file(QStringLiteral("links"));
@@ -106,6 +106,9 @@ TEST_F(DatabaseMaintenanceTest, AFileBesideItsHotJournalIsRebuiltAsTheJournalRol
             addThinnedTable(file);
             const QStringList rows = dump(file);
             leaveCutWrite(file);
+            ASSERT_TRUE(RunKilledAtFileCall(
+                [](FileCall call, const QString&) { return call == FileCall::Rename; },
+                [&] { (void)copyFileReplacing(f.folder.file(QStringLiteral("newsg.mdb")), file); }));
             f.prompter.clear();
 
             run(QString::fromLatin1(c.command), chosen);
