@@ -23,9 +23,9 @@ constexpr qint64 kMaxExpandedSize = qint64(1) << 30;
 // Both hand back a folder sync refused after the rename, and throw std::runtime_error; a write the
 // system refuses is a FileRefusedError naming the destination and the cause, a read one naming the
 // source (SourceFile, which holds it in use from before the destination's folder is cleared). expandFile
-// refuses anything but one whole, intact gzip stream of an SQLite database no larger than maxSize, and takes
-// the destination's journal files away with the file it replaces. The expanded database must pass
-// the checks a project passes at open before it replaces anything; one that fails them throws
+// refuses anything but one whole, intact gzip stream of an SQLite database no larger than maxSize; the
+// destination's journals are rolled into it before it is replaced (replaceFile). The expanded database must
+// pass the checks a project passes at open before it replaces anything; one that fails them throws
 // DamagedDatabaseError or ForeignSchemaError naming the source.
 FileReplaced compressFile(const QString& source, const QString& destination);
 FileReplaced expandFile(const QString& source, const QString& destination, qint64 maxSize = kMaxExpandedSize);

@@ -996,16 +996,16 @@ JournalsRolledIn::JournalsRolledIn(const QString& path) {
         removeJournalFiles(file);
         return;
     }
+    const FileRefusedError noDatabase(path, FileRefusedError::Cause::Other, QStringLiteral("不是数据库文件"));
     // SQLite would take away the journal of a file it then finds is no database: one that does not
     // begin as every database does is refused before SQLite sees it, and keeps what is beside it.
     if (QFile head(path); head.open(QIODevice::ReadOnly) && head.size() > 0 &&
                           head.read(16) != QByteArray("SQLite format 3\0", 16))
-        throw FileRefusedError(path, FileRefusedError::Cause::Other, QStringLiteral("不是数据库文件"));
+        throw noDatabase;
     const auto refuse = [&](int code) {
         const QString reason = QString::fromUtf8(sqlite3_errmsg(connection_));
         sqlite3_close_v2(std::exchange(connection_, nullptr));
-        if ((code & 0xff) == SQLITE_NOTADB)
-            throw FileRefusedError(path, FileRefusedError::Cause::Other, QStringLiteral("不是数据库文件"));
+        if ((code & 0xff) == SQLITE_NOTADB) throw noDatabase;
         if (const auto cause = fileCause(code)) std::rethrow_exception(refusal(path, code, *cause, reason));
         throw DbError(QStringLiteral("无法打开数据库 %1: %2")
                           .arg(QDir::toNativeSeparators(path), reason)

@@ -11,18 +11,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 #include <map>
 #include <mutex>
 #include <stdexcept>
 #include <utility>
-#include <vector>
 
 #include "common/appcontext.h"
 #include "common/prompter.h"
