@@ -120,7 +120,7 @@ void compressStream(SourceFile& in, PartialFile& written) {
 
 FileReplaced compressFile(const QString& source, const QString& destination) {
     if (sameFile(source, destination)) fail(QStringLiteral("不能把文件压缩到它自身:"), destination);
-    SourceFile in(source);
+    SourceFile in(source, SourceFile::Read::AsDatabase);
     return replaceFile(destination, [&](PartialFile& partial) { compressStream(in, partial); });
 }
 
@@ -128,20 +128,20 @@ FileReplaced expandFile(const QString& source, const QString& destination, qint6
     if (sameFile(source, destination)) fail(QStringLiteral("不能把文件解压到它自身:"), destination);
     // The stream lands beside the destination and is checked there: an earlier expanded copy may
     // hold edits, and only a file the project check accepts replaces it.
-    try {
-        SourceFile in(source);
-        return replaceFile(destination, [&](PartialFile& partial) {
-            expandStream(in, partial, maxSize);
-            // Nothing else knows the new file, so it is read as immutable: a connection that only
-            // reads would leave -wal and -shm files beside a copy in write-ahead-log mode.
+    SourceFile in(source);
+    return replaceFile(destination, [&](PartialFile& partial) {
+        expandStream(in, partial, maxSize);
+        // Nothing else knows the new file, so it is read as immutable: a connection that only reads
+        // would leave -wal and -shm files beside a copy in write-ahead-log mode. What the check finds
+        // is the compressed file's, the one the user chose; the destination's own refusals name it.
+        try {
             Database::openProject(partial.name(), Database::Access::Immutable);
-        });
-    } catch (const DamagedDatabaseError&) {
-        // Named by the file the user chose: the expanded copy was not touched.
-        throw DamagedDatabaseError(source);
-    } catch (const ForeignSchemaError&) {
-        throw ForeignSchemaError(source);
-    }
+        } catch (const DamagedDatabaseError&) {
+            throw DamagedDatabaseError(source);
+        } catch (const ForeignSchemaError&) {
+            throw ForeignSchemaError(source);
+        }
+    });
 }
 
 void CompressProject(AppContext& ctx, ProjectFiles& projectFiles) {

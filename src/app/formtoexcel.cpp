@@ -30,6 +30,8 @@ namespace zv {
 namespace {
 
 const QString kTitle = QStringLiteral("转换为EXCEL文件");
+// The failure box has a title of its own, not the dialog's caption.
+const QString kFailureTitle = QStringLiteral("输出到EXCEL文件");
 
 // The boxes of the two table tabs, by column and row as the tabs show them.
 constexpr int kLeftColumn[] = {0, 1, 2, 3, 4, 5, 6, 20};
@@ -198,7 +200,7 @@ void formtoexcel::start() {
         written = ExportWorkbook(ctx_, boxes, path);
     } catch (const std::exception& e) {
         ctx_.prompter.critical(
-            kTitle, QStringLiteral("运行中出现错误,请仔细检查!\n") + QString::fromStdString(e.what()));
+            kFailureTitle, QStringLiteral("运行中出现错误,请仔细检查!\n") + QString::fromStdString(e.what()));
         return;
     }
     Text1->setText(QDir::toNativeSeparators(path));

@@ -1,5 +1,6 @@
 #include "common/database.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <atomic>
 #include <cerrno>
 #include <utility>
+#include <vector>
 
 #include "common/fileops.h"
 
@@ -80,11 +82,42 @@ std::optional<FileRefusedError::Cause> fileCause(const QSqlError& error) {
     return code ? fileCause(*code) : std::nullopt;
 }
 
+// SQLite's result code in the program's words, for a refusal whose cause has no words of its own:
+// SQLite's own ("disk I/O error", "unable to open database file") are no message for a user.
+QString wordsFor(int code) {
+    switch (code) {
+        case SQLITE_IOERR_READ:
+        case SQLITE_IOERR_SHORT_READ:
+        case SQLITE_IOERR_CORRUPTFS:
+            return QStringLiteral("读取出错");
+        case SQLITE_IOERR_WRITE:
+            return QStringLiteral("写入出错");
+        case SQLITE_IOERR_FSYNC:
+            return QStringLiteral("同步到磁盘出错");
+        default:
+            break;
+    }
+    switch (code & 0xff) {
+        case SQLITE_IOERR:
+            return QStringLiteral("读写出错");
+        case SQLITE_CANTOPEN:
+            return QStringLiteral("无法打开");
+        case SQLITE_NOTADB:
+            return QStringLiteral("不是数据库文件");
+        case SQLITE_PROTOCOL:
+            return QStringLiteral("无法加锁");
+        case SQLITE_NOLFS:
+            return QStringLiteral("文件太大");
+        default:
+            return QStringLiteral("出错（代码 %1）").arg(code);
+    }
+}
+
 // The refusal of the file at the path that a result code names. A folder that takes no new file
 // beside the file (the journal of a write) refuses, not the file, which may well be writable.
-std::exception_ptr refusal(const QString& path, int code, FileRefusedError::Cause cause,
-                           const QString& reason) {
+std::exception_ptr refusal(const QString& path, int code, FileRefusedError::Cause cause) {
     if (cause == FileRefusedError::Cause::Damaged) return std::make_exception_ptr(DamagedDatabaseError(path));
+    const QString reason = wordsFor(code);
     if (code == SQLITE_READONLY_DIRECTORY) {
         const QFileInfo file(path);
         const QString folder = file.canonicalPath().isEmpty() ? file.absolutePath() : file.canonicalPath();
@@ -99,7 +132,7 @@ std::exception_ptr refusal(const QString& path, int code, FileRefusedError::Caus
 // message for a user, so it is never part of one.
 std::exception_ptr failure(const QString& path, const QSqlError& error, const QString& what = QString()) {
     if (const std::optional<int> code = resultCode(error))
-        if (const auto cause = fileCause(*code)) return refusal(path, *code, *cause, error.databaseText());
+        if (const auto cause = fileCause(*code)) return refusal(path, *code, *cause);
     return std::make_exception_ptr(
         DbError((what.isEmpty() ? error.text() : what + QStringLiteral(": ") + error.text()).toStdString()));
 }
@@ -468,11 +501,10 @@ void Database::raise(const QSqlError& error, const QString& what) {
     }
     std::exception_ptr thrown;
     if (cause == FileRefusedError::Cause::Moved)
-        thrown = std::make_exception_ptr(FileRefusedError(path_, *cause, error.databaseText()));
+        thrown = std::make_exception_ptr(FileRefusedError(path_, *cause, QString()));
     else if (cause == FileRefusedError::Cause::Damaged && readRefusedBySystem())
         thrown = std::make_exception_ptr(
-            FileRefusedError(path_, FileRefusedError::Cause::Unreadable,
-                             QString::fromUtf8(sqlite3_errstr(SQLITE_IOERR_CORRUPTFS))));
+            FileRefusedError(path_, FileRefusedError::Cause::Unreadable, wordsFor(SQLITE_IOERR_CORRUPTFS)));
     else
         thrown = failure(path_, error, what);
     throwFailure(thrown, cause.has_value());
@@ -733,7 +765,7 @@ bool Database::isIntact(Check check) {
             const int code = it.next().captured(1).toInt();
             const auto cause = fileCause(code);
             if (cause && *cause != FileRefusedError::Cause::Damaged)
-                throwFailure(refusal(path_, code, *cause, QString::fromUtf8(sqlite3_errstr(code))), true);
+                throwFailure(refusal(path_, code, *cause), true);
         }
     }
     return false;
@@ -973,6 +1005,104 @@ void removeJournalFiles(const QByteArray& file) {
     }
 }
 
+// Whether the user may do what mode asks of the file at name, by the ids the process acts with.
+bool mayAccess(const QByteArray& name, int mode) {
+    return ::faccessat(AT_FDCWD, name.constData(), mode, AT_EACCESS) == 0;
+}
+
+// What refused when SQLite could not roll a file's journals in, or read the file as a whole, named in
+// the program's words. SQLite tells "unable to open database file" or "disk I/O error" alike for the
+// file the user may not read or write, a journal the user may not write and the folder that will not
+// let a journal go, so each is looked for in the order SQLite needs them.
+FileRefusedError rollInRefusal(const QString& path, int code) {
+    const std::optional<FileRefusedError::Cause> cause = fileCause(code);
+    if (cause == FileRefusedError::Cause::Busy || cause == FileRefusedError::Cause::Full)
+        return FileRefusedError(path, *cause, QString());
+    const QByteArray file = QFile::encodeName(path);
+    if (!mayAccess(file, R_OK))
+        return FileRefusedError(path, FileRefusedError::Cause::Unreadable,
+                                QStringLiteral("没有读取它的权限"));
+    if (!mayAccess(file, W_OK)) return FileRefusedError(path, FileRefusedError::Cause::ReadOnly, QString());
+    std::vector<QByteArray> journals;
+    for (const char* suffix : kJournalSuffixes) {
+        struct stat named {};
+        if (::lstat((file + suffix).constData(), &named) == 0) journals.push_back(file + suffix);
+    }
+    for (const QByteArray& journal : journals)
+        if (!mayAccess(journal, R_OK | W_OK))
+            return FileRefusedError(QFile::decodeName(journal), FileRefusedError::Cause::ReadOnly, QString());
+    // A journal rolled in is deleted: the folder must let it go. One with the sticky bit lets only the
+    // owner of a file, or of the folder, remove it, which SQLite meets only as it deletes.
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!journals.empty() && !mayAccess(QFile::encodeName(folder), W_OK | X_OK))
+        return FileRefusedError(folder, FileRefusedError::Cause::ReadOnly, QString(),
+                                FileRefusedError::Subject::Folder);
+    if (code == SQLITE_IOERR_DELETE)
+        return FileRefusedError(folder, FileRefusedError::Cause::Other,
+                                QStringLiteral("不允许删除其中的日志文件"),
+                                FileRefusedError::Subject::Folder);
+    const FileRefusedError::Cause kind = cause.value_or(FileRefusedError::Cause::Other);
+    return FileRefusedError(path,
+                            kind == FileRefusedError::Cause::Damaged ? FileRefusedError::Cause::Other : kind,
+                            wordsFor(code));
+}
+
+// A connection of SQLite's own to a file, none of the program's settings: it rolls a hot journal
+// back at its first read, and its locks are SQLite's. The result code of each step; 0 once all went.
+class RawConnection {
+  public:
+    ~RawConnection() {
+        if (db_) sqlite3_close_v2(db_);
+    }
+    int open(const QByteArray& file, int flags) {
+        int code = sqlite3_open_v2(file.constData(), &db_, flags, nullptr);
+        if (code == SQLITE_OK) {
+            sqlite3_extended_result_codes(db_, 1);
+            sqlite3_busy_timeout(db_, Database::kBusyTimeout);
+        } else {
+            code = db_ ? sqlite3_extended_errcode(db_) : code;
+            close();
+        }
+        return code;
+    }
+    // Runs the statement to its end; the first column of its first row is put in first, when asked.
+    int run(const char* sql, QByteArray* first = nullptr) {
+        sqlite3_stmt* statement = nullptr;
+        int code = sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr);
+        while (code == SQLITE_OK) {
+            code = sqlite3_step(statement);
+            if (code == SQLITE_ROW) {
+                if (first && first->isNull())
+                    *first = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+                code = SQLITE_OK;
+            }
+        }
+        sqlite3_finalize(statement);
+        return code == SQLITE_DONE ? SQLITE_OK : sqlite3_extended_errcode(db_);
+    }
+    bool readOnly() const { return sqlite3_db_readonly(db_, "main") == 1; }
+    void close() {
+        if (db_) sqlite3_close_v2(std::exchange(db_, nullptr));
+    }
+    sqlite3* release() { return std::exchange(db_, nullptr); }
+
+  private:
+    sqlite3* db_ = nullptr;
+};
+
+// Leaves write-ahead-log mode, folding the log into the file, which SQLite refuses (busy) while another
+// program has the file open in that mode; the first read also rolls a hot journal back.
+int leaveLogMode(RawConnection& connection) {
+    QByteArray mode;
+    const int code = connection.run("PRAGMA journal_mode = DELETE", &mode);
+    if (code != SQLITE_OK) return code;
+    return qstricmp(mode.constData(), "delete") == 0 ? SQLITE_OK : SQLITE_BUSY;
+}
+
+bool damagedOrNoDatabase(int code) {
+    return (code & 0xff) == SQLITE_NOTADB || (code & 0xff) == SQLITE_CORRUPT;
+}
+
 }  // namespace
 
 JournalsRolledIn::JournalsRolledIn(const QString& path) {
@@ -982,13 +1112,17 @@ JournalsRolledIn::JournalsRolledIn(const QString& path) {
         const QByteArray journal = file + suffix;
         struct stat named {};
         if (::lstat(journal.constData(), &named) != 0) continue;
-        journals = true;
-        // SQLite reads a journal by its name, and would wait for ever on a fifo: only a plain file
-        // (or a link to one) can be a journal it wrote.
-        struct stat led {};
-        if (::stat(journal.constData(), &led) == 0 && !S_ISREG(led.st_mode))
+        // SQLite opens a journal without following a link: a link at a journal's name is none of its
+        // journals. The link goes, never what it leads to.
+        if (S_ISLNK(named.st_mode)) {
+            ::unlink(journal.constData());
+            continue;
+        }
+        // SQLite reads a journal by its name, and would wait for ever on a fifo.
+        if (!S_ISREG(named.st_mode))
             throw FileRefusedError(QFile::decodeName(journal), FileRefusedError::Cause::Other,
                                    QStringLiteral("不是普通文件"));
+        journals = true;
     }
     if (!journals) return;
     struct stat owner {};
@@ -996,52 +1130,54 @@ JournalsRolledIn::JournalsRolledIn(const QString& path) {
         removeJournalFiles(file);
         return;
     }
-    const FileRefusedError noDatabase(path, FileRefusedError::Cause::Other, QStringLiteral("不是数据库文件"));
-    // SQLite would take away the journal of a file it then finds is no database: one that does not
-    // begin as every database does is refused before SQLite sees it, and keeps what is beside it.
-    if (QFile head(path); head.open(QIODevice::ReadOnly) && head.size() > 0 &&
-                          head.read(16) != QByteArray("SQLite format 3\0", 16))
-        throw noDatabase;
-    const auto refuse = [&](int code) {
-        const QString reason = QString::fromUtf8(sqlite3_errmsg(connection_));
-        sqlite3_close_v2(std::exchange(connection_, nullptr));
-        if ((code & 0xff) == SQLITE_NOTADB) throw noDatabase;
-        if (const auto cause = fileCause(code)) std::rethrow_exception(refusal(path, code, *cause, reason));
-        throw DbError(QStringLiteral("无法打开数据库 %1: %2")
-                          .arg(QDir::toNativeSeparators(path), reason)
-                          .toStdString());
-    };
-    if (const int code = sqlite3_open_v2(file.constData(), &connection_, SQLITE_OPEN_READWRITE, nullptr);
-        code != SQLITE_OK)
-        refuse(code);
-    sqlite3_extended_result_codes(connection_, 1);
-    sqlite3_busy_timeout(connection_, Database::kBusyTimeout);
-    // A journal is rolled in by writing the file: one SQLite could open only for reading keeps it.
-    if (sqlite3_db_readonly(connection_, "main") == 1) refuse(SQLITE_READONLY);
-    // The first read rolls a hot journal back; leaving write-ahead-log mode folds the log in, which
-    // SQLite refuses (busy) while another program has the file open in that mode.
-    bool rollbackMode = false;
-    sqlite3_stmt* mode = nullptr;
-    int code = sqlite3_prepare_v2(connection_, "PRAGMA journal_mode = DELETE", -1, &mode, nullptr);
-    if (code == SQLITE_OK) {
-        code = sqlite3_step(mode);
-        if (code == SQLITE_ROW) {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(mode, 0));
-            rollbackMode = text && qstricmp(text, "delete") == 0;
-            code = SQLITE_OK;
-        }
+    // What SQLite makes of the file at its next open decides: the first read rolls a hot journal back.
+    // A journal is rolled in by writing the file, so one SQLite could open only for reading keeps it.
+    RawConnection connection;
+    int code = connection.open(file, SQLITE_OPEN_READWRITE);
+    if (code == SQLITE_OK && connection.readOnly()) code = SQLITE_READONLY;
+    if (code == SQLITE_OK) code = leaveLogMode(connection);
+    if (code == SQLITE_OK) code = connection.run("BEGIN EXCLUSIVE");
+    if (code != SQLITE_OK) {
+        connection.close();
+        // A file that reads as damaged, or as no database, cannot be read whatever stands beside it:
+        // the user chose to replace it, and its journals go with it.
+        if (!damagedOrNoDatabase(code)) throw rollInRefusal(path, code);
+    } else {
+        connection_ = connection.release();
     }
-    sqlite3_finalize(mode);
-    if (code != SQLITE_OK) refuse(sqlite3_extended_errcode(connection_));
-    if (!rollbackMode) refuse(SQLITE_BUSY);
-    if (sqlite3_exec(connection_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK)
-        refuse(sqlite3_extended_errcode(connection_));
     // No other connection can be writing now: what is still beside the file belongs to no write.
     removeJournalFiles(file);
 }
 
 JournalsRolledIn::~JournalsRolledIn() {
     // Closing ends the transaction, which wrote nothing, and lets go of the lock.
+    if (connection_) sqlite3_close_v2(connection_);
+}
+
+DatabaseReadWhole::DatabaseReadWhole(const QString& path) {
+    const QByteArray file = QFile::encodeName(path);
+    RawConnection connection;
+    int code = connection.open(file, SQLITE_OPEN_READWRITE);
+    // A file the user may only read is read all the same, as long as nothing needs rolling into it.
+    if (fileCause(code) == FileRefusedError::Cause::ReadOnly || (code & 0xff) == SQLITE_CANTOPEN)
+        code = connection.open(file, SQLITE_OPEN_READONLY);
+    QByteArray mode;
+    if (code == SQLITE_OK) code = connection.run("PRAGMA journal_mode", &mode);
+    if (code == SQLITE_OK && qstricmp(mode.constData(), "wal") == 0) code = leaveLogMode(connection);
+    // A read in a transaction holds SQLite's shared lock until it ends: no write reaches the file.
+    if (code == SQLITE_OK) code = connection.run("BEGIN");
+    if (code == SQLITE_OK) code = connection.run("SELECT count(*) FROM sqlite_master");
+    if (code != SQLITE_OK) {
+        connection.close();
+        if ((code & 0xff) == SQLITE_CORRUPT) throw DamagedDatabaseError(path);
+        if ((code & 0xff) == SQLITE_NOTADB)
+            throw FileRefusedError(path, FileRefusedError::Cause::Other, QStringLiteral("不是数据库文件"));
+        throw rollInRefusal(path, code);
+    }
+    connection_ = connection.release();
+}
+
+DatabaseReadWhole::~DatabaseReadWhole() {
     if (connection_) sqlite3_close_v2(connection_);
 }
 

@@ -311,21 +311,40 @@ class Database {
 };
 
 // A file about to be replaced, made what SQLite would make of it at its next open and held so while
-// it is replaced: a hot journal beside it (a write a crash cut short) is rolled back into it and a
+// it is replaced: a link at a journal's name, which SQLite never follows, is removed (never what it
+// leads to); a hot journal beside the file (a write a crash cut short) is rolled back into it and a
 // write-ahead log folded in, the file left in rollback-journal mode; then SQLite's exclusive lock is
 // held on it while this lives, so that no other program begins a write into it, and the journal files
 // still beside it, which no write needs now, are removed. The new file put in its place then never
 // meets a journal of the old one, and at no moment does the old file need a journal that is not
 // beside it. A file with no journal file beside it is left alone; journal files beside no file belong
-// to none and are removed. A file whose journals cannot be rolled in is refused with its cause and
-// left as SQLite left it, a FileRefusedError naming the cause: another program holds it, it cannot be
-// written, the disk is full, it is no database, a journal's name leads to no plain file.
+// to none and are removed, and so are those of a file SQLite reads as damaged or as no database: the
+// user chose to replace a file nothing can read. A file whose journals cannot be rolled in is refused,
+// a FileRefusedError naming what refused and why: another program holds it, the user may not read or
+// write it or a journal, the folder will not let a journal go, a journal's name leads to no plain file.
 class JournalsRolledIn {
   public:
     explicit JournalsRolledIn(const QString& path);
     ~JournalsRolledIn();
     JournalsRolledIn(const JournalsRolledIn&) = delete;
     JournalsRolledIn& operator=(const JournalsRolledIn&) = delete;
+
+  private:
+    sqlite3* connection_ = nullptr;
+};
+
+// A database file whose bytes are about to be read as they stand (to copy or compress it), made first
+// what SQLite reads of it: a hot journal beside it rolled back into it, a write-ahead log folded in.
+// SQLite's shared lock is then held on it while this lives, so that no other program's write reaches
+// the file while its bytes are read. A file SQLite cannot read so is refused naming it: another
+// program holds it, a journal that needs rolling in cannot be, it is damaged (DamagedDatabaseError)
+// or no database.
+class DatabaseReadWhole {
+  public:
+    explicit DatabaseReadWhole(const QString& path);
+    ~DatabaseReadWhole();
+    DatabaseReadWhole(const DatabaseReadWhole&) = delete;
+    DatabaseReadWhole& operator=(const DatabaseReadWhole&) = delete;
 
   private:
     sqlite3* connection_ = nullptr;

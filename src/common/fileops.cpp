@@ -352,7 +352,7 @@ FileInUse::~FileInUse() {
     files.held.erase(held);
 }
 
-SourceFile::SourceFile(const QString& path) : path_(path) {
+SourceFile::SourceFile(const QString& path, Read how) : path_(path) {
     handle_ = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     struct stat file {};
     if (handle_ < 0 || ::fstat(handle_, &file) != 0) {
@@ -361,9 +361,31 @@ SourceFile::SourceFile(const QString& path) : path_(path) {
         throw readRefusal(path, error);
     }
     inUse_.emplace(path, quint64(file.st_dev), quint64(file.st_ino));
+    if (how == Read::Bytes) return;
+    try {
+        char head[16] = {};
+        ssize_t n = -1;
+        do n = ::pread(handle_, head, sizeof head, 0);
+        while (n < 0 && errno == EINTR);
+        if (n < 0) throw readRefusal(path, errno);
+        bool journals = false;
+        for (const char* suffix : kJournalSuffixes) {
+            struct stat named {};
+            journals =
+                journals || ::lstat(QFile::encodeName(path + QLatin1String(suffix)).constData(), &named) == 0;
+        }
+        if (journals || QByteArrayView(head, n) == QByteArrayView("SQLite format 3\0", 16))
+            asRead_ = std::make_unique<DatabaseReadWhole>(path);
+    } catch (...) {
+        ::close(handle_);
+        throw;
+    }
 }
 
 SourceFile::~SourceFile() {
+    // SQLite's lock goes with its own connection first: closing any other handle of the file would
+    // let go of it behind SQLite's back.
+    asRead_.reset();
     ::close(handle_);
 }
 
@@ -565,7 +587,7 @@ void clearLeftovers(const QString& folder, const QString& keep) {
 
 FileReplaced copyFileReplacing(const QString& source, const QString& destination) {
     if (sameFile(source, destination)) throw failure(QStringLiteral("不能把文件复制到它自身:"), destination);
-    SourceFile in(source);
+    SourceFile in(source, SourceFile::Read::AsDatabase);
     return replaceFile(destination, [&](PartialFile& partial) {
         QByteArray chunk(256 * 1024, Qt::Uninitialized);
         while (const qint64 n = in.read(chunk.data(), chunk.size())) partial.write(chunk.constData(), n);

@@ -47,10 +47,14 @@ class FileInUse {
 // A file a command makes another from (a project copied or compressed, a compressed project expanded):
 // opened for reading and held in use (FileInUse) until it is let go, so that the clearing the new
 // file's replacement begins with never takes it. A read the system refuses, the open's too, is a
-// FileRefusedError naming the file and the cause.
+// FileRefusedError naming the file and the cause. A project is read as SQLite reads it
+// (DatabaseReadWhole): its journals rolled in first and no other program's write let in while its
+// bytes are read; a file that neither begins as a database nor has a journal beside it is read as it
+// is.
 class SourceFile {
   public:
-    explicit SourceFile(const QString& path);
+    enum class Read { Bytes, AsDatabase };
+    explicit SourceFile(const QString& path, Read how = Read::Bytes);
     ~SourceFile();
     SourceFile(const SourceFile&) = delete;
     SourceFile& operator=(const SourceFile&) = delete;
@@ -62,6 +66,7 @@ class SourceFile {
     QString path_;
     int handle_ = -1;
     std::optional<FileInUse> inUse_;
+    std::unique_ptr<DatabaseReadWhole> asRead_;
 };
 
 // What a replacement that put the new file in place still has to tell: the folder the system would
@@ -177,8 +182,9 @@ FileRefusedError writeRefusal(const QString& path, int error,
 // Copies source to destination, replacing a file there (replaceFile): a failed copy leaves the
 // destination as it was, and a folder sync refused after it is handed back. The copy takes its owner
 // and mode from the destination, not from the source; the source is held in use (SourceFile) from
-// before the clearing of the destination's folder. Throws std::runtime_error with a message naming
-// the file on failure, a read or write the system refused being a FileRefusedError naming the cause.
+// before the clearing of the destination's folder, and read as SQLite reads it. Throws
+// std::runtime_error with a message naming the file on failure, a read or write the system refused
+// being a FileRefusedError naming the cause.
 FileReplaced copyFileReplacing(const QString& source, const QString& destination);
 
 // True when the file is one of the three shared databases, which stay open for the whole run.

@@ -181,7 +181,7 @@ class FormtoexcelTest : public ::testing::Test {
     void expectCritical(const QString& reasonPart) {
         ASSERT_EQ(f.prompter.asked().size(), 1u);
         const auto& a = f.prompter.asked().front();
-        EXPECT_EQ(a.title, QStringLiteral("转换为EXCEL文件"));
+        EXPECT_EQ(a.title, QStringLiteral("输出到EXCEL文件"));
         EXPECT_EQ(a.icon, Prompter::Icon::Critical);
         EXPECT_TRUE(a.text.startsWith(QStringLiteral("运行中出现错误,请仔细检查!"))) << a.text.toStdString();
         EXPECT_TRUE(a.text.contains(reasonPart)) << a.text.toStdString();
@@ -580,7 +580,7 @@ TEST_F(FormtoexcelTest, AWorkbookTheSystemRefusesNamesWhatRefusedIt) {
         test::setFileMode(folder, 0755);
         ASSERT_FALSE(f.prompter.asked().empty());
         const auto& told = f.prompter.asked().back();
-        EXPECT_EQ(told.title, QStringLiteral("转换为EXCEL文件"));
+        EXPECT_EQ(told.title, QStringLiteral("输出到EXCEL文件"));
         EXPECT_EQ(told.icon, Prompter::Icon::Critical);
         EXPECT_EQ(told.text, QStringLiteral("运行中出现错误,请仔细检查!\n") + refusal);
         EXPECT_EQ(test::contents(book),
@@ -814,7 +814,7 @@ TEST_F(GeneratedProjectWorkbook, AFullScratchFolderRefusesTheWorkbookOrItIsWritt
         ++refused;
         ASSERT_EQ(prompter.asked().size(), 1u);
         const auto& told = prompter.asked().front();
-        EXPECT_EQ(told.title, QStringLiteral("转换为EXCEL文件"));
+        EXPECT_EQ(told.title, QStringLiteral("输出到EXCEL文件"));
         EXPECT_EQ(told.icon, Prompter::Icon::Critical);
         EXPECT_EQ(told.text, QStringLiteral("运行中出现错误,请仔细检查!\n文件夹 %1 所在的磁盘已满。")
                                  .arg(QDir::toNativeSeparators(scratch)));
@@ -1033,7 +1033,7 @@ TEST_F(FormtoexcelTest, AReadThatFailsAnywhereInTheExportEndsItWithTheCauseOrWri
             EXPECT_EQ(QDir(projectFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                       files);
         },
-        QStringLiteral("转换为EXCEL文件"), QStringLiteral("运行中出现错误,请仔细检查!\n"));
+        QStringLiteral("输出到EXCEL文件"), QStringLiteral("运行中出现错误,请仔细检查!\n"));
     std::printf("read points %d: %d ended with the cause and the old workbook, %d with a whole one\n",
                 points.tried, points.old, wholeWorkbooks - 1);
     EXPECT_GT(points.tried, 50);

@@ -82,6 +82,16 @@ class ReplacingFilesTest : public MainWindowTest {
                          true, Becomes::Compressed});
         return cases;
     }
+    // Runs a case's command as the user does, agreeing to replace the file, and expects it to go
+    // through: no failure told.
+    void runAgreeing(const Case& c) {
+        const QString chosen = c.prepare();
+        if (c.asksToReplace) f.prompter.push(Answer::Yes);
+        f.chooser.push(chosen);
+        trigger(QString::fromLatin1(c.command));
+        for (const auto& message : f.prompter.asked())
+            EXPECT_NE(message.icon, Prompter::Icon::Critical) << message.text.toStdString();
+    }
     // The file a case's command is to replace, as it was before: a compressed file or a project.
     void putEarlierFile(const Case& c, const QString& path) {
         if (c.becomes == Becomes::Compressed) {
@@ -188,12 +198,7 @@ TEST_F(ReplacingFilesTest, EveryCommandThatReplacesAFileTakesItsStaleJournalsAwa
             ASSERT_EQ(journalsBeside(c.destination), kJournalEndings);
             f.prompter.clear();
 
-            const QString chosen = c.prepare();
-            if (c.asksToReplace) f.prompter.push(Answer::Yes);
-            f.chooser.push(chosen);
-            trigger(QString::fromLatin1(c.command));
-            for (const auto& message : f.prompter.asked())
-                EXPECT_NE(message.icon, Prompter::Icon::Critical) << message.text.toStdString();
+            runAgreeing(c);
             EXPECT_EQ(journalsBeside(c.destination), QStringList());
             EXPECT_EQ(fileMode(c.destination), mode);
             EXPECT_EQ(integrity(c.destination), QStringLiteral("ok"));
@@ -549,6 +554,92 @@ TEST_F(ReplacingFilesTest, AfterACommandKilledBesideAHotJournalTheProjectOpensAs
             for (const QString& made : {c.destination, f.folder.file(QStringLiteral("source.mdb"))})
                 QFile::remove(made);
         }
+    }
+}
+
+// The overwrite the user confirmed is carried out whenever nothing beside the file would change what
+// its next open reads, or what it reads cannot be read anyway: a project damaged at its header or its
+// first page beside a stale journal (no write's: SQLite ignores it), and one whose zeroed header the
+// hot journal beside it holds whole, are replaced by every command that puts a project in their place,
+// their journals with them. 打开压缩工程 reads its compressed file whole all the same.
+TEST_F(ReplacingFilesTest, EveryCommandReplacesAFileNothingCanReadOrThatItsJournalMakesWhole) {
+    const auto overwrite = [](const QString& path, int at, const QByteArray& bytes) {
+        QByteArray file = contents(path);
+        file.replace(at, bytes.size(), bytes);
+        writeFile(path, file);
+    };
+    const struct {
+        const char* what;
+        std::function<void(const QString& path)> put;
+    } kinds[] = {
+        {"its header damaged, a stale journal beside",
+         [&](const QString& path) {
+             overwrite(path, 16, QByteArray(84, '\xff'));
+             writeFile(path + QStringLiteral("-journal"), QByteArray(512, '\0'));
+         }},
+        {"its first page damaged, a stale journal beside",
+         [&](const QString& path) {
+             overwrite(path, 100, QByteArray(900, 'Z'));
+             writeFile(path + QStringLiteral("-journal"), QByteArray(512, '\0'));
+         }},
+        {"its header zeroed, the hot journal that holds it beside",
+         [&](const QString& path) {
+             leaveCutWrite(path);
+             overwrite(path, 0, QByteArray(100, '\0'));
+         }},
+    };
+    for (const auto& kind : kinds) {
+        for (const Case& c : projectReplacingCommands(QStringLiteral("t.mdb"))) {
+            if (c.becomes == Becomes::ItsOwnRows) continue;  // a rebuild of the file itself
+            SCOPED_TRACE(c.command);
+            SCOPED_TRACE(kind.what);
+            putEarlierFile(c, c.destination);
+            kind.put(c.destination);
+            f.prompter.clear();
+            runAgreeing(c);
+            EXPECT_EQ(journalsBeside(c.destination), QStringList());
+            expectOpen(c.destination);
+            EXPECT_EQ(integrity(c.destination), QStringLiteral("ok"));
+            expectBecame(c.becomes, c.destination, {});
+
+            closeAll();
+            for (const QString& made : {c.destination, f.folder.file(QStringLiteral("source.mdb"))})
+                QFile::remove(made);
+        }
+    }
+}
+
+// 另存为 and 压缩工程文件 copy the project as SQLite reads it: another program's write to it that was cut
+// short after it was opened (a hot journal beside it) is rolled back first, so the copy holds the
+// project as it was before that write, whole.
+TEST_F(ReplacingFilesTest, SaveAsAndCompressCopyTheProjectAsSQLiteReadsIt) {
+    for (const char* command : {"menubaocun", "menucompress"}) {
+        SCOPED_TRACE(command);
+        const bool compresses = QLatin1String(command) == QLatin1String("menucompress");
+        const QString source = f.folder.newProject(QStringLiteral("source.mdb"));
+        addThinnedTable(source);
+        const QStringList rows = dump(source);
+        f.chooser.push(source);
+        trigger(QStringLiteral("menudakai"));
+        expectOpen(source);
+        leaveCutWrite(source);
+        f.prompter.clear();
+        const QString copy =
+            f.folder.file(compresses ? QStringLiteral("copy.zrv") : QStringLiteral("copy.mdb"));
+        f.chooser.push(copy);
+        trigger(QString::fromLatin1(command));
+        for (const auto& message : f.prompter.asked())
+            EXPECT_NE(message.icon, Prompter::Icon::Critical) << message.text.toStdString();
+        closeAll();
+        QString project = copy;
+        if (compresses) {
+            project = f.folder.file(QStringLiteral("expanded.mdb"));
+            EXPECT_TRUE(expandFile(copy, project).synced());
+        }
+        EXPECT_EQ(integrity(project), QStringLiteral("ok"));
+        EXPECT_EQ(dump(project), rows);
+        EXPECT_EQ(dump(source), rows);
+        for (const QString& made : {source, copy, project}) QFile::remove(made);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -159,14 +160,28 @@ QStringList entriesOf(const QString& folder) {
 
 // Before the rename SQLite rolls into the file it replaces whatever it would roll in at the file's
 // next open, so that no journal of the old file is ever left beside the new one: a hot journal of a
-// cut write, a write-ahead log of committed rows, stale journal files of no write (a journal whose
-// first bytes are no journal's, a log and an index of junk), and journals beside no file. Where the
-// rename then fails the old file holds what its journals held, and nothing is lost. A file whose
-// journals cannot be rolled in is refused with the cause and left as it was, with nothing beside it
-// but what was: no database, a fifo at a journal's name (SQLite would wait on it for ever), a file
-// another program holds in write-ahead-log mode, a file the user may not write.
+// cut write, a write-ahead log of committed rows,
+// stale journal files of no write (a journal whose first bytes are no journal's, a log and an index of
+// junk), and journals beside no file. Where the rename then fails the old file holds what its journals
+// held, and nothing is lost. A file SQLite reads as damaged or no database is replaced with its journals,
+// whatever stands beside it, and a link at a journal's name goes, never what it leads to. A file whose
+// journals cannot be rolled in is refused naming what refused, in the program's words, and left as it
+// was, with nothing beside it but what was: a fifo at a journal's name (SQLite would wait on it for
+// ever), a file another program holds in write-ahead-log mode, a file the user may not write or read, a
+// hot journal the user may not write, in a folder open to all or one with the sticky bit.
 TEST(ReplaceFile, TheReplacedFilesJournalsAreRolledInFirstOrTheFileIsRefusedWithTheCause) {
     const QString fresh = QStringLiteral("ok fresh:1");
+    // Another user's file open to all, beside that user's hot journal, in a folder of the mode given.
+    const auto anothersHotJournalIn = [](int folderMode) {
+        return [folderMode](const QString& file) {
+            putCutWrite(file);
+            setFileMode(file, 0666);
+            setFileMode(file + QStringLiteral("-journal"), 0644);
+            for (const QString& name : {file, file + QStringLiteral("-journal")})
+                setFileOwner(name, 65534, 65534);
+            setFileMode(QFileInfo(file).path(), folderMode);
+        };
+    };
     std::unique_ptr<Plain> another;
     const struct {
         const char* what;
@@ -175,6 +190,7 @@ TEST(ReplaceFile, TheReplacedFilesJournalsAreRolledInFirstOrTheFileIsRefusedWith
         QString old;      // what plain SQLite then reads of the file; empty: not read
         QString refusal;  // the text of the refusal, %1 the file; empty: replaced
         bool ordinaryUser = false;
+        QStringList kept = {};  // files beside it that stay as they were
     } cases[] = {
         {"a hot journal", putCutWrite, 0, {}, {}},
         {"a hot journal, the rename refused", putCutWrite, EXDEV, kRolledBack, {}},
@@ -201,14 +217,44 @@ TEST(ReplaceFile, TheReplacedFilesJournalsAreRolledInFirstOrTheFileIsRefusedWith
          0,
          {},
          {}},
-        {"no database",
+        {"no database beside a journal",
          [](const QString& file) {
              writeFile(file, "earlier");
              writeFile(file + QStringLiteral("-journal"), "a journal");
          },
          0,
          {},
-         QStringLiteral("文件 %1 无法读写（不是数据库文件）。")},
+         {}},
+        {"a database's first bytes and no database beside a journal",
+         [](const QString& file) {
+             writeFile(file, QByteArray("SQLite format 3\0", 16) + QByteArray(4080, 'x'));
+             writeFile(file + QStringLiteral("-journal"), QByteArray(512, 'j'));
+         },
+         0,
+         {},
+         {}},
+        {"a damaged file beside a stale journal",
+         [](const QString& file) {
+             putOneRow(file, "earlier");
+             QByteArray bytes = contents(file);
+             bytes.replace(16, 84, QByteArray(84, '\xff'));
+             writeFile(file, bytes);
+             writeFile(file + QStringLiteral("-journal"), QByteArray(512, '\0'));
+         },
+         0,
+         {},
+         {}},
+        {"a link at a journal's name",
+         [](const QString& file) {
+             putOneRow(file, "earlier");
+             writeFile(QFileInfo(file).path() + QStringLiteral("/document"), "the user's");
+             ASSERT_TRUE(QFile::link(QStringLiteral("document"), file + QStringLiteral("-journal")));
+         },
+         0,
+         {},
+         {},
+         false,
+         {QStringLiteral("document")}},
         {"a fifo for a journal",
          [](const QString& file) {
              putLoggedRows(file);
@@ -236,6 +282,28 @@ TEST(ReplaceFile, TheReplacedFilesJournalsAreRolledInFirstOrTheFileIsRefusedWith
          {},
          QStringLiteral("文件 %1 是只读的。"),
          true},
+        {"a file the user may not read",
+         [](const QString& file) {
+             putCutWrite(file);
+             setFileMode(file, 0200);
+             setFileMode(QFileInfo(file).path(), 0777);
+         },
+         0,
+         {},
+         QStringLiteral("文件 %1 无法读取（没有读取它的权限）。"),
+         true},
+        {"another's hot journal the user may not write, in a folder open to all",
+         anothersHotJournalIn(0777),
+         0,
+         {},
+         QStringLiteral("文件 %1-journal 是只读的。"),
+         true},
+        {"another's hot journal the user may not write, in a folder with the sticky bit",
+         anothersHotJournalIn(01777),
+         0,
+         {},
+         QStringLiteral("文件 %1-journal 是只读的。"),
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -250,6 +318,7 @@ TEST(ReplaceFile, TheReplacedFilesJournalsAreRolledInFirstOrTheFileIsRefusedWith
         for (const QString& name : before)
             if (QFileInfo(dir.filePath(name)).isFile() && !name.endsWith(QStringLiteral("-shm")))
                 bytes[name] = contents(dir.filePath(name));
+        const QStringList handles = entriesOf(QStringLiteral("/proc/self/fd"));
         try {
             std::optional<AsOrdinaryUser> user;
             if (c.ordinaryUser) user.emplace();
@@ -258,7 +327,6 @@ TEST(ReplaceFile, TheReplacedFilesJournalsAreRolledInFirstOrTheFileIsRefusedWith
             });
             (void)copyFileReplacing(source, file);
             EXPECT_TRUE(c.refusal.isEmpty() && c.renameError == 0) << "replaced";
-            EXPECT_EQ(plainRead(file), fresh);
         } catch (const std::exception& e) {
             if (c.renameError != 0) {
                 EXPECT_EQ(QString::fromUtf8(e.what()),
@@ -267,19 +335,67 @@ TEST(ReplaceFile, TheReplacedFilesJournalsAreRolledInFirstOrTheFileIsRefusedWith
                 EXPECT_EQ(QString::fromUtf8(e.what()), c.refusal.arg(file));
             }
         }
+        // No connection or handle of the replacement is left open, whatever became of it. (SQLite keeps
+        // a handle it closed while another connection of the process holds locks on the file.)
+        if (!another) EXPECT_EQ(entriesOf(QStringLiteral("/proc/self/fd")), handles);
+        setFileMode(dir.path(), 0700);
+        // What stands beside the file is seen before SQLite reads it, which would delete a journal.
         if (!c.refusal.isEmpty()) {
             EXPECT_EQ(entriesOf(dir.path()), before);
             for (auto it = bytes.cbegin(); it != bytes.cend(); ++it)
                 EXPECT_EQ(contents(dir.filePath(it.key())), it.value()) << it.key().toStdString();
         } else {
-            EXPECT_EQ(entriesOf(dir.path()),
-                      (QStringList{QStringLiteral("p.mdb"), QStringLiteral("source")}));
-            if (!c.old.isEmpty()) {
-                EXPECT_EQ(plainRead(file), c.old);
-            }
+            QStringList left = QStringList{QStringLiteral("p.mdb"), QStringLiteral("source")} + c.kept;
+            left.sort();
+            EXPECT_EQ(entriesOf(dir.path()), left);
+            for (const QString& name : c.kept) EXPECT_EQ(contents(dir.filePath(name)), bytes.value(name));
+            EXPECT_EQ(plainRead(file), c.old.isEmpty() || c.renameError == 0 ? fresh : c.old);
         }
         another.reset();
     }
+}
+
+// Another program inside a write to the file (its reserved lock and live journal) holds the
+// replacement off: it waits the busy timeout once and is refused as in use, and the other program's
+// journal and commit are kept. Once the journals are rolled in, the file is held up to the rename: no
+// other program begins a write into it meanwhile.
+TEST(ReplaceFile, AWriteUnderWayInTheFileRefusesItAsInUseAndNoWriteBeginsBeforeTheRename) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("p.mdb"));
+    const QString source = dir.filePath(QStringLiteral("source"));
+    putOneRow(source, "fresh");
+    putOneRow(file, "earlier");
+    {
+        Plain writer(file);
+        writer.exec("BEGIN IMMEDIATE");
+        writer.exec("INSERT INTO t VALUES ('written')");
+        const QByteArray journal = contents(file + QStringLiteral("-journal"));
+        ASSERT_FALSE(journal.isEmpty());
+        QElapsedTimer waited;
+        waited.start();
+        try {
+            (void)copyFileReplacing(source, file);
+            ADD_FAILURE() << "replaced";
+        } catch (const std::exception& e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("文件 %1 正被其他程序使用。").arg(file));
+        }
+        EXPECT_GE(waited.elapsed(), Database::kBusyTimeout / 2);
+        EXPECT_EQ(contents(file + QStringLiteral("-journal")), journal);
+        writer.exec("COMMIT");
+    }
+    EXPECT_EQ(plainRead(file), QStringLiteral("ok earlier:1 written:1"));
+
+    writeFile(file + QStringLiteral("-journal"), QByteArray(512, '\0'));
+    QString atRename;
+    {
+        const FileCallsWatched watch([&](FileCall call, const QString&, qint64) {
+            if (call == FileCall::Rename) atRename = Plain(file).first("BEGIN IMMEDIATE");
+            return 0;
+        });
+        EXPECT_TRUE(copyFileReplacing(source, file).synced());
+    }
+    EXPECT_EQ(atRename, QStringLiteral("database is locked"));
+    EXPECT_EQ(plainRead(file), QStringLiteral("ok fresh:1"));
 }
 
 // A write the system refused says why in the words the database layer uses for a file it refused: a
@@ -1243,6 +1359,58 @@ TEST(CopyFileReplacing, ASourceTheSystemWillNotReadIsNamedWithTheCause) {
         EXPECT_EQ(
             QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
             (QStringList{QStringLiteral("folder"), QStringLiteral("p.mdb")}));
+    }
+}
+
+// A copy holds what SQLite reads of its source, never the bytes of a write cut short: a hot journal
+// beside the source is rolled back into it first and a write-ahead log folded in, and no other
+// program's write reaches the source while it is read. A source whose journal cannot be rolled in,
+// or that SQLite reads as no database, is refused naming the source, and the destination stays.
+TEST(CopyFileReplacing, TheCopyIsTheSourceAsSQLiteReadsItOrTheSourceIsNamed) {
+    const struct {
+        const char* what;
+        std::function<void(const QString& source)> put;
+        QString copied;   // what plain SQLite reads of the copy; empty: refused
+        QString refusal;  // %1 the source
+        bool ordinaryUser = false;
+    } cases[] = {
+        {"a hot journal", putCutWrite, kRolledBack, {}},
+        {"a log", putLoggedRows, QStringLiteral("ok in the file:1 in the log:2"), {}},
+        {"a hot journal the user may not roll in",
+         [](const QString& source) {
+             putCutWrite(source);
+             setFileMode(source, 0444);
+             setFileMode(QFileInfo(source).path(), 0777);
+         },
+         {},
+         QStringLiteral("文件 %1 是只读的。"),
+         true},
+        {"no database beside a journal",
+         [](const QString& source) {
+             writeFile(source, "a note");
+             writeFile(source + QStringLiteral("-journal"), QByteArray(512, '\0'));
+         },
+         {},
+         QStringLiteral("文件 %1 无法读写（不是数据库文件）。")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString source = dir.filePath(QStringLiteral("source.mdb"));
+        const QString file = dir.filePath(QStringLiteral("p.mdb"));
+        c.put(source);
+        putOneRow(file, "earlier");
+        setFileMode(file, 0666);
+        try {
+            std::optional<AsOrdinaryUser> user;
+            if (c.ordinaryUser) user.emplace();
+            EXPECT_TRUE(copyFileReplacing(source, file).synced());
+            EXPECT_TRUE(c.refusal.isEmpty()) << "copied";
+        } catch (const std::exception& e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), c.refusal.arg(source));
+        }
+        setFileMode(dir.path(), 0700);
+        EXPECT_EQ(plainRead(file), c.copied.isEmpty() ? QStringLiteral("ok earlier:1") : c.copied);
     }
 }
 

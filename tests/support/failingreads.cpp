@@ -219,7 +219,7 @@ bool FailingReads::failed() const {
 }
 
 QString UnreadableText(const QString& path) {
-    return QStringLiteral("文件 %1 无法读取（disk I/O error）。").arg(QDir::toNativeSeparators(path));
+    return QStringLiteral("文件 %1 无法读取（读取出错）。").arg(QDir::toNativeSeparators(path));
 }
 
 ReadPoints RunAtEachFailingRead(ContextFixture& f, FailingReads& reads, const std::function<void()>& run,
