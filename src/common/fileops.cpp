@@ -125,11 +125,18 @@ QString markedNameIn(const QString& folder) {
     return QDir(folder).filePath(markedName(random, ::geteuid()));
 }
 
-// Whether a name in a folder is one markedNameIn gave in a run of this user's: the program's mark.
-bool isMarkedByMe(const char* name) {
+// Whether a name has the form markedNameIn gives, whatever user's check it carries: only a file of
+// such a name can be taken by some user's clearing.
+bool hasMarkedForm(const char* name) {
     if (std::strlen(name) != kMarkedNameLength || std::strncmp(name, ".zv", 3) != 0) return false;
     for (const char* c = name + 3; *c; ++c)
         if (!std::strchr(kLetters, *c)) return false;
+    return true;
+}
+
+// Whether a name in a folder is one markedNameIn gave in a run of this user's: the program's mark.
+bool isMarkedByMe(const char* name) {
+    if (!hasMarkedForm(name)) return false;
     return makersCheck(QByteArrayView(name + 3, kRandomLetters), ::geteuid()) ==
            QByteArrayView(name + 3 + kRandomLetters, kCheckLetters);
 }
@@ -322,11 +329,12 @@ void FileInUse::hold(const QString& path, quint64 device, quint64 inode) {
     FilesInUse::Held& held = files.held[*file_];
     if (held.count++ > 0) return;
     // Another running copy of the program sees the file in use by a shared lock: its clearing takes
-    // only a file it can lock exclusively. Only a file named with the mark is locked, as only such a
-    // file can be taken: a network file system makes a flock a lock of the whole file's bytes, which
-    // would stand in the way of SQLite's own locks of every project open in another copy.
+    // only a file it can lock exclusively. Only a file named with a mark, any user's (a leftover of
+    // another user's opened to recover it is theirs to clear), is locked, as only such a file can be
+    // taken: a network file system makes a flock a lock of the whole file's bytes, which would stand
+    // in the way of SQLite's own locks of every project open in another copy.
     const QByteArray name = QFile::encodeName(QFileInfo(QFileInfo(path).canonicalFilePath()).fileName());
-    if (!isMarkedByMe(name.constData())) return;
+    if (!hasMarkedForm(name.constData())) return;
     const int handle =
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (handle < 0) return;

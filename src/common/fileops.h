@@ -28,7 +28,8 @@ QString fileNamedBy(const QString& path);
 // file, whatever its name, in this process or in another running copy of the program. SQLite's own
 // locks would not say so (they are fcntl locks, taken only while a statement runs), and a file read
 // holds no lock at all. The file is held by its device and inode for the whole process; one whose name
-// carries the mark also by a shared flock, which another copy's clearing meets.
+// carries a mark, this user's or another's, also by a shared flock, which another copy's clearing
+// meets, whoever runs it.
 class FileInUse {
   public:
     // The file the path leads to now; nothing when there is none.

@@ -1,6 +1,8 @@
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -1259,6 +1261,112 @@ TEST(ClearLeftovers, AFileAnotherRunningCopyUsesIsNotTaken) {
         clearLeftovers(dir.path());
         EXPECT_FALSE(QFileInfo::exists(used));
     }
+}
+
+// A clearing of a folder by another running copy of the program, run by the given user, forked before
+// the test holds anything: a copy forked while this process held a file would know it from this
+// process's own record of the files it uses. Killed if never let go.
+class ClearingInAnotherCopy {
+  public:
+    ClearingInAnotherCopy(const QString& folder, uint user) {
+        int go[2];
+        if (::pipe(go) != 0) throw std::runtime_error("pipe failed");
+        std::fflush(nullptr);
+        child_ = ::fork();
+        if (child_ < 0) throw std::runtime_error("fork failed");
+        if (child_ == 0) {
+            ::close(go[1]);
+            char answer = 0;
+            if (::read(go[0], &answer, 1) != 1) ::_exit(2);
+            if (user != ::geteuid() && (::setgroups(0, nullptr) != 0 || ::setresgid(user, user, user) != 0 ||
+                                        ::setresuid(user, user, user) != 0))
+                ::_exit(3);
+            clearLeftovers(folder);
+            ::_exit(0);
+        }
+        ::close(go[0]);
+        go_ = go[1];
+    }
+    ~ClearingInAnotherCopy() {
+        if (child_ <= 0) return;
+        ::kill(child_, SIGKILL);
+        ::waitpid(child_, nullptr, 0);
+        ::close(go_);
+    }
+    ClearingInAnotherCopy(const ClearingInAnotherCopy&) = delete;
+    ClearingInAnotherCopy& operator=(const ClearingInAnotherCopy&) = delete;
+    // Lets it clear; true when it ran through.
+    bool clear() {
+        const char go = 1;
+        const bool sent = ::write(go_, &go, 1) == 1;
+        ::close(go_);
+        int status = 0;
+        while (::waitpid(child_, &status, 0) < 0 && errno == EINTR) {
+        }
+        child_ = -1;
+        return sent && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+  private:
+    pid_t child_ = -1;
+    int go_ = -1;
+};
+
+// A file of a marked name that this process holds in use is left by the clearing of another running
+// copy, whoever's mark it carries: another user's leftover opened to recover it, by that user's
+// clearing; a file held twice (the open project and a command's hold) of which one hold is let go; a
+// file opened through a link of another name. Once this process lets it go, that clearing takes it.
+// Another user's clearing needs root, as the tests run.
+TEST(ClearLeftovers, AMarkedFileThisProcessHoldsIsLeftByAnotherCopysClearing) {
+    constexpr uint kOther = 4242;
+    const uint me = ::geteuid();
+    using Hold = std::function<std::shared_ptr<void>(const QString& file, const QString& folder)>;
+    const struct {
+        const char* what;
+        uint maker;
+        Hold hold;
+    } cases[] = {
+        {"another user's leftover open as the project", kOther,
+         [](const QString& file, const QString&) { return std::shared_ptr<void>(Database::open(file)); }},
+        {"open as the project, a command's hold let go", me,
+         [](const QString& file, const QString&) {
+             std::shared_ptr<void> project(Database::open(file));
+             { const FileInUse command(file); }
+             return project;
+         }},
+        {"open through a link of another name", me,
+         [](const QString& file, const QString& folder) {
+             const QString link = QDir(folder).filePath(QStringLiteral("project.mdb"));
+             EXPECT_TRUE(QFile::link(file, link));
+             return std::shared_ptr<void>(Database::open(link));
+         }},
+    };
+    bool skipped = false;
+    for (const auto& [what, maker, hold] : cases) {
+        SCOPED_TRACE(what);
+        if (maker != me && me != 0) {
+            skipped = true;
+            continue;
+        }
+        QTemporaryDir dir;
+        const QString file = dir.filePath(markedName("heldinusea", maker));
+        Database::create(file)->exec(QStringLiteral("CREATE TABLE t (a TEXT)"));
+        const QByteArray bytes = contents(file);
+        ASSERT_FALSE(bytes.isEmpty());
+        if (maker != me) {
+            setFileOwner(dir.path(), maker, maker);
+            setFileOwner(file, maker, maker);
+        }
+        {
+            ClearingInAnotherCopy another(dir.path(), maker);
+            const std::shared_ptr<void> held = hold(file, dir.path());
+            EXPECT_TRUE(another.clear());
+            EXPECT_EQ(contents(file), bytes);
+        }
+        EXPECT_TRUE(ClearingInAnotherCopy(dir.path(), maker).clear());
+        EXPECT_FALSE(QFileInfo::exists(file));
+    }
+    if (skipped) GTEST_SKIP() << "another user's clearing needs root";
 }
 
 // Two clearings of one folder at once, after a replacement of a file beside its hot journal was killed
