@@ -37,6 +37,25 @@ const Texts kRepair{QStringLiteral("修复数据库"), QStringLiteral("修复工
     throw std::runtime_error(QStringLiteral("%1 %2").arg(what, QDir::toNativeSeparators(path)).toStdString());
 }
 
+// Whether a refusal met copying the file into the work copy is a read of the file's. VACUUM INTO
+// only reads the chosen file, whose journal the open rolled back, and writes nothing but the work
+// copy: a full disk, a read-only file system or a failed write is the work copy's, told as the work
+// folder's, which is what the user must free or fix.
+bool refusedReading(const FileRefusedError& refused) {
+    switch (refused.cause()) {
+        case FileRefusedError::Cause::Busy:
+        case FileRefusedError::Cause::Moved:
+        case FileRefusedError::Cause::Unreadable:
+        case FileRefusedError::Cause::Damaged:
+            return true;
+        case FileRefusedError::Cause::ReadOnly:
+        case FileRefusedError::Cause::Full:
+        case FileRefusedError::Cause::Other:
+            return false;
+    }
+    return false;
+}
+
 // Compacts the file into a work copy in the work folder (with repair: checks it first and rebuilds
 // what the check found wrong in the copy) and puts the copy in place only when it is whole. The
 // work copy has a name no other file has, so it can never be a project kept in the work folder. A
@@ -52,7 +71,12 @@ FileReplaced rebuild(const QString& path, const QString& workFolder, bool repair
     {
         std::unique_ptr<Database> db = Database::open(path);
         damaged = repair && !db->isIntact(Database::Check::Full);
-        db->exec(QStringLiteral("VACUUM INTO ?"), {work->name()});
+        try {
+            db->exec(QStringLiteral("VACUUM INTO ?"), {work->name()});
+        } catch (const FileRefusedError& e) {
+            if (refusedReading(e)) throw;
+            throw folderRefusal(workFolder, e);
+        }
     }
     if (repair) {
         // VACUUM copies indexes page by page; only REINDEX builds them again from the rows. What the

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <QApplication>
 #include <QDir>
@@ -6,12 +7,17 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <cerrno>
+#include <csignal>
+#include <memory>
+#include <optional>
+#include <stdexcept>
 
 #include "app/compressedfile.h"
 #include "app/panehost.h"
 #include "app/recentfiles.h"
 #include "mainwindowfixture.h"
 #include "projectfilesamples.h"
+#include "support/failingreads.h"
 
 using namespace zv;
 using namespace zv::test;
@@ -82,9 +88,10 @@ TEST_F(DatabaseMaintenanceTest, CompactingAnotherFileKeepsItsRowsAndTheOpenProje
     expectOpen(open);
 }
 
-// A file that a crash left half-written beside its hot journal, and then a replacement of it killed
-// at its rename, chosen through a link in another folder: compaction and repair read the file as its
-// journal rolls it back, never the write cut short, and the link stays a link to it.
+// A file that a crash left half-written beside its hot journal, as it was left, and after a
+// replacement of it was killed at its rename, chosen directly and through a link in another folder:
+// compaction and repair read the file as its journal rolls it back, never the write cut short, leave
+// no journal, and the link stays a link to it.
 TEST_F(DatabaseMaintenanceTest, AFileBesideItsHotJournalIsRebuiltAsTheJournalRollsItBackAlsoThroughALink) {
     const QString projects = f.folder.file(QStringLiteral("projects"));
     const QString links = f.folder.file(QStringLiteral("links"));
@@ -92,32 +99,41 @@ TEST_F(DatabaseMaintenanceTest, AFileBesideItsHotJournalIsRebuiltAsTheJournalRol
     const QString file = projects + QStringLiteral("/t.mdb");
     const QString link = links + QStringLiteral("/t.mdb");
     ASSERT_TRUE(QFile::link(file, link));
+    const auto entries = [](const QString& folder) {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
     const struct {
         const char* command;
         QString done;
     } cases[] = {{"menuyasuogongcheng", QStringLiteral("数据库已经顺利压缩完毕!")},
                  {"menuxiufugongcheng", QStringLiteral("数据库已经顺利修复完毕!")}};
     for (const auto& c : cases) {
-        for (const QString& chosen : {file, link}) {
-            SCOPED_TRACE(c.command);
-            SCOPED_TRACE(chosen.toStdString());
-            QFile::remove(file);
-            ASSERT_TRUE(QFile::copy(f.folder.file(QStringLiteral("newsg.mdb")), file));
-            addThinnedTable(file);
-            const QStringList rows = dump(file);
-            leaveCutWrite(file);
-            ASSERT_TRUE(RunKilledAtFileCall(
-                [](FileCall call, const QString&) { return call == FileCall::Rename; },
-                [&] { (void)copyFileReplacing(f.folder.file(QStringLiteral("newsg.mdb")), file); }));
-            f.prompter.clear();
+        for (const bool replacementKilled : {false, true}) {
+            for (const QString& chosen : {file, link}) {
+                SCOPED_TRACE(c.command);
+                SCOPED_TRACE(replacementKilled ? "after a killed replacement" : "as the crash left it");
+                SCOPED_TRACE(chosen.toStdString());
+                QFile::remove(file);
+                ASSERT_TRUE(QFile::copy(f.folder.file(QStringLiteral("newsg.mdb")), file));
+                addThinnedTable(file);
+                const QStringList rows = dump(file);
+                const QByteArray whole = contents(file);
+                leaveCutWrite(file);
+                ASSERT_NE(contents(file), whole) << "part of the write is in the file";
+                ASSERT_EQ(journalsBeside(file), QStringList{QStringLiteral("-journal")});
+                if (replacementKilled)
+                    ASSERT_TRUE(RunKilledAtFileCall(
+                        [](FileCall call, const QString&) { return call == FileCall::Rename; },
+                        [&] { (void)copyFileReplacing(f.folder.file(QStringLiteral("newsg.mdb")), file); }));
+                f.prompter.clear();
 
-            run(QString::fromLatin1(c.command), chosen);
-            EXPECT_EQ(lastText(), c.done);
-            EXPECT_TRUE(QFileInfo(link).isSymLink());
-            EXPECT_EQ(QDir(projects).entryList(QDir::AllEntries | QDir::System | QDir::Hidden |
-                                               QDir::NoDotAndDotDot),
-                      QStringList{QStringLiteral("t.mdb")});
-            EXPECT_EQ(dump(file), rows);
+                run(QString::fromLatin1(c.command), chosen);
+                EXPECT_EQ(lastText(), c.done);
+                EXPECT_TRUE(QFileInfo(link).isSymLink());
+                EXPECT_EQ(entries(projects), QStringList{QStringLiteral("t.mdb")});
+                EXPECT_EQ(entries(links), QStringList{QStringLiteral("t.mdb")});
+                EXPECT_EQ(dump(file), rows);
+            }
         }
     }
 }
@@ -363,36 +379,125 @@ TEST_F(DatabaseMaintenanceTest, ACompactionUnderWayKeepsItsWorkCopyWhileAnotherC
     EXPECT_EQ(workFolderEntries(), QStringList{QStringLiteral("packed.mdb")});
 }
 
-// A work copy the work folder will not take is told as the work folder's refusal with its cause: the
-// disk under it full, or the folder read-only for an ordinary user. The file stays byte for byte and
-// nothing is left in the work folder.
+// The size a file of the process may grow to, as `ulimit -f` in the user's shell sets it, for a
+// scope: a write past it is refused by the system (EFBIG) rather than ending the process.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &before_);
+        rlimit limit = before_;
+        limit.rlim_cur = bytes;
+        signal_ = std::signal(SIGXFSZ, SIG_IGN);
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+            std::signal(SIGXFSZ, signal_);
+            throw std::runtime_error("the file size limit was not set");
+        }
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &before_);
+        std::signal(SIGXFSZ, signal_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    rlimit before_{};
+    void (*signal_)(int) = SIG_DFL;
+};
+
+// What refuses the work copy is told as the work folder's refusal with its cause, while the chosen
+// file's disk has room: the folder takes no new file (its disk full, or read-only for an ordinary
+// user), its disk fills as the copy is written (at once, or after a few pages), the system refuses a
+// write of the copy (past the file size the user's shell allows). A read of the chosen file that
+// fails on the way is still the file's. The file stays byte for byte and nothing is left in the work
+// folder.
 TEST_F(DatabaseMaintenanceTest, AWorkCopyTheWorkFolderRefusesIsToldAsTheFoldersRefusal) {
+    enum class Cause {
+        NoNewFile,
+        ReadOnlyFolder,
+        FullDisk,
+        FullAfterAFewPages,
+        WriteRefused,
+        FileUnreadable
+    };
     const QString path = f.folder.newProject(QStringLiteral("dam.mdb"));
     addThinnedTable(path);
-    const QByteArray before = contents(path);
+    constexpr rlim_t kSizeLimit = 64 * 1024;
+    ASSERT_GT(contents(path).size(), 2 * qsizetype(kSizeLimit)) << "the copy outgrows the limit";
     const QString workFolder = f.ctx.TempFolder;
-    const int mode = fileMode(workFolder);
-    for (const int error : {ENOSPC, EACCES}) {
-        SCOPED_TRACE(error);
-        f.prompter.clear();
-        if (error == EACCES) setFileMode(workFolder, 0555);
-        {
-            const AsOrdinaryUser user;
-            const FileCallsWatched watch([&](FileCall call, const QString& name, qint64) {
-                return error == ENOSPC && call == FileCall::Create && sameFile(name, workFolder) ? error : 0;
-            });
-            run(QStringLiteral("menuyasuogongcheng"), path);
+    const QString disk = f.folder.file(QStringLiteral("disk"));
+    // Where no small disk can be mounted the other causes are still tried.
+    const QString noDisk = FullDisk(f.folder.file(QStringLiteral("probe"))).why();
+    FailingReads reads;
+    // A read a few past those of the file's opening: the repair's check makes it, or the compaction's
+    // copy.
+    reads.arm(path, 0);
+    Database::open(path);
+    const int failingRead = reads.reads() + 3;
+    reads.disarm();
+    for (const auto& [command, word] :
+         {std::pair{"menuyasuogongcheng", "压缩数据库"}, std::pair{"menuxiufugongcheng", "修复数据库"}}) {
+        for (const Cause cause : {Cause::NoNewFile, Cause::ReadOnlyFolder, Cause::FullDisk,
+                                  Cause::FullAfterAFewPages, Cause::WriteRefused, Cause::FileUnreadable}) {
+            const bool fullDisk = cause == Cause::FullDisk || cause == Cause::FullAfterAFewPages;
+            if (fullDisk && !noDisk.isEmpty()) continue;
+            SCOPED_TRACE(command);
+            SCOPED_TRACE(static_cast<int>(cause));
+            std::unique_ptr<FullDisk> full;
+            if (fullDisk) {
+                full = std::make_unique<FullDisk>(disk);
+                ASSERT_TRUE(full->mounted()) << full->why().toStdString();
+                f.ctx.TempFolder = disk + u'/';
+                full->fill(cause == Cause::FullAfterAFewPages ? 8 * 4096 : 0);
+            }
+            const QString folder = f.ctx.TempFolder;
+            QString refusal;
+            switch (cause) {
+                case Cause::NoNewFile:
+                case Cause::FullDisk:
+                case Cause::FullAfterAFewPages:
+                    refusal =
+                        QStringLiteral("文件夹 %1 所在的磁盘已满。").arg(QDir::toNativeSeparators(folder));
+                    break;
+                case Cause::ReadOnlyFolder:
+                    refusal = QStringLiteral("文件夹 %1 是只读的。").arg(QDir::toNativeSeparators(folder));
+                    break;
+                case Cause::WriteRefused:
+                    refusal = QStringLiteral("文件夹 %1 无法读写（disk I/O error）。")
+                                  .arg(QDir::toNativeSeparators(folder));
+                    break;
+                case Cause::FileUnreadable:
+                    refusal = UnreadableText(path);
+                    break;
+            }
+            const QByteArray before = contents(path);
+            const QStringList left = workFolderEntries();
+            const int mode = fileMode(folder);
+            if (cause == Cause::ReadOnlyFolder) setFileMode(folder, 0555);
+            f.prompter.clear();
+            {
+                const AsOrdinaryUser user;
+                const FileCallsWatched watch([&](FileCall call, const QString& name, qint64) {
+                    return cause == Cause::NoNewFile && call == FileCall::Create && sameFile(name, folder)
+                               ? ENOSPC
+                               : 0;
+                });
+                std::optional<FileSizeLimit> limit;
+                if (cause == Cause::WriteRefused) limit.emplace(kSizeLimit);
+                if (cause == Cause::FileUnreadable) reads.arm(path, failingRead);
+                run(QString::fromLatin1(command), path);
+                reads.disarm();
+            }
+            setFileMode(folder, mode);
+            ASSERT_EQ(f.prompter.asked().size(), 1u);
+            const QString title = QString::fromUtf8(word);
+            expectMessage(title, title + QStringLiteral("出错! ") + refusal, Prompter::Icon::Critical);
+            EXPECT_EQ(contents(path), before);
+            EXPECT_EQ(workFolderEntries(), left);
+            f.ctx.TempFolder = workFolder;
         }
-        setFileMode(workFolder, mode);
-        ASSERT_EQ(f.prompter.asked().size(), 1u);
-        expectMessage(
-            QStringLiteral("压缩数据库"),
-            QStringLiteral("压缩数据库出错! ") +
-                QString::fromUtf8(writeRefusal(workFolder, error, FileRefusedError::Subject::Folder).what()),
-            Prompter::Icon::Critical);
-        EXPECT_EQ(contents(path), before);
-        EXPECT_EQ(workFolderEntries(), QStringList());
     }
+    if (!noDisk.isEmpty()) GTEST_SKIP() << "the full disk was not tried: " << noDisk.toStdString();
 }
 
 }  // namespace
