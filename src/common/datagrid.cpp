@@ -694,6 +694,8 @@ void DataGrid::keyPressEvent(QKeyEvent* event) {
     selectKeptCell();
 }
 
+void DataGrid::keyboardSearch(const QString&) {}
+
 bool DataGrid::dropRefusedRow() {
     // On the new-row line: the values kept there since the file refused their row.
     if (holdsNewRow() && currentIndex().isValid() && isNewRowLine(currentIndex().row())) {

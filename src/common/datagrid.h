@@ -123,6 +123,9 @@ class DataGrid : public QTableView {
     void dropNewRow();
     // Deletes the current row as the Delete key does (runs the delete hook).
     bool deleteCurrentRow();
+    // Does nothing: a key or an input method's text that a cell refuses goes nowhere, never moving
+    // the cursor to a row whose text begins with it, where what is typed next would land.
+    void keyboardSearch(const QString& search) override;
 
     // Opt-in: rows picked several at a time by their record selectors (the row headers), each click
     // picking or dropping one row. Picks are kept by rowid and dropped when the rows are read again.

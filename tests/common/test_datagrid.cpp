@@ -23,15 +23,17 @@ using namespace zv::test;
 
 namespace {
 
+const QString kRows = QStringLiteral(
+    "INSERT INTO jd VALUES ('1', '土方开挖', 'm3', 12.5);"
+    "INSERT INTO jd VALUES ('2', '混凝土', 'm3', 410);"
+    "INSERT INTO jd VALUES ('3', '钢筋', 't', 5200);");
+
 class DataGridTest : public ::testing::Test {
   protected:
     void SetUp() override {
         db = Database::create(dir.filePath(QStringLiteral("g.mdb")));
-        db->execScript(
-            QStringLiteral("CREATE TABLE jd (number TEXT, mc TEXT, dw TEXT, price REAL);"
-                           "INSERT INTO jd VALUES ('1', '土方开挖', 'm3', 12.5);"
-                           "INSERT INTO jd VALUES ('2', '混凝土', 'm3', 410);"
-                           "INSERT INTO jd VALUES ('3', '钢筋', 't', 5200);"));
+        db->execScript(QStringLiteral("CREATE TABLE jd (number TEXT, mc TEXT, dw TEXT, price REAL);") +
+                       kRows);
         window = std::make_unique<QWidget>();
         binding = new DataBinding(window.get());
         binding->setDatabase(db.get());
@@ -109,6 +111,78 @@ TEST_F(DataGridTest, EditingCanBeRefusedPerGridColumnOrCell) {
     grid->setAllowUpdate(false);
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(0, 1));
     EXPECT_FALSE(grid->isEditing());
+}
+
+// A key on a cell that takes no typing goes nowhere, even when another row's text begins with it:
+// the cursor stays, and what is typed after Tab lands on the cursor's row, or nowhere when that cell
+// refuses too. No other row changes, on the screen or in the file.
+TEST_F(DataGridTest, AKeyACellRefusesLeavesTheCursorAndWhatFollowsOnItsRow) {
+    struct Case {
+        const char* name;
+        std::function<void()> refuse;
+        const char* field;  // the refusing cell, on the first row
+        const char* typed;  // what another row's text begins with
+        const char* next;   // the cell Tab goes to
+        const char* value;  // typed there
+        bool lands;         // false when that cell refuses too
+    };
+    const auto refuseOnFirstRow = [&](int refused) {
+        return [this, refused] {
+            grid->beforeColEdit = [=](int row, int column) { return row == 0 && column == refused; };
+        };
+    };
+    const Case cases[] = {
+        {"a locked column", [&] { grid->setColumnLocked(0, true); }, "number", "3", "mc", "rock", true},
+        {"a grid that takes no updates", [&] { grid->setAllowUpdate(false); }, "number", "2", "mc", "3x",
+         false},
+        {"a cell its hook refuses", refuseOnFirstRow(2), "dw", "t", "price", "99", true},
+        {"an input method's text its hook refuses", refuseOnFirstRow(1), "mc", "钢", "dw", "kg", true},
+    };
+    // The rows, cell by cell, as the grid shows them and as the file holds them.
+    const auto text = [](const QStringList& cells) { return cells.join(u'|').toStdString(); };
+    const auto shown = [&] {
+        QStringList texts;
+        for (int row = 0; row < grid->model()->rowCount(); ++row)
+            for (int column = 0; column < grid->model()->columnCount(); ++column)
+                texts << grid->model()->index(row, column).data().toString();
+        return texts;
+    };
+    const auto stored = [&] {
+        QStringList texts;
+        for (const Row& row : db->readAll(QStringLiteral("jd")))
+            for (const char* field : {"number", "mc", "dw", "price"}) texts << row.value(field).toString();
+        return texts;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A grid of its own for each case: Qt joins keys typed in quick succession into one search,
+        // so each case starts on a grid that has seen no key.
+        delete grid;
+        grid = new DataGrid(window.get());
+        grid->setBinding(binding);
+        grid->resize(600, 300);
+        grid->show();
+        c.refuse();
+        clickCell(grid, 0, c.field);
+        QStringList expected = shown();
+        ASSERT_EQ(text(stored()), text(expected));
+        if (c.lands) expected[fieldColumn(grid, c.next)] = QString::fromUtf8(c.value);
+
+        typeAtCursor(grid, QString::fromUtf8(c.typed));
+        EXPECT_EQ(grid->currentIndex(), cellIndex(grid, 0, c.field));
+        EXPECT_FALSE(grid->isEditing());
+        pressAtCursor(grid, Qt::Key_Tab);
+        EXPECT_EQ(grid->currentIndex(), cellIndex(grid, 0, c.next));
+        typeAtCursor(grid, QString::fromUtf8(c.value));
+        pressAtCursor(grid, Qt::Key_Return);
+        EXPECT_EQ(grid->currentIndex().row(), 0);
+        clickCell(grid, 1, "mc");
+        EXPECT_EQ(text(shown()), text(expected));
+        EXPECT_EQ(text(stored()), text(expected));
+
+        db->execScript(QStringLiteral("DELETE FROM jd;") + kRows);
+        binding->refresh();
+    }
 }
 
 TEST_F(DataGridTest, DeleteAsksTheHookAndNeedsTheRight) {

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <functional>
 
 #include "app/mainwindowfixture.h"
 #include "app/screenshots.h"
@@ -218,6 +219,60 @@ TEST_F(MaterialWindowTest, NumericCellsRefuseTextThatIsNoNumber) {
     EXPECT_TRUE(f.prompter.asked().empty()) << "names take any text";
     test::openEditor(window->TDBGrid2, 0, "nn");
     EXPECT_FALSE(window->TDBGrid2->isEditing()) << "the code comes from the rebuild";
+}
+
+// A figure typed on the locked code of a material goes nowhere, though another material's code begins
+// with it: the name typed after Tab renames that material and no other, in the file too.
+TEST_F(MaterialWindowTest, AFigureTypedOnTheLockedCodeRenamesNoOtherMaterial) {
+    addMaterial(1, "汽油", 1);
+    addMaterial(2, "柴油", 2);
+    addMaterial(3, "电", 3);
+    const struct {
+        const char* how;
+        std::function<void(const MaterialWindow&)> list;
+        const char* typed;  // another material's code
+    } cases[] = {
+        {"the list as stored", [](const MaterialWindow&) {}, "2"},
+        {"the list 统计材料 made",
+         [&](const MaterialWindow& m) {
+             f.prompter.push(Prompter::Answer::No);
+             m.click(window->Command2[0]);
+         },
+         "9"},
+    };
+    // Each material's code and name, as the file holds them.
+    const auto names = [&] {
+        QStringList named;
+        for (const Row& row : db().readAll(QStringLiteral("jcailiao1")))
+            named << row.value("nn").toString() + u' ' + row.value("name").toString();
+        return named;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        // The window opened afresh for each case: Qt joins keys typed in quick succession into one
+        // search, so each case starts on a grid that has seen no key.
+        delete window.data();
+        const MaterialWindow m = open();
+        DataGrid* grid = window->TDBGrid2;
+        c.list(m);
+        ASSERT_EQ(m.cell(0, "nn"), QStringLiteral("1"));
+        QStringList expected = names();
+        const qsizetype first = expected.indexOf(s("1 汽油"));
+        ASSERT_GE(first, 0);
+        expected[first] = QStringLiteral("1 XYZ");
+
+        m.clickCell(0, "nn");
+        test::typeAtCursor(grid, QString::fromLatin1(c.typed));
+        EXPECT_EQ(grid->currentIndex(), test::cellIndex(grid, 0, "nn"));
+        test::pressAtCursor(grid, Qt::Key_Tab);
+        test::typeAtCursor(grid, QStringLiteral("XYZ"));
+        test::pressAtCursor(grid, Qt::Key_Return);
+        m.clickCell(2, "name");
+
+        EXPECT_EQ(names().join(u'|').toStdString(), expected.join(u'|').toStdString());
+        EXPECT_EQ(m.cell(0, "name"), QStringLiteral("XYZ"));
+    }
+    EXPECT_EQ(f.prompter.asked().size(), 1u) << "only 统计材料's question";
 }
 
 TEST_F(MaterialWindowTest, DeleteRemovesTheCurrentRowWithoutAskingUntilNoneIsLeft) {

@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -755,6 +756,68 @@ TEST_F(Navigators, Navigator2GuardsTheHeaderRowsAndNamesATypedCode) {
     EXPECT_EQ(grid->model()->rowCount(), before);
     EXPECT_EQ(grid->currentIndex().row(), before - 1);
     EXPECT_EQ(nav2Cell(before - 1, "nn"), QString());
+}
+
+// Figures typed on a header line's code, reached by a click or by Tab wrapping round from the last
+// line, go nowhere, though a resource line's code begins with them: the text typed after Tab lands on
+// the header line, and no other line changes, on the screen or in the file.
+TEST_F(Navigators, FiguresTypedOnAHeaderLinesCodeChangeNoOtherLine) {
+    choose(QStringLiteral("建筑概算第四章"));
+    const int quota = columnTexts(nav1->TDBGrid1, 0).indexOf(QStringLiteral("40001"));
+    ASSERT_GE(quota, 0);
+    DataGrid* grid = nav2->TDBGrid1;
+    const struct {
+        const char* how;
+        std::function<void()> reach;
+    } ways[] = {
+        {"clicked", [&] { clickCell(grid, 0, "nn"); }},
+        {"Tab from the last cell of the last line",
+         [&] {
+             clickCell(grid, grid->model()->rowCount() - 1, "num");
+             pressAtCursor(grid, Qt::Key_Tab);
+         }},
+    };
+    const auto text = [](const QStringList& lines) { return lines.join(u';').toStdString(); };
+    const auto lines = [&] {
+        QStringList texts;
+        for (const Row& row : project().readAll(QStringLiteral("viewde")))
+            texts << QStringList{row.value("nn").toString(), row.value("name").toString(),
+                                 row.value("unit").toString(), row.value("num").toString()}
+                         .join(u'|');
+        return texts;
+    };
+    const auto shown = [&] {
+        QStringList texts;
+        for (const char* field : {"nn", "name", "unit", "num"}) texts << columnTexts(grid, nav2Column(field));
+        return texts;
+    };
+    for (size_t k = 0; k < std::size(ways); ++k) {
+        SCOPED_TRACE(ways[k].how);
+        // Another column of the quota's row shows it afresh.
+        clickCell(nav1->TDBGrid1, quota, int(k));
+        ASSERT_EQ(nav2Cell(0, "name"), QStringLiteral("定额号"));
+        ASSERT_GE(nav2RowOfCode(QStringLiteral("999")), 0) << "a line whose code begins with 9";
+        QStringList fileExpected = lines();
+        const int header = fileExpected.indexOf(QRegularExpression(QStringLiteral("0\\|定额号\\|.*")));
+        ASSERT_GE(header, 0);
+        fileExpected[header].replace(QStringLiteral("定额号"), QStringLiteral("KBS"));
+        QStringList shownExpected = shown();
+        shownExpected[grid->model()->rowCount()] = QStringLiteral("KBS");
+
+        ways[k].reach();
+        EXPECT_EQ(grid->currentIndex(), cellIndex(grid, 0, "nn"));
+        typeAtCursor(grid, QStringLiteral("99902"));
+        EXPECT_EQ(grid->currentIndex(), cellIndex(grid, 0, "nn"));
+        pressAtCursor(grid, Qt::Key_Tab);
+        EXPECT_EQ(grid->currentIndex(), cellIndex(grid, 0, "name"));
+        typeAtCursor(grid, QStringLiteral("KBS"));
+        pressAtCursor(grid, Qt::Key_Return);
+        clickCell(grid, nav2RowOfCode(QStringLiteral("5")), "name");
+
+        EXPECT_EQ(text(shown()), text(shownExpected));
+        EXPECT_EQ(text(lines()), text(fileExpected));
+    }
+    EXPECT_TRUE(f.prompter.asked().empty()) << lastText().toStdString();
 }
 
 TEST_F(Navigators, StoringTheShownQuotaWritesWhatTheGridHolds) {

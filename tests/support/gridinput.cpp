@@ -133,6 +133,35 @@ void typeAcross(DataGrid* grid, int row, const std::vector<std::pair<const char*
     }
 }
 
+namespace {
+QWidget* keyTarget(DataGrid* grid) {
+    QWidget* editor = grid->isEditing() ? grid->indexWidget(grid->currentIndex()) : nullptr;
+    if (!editor) return grid;
+    // A list's typing goes to its line.
+    QWidget* focus = editor->focusWidget();
+    return focus ? focus : editor;
+}
+}  // namespace
+
+void typeAtCursor(DataGrid* grid, const QString& text) {
+    if (text.toLatin1() != text.toUtf8()) {
+        commitFromInputMethod(keyTarget(grid), text);
+        return;
+    }
+    // One key at a time: the first may open the editor the rest go to.
+    for (const QChar c : text) QTest::keyClicks(keyTarget(grid), QString(c));
+}
+
+void pressAtCursor(DataGrid* grid, Qt::Key key) {
+    QWidget* target = keyTarget(grid);
+    if (target != grid && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        confirm(target);
+        return;
+    }
+    QTest::keyClick(target, key);
+    QApplication::processEvents();
+}
+
 void commitFromInputMethod(QWidget* target, const QString& text) {
     QInputMethodEvent commit;
     commit.setCommitString(text);

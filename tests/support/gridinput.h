@@ -54,6 +54,12 @@ QWidget* typePending(DataGrid* grid, int row, const char* field, const QString& 
 void typeAcross(DataGrid* grid, int row, const std::vector<std::pair<const char*, QString>>& cells,
                 bool backwards = false);
 
+// Keys pressed where the grid's cursor stands, as the user presses them: each goes to the cell's open
+// editor, or to the grid when none is open (a key there may open one). Return waits for the editor
+// to close, as confirm does.
+void typeAtCursor(DataGrid* grid, const QString& text);
+void pressAtCursor(DataGrid* grid, Qt::Key key);
+
 // Text other than Latin-1 arrives as an input method's commit, not as key presses.
 void commitFromInputMethod(QWidget* target, const QString& text);
 // Types the text into a line editor: key presses for Latin-1, an input method's commit otherwise.
