@@ -463,7 +463,7 @@ TEST_F(DatabaseMaintenanceTest, AWorkCopyTheWorkFolderRefusesIsToldAsTheFoldersR
                     refusal = QStringLiteral("文件夹 %1 是只读的。").arg(QDir::toNativeSeparators(folder));
                     break;
                 case Cause::WriteRefused:
-                    refusal = QStringLiteral("文件夹 %1 无法读写（disk I/O error）。")
+                    refusal = QStringLiteral("文件夹 %1 无法读写（写入出错）。")
                                   .arg(QDir::toNativeSeparators(folder));
                     break;
                 case Cause::FileUnreadable:
