@@ -16,7 +16,6 @@
 #include <atomic>
 #include <cerrno>
 #include <utility>
-#include <vector>
 
 #include "common/fileops.h"
 
@@ -1023,14 +1022,10 @@ FileRefusedError rollInRefusal(const QString& path, int code) {
         return FileRefusedError(path, FileRefusedError::Cause::Unreadable,
                                 QStringLiteral("没有读取它的权限"));
     if (!mayAccess(file, W_OK)) return FileRefusedError(path, FileRefusedError::Cause::ReadOnly, QString());
-    std::vector<QByteArray> journals;
-    for (const char* suffix : kJournalSuffixes) {
-        struct stat named {};
-        if (::lstat((file + suffix).constData(), &named) == 0) journals.push_back(file + suffix);
-    }
-    for (const QByteArray& journal : journals)
-        if (!mayAccess(journal, R_OK | W_OK))
-            return FileRefusedError(QFile::decodeName(journal), FileRefusedError::Cause::ReadOnly, QString());
+    const QStringList journals = journalFilesBeside(path);
+    for (const QString& journal : journals)
+        if (!mayAccess(QFile::encodeName(journal), R_OK | W_OK))
+            return FileRefusedError(journal, FileRefusedError::Cause::ReadOnly, QString());
     // A journal rolled in is deleted: the folder must let it go. One with the sticky bit lets only the
     // owner of a file, or of the folder, remove it, which SQLite meets only as it deletes.
     const QString folder = QFileInfo(path).absolutePath();
@@ -1104,6 +1099,16 @@ bool damagedOrNoDatabase(int code) {
 }
 
 }  // namespace
+
+QStringList journalFilesBeside(const QString& path) {
+    QStringList found;
+    for (const char* suffix : kJournalSuffixes) {
+        const QString journal = path + QLatin1String(suffix);
+        struct stat named {};
+        if (::lstat(QFile::encodeName(journal).constData(), &named) == 0) found << journal;
+    }
+    return found;
+}
 
 JournalsRolledIn::JournalsRolledIn(const QString& path) {
     const QByteArray file = QFile::encodeName(path);

@@ -53,6 +53,9 @@ class FileRefusedError : public DbError {
 // the log's index.
 inline constexpr const char* kJournalSuffixes[] = {"-journal", "-wal", "-shm"};
 
+// The names of the journal files that stand beside the file at path, whatever stands at each name.
+QStringList journalFilesBeside(const QString& path);
+
 // Whether a trapped failure is a refusal by the file (a read or write it refused), not one of the
 // data.
 inline bool RefusedByTheFile(const std::exception_ptr& failure) {

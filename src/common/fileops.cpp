@@ -376,13 +376,8 @@ SourceFile::SourceFile(const QString& path, Read how) : path_(path) {
         do n = ::pread(handle_, head, sizeof head, 0);
         while (n < 0 && errno == EINTR);
         if (n < 0) throw readRefusal(path, errno);
-        bool journals = false;
-        for (const char* suffix : kJournalSuffixes) {
-            struct stat named {};
-            journals =
-                journals || ::lstat(QFile::encodeName(path + QLatin1String(suffix)).constData(), &named) == 0;
-        }
-        if (journals || QByteArrayView(head, n) == QByteArrayView("SQLite format 3\0", 16))
+        if (!journalFilesBeside(path).isEmpty() ||
+            QByteArrayView(head, n) == QByteArrayView("SQLite format 3\0", 16))
             asRead_ = std::make_unique<DatabaseReadWhole>(path);
     } catch (...) {
         ::close(handle_);
