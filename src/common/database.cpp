@@ -1,8 +1,10 @@
 #include "common/database.h"
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -82,7 +84,8 @@ std::optional<FileRefusedError::Cause> fileCause(const QSqlError& error) {
 }
 
 // SQLite's result code in the program's words, for a refusal whose cause has no words of its own:
-// SQLite's own ("disk I/O error", "unable to open database file") are no message for a user.
+// SQLite's own ("disk I/O error", "unable to open database file") are no message for a user, nor is a
+// bare number.
 QString wordsFor(int code) {
     switch (code) {
         case SQLITE_IOERR_READ:
@@ -107,8 +110,59 @@ QString wordsFor(int code) {
             return QStringLiteral("无法加锁");
         case SQLITE_NOLFS:
             return QStringLiteral("文件太大");
+        case SQLITE_BUSY:
+            return QStringLiteral("正被其他程序使用");
+        case SQLITE_LOCKED:
+            return QStringLiteral("被锁定");
+        case SQLITE_READONLY:
+            return QStringLiteral("只读");
+        case SQLITE_PERM:
+        case SQLITE_AUTH:
+            return QStringLiteral("没有权限");
+        case SQLITE_FULL:
+            return QStringLiteral("磁盘已满");
+        case SQLITE_CORRUPT:
+            return QStringLiteral("已损坏");
+        case SQLITE_NOMEM:
+            return QStringLiteral("内存不足");
+        case SQLITE_ABORT:
+        case SQLITE_INTERRUPT:
+            return QStringLiteral("操作被中断");
+        case SQLITE_SCHEMA:
+            return QStringLiteral("结构被其他程序改变");
+        case SQLITE_TOOBIG:
+            return QStringLiteral("数据太大");
+        case SQLITE_CONSTRAINT:
+            return QStringLiteral("数据与表的约束不符");
+        case SQLITE_MISMATCH:
+            return QStringLiteral("数据类型不符");
+        case SQLITE_FORMAT:
+            return QStringLiteral("格式有误");
+        case SQLITE_ERROR:
+            return QStringLiteral("无法执行本程序的语句");
         default:
-            return QStringLiteral("出错（代码 %1）").arg(code);
+            // SQLITE_INTERNAL, SQLITE_MISUSE, SQLITE_RANGE and the codes SQLite no longer returns.
+            return QStringLiteral("数据库程序出错");
+    }
+}
+
+// Whether SQLite's message says that the file's format is newer than any SQLite here reads (its schema
+// format number): SQLite tells it only by a plain error with these words.
+bool unsupportedFormat(const QString& message) {
+    return message.startsWith(QLatin1String("unsupported file format"));
+}
+
+// Whether SQLite's refusal of a file's first read says that no open of the program can read it as a
+// database: damaged, no database, or of a format no SQLite here reads.
+bool unreadableAsDatabase(int code, const QString& message) {
+    switch (code & 0xff) {
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+            return true;
+        case SQLITE_ERROR:
+            return unsupportedFormat(message);
+        default:
+            return false;
     }
 }
 
@@ -126,14 +180,37 @@ std::exception_ptr refusal(const QString& path, int code, FileRefusedError::Caus
     return std::make_exception_ptr(FileRefusedError(path, cause, reason));
 }
 
-// A failure the file refused (busy, read-only, full) names the file and its cause; any other is told
-// by SQLite's reason, after what was being done when the caller names it. A statement's text is no
-// message for a user, so it is never part of one.
-std::exception_ptr failure(const QString& path, const QSqlError& error, const QString& what = QString()) {
-    if (const std::optional<int> code = resultCode(error))
+// What a failure the file did not refuse says of the file, in the program's words. SQLite's message
+// tells apart the few a user can act on (a file of another program's making, a sum past the largest
+// number), but is never shown: it is English, and so is the driver's text around it.
+QString statementFailureText(const QString& path, std::optional<int> code, const QString& message) {
+    QString what;
+    if (code && (*code & 0xff) == SQLITE_ERROR) {
+        if (unsupportedFormat(message))
+            what = QStringLiteral("的数据库格式本程序无法读取");
+        else if (message.startsWith(QLatin1String("no such collation sequence")))
+            what = QStringLiteral("含有本程序不认识的排序规则");
+        else if (message.startsWith(QLatin1String("no such table")) ||
+                 message.startsWith(QLatin1String("no such column")) ||
+                 message.contains(QLatin1String("has no column named")))
+            what = QStringLiteral("缺少本程序需要的表或字段");
+        else if (message.startsWith(QLatin1String("integer overflow")))
+            what = QStringLiteral("中的数值超出了范围");
+    }
+    if (what.isEmpty())
+        what = QStringLiteral("无法读写（%1）").arg(code ? wordsFor(*code) : wordsFor(SQLITE_INTERNAL));
+    return QStringLiteral("文件 %1 %2。").arg(QDir::toNativeSeparators(path), what);
+}
+
+// A failure the file refused (busy, read-only, full) names the file and its cause; any other names
+// the file and says what is wrong with it (statementFailureText). A statement's text is no message
+// for a user, so it is never part of one.
+std::exception_ptr failure(const QString& path, const QSqlError& error) {
+    const std::optional<int> code = resultCode(error);
+    if (code)
         if (const auto cause = fileCause(*code)) return refusal(path, *code, *cause);
     return std::make_exception_ptr(
-        DbError((what.isEmpty() ? error.text() : what + QStringLiteral(": ") + error.text()).toStdString()));
+        DbError(statementFailureText(path, code, error.databaseText()).toStdString()));
 }
 
 // A file SQLite does not take for a database, in words for a user.
@@ -143,8 +220,8 @@ DbError notADatabase(const QString& path) {
 }
 
 // A failure before the connection is ready: it holds no transaction yet.
-[[noreturn]] void fail(const QString& path, const QSqlError& error, const QString& what = QString()) {
-    std::rethrow_exception(failure(path, error, what));
+[[noreturn]] void fail(const QString& path, const QSqlError& error) {
+    std::rethrow_exception(failure(path, error));
 }
 
 QString orderClause(const QString& orderBy) {
@@ -343,6 +420,9 @@ std::unique_ptr<Database> Database::open(const QString& path, Access access) {
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile())
         throw DbError(QStringLiteral("找不到文件 %1").arg(QDir::toNativeSeparators(path)).toStdString());
+    // SQLite would wait for ever on a fifo at a journal's name, and refuse the file for a link there.
+    // An immutable connection reads no journal.
+    if (access != Access::Immutable) (void)judgeJournalNames(path, JournalNames::Use::Read);
     const QString connection = nextConnectionName();
     std::unique_ptr<Database> db(new Database(path, connection));
     {
@@ -367,7 +447,7 @@ std::unique_ptr<Database> Database::open(const QString& path, Access access) {
     if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
         // SQLite's words for it are no message for a user.
         if (resultCode(probe.lastError()) == SQLITE_NOTADB) throw notADatabase(path);
-        db->raise(probe.lastError(), QStringLiteral("无法打开数据库 %1").arg(QDir::toNativeSeparators(path)));
+        db->raise(probe.lastError());
     }
     struct stat opened {};
     if (::stat(QFile::encodeName(path).constData(), &opened) == 0) {
@@ -386,7 +466,7 @@ void Database::connect() {
         if (resultCode(error) == SQLITE_IOERR)
             error = QSqlError(error.driverText(), error.databaseText(), error.type(),
                               QString::number(SQLITE_IOERR_READ));
-        fail(path_, error, QStringLiteral("无法打开数据库 %1").arg(QDir::toNativeSeparators(path_)));
+        fail(path_, error);
     }
     hardenConnection(connection, path_);
     native_ = nativeConnection(connection);
@@ -436,11 +516,11 @@ void Database::beforeStatement() {
 }
 
 const QStringList& Database::projectTables() {
-    static const QStringList tables = {
-        QStringLiteral("xuanxiang"), QStringLiteral("shuxing"),   QStringLiteral("man"),
-        QStringLiteral("feilu"),     QStringLiteral("jcailiao1"), QStringLiteral("jianzhu"),
-        QStringLiteral("jidian"),    QStringLiteral("jinjie"),    QStringLiteral("linshi"),
-        QStringLiteral("qita")};
+    static const QStringList tables = {QStringLiteral("xuanxiang"), QStringLiteral("shuxing"),
+                                       QStringLiteral("man"),       QStringLiteral("feilu"),
+                                       QStringLiteral("jcailiao1"), QStringLiteral("jianzhu"),
+                                       QStringLiteral("jidian"),    QStringLiteral("jinjie"),
+                                       QStringLiteral("linshi"),    QStringLiteral("qita")};
     return tables;
 }
 
@@ -491,7 +571,7 @@ bool Database::next(QSqlQuery& query) {
     raise(error);
 }
 
-void Database::raise(const QSqlError& error, const QString& what) {
+void Database::raise(const QSqlError& error) {
     auto cause = fileCause(error);
     if (cause == FileRefusedError::Cause::ReadOnly && access_ == Access::ReadWrite) {
         reopen_ = native_ && sqlite3_db_readonly(native_, "main") == 1;
@@ -505,7 +585,7 @@ void Database::raise(const QSqlError& error, const QString& what) {
         thrown = std::make_exception_ptr(
             FileRefusedError(path_, FileRefusedError::Cause::Unreadable, wordsFor(SQLITE_IOERR_CORRUPTFS)));
     else
-        thrown = failure(path_, error, what);
+        thrown = failure(path_, error);
     throwFailure(thrown, cause.has_value());
 }
 
@@ -793,11 +873,11 @@ bool Database::holdsForeignSchema(bool rowsWrittenBack) {
     // Only a file the program writes needs its ids to be row keys: a source read for an import may
     // repeat them, as files from older programs do.
     if (rowsWrittenBack) {
-        QSqlQuery ids = catalogue(QStringLiteral(
-            "SELECT 1 FROM sqlite_master AS s, pragma_table_info(s.name) AS c "
-            "WHERE s.type = 'table' AND s.rootpage > 0 AND c.name = 'id' COLLATE NOCASE "
-            "AND (c.pk <> 1 OR c.type <> 'INTEGER' COLLATE NOCASE OR EXISTS "
-            "(SELECT 1 FROM pragma_index_list(s.name) AS k WHERE k.origin = 'pk')) LIMIT 1"));
+        QSqlQuery ids = catalogue(
+            QStringLiteral("SELECT 1 FROM sqlite_master AS s, pragma_table_info(s.name) AS c "
+                           "WHERE s.type = 'table' AND s.rootpage > 0 AND c.name = 'id' COLLATE NOCASE "
+                           "AND (c.pk <> 1 OR c.type <> 'INTEGER' COLLATE NOCASE OR EXISTS "
+                           "(SELECT 1 FROM pragma_index_list(s.name) AS k WHERE k.origin = 'pk')) LIMIT 1"));
         if (next(ids)) return true;
     }
     // A default that is an expression runs on every row added; a long literal fills the file as fast.
@@ -993,27 +1073,121 @@ void buildDatabaseFromSqlFiles(const QStringList& sqlPaths, const QString& dbPat
 
 namespace {
 
-// Removes the journal files beside a file, a plain file or a link in each name; anything else at a
-// name is no journal of SQLite's.
-void removeJournalFiles(const QByteArray& file) {
-    for (const char* suffix : kJournalSuffixes) {
-        const QByteArray journal = file + suffix;
-        struct stat named {};
-        if (::lstat(journal.constData(), &named) == 0 && (S_ISREG(named.st_mode) || S_ISLNK(named.st_mode)))
-            ::unlink(journal.constData());
-    }
-}
-
 // Whether the user may do what mode asks of the file at name, by the ids the process acts with.
 bool mayAccess(const QByteArray& name, int mode) {
     return ::faccessat(AT_FDCWD, name.constData(), mode, AT_EACCESS) == 0;
 }
 
+// Whether the thread may pass over the owners of files (root's power), which a folder with the sticky
+// bit asks of whoever removes a file that is neither theirs nor in a folder of theirs.
+bool passesOverOwners() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    if (::syscall(SYS_capget, &header, data) != 0) return ::geteuid() == 0;
+    return (data[CAP_TO_INDEX(CAP_FOWNER)].effective & CAP_TO_MASK(CAP_FOWNER)) != 0;
+}
+
+// The refusal of the removal of an entry at a journal's name, by the system's error number: a folder
+// the user may not write is read-only; one with the sticky bit keeps the files of others, and is named
+// with the entry it keeps.
+FileRefusedError removalRefusal(const QString& entry, bool link, int error) {
+    const QString folder = QFileInfo(entry).absolutePath();
+    switch (error) {
+        case EACCES:
+        case EROFS:
+            return FileRefusedError(folder, FileRefusedError::Cause::ReadOnly, QString(),
+                                    FileRefusedError::Subject::Folder);
+        case EPERM:
+            return FileRefusedError(folder, FileRefusedError::Cause::Other,
+                                    (link ? QStringLiteral("不允许删除其中的链接 %1")
+                                          : QStringLiteral("不允许删除其中的日志文件 %1"))
+                                        .arg(QDir::toNativeSeparators(entry)),
+                                    FileRefusedError::Subject::Folder);
+        default:
+            return FileRefusedError(entry, FileRefusedError::Cause::Other, QStringLiteral("无法删除"));
+    }
+}
+
+// What the system would answer to the removal of the entry at name (as lstat found it), asked without
+// removing it: 0 when it may go. The folder must let the user write in it; one with the sticky bit
+// lets go only the user's own entries, or any in a folder of the user's, or any to root.
+int removalError(const QByteArray& name, const struct stat& named) {
+    const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(name)).absolutePath());
+    if (!mayAccess(folder, W_OK | X_OK)) return errno == EROFS ? EROFS : EACCES;
+    struct stat held {};
+    if (::stat(folder.constData(), &held) != 0) return errno;
+    const uid_t user = ::geteuid();
+    if ((held.st_mode & S_ISVTX) && named.st_uid != user && held.st_uid != user && !passesOverOwners())
+        return EPERM;
+    return 0;
+}
+
+// Removes the entry at a journal's name; one the system will not let go is refused, never passed over:
+// a journal left beside a new file would refuse every write into it.
+void removeEntry(const QByteArray& name, bool link) {
+    if (::unlink(name.constData()) == 0 || errno == ENOENT) return;
+    throw removalRefusal(QFile::decodeName(name), link, errno);
+}
+
+// Removes the journal files still beside a file, a plain file or a link in each name.
+void removeJournalFiles(const QByteArray& file) {
+    for (const char* suffix : kJournalSuffixes) {
+        const QByteArray journal = file + suffix;
+        struct stat named {};
+        if (::lstat(journal.constData(), &named) == 0 && (S_ISREG(named.st_mode) || S_ISLNK(named.st_mode)))
+            removeEntry(journal, S_ISLNK(named.st_mode));
+    }
+}
+
+// The file at path where it really is, the links on the way followed, as SQLite follows them to find
+// the journals beside it; a file not there yet, in its folder where that really is.
+QString realFile(const QString& path) {
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    if (!canonical.isEmpty()) return canonical;
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? info.absoluteFilePath() : QDir(folder).filePath(info.fileName());
+}
+
+}  // namespace
+
+JournalNames judgeJournalNames(const QString& path, JournalNames::Use use) {
+    JournalNames judged{realFile(path), {}};
+    const QByteArray file = QFile::encodeName(judged.file);
+    std::vector<QByteArray> links;
+    for (const char* suffix : kJournalSuffixes) {
+        const QByteArray name = file + suffix;
+        struct stat named {};
+        // What cannot even be looked at is left to SQLite, whose refusal names it when it meets it.
+        if (::lstat(name.constData(), &named) != 0) continue;
+        const bool link = S_ISLNK(named.st_mode);
+        // SQLite reads a journal by its name, and would wait for ever on a fifo.
+        if (!link && !S_ISREG(named.st_mode))
+            throw FileRefusedError(QFile::decodeName(name), FileRefusedError::Cause::Other,
+                                   QStringLiteral("不是普通文件"));
+        if (link || use == JournalNames::Use::Replace)
+            if (const int error = removalError(name, named))
+                throw removalRefusal(QFile::decodeName(name), link, error);
+        if (link)
+            links.push_back(name);
+        else
+            judged.journals << QFile::decodeName(name);
+    }
+    // SQLite opens a journal without following a link: a link at a journal's name is none of its
+    // journals, and would only make SQLite refuse the file. The link goes, never what it leads to.
+    for (const QByteArray& link : links) removeEntry(link, true);
+    return judged;
+}
+
+namespace {
+
 // What refused when SQLite could not roll a file's journals in, or read the file as a whole, named in
 // the program's words. SQLite tells "unable to open database file" or "disk I/O error" alike for the
 // file the user may not read or write, a journal the user may not write and the folder that will not
-// let a journal go, so each is looked for in the order SQLite needs them.
-FileRefusedError rollInRefusal(const QString& path, int code) {
+// let a journal go, so each is looked for in the order SQLite needs them. The file is named where it
+// really is (judgeJournalNames), beside the journals found there.
+FileRefusedError rollInRefusal(const JournalNames& beside, int code) {
+    const QString& path = beside.file;
     const std::optional<FileRefusedError::Cause> cause = fileCause(code);
     if (cause == FileRefusedError::Cause::Busy || cause == FileRefusedError::Cause::Full)
         return FileRefusedError(path, *cause, QString());
@@ -1033,9 +1207,8 @@ FileRefusedError rollInRefusal(const QString& path, int code) {
         return FileRefusedError(folder, FileRefusedError::Cause::ReadOnly, QString(),
                                 FileRefusedError::Subject::Folder);
     if (code == SQLITE_IOERR_DELETE)
-        return FileRefusedError(folder, FileRefusedError::Cause::Other,
-                                QStringLiteral("不允许删除其中的日志文件"),
-                                FileRefusedError::Subject::Folder);
+        return removalRefusal(journals.empty() ? path + QLatin1String(kJournalSuffixes[0]) : journals.front(),
+                              false, EPERM);
     const FileRefusedError::Cause kind = cause.value_or(FileRefusedError::Cause::Other);
     return FileRefusedError(path,
                             kind == FileRefusedError::Cause::Damaged ? FileRefusedError::Cause::Other : kind,
@@ -1044,18 +1217,19 @@ FileRefusedError rollInRefusal(const QString& path, int code) {
 
 // A connection of SQLite's own to a file, none of the program's settings: it rolls a hot journal
 // back at its first read, and its locks are SQLite's. The result code of each step; 0 once all went.
+// SQLite's message of the step that failed is kept, for the judge of what it says of the file.
 class RawConnection {
   public:
-    ~RawConnection() {
-        if (db_) sqlite3_close_v2(db_);
-    }
+    ~RawConnection() { close(); }
     int open(const QByteArray& file, int flags) {
+        close();
         int code = sqlite3_open_v2(file.constData(), &db_, flags, nullptr);
         if (code == SQLITE_OK) {
             sqlite3_extended_result_codes(db_, 1);
             sqlite3_busy_timeout(db_, Database::kBusyTimeout);
         } else {
             code = db_ ? sqlite3_extended_errcode(db_) : code;
+            keepMessage();
             close();
         }
         return code;
@@ -1073,16 +1247,22 @@ class RawConnection {
             }
         }
         sqlite3_finalize(statement);
-        return code == SQLITE_DONE ? SQLITE_OK : sqlite3_extended_errcode(db_);
+        if (code == SQLITE_DONE) return SQLITE_OK;
+        keepMessage();
+        return sqlite3_extended_errcode(db_);
     }
     bool readOnly() const { return sqlite3_db_readonly(db_, "main") == 1; }
+    // SQLite's message of the last step that failed.
+    const QString& message() const { return message_; }
     void close() {
         if (db_) sqlite3_close_v2(std::exchange(db_, nullptr));
     }
     sqlite3* release() { return std::exchange(db_, nullptr); }
 
   private:
+    void keepMessage() { message_ = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString(); }
     sqlite3* db_ = nullptr;
+    QString message_;
 };
 
 // Leaves write-ahead-log mode, folding the log into the file, which SQLite refuses (busy) while another
@@ -1094,16 +1274,38 @@ int leaveLogMode(RawConnection& connection) {
     return qstricmp(mode.constData(), "delete") == 0 ? SQLITE_OK : SQLITE_BUSY;
 }
 
-bool damagedOrNoDatabase(int code) {
-    return (code & 0xff) == SQLITE_NOTADB || (code & 0xff) == SQLITE_CORRUPT;
+// Whether the write-ahead log beside a file holds anything: an empty one, or none, holds no page the
+// file lacks.
+bool logHoldsPages(const QByteArray& file) {
+    struct stat log {};
+    return ::lstat((file + "-wal").constData(), &log) == 0 && log.st_size > 0;
+}
+
+// Folds what the write-ahead log holds into the file and empties the log, as SQLite's own checkpoint
+// does, leaving the file in log mode; busy when another program's read or write keeps part of it.
+int foldLogIn(RawConnection& connection) {
+    QByteArray busy;
+    const int code = connection.run("PRAGMA wal_checkpoint(TRUNCATE)", &busy);
+    if (code != SQLITE_OK) return code;
+    return busy == "0" ? SQLITE_OK : SQLITE_BUSY;
+}
+
+// Refuses a file no open of the program can read as a database, naming it: damaged, no database, or
+// of a format no SQLite here reads.
+[[noreturn]] void refuseUnreadable(const QString& path, int code, const QString& message) {
+    if ((code & 0xff) == SQLITE_CORRUPT) throw DamagedDatabaseError(path);
+    throw FileRefusedError(
+        path, FileRefusedError::Cause::Other,
+        unsupportedFormat(message) ? QStringLiteral("数据库格式本程序无法读取") : wordsFor(SQLITE_NOTADB));
 }
 
 }  // namespace
 
 QStringList journalFilesBeside(const QString& path) {
     QStringList found;
+    const QString file = realFile(path);
     for (const char* suffix : kJournalSuffixes) {
-        const QString journal = path + QLatin1String(suffix);
+        const QString journal = file + QLatin1String(suffix);
         struct stat named {};
         if (::lstat(QFile::encodeName(journal).constData(), &named) == 0) found << journal;
     }
@@ -1111,25 +1313,11 @@ QStringList journalFilesBeside(const QString& path) {
 }
 
 JournalsRolledIn::JournalsRolledIn(const QString& path) {
-    const QByteArray file = QFile::encodeName(path);
-    bool journals = false;
-    for (const char* suffix : kJournalSuffixes) {
-        const QByteArray journal = file + suffix;
-        struct stat named {};
-        if (::lstat(journal.constData(), &named) != 0) continue;
-        // SQLite opens a journal without following a link: a link at a journal's name is none of its
-        // journals. The link goes, never what it leads to.
-        if (S_ISLNK(named.st_mode)) {
-            ::unlink(journal.constData());
-            continue;
-        }
-        // SQLite reads a journal by its name, and would wait for ever on a fifo.
-        if (!S_ISREG(named.st_mode))
-            throw FileRefusedError(QFile::decodeName(journal), FileRefusedError::Cause::Other,
-                                   QStringLiteral("不是普通文件"));
-        journals = true;
-    }
-    if (!journals) return;
+    // What stands beside the file is judged before anything changes: a journal the user could not
+    // remove would be left beside the new file.
+    const JournalNames beside = judgeJournalNames(path, JournalNames::Use::Replace);
+    if (beside.journals.empty()) return;
+    const QByteArray file = QFile::encodeName(beside.file);
     struct stat owner {};
     if (::lstat(file.constData(), &owner) != 0 && errno == ENOENT) {
         removeJournalFiles(file);
@@ -1144,14 +1332,13 @@ JournalsRolledIn::JournalsRolledIn(const QString& path) {
     if (code == SQLITE_OK) code = connection.run("BEGIN EXCLUSIVE");
     if (code != SQLITE_OK) {
         connection.close();
-        // A file that reads as damaged, or as no database, cannot be read whatever stands beside it:
-        // the user chose to replace it, and its journals go with it.
-        if (!damagedOrNoDatabase(code)) throw rollInRefusal(path, code);
-    } else {
-        connection_ = connection.release();
+        // A file no open can read as a database cannot be read whatever stands beside it: the user
+        // chose to replace it, and its journals go with it.
+        if (!unreadableAsDatabase(code, connection.message())) throw rollInRefusal(beside, code);
     }
     // No other connection can be writing now: what is still beside the file belongs to no write.
     removeJournalFiles(file);
+    connection_ = connection.release();
 }
 
 JournalsRolledIn::~JournalsRolledIn() {
@@ -1160,7 +1347,8 @@ JournalsRolledIn::~JournalsRolledIn() {
 }
 
 DatabaseReadWhole::DatabaseReadWhole(const QString& path) {
-    const QByteArray file = QFile::encodeName(path);
+    const JournalNames beside = judgeJournalNames(path, JournalNames::Use::Read);
+    const QByteArray file = QFile::encodeName(beside.file);
     RawConnection connection;
     int code = connection.open(file, SQLITE_OPEN_READWRITE);
     // A file the user may only read is read all the same, as long as nothing needs rolling into it.
@@ -1168,16 +1356,22 @@ DatabaseReadWhole::DatabaseReadWhole(const QString& path) {
         code = connection.open(file, SQLITE_OPEN_READONLY);
     QByteArray mode;
     if (code == SQLITE_OK) code = connection.run("PRAGMA journal_mode", &mode);
-    if (code == SQLITE_OK && qstricmp(mode.constData(), "wal") == 0) code = leaveLogMode(connection);
-    // A read in a transaction holds SQLite's shared lock until it ends: no write reaches the file.
+    // A file in write-ahead-log mode stays so: only what its log holds is folded in, as SQLite's own
+    // checkpoint would, and a file whose log is empty is not written at all.
+    const bool logged = code == SQLITE_OK && qstricmp(mode.constData(), "wal") == 0;
+    if (logged && logHoldsPages(file)) code = foldLogIn(connection);
+    // A read in a transaction holds SQLite's lock until it ends: in rollback-journal mode no write
+    // reaches the file, in log mode no page of the log is folded into it meanwhile.
     if (code == SQLITE_OK) code = connection.run("BEGIN");
     if (code == SQLITE_OK) code = connection.run("SELECT count(*) FROM sqlite_master");
+    // A commit of another program's into the log between the fold and the read would be read from the
+    // log, not the file.
+    if (code == SQLITE_OK && logged && logHoldsPages(file)) code = SQLITE_BUSY;
     if (code != SQLITE_OK) {
         connection.close();
-        if ((code & 0xff) == SQLITE_CORRUPT) throw DamagedDatabaseError(path);
-        if ((code & 0xff) == SQLITE_NOTADB)
-            throw FileRefusedError(path, FileRefusedError::Cause::Other, QStringLiteral("不是数据库文件"));
-        throw rollInRefusal(path, code);
+        if (unreadableAsDatabase(code, connection.message()))
+            refuseUnreadable(beside.file, code, connection.message());
+        throw rollInRefusal(beside, code);
     }
     connection_ = connection.release();
 }

@@ -53,8 +53,24 @@ class FileRefusedError : public DbError {
 // the log's index.
 inline constexpr const char* kJournalSuffixes[] = {"-journal", "-wal", "-shm"};
 
-// The names of the journal files that stand beside the file at path, whatever stands at each name.
+// The names of the journal files that stand beside the file at path (where it really is, the links on
+// the way followed), whatever stands at each name.
 QStringList journalFilesBeside(const QString& path);
+
+// What stands at the journals' names beside a database file, judged by one rule before SQLite opens
+// the file, whether a command reads it or replaces it: the file where it really is (the links on the
+// way followed, as SQLite follows them) and the plain journal files beside it. Anything but a plain
+// file or a link at a journal's name (a fifo SQLite would wait on for ever, a folder) is refused as a
+// FileRefusedError naming it. A link there is none of SQLite's journals: it is removed, never what it
+// leads to, where the user may remove it, and refused naming its folder and itself where not. Beside
+// a file to be replaced, every journal must go with it: one the user may not remove is refused the
+// same way. Nothing is removed before everything is judged, and a removal that fails is a refusal.
+struct JournalNames {
+    enum class Use { Read, Replace };
+    QString file;
+    QStringList journals;
+};
+JournalNames judgeJournalNames(const QString& path, JournalNames::Use use);
 
 // Whether a trapped failure is a refusal by the file (a read or write it refused), not one of the
 // data.
@@ -249,8 +265,8 @@ class Database {
 
     // Throws the failure of a statement run on this connection outside the layer's own methods (a
     // prepared statement a calculation keeps): a refusal by the file is a FileRefusedError with its
-    // cause, anything else a DbError with SQLite's reason after what, when given.
-    [[noreturn]] void raise(const QSqlError& error, const QString& what = QString());
+    // cause, anything else a DbError naming the file and what is wrong with it, in the program's words.
+    [[noreturn]] void raise(const QSqlError& error);
     // Throws the failure that ended the transaction this connection holds, if SQLite has rolled it
     // back, whether or not a statement of the run saw the failure; a statement run outside the
     // layer's methods calls it first.
@@ -314,17 +330,19 @@ class Database {
 };
 
 // A file about to be replaced, made what SQLite would make of it at its next open and held so while
-// it is replaced: a link at a journal's name, which SQLite never follows, is removed (never what it
-// leads to); a hot journal beside the file (a write a crash cut short) is rolled back into it and a
-// write-ahead log folded in, the file left in rollback-journal mode; then SQLite's exclusive lock is
-// held on it while this lives, so that no other program begins a write into it, and the journal files
-// still beside it, which no write needs now, are removed. The new file put in its place then never
-// meets a journal of the old one, and at no moment does the old file need a journal that is not
-// beside it. A file with no journal file beside it is left alone; journal files beside no file belong
-// to none and are removed, and so are those of a file SQLite reads as damaged or as no database: the
-// user chose to replace a file nothing can read. A file whose journals cannot be rolled in is refused,
-// a FileRefusedError naming what refused and why: another program holds it, the user may not read or
-// write it or a journal, the folder will not let a journal go, a journal's name leads to no plain file.
+// it is replaced. What stands at its journals' names is judged first (judgeJournalNames): anything
+// but a plain file or a link there, and a journal or link the user may not remove, refuses it before
+// anything changes, and a link goes (never what it leads to). A hot journal beside the file (a write a
+// crash cut short) is then rolled back into it and a write-ahead log folded in, the file left in
+// rollback-journal mode; SQLite's exclusive lock is held on it while this lives, so that no other
+// program begins a write into it, and the journal files still beside it, which no write needs now, are
+// removed, each removal checked. The new file put in its place then never meets a journal of the old
+// one, and at no moment does the old file need a journal that is not beside it. A file with no journal
+// file beside it is left alone; journal files beside no file belong to none and are removed, and so
+// are those of a file no open can read as a database (damaged, no database, or of a schema format no
+// SQLite here reads): the user chose to replace a file nothing can read. A file whose journals cannot
+// be rolled in is refused, a FileRefusedError naming what refused and why: another program holds it,
+// the user may not read or write it or a journal, the folder will not let a journal go.
 class JournalsRolledIn {
   public:
     explicit JournalsRolledIn(const QString& path);
@@ -337,11 +355,14 @@ class JournalsRolledIn {
 };
 
 // A database file whose bytes are about to be read as they stand (to copy or compress it), made first
-// what SQLite reads of it: a hot journal beside it rolled back into it, a write-ahead log folded in.
-// SQLite's shared lock is then held on it while this lives, so that no other program's write reaches
-// the file while its bytes are read. A file SQLite cannot read so is refused naming it: another
-// program holds it, a journal that needs rolling in cannot be, it is damaged (DamagedDatabaseError)
-// or no database.
+// what SQLite reads of it, after what stands at its journals' names was judged (judgeJournalNames): a
+// hot journal beside it rolled back into it, what a write-ahead log holds folded in, as SQLite's own
+// checkpoint would, the file left in that mode. Nothing else is written: a file whose log is empty, or
+// that has none, is only read, also where the user may only read it. SQLite's lock is then held on it
+// while this lives, so that no other program's write reaches the file while its bytes are read. A file
+// SQLite cannot read so is refused naming it where it really is: another program holds it, a journal
+// that needs rolling in cannot be, it is damaged (DamagedDatabaseError), no database, or of a schema
+// format no SQLite here reads.
 class DatabaseReadWhole {
   public:
     explicit DatabaseReadWhole(const QString& path);

@@ -263,6 +263,23 @@ FileRefusedError readRefusal(const QString& path, int error) {
     return {path, FileRefusedError::Cause::Unreadable, QString::fromLocal8Bit(std::strerror(error))};
 }
 
+// The refusal of the rename that was to put a file in place of target. Permission to rename is the
+// folder's: a folder the user may not write is read-only, and one with the sticky bit keeps the file
+// of another user in it, however writable the file itself.
+FileRefusedError renameRefusal(const QString& folder, const QString& target, int error) {
+    switch (error) {
+        case EACCES:
+        case EROFS:
+            return writeRefusal(folder, error, FileRefusedError::Subject::Folder);
+        case EPERM:
+            return {folder, FileRefusedError::Cause::Other,
+                    QStringLiteral("不允许替换其中的文件 %1").arg(QDir::toNativeSeparators(target)),
+                    FileRefusedError::Subject::Folder};
+        default:
+            return writeRefusal(target, error);
+    }
+}
+
 }  // namespace
 
 FileRefusedError writeRefusal(const QString& path, int error, FileRefusedError::Subject subject) {
@@ -496,7 +513,7 @@ FileReplaced replaceFile(const QString& destination, const std::function<void(Pa
         // rename() puts the file in place in one step: at no moment is there no file at the target.
         int error = watched(FileCall::Rename, named);
         if (error == 0 && !renameOver(named, target)) error = errno;
-        if (error != 0) throw writeRefusal(target, error);
+        if (error != 0) throw renameRefusal(folder, target, error);
         file.placed_ = true;
     }
     // Once the file is in place the command is done: the folder's refusal is only told.

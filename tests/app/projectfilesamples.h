@@ -64,12 +64,29 @@ enum class Damage {
     FlippedBit,
     NotADatabase,
     NullWhereNoneMay,
-    BadRecord
+    BadRecord,
+    NewerFormat,      // a schema format no SQLite here reads
+    UnknownCollation  // an index naming a collation the program does not know
 };
 
 inline void damage(const QString& path, Damage kind) {
     if (kind == Damage::NotADatabase) {
         writeFile(path, QByteArray(8192, 'x'));
+        return;
+    }
+    if (kind == Damage::NewerFormat) {
+        QByteArray bytes = contents(path);
+        bytes.replace(44, 4, QByteArray("\0\0\0\x05", 4));
+        writeFile(path, bytes);
+        return;
+    }
+    if (kind == Damage::UnknownCollation) {
+        PlainConnection other(path);
+        other.exec(QStringLiteral("CREATE INDEX gongcheng_odd ON gongcheng (mc COLLATE NOCASE)"));
+        other.exec(QStringLiteral("PRAGMA writable_schema = ON"));
+        other.exec(QStringLiteral(
+            "UPDATE sqlite_master SET sql = replace(sql, 'NOCASE', 'zvodd') WHERE name = 'gongcheng_odd'"));
+        other.exec(QStringLiteral("PRAGMA writable_schema = OFF"));
         return;
     }
     if (kind == Damage::NullWhereNoneMay) {

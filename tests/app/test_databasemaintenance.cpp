@@ -240,6 +240,8 @@ TEST_F(DatabaseMaintenanceTest, RepairRebuildsWhatCanBeRebuiltAndLeavesTheRestUn
     const QString damaged = QStringLiteral("数据库已损坏: %1");
     const QString beyondRepair = QStringLiteral("数据库已损坏,无法修复: %1");
     const QString notADatabase = QStringLiteral("文件 %1 不是数据库文件。");
+    const QString newerFormat = QStringLiteral("文件 %1 的数据库格式本程序无法读取。");
+    const QString unknownCollation = QStringLiteral("文件 %1 含有本程序不认识的排序规则。");
     struct Case {
         const char* name;
         Damage kind;
@@ -258,6 +260,11 @@ TEST_F(DatabaseMaintenanceTest, RepairRebuildsWhatCanBeRebuiltAndLeavesTheRestUn
         {"not a database", Damage::NotADatabase, "menuxiufugongcheng", false, notADatabase},
         {"not a database, compacted", Damage::NotADatabase, "menuyasuogongcheng", false, notADatabase},
         {"a record past its end", Damage::BadRecord, "menuxiufugongcheng", false, beyondRepair},
+        {"a newer format", Damage::NewerFormat, "menuxiufugongcheng", false, newerFormat},
+        {"a newer format, compacted", Damage::NewerFormat, "menuyasuogongcheng", false, newerFormat},
+        {"an unknown collation", Damage::UnknownCollation, "menuxiufugongcheng", false, unknownCollation},
+        {"an unknown collation, compacted", Damage::UnknownCollation, "menuyasuogongcheng", false,
+         unknownCollation},
         {"a null where none may be", Damage::NullWhereNoneMay, "menuxiufugongcheng", false, beyondRepair},
     };
     for (const Case& c : cases) {

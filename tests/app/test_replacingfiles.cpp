@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -582,6 +583,11 @@ TEST_F(ReplacingFilesTest, EveryCommandReplacesAFileNothingCanReadOrThatItsJourn
              overwrite(path, 100, QByteArray(900, 'Z'));
              writeFile(path + QStringLiteral("-journal"), QByteArray(512, '\0'));
          }},
+        {"its schema format one no SQLite here reads, a stale journal beside",
+         [&](const QString& path) {
+             damage(path, Damage::NewerFormat);
+             writeFile(path + QStringLiteral("-journal"), QByteArray(512, '\0'));
+         }},
         {"its header zeroed, the hot journal that holds it beside",
          [&](const QString& path) {
              leaveCutWrite(path);
@@ -640,6 +646,60 @@ TEST_F(ReplacingFilesTest, SaveAsAndCompressCopyTheProjectAsSQLiteReadsIt) {
         EXPECT_EQ(dump(project), rows);
         EXPECT_EQ(dump(source), rows);
         for (const QString& made : {source, copy, project}) QFile::remove(made);
+    }
+}
+
+// What stands beside the project a command reads is judged before SQLite opens it, as beside a file
+// replaced: a fifo at the open project's journal name refuses 另存为 and 压缩工程文件 at once, naming it,
+// and 打开工程 of a project beside one too; nothing waits on it and no copy is made. A link there goes,
+// never what it leads to, and the copy is made.
+TEST_F(ReplacingFilesTest, WhatStandsBesideAProjectReadIsJudgedBeforeItIsCopiedOrOpened) {
+    const QString document = f.folder.file(QStringLiteral("document"));
+    writeFile(document, "the user's");
+    for (const char* command : {"menubaocun", "menucompress", "menudakai"}) {
+        for (const bool fifo : {true, false}) {
+            SCOPED_TRACE(command);
+            SCOPED_TRACE(fifo ? "a fifo" : "a link");
+            const bool opens = QLatin1String(command) == QLatin1String("menudakai");
+            const QString source = f.folder.newProject(QStringLiteral("source.mdb"));
+            const QString journal = source + QStringLiteral("-journal");
+            if (!opens) {
+                f.chooser.push(source);
+                trigger(QStringLiteral("menudakai"));
+                expectOpen(source);
+            }
+            if (fifo)
+                ASSERT_EQ(::mkfifo(QFile::encodeName(journal).constData(), 0600), 0);
+            else
+                ASSERT_TRUE(QFile::link(document, journal));
+            const QString copy = f.folder.file(QLatin1String(command) == QLatin1String("menucompress")
+                                                   ? QStringLiteral("copy.zrv")
+                                                   : QStringLiteral("copy.mdb"));
+            f.prompter.clear();
+            f.chooser.push(opens ? source : copy);
+            {
+                const FifosWatched fifos(f.folder.path());
+                trigger(QString::fromLatin1(command));
+                EXPECT_FALSE(fifos.waitedOn());
+            }
+            if (fifo) {
+                ASSERT_EQ(f.prompter.asked().size(), 1u);
+                EXPECT_EQ(f.prompter.asked().front().icon, Prompter::Icon::Critical);
+                EXPECT_TRUE(f.prompter.asked().front().text.endsWith(
+                    QStringLiteral("文件 %1 无法读写（不是普通文件）。").arg(journal)))
+                    << f.prompter.asked().front().text.toStdString();
+                EXPECT_FALSE(QFileInfo::exists(copy));
+                EXPECT_TRUE(QFileInfo(journal).exists());
+            } else {
+                for (const auto& message : f.prompter.asked())
+                    EXPECT_NE(message.icon, Prompter::Icon::Critical) << message.text.toStdString();
+                EXPECT_TRUE(opens || QFileInfo::exists(copy));
+                EXPECT_FALSE(QFileInfo(journal).isSymLink());
+            }
+            EXPECT_EQ(contents(document), QByteArray("the user's"));
+            closeAll();
+            for (const QString& made : {source, journal, copy}) QFile::remove(made);
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDriver>
 #include <QTemporaryDir>
 #include <cerrno>
@@ -89,27 +90,46 @@ TEST_F(DatabaseTest, AReadByAFieldTheTableLacksFailsRatherThanFindingNoRows) {
     EXPECT_THROW(db->seekFirst(QStringLiteral("cl"), field, field), DbError);
 }
 
-// A failed statement's message reaches the user behind "操作出错! ": it gives SQLite's reason and
-// never the statement, which can run to thousands of characters.
-TEST_F(DatabaseTest, AFailedStatementIsReportedByItsReasonWithoutItsText) {
-    const std::function<void()> failures[] = {
-        [&] { db->exec(QStringLiteral("SELECT json_each.value FROM cl, json_each('[Inf]')")); },
-        [&] { db->readFirst(QStringLiteral("SELECT mc FROM cl WHERE number = ? AND nosuchfield = 1"), {1}); },
-        [&] {
-            db->addRow(QStringLiteral("cl"), {{QStringLiteral("nosuchfield"), 1}});
-        },
-        [&] { db->execScript(QStringLiteral("UPDATE cl SET price = json('[Inf]')")); },
+// A failed statement's message reaches the user behind "操作出错! " or a command's own words: it names
+// the file and says in the program's words what is wrong with it, never in SQLite's or the driver's
+// English, never by a bare number, and never quotes the statement, which can run to thousands of
+// characters. A file of another program's making is told so: a table or field the program needs is
+// not there, an index names a collation the program does not know.
+TEST_F(DatabaseTest, AFailedStatementIsToldInTheProgramsWordsNamingTheFile) {
+    const QString cannotRun = QStringLiteral("无法读写（无法执行本程序的语句）");
+    const QString lacking = QStringLiteral("缺少本程序需要的表或字段");
+    const std::pair<std::function<void()>, QString> failures[] = {
+        {[&] { db->exec(QStringLiteral("SELECT json_each.value FROM cl, json_each('[Inf]')")); }, cannotRun},
+        {[&] {
+             db->readFirst(QStringLiteral("SELECT mc FROM cl WHERE number = ? AND nosuchfield = 1"), {1});
+         },
+         lacking},
+        {[&] {
+             db->addRow(QStringLiteral("cl"), {{QStringLiteral("nosuchfield"), 1}});
+         },
+         lacking},
+        {[&] { db->execScript(QStringLiteral("UPDATE cl SET price = json('[Inf]')")); }, cannotRun},
+        {[&] {
+             {
+                 zv::test::PlainConnection other(db->path());
+                 other.exec(QStringLiteral("CREATE INDEX cl_mc ON cl (mc COLLATE NOCASE)"));
+                 other.exec(QStringLiteral("PRAGMA writable_schema = ON"));
+                 other.exec(QStringLiteral(
+                     "UPDATE sqlite_master SET sql = replace(sql, 'NOCASE', 'zvodd') WHERE name = 'cl_mc'"));
+             }
+             Database::open(db->path())->exec(QStringLiteral("VACUUM INTO ?"), {dir.filePath("copy.mdb")});
+         },
+         QStringLiteral("含有本程序不认识的排序规则")},
     };
     for (size_t i = 0; i < std::size(failures); ++i) {
         SCOPED_TRACE(i);
         try {
-            failures[i]();
+            failures[i].first();
             ADD_FAILURE() << "the statement ran";
         } catch (const DbError& e) {
-            const QString text = QString::fromUtf8(e.what());
-            EXPECT_FALSE(text.isEmpty());
-            for (const char* word : {"SELECT", "INSERT", "UPDATE", "FROM", "WHERE"})
-                EXPECT_FALSE(text.contains(QLatin1String(word))) << qPrintable(text);
+            EXPECT_EQ(
+                QString::fromUtf8(e.what()),
+                QStringLiteral("文件 %1 %2。").arg(QDir::toNativeSeparators(db->path()), failures[i].second));
         }
     }
 }
@@ -138,7 +158,9 @@ TEST_F(DatabaseTest, AStatementFailingOnItsValuesIsItsOwnFailureAtItsFirstRowAnd
         } catch (const FileRefusedError& e) {
             ADD_FAILURE() << "blamed on the file: " << e.what();
         } catch (const DbError& e) {
-            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("integer overflow"))) << e.what();
+            EXPECT_EQ(
+                QString::fromUtf8(e.what()),
+                QStringLiteral("文件 %1 中的数值超出了范围。").arg(QDir::toNativeSeparators(db->path())));
         }
         EXPECT_EQ(rows, std::string(what) == "first row" ? 0 : 1);
         EXPECT_FALSE(db->holdsTransaction());
@@ -179,7 +201,8 @@ TEST_F(DatabaseTest, KeptWritesAreNotKeptWhenTheFileRefusedTheWork) {
     EXPECT_THROW(KeepingWrites(*db,
                                [&] {
                                    db->deleteAll(QStringLiteral("cl"));
-                                   throw FileRefusedError(db->path(), FileRefusedError::Cause::Busy, QString());
+                                   throw FileRefusedError(db->path(), FileRefusedError::Cause::Busy,
+                                                          QString());
                                }),
                  FileRefusedError);
     EXPECT_FALSE(db->inTransaction());
@@ -355,8 +378,12 @@ TEST_F(DatabaseTest, ATransactionTheDiskCannotHoldEndsWithItsCauseAndNothingAfte
         EXPECT_TRUE(filled && QString::fromUtf8(filled->what()) == full);
         EXPECT_FALSE(db->inTransaction()) << "SQLite has rolled it back";
         EXPECT_TRUE(db->holdsTransaction());
-        for (const auto& [what, statement] : std::initializer_list<std::pair<const char*, std::function<void()>>>{
-                 {"add", [&] { db->addRow(QStringLiteral("cl"), {{QStringLiteral("mc"), QStringLiteral("after")}}); }},
+        for (const auto& [what, statement] :
+             std::initializer_list<std::pair<const char*, std::function<void()>>>{
+                 {"add",
+                  [&] {
+                      db->addRow(QStringLiteral("cl"), {{QStringLiteral("mc"), QStringLiteral("after")}});
+                  }},
                  {"read", [&] { db->count(QStringLiteral("cl")); }},
                  {"delete", [&] { db->deleteAll(QStringLiteral("cl")); }},
                  {"inner savepoint", [&] { Savepoint inner(*db); }}}) {
@@ -400,7 +427,9 @@ TEST_F(DatabaseTest, ATransactionTheDiskCannotHoldEndsWithItsCauseAndNothingAfte
         EXPECT_FALSE(db->seekFirst(QStringLiteral("cl"), QStringLiteral("mc"), QStringLiteral("after")));
     }
     // Once the scope has ended the connection works as before.
-    KeepingWrites(*db, [&] { db->addRow(QStringLiteral("cl"), {{QStringLiteral("mc"), QStringLiteral("later")}}); });
+    KeepingWrites(*db, [&] {
+        db->addRow(QStringLiteral("cl"), {{QStringLiteral("mc"), QStringLiteral("later")}});
+    });
     EXPECT_EQ(Database::open(db->path())->count(QStringLiteral("cl")), 4);
 }
 
@@ -791,6 +820,103 @@ TEST(DatabaseOpen, RefusesMissingFilesAndFilesThatAreNotDatabases) {
     EXPECT_THROW(Database::open(dir.path()), DbError);
 }
 
+// A file whose header names a schema format no SQLite here reads is named so, not in SQLite's words.
+TEST(DatabaseOpen, AFileOfAFormatNoSQLiteHereReadsIsToldSo) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("newer.mdb"));
+    Database::create(path)->execScript(QStringLiteral("CREATE TABLE t (a TEXT); INSERT INTO t VALUES ('x')"));
+    QByteArray bytes = zv::test::contents(path);
+    bytes.replace(44, 4, QByteArray("\0\0\0\x05", 4));
+    zv::test::writeFile(path, bytes);
+    for (const auto access : {Database::Access::ReadWrite, Database::Access::ReadOnly}) {
+        try {
+            (void)Database::open(path, access);
+            ADD_FAILURE() << "opened";
+        } catch (const DbError& e) {
+            EXPECT_EQ(
+                QString::fromUtf8(e.what()),
+                QStringLiteral("文件 %1 的数据库格式本程序无法读取。").arg(QDir::toNativeSeparators(path)));
+        }
+    }
+}
+
+// What stands at a journal's name beside a file is judged before SQLite opens the file, by the rule
+// that judges a file a command copies or replaces: a fifo (SQLite would wait on it for ever) or a
+// folder is refused at once naming it; a link (none of SQLite's journals, which would refuse the file)
+// goes, never what it leads to, and where the user may not remove it, it is refused naming its folder
+// and itself; a file opened through a link in another folder is judged, and named, where it really is.
+TEST(DatabaseOpen, WhatStandsAtAJournalsNameIsJudgedBeforeSQLiteOpensTheFile) {
+    const auto fifo = [](const QString& name) {
+        ASSERT_EQ(::mkfifo(QFile::encodeName(name).constData(), 0600), 0);
+    };
+    const struct {
+        const char* what;
+        std::function<void(const QString& file)> put;
+        QString refusal;  // %1 the file where it really is, %2 its folder; empty: opened
+        bool throughLink = false;
+        bool ordinaryUser = false;
+    } cases[] = {
+        {"a fifo at the journal's name",
+         [&](const QString& file) { fifo(file + QStringLiteral("-journal")); },
+         QStringLiteral("文件 %1-journal 无法读写（不是普通文件）。")},
+        {"a fifo at the log's name", [&](const QString& file) { fifo(file + QStringLiteral("-wal")); },
+         QStringLiteral("文件 %1-wal 无法读写（不是普通文件）。")},
+        {"a folder at the journal's name",
+         [](const QString& file) { ASSERT_TRUE(QDir().mkpath(file + QStringLiteral("-journal"))); },
+         QStringLiteral("文件 %1-journal 无法读写（不是普通文件）。")},
+        {"a link at the journal's name",
+         [](const QString& file) {
+             ASSERT_TRUE(QFile::link(QFileInfo(file).path() + QStringLiteral("/document"),
+                                     file + QStringLiteral("-journal")));
+         },
+         {}},
+        {"another's link at the journal's name, in their folder with the sticky bit",
+         [](const QString& file) {
+             const QString link = file + QStringLiteral("-journal");
+             ASSERT_TRUE(QFile::link(QFileInfo(file).path() + QStringLiteral("/document"), link));
+             zv::test::giveToAnother(link);
+             zv::test::makeAnothersStickyFolder(QFileInfo(file).path());
+         },
+         QStringLiteral("文件夹 %2 无法读写（不允许删除其中的链接 %1-journal）。"), false, true},
+        {"opened through a link in another folder, a fifo at the journal's name",
+         [&](const QString& file) { fifo(file + QStringLiteral("-journal")); },
+         QStringLiteral("文件 %1-journal 无法读写（不是普通文件）。"), true},
+    };
+    for (const auto& c : cases) {
+        for (const auto access : {Database::Access::ReadWrite, Database::Access::ReadOnly}) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(access == Database::Access::ReadWrite ? "read and write" : "read only");
+            QTemporaryDir dir;
+            const QString folder = dir.filePath(QStringLiteral("real"));
+            ASSERT_TRUE(QDir().mkpath(folder));
+            const QString file = folder + QStringLiteral("/p.mdb");
+            Database::create(file)->execScript(QStringLiteral("CREATE TABLE t (a TEXT)"));
+            zv::test::writeFile(folder + QStringLiteral("/document"), "the user's");
+            QString opened = file;
+            if (c.throughLink) {
+                opened = dir.filePath(QStringLiteral("p.mdb"));
+                ASSERT_TRUE(QFile::link(file, opened));
+            }
+            c.put(file);
+            try {
+                const zv::test::FifosWatched fifos(dir.path());
+                std::optional<zv::test::AsOrdinaryUser> user;
+                if (c.ordinaryUser) user.emplace();
+                EXPECT_TRUE(Database::open(opened, access)->hasTable(QStringLiteral("t")));
+                EXPECT_TRUE(c.refusal.isEmpty()) << "opened";
+                EXPECT_FALSE(fifos.waitedOn());
+            } catch (const FileRefusedError& e) {
+                EXPECT_EQ(QString::fromUtf8(e.what()),
+                          QString(c.refusal).replace(QStringLiteral("%2"), folder).arg(file));
+            }
+            zv::test::setFileMode(folder, 0700);
+            EXPECT_EQ(zv::test::contents(folder + QStringLiteral("/document")), QByteArray("the user's"));
+            EXPECT_EQ(QFileInfo(file + QStringLiteral("-journal")).isSymLink(),
+                      !c.refusal.isEmpty() && c.ordinaryUser);
+        }
+    }
+}
+
 TEST(DatabaseOpen, AFileRunsNoCodeOfItsOwnAndItsSchemaCannotBeWritten) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("foreign.mdb"));
@@ -915,7 +1041,8 @@ TEST(DatabaseOpen, TheSchemaIsCheckedBeforeTheRows) {
 // in every way a project is opened.
 TEST(DatabaseOpen, AFileWithoutTheProjectsTablesIsRefusedAsDamaged) {
     QTemporaryDir dir;
-    const std::pair<const char*, QByteArray> files[] = {{"empty", QByteArray()}, {"one byte", QByteArray("\n")}};
+    const std::pair<const char*, QByteArray> files[] = {{"empty", QByteArray()},
+                                                        {"one byte", QByteArray("\n")}};
     for (const auto& [what, bytes] : files) {
         SCOPED_TRACE(what);
         const QString path = dir.filePath(QString::fromUtf8(what) + QStringLiteral(".mdb"));
@@ -953,12 +1080,15 @@ TEST(DatabaseOpen, AProjectWhoseIndexDisagreesWithItsRowsIsRefused) {
         other.exec(QStringLiteral("DROP INDEX jcailiao1_nn"));
         other.exec(QStringLiteral("CREATE INDEX jcailiao1_nn ON jcailiao1 (name COLLATE NOCASE)"));
         other.exec(QStringLiteral("PRAGMA writable_schema = ON"));
-        other.exec(QStringLiteral("UPDATE sqlite_master SET sql = "
-                                  "'CREATE INDEX jcailiao1_nn ON jcailiao1 (nn COLLATE NOCASE)' "
-                                  "WHERE name = 'jcailiao1_nn'"));
+        other.exec(
+            QStringLiteral("UPDATE sqlite_master SET sql = "
+                           "'CREATE INDEX jcailiao1_nn ON jcailiao1 (nn COLLATE NOCASE)' "
+                           "WHERE name = 'jcailiao1_nn'"));
     }
-    EXPECT_TRUE(Database::open(path)->isIntact(Database::Check::Quick)) << "the damage the quick check misses";
-    for (const auto access : {Database::Access::ReadWrite, Database::Access::ReadOnly, Database::Access::Immutable})
+    EXPECT_TRUE(Database::open(path)->isIntact(Database::Check::Quick))
+        << "the damage the quick check misses";
+    for (const auto access :
+         {Database::Access::ReadWrite, Database::Access::ReadOnly, Database::Access::Immutable})
         EXPECT_THROW(Database::openProject(path, access), DamagedDatabaseError);
 }
 

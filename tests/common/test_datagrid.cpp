@@ -137,6 +137,7 @@ TEST_F(DataGridTest, AKeyACellRefusesLeavesTheCursorAndWhatFollowsOnItsRow) {
          false},
         {"a cell its hook refuses", refuseOnFirstRow(2), "dw", "t", "price", "99", true},
         {"an input method's text its hook refuses", refuseOnFirstRow(1), "mc", "钢", "dw", "kg", true},
+        {"an input method's word its hook refuses", refuseOnFirstRow(1), "mc", "钢筋", "dw", "kg", true},
     };
     // The rows, cell by cell, as the grid shows them and as the file holds them.
     const auto text = [](const QStringList& cells) { return cells.join(u'|').toStdString(); };

@@ -155,6 +155,21 @@ void putLoggedRows(const QString& file) {
         writeFile(file + suffix, contents(writing + suffix));
 }
 
+// A file of the table t whose header names a schema format no SQLite here reads: plain SQLite refuses
+// it as "unsupported file format".
+void putNewerFormat(const QString& path) {
+    putOneRow(path, "earlier");
+    QByteArray bytes = contents(path);
+    bytes.replace(44, 4, QByteArray("\0\0\0\x05", 4));
+    writeFile(path, bytes);
+}
+
+// A refusal's text as a case gives it: %1 the file, %2 its folder.
+QString told(const QString& pattern, const QString& file, const QString& folder) {
+    const QString text = QString(pattern).replace(QStringLiteral("%2"), folder);
+    return text.contains(QStringLiteral("%1")) ? text.arg(file) : text;
+}
+
 QStringList entriesOf(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden,
                                   QDir::Name);
@@ -169,8 +184,13 @@ QStringList entriesOf(const QString& folder) {
 // whatever stands beside it, and a link at a journal's name goes, never what it leads to. A file whose
 // journals cannot be rolled in is refused naming what refused, in the program's words, and left as it
 // was, with nothing beside it but what was: a fifo at a journal's name (SQLite would wait on it for
-// ever), a file another program holds in write-ahead-log mode, a file the user may not write or read, a
-// hot journal the user may not write, in a folder open to all or one with the sticky bit.
+// ever) or a folder, a file another program holds in write-ahead-log mode, a file the user may not
+// write or read (also while another program writes it: its journal and its commit stand), a hot
+// journal or a log the user may not write, in a folder open to all or one with the sticky bit. What the
+// user may not remove (another user's link, stale journal or writable hot journal in that user's
+// folder with the sticky bit) is refused naming the folder and what it keeps, before anything changes:
+// left beside the new file, a journal would refuse every write into it. So is the rename such a folder
+// refuses of another user's file there, writable as it is.
 TEST(ReplaceFile, TheReplacedFilesJournalsAreRolledInFirstOrTheFileIsRefusedWithTheCause) {
     const QString fresh = QStringLiteral("ok fresh:1");
     // Another user's file open to all, beside that user's hot journal, in a folder of the mode given.
@@ -190,9 +210,10 @@ TEST(ReplaceFile, TheReplacedFilesJournalsAreRolledInFirstOrTheFileIsRefusedWith
         std::function<void(const QString& file)> put;
         int renameError;  // the rename refused with it
         QString old;      // what plain SQLite then reads of the file; empty: not read
-        QString refusal;  // the text of the refusal, %1 the file; empty: replaced
+        QString refusal;  // the text of the refusal, %1 the file, %2 its folder; empty: replaced
         bool ordinaryUser = false;
-        QStringList kept = {};  // files beside it that stay as they were
+        QStringList kept = {};                               // files beside it that stay as they were
+        std::function<void(const QString& file)> then = {};  // what another program does after
     } cases[] = {
         {"a hot journal", putCutWrite, 0, {}, {}},
         {"a hot journal, the rename refused", putCutWrite, EXDEV, kRolledBack, {}},
@@ -257,6 +278,14 @@ TEST(ReplaceFile, TheReplacedFilesJournalsAreRolledInFirstOrTheFileIsRefusedWith
          {},
          false,
          {QStringLiteral("document")}},
+        {"a schema format no SQLite here reads beside a stale journal",
+         [](const QString& file) {
+             putNewerFormat(file);
+             writeFile(file + QStringLiteral("-journal"), QByteArray(512, '\0'));
+         },
+         0,
+         {},
+         {}},
         {"a fifo for a journal",
          [](const QString& file) {
              putLoggedRows(file);
@@ -266,6 +295,86 @@ TEST(ReplaceFile, TheReplacedFilesJournalsAreRolledInFirstOrTheFileIsRefusedWith
          0,
          {},
          QStringLiteral("文件 %1-wal 无法读写（不是普通文件）。")},
+        {"a folder at a journal's name",
+         [](const QString& file) {
+             putOneRow(file, "earlier");
+             ASSERT_TRUE(QDir().mkpath(file + QStringLiteral("-journal")));
+         },
+         0,
+         {},
+         QStringLiteral("文件 %1-journal 无法读写（不是普通文件）。")},
+        {"another's link at a journal's name, in their folder with the sticky bit",
+         [](const QString& file) {
+             putOneRow(file, "earlier");
+             ASSERT_TRUE(QFile::link(QStringLiteral("p.mdb"), file + QStringLiteral("-journal")));
+             giveToAnother(file + QStringLiteral("-journal"));
+             makeAnothersStickyFolder(QFileInfo(file).path());
+         },
+         0,
+         {},
+         QStringLiteral("文件夹 %2 无法读写（不允许删除其中的链接 %1-journal）。"),
+         true},
+        {"another's stale journal, in their folder with the sticky bit",
+         [](const QString& file) {
+             putOneRow(file, "earlier");
+             writeFile(file + QStringLiteral("-journal"), QByteArray(512, '\0'));
+             giveToAnother(file + QStringLiteral("-journal"));
+             makeAnothersStickyFolder(QFileInfo(file).path());
+         },
+         0,
+         {},
+         QStringLiteral("文件夹 %2 无法读写（不允许删除其中的日志文件 %1-journal）。"),
+         true},
+        {"another's hot journal open to all, in their folder with the sticky bit",
+         [](const QString& file) {
+             putCutWrite(file);
+             setFileMode(file + QStringLiteral("-journal"), 0666);
+             giveToAnother(file + QStringLiteral("-journal"));
+             makeAnothersStickyFolder(QFileInfo(file).path());
+         },
+         0,
+         {},
+         QStringLiteral("文件夹 %2 无法读写（不允许删除其中的日志文件 %1-journal）。"),
+         true},
+        {"another's file open to all, in their folder with the sticky bit",
+         [](const QString& file) {
+             putOneRow(file, "earlier");
+             setFileMode(file, 0666);
+             giveToAnother(file);
+             makeAnothersStickyFolder(QFileInfo(file).path());
+         },
+         0,
+         {},
+         QStringLiteral("文件夹 %2 无法读写（不允许替换其中的文件 %1）。"),
+         true},
+        {"another's log the user may not write",
+         [](const QString& file) {
+             putLoggedRows(file);
+             setFileMode(file + QStringLiteral("-wal"), 0644);
+             giveToAnother(file + QStringLiteral("-wal"));
+         },
+         0,
+         {},
+         QStringLiteral("文件 %1-wal 是只读的。"),
+         true},
+        {"a file the user may not write, while another program writes it",
+         [&](const QString& file) {
+             putOneRow(file, "earlier");
+             another = std::make_unique<Plain>(file);
+             another->exec("BEGIN IMMEDIATE");
+             another->exec("INSERT INTO t VALUES ('written')");
+             setFileMode(file, 0444);
+         },
+         0,
+         {},
+         QStringLiteral("文件 %1 是只读的。"),
+         true,
+         {},
+         [&](const QString& file) {
+             another->exec("COMMIT");
+             another.reset();
+             EXPECT_EQ(plainRead(file), QStringLiteral("ok earlier:1 written:1"));
+         }},
         {"held by another program in write-ahead-log mode",
          [&](const QString& file) {
              putLoggedRows(file);
@@ -322,6 +431,7 @@ TEST(ReplaceFile, TheReplacedFilesJournalsAreRolledInFirstOrTheFileIsRefusedWith
                 bytes[name] = contents(dir.filePath(name));
         const QStringList handles = entriesOf(QStringLiteral("/proc/self/fd"));
         try {
+            const FifosWatched fifos(dir.path());
             std::optional<AsOrdinaryUser> user;
             if (c.ordinaryUser) user.emplace();
             const FileCallsWatched watch([&](FileCall call, const QString&, qint64) {
@@ -334,7 +444,7 @@ TEST(ReplaceFile, TheReplacedFilesJournalsAreRolledInFirstOrTheFileIsRefusedWith
                 EXPECT_EQ(QString::fromUtf8(e.what()),
                           QString::fromUtf8(writeRefusal(file, c.renameError).what()));
             } else {
-                EXPECT_EQ(QString::fromUtf8(e.what()), c.refusal.arg(file));
+                EXPECT_EQ(QString::fromUtf8(e.what()), told(c.refusal, file, dir.path()));
             }
         }
         // No connection or handle of the replacement is left open, whatever became of it. (SQLite keeps
@@ -353,6 +463,7 @@ TEST(ReplaceFile, TheReplacedFilesJournalsAreRolledInFirstOrTheFileIsRefusedWith
             for (const QString& name : c.kept) EXPECT_EQ(contents(dir.filePath(name)), bytes.value(name));
             EXPECT_EQ(plainRead(file), c.old.isEmpty() || c.renameError == 0 ? fresh : c.old);
         }
+        if (c.then) c.then(file);
         another.reset();
     }
 }
@@ -1472,15 +1583,24 @@ TEST(CopyFileReplacing, ASourceTheSystemWillNotReadIsNamedWithTheCause) {
 
 // A copy holds what SQLite reads of its source, never the bytes of a write cut short: a hot journal
 // beside the source is rolled back into it first and a write-ahead log folded in, and no other
-// program's write reaches the source while it is read. A source whose journal cannot be rolled in,
-// or that SQLite reads as no database, is refused naming the source, and the destination stays.
+// program's write reaches the source while it is read. What stands at the source's journals' names is
+// judged by the rule that judges a file replaced, before SQLite opens anything: a fifo or a folder is
+// refused at once naming it, a link goes (never what it leads to) where the user may remove it and is
+// refused naming it where not, and a source reached through a link is judged, and named, where it
+// really is. A source whose journal cannot be rolled in, that is damaged, or that no SQLite here reads
+// as a database is refused naming it, and the destination stays. The copy writes nothing into its
+// source that no open would: a file in write-ahead-log mode stays so, and one whose log is empty is
+// copied even where the user may only read it. No handle of the source is left open, whatever became
+// of the copy.
 TEST(CopyFileReplacing, TheCopyIsTheSourceAsSQLiteReadsItOrTheSourceIsNamed) {
+    const QString earlier = QStringLiteral("ok earlier:1");
     const struct {
         const char* what;
         std::function<void(const QString& source)> put;
         QString copied;   // what plain SQLite reads of the copy; empty: refused
-        QString refusal;  // %1 the source
+        QString refusal;  // %1 the source where it really is, %2 its folder
         bool ordinaryUser = false;
+        QString read = {};  // the source to copy, when not the file put
     } cases[] = {
         {"a hot journal", putCutWrite, kRolledBack, {}},
         {"a log", putLoggedRows, QStringLiteral("ok in the file:1 in the log:2"), {}},
@@ -1493,6 +1613,14 @@ TEST(CopyFileReplacing, TheCopyIsTheSourceAsSQLiteReadsItOrTheSourceIsNamed) {
          {},
          QStringLiteral("文件 %1 是只读的。"),
          true},
+        {"a hot journal in a folder the user may not write",
+         [](const QString& source) {
+             putCutWrite(source);
+             setFileMode(QFileInfo(source).path(), 0555);
+         },
+         {},
+         QStringLiteral("文件夹 %2 是只读的。"),
+         true},
         {"no database beside a journal",
          [](const QString& source) {
              writeFile(source, "a note");
@@ -1500,6 +1628,133 @@ TEST(CopyFileReplacing, TheCopyIsTheSourceAsSQLiteReadsItOrTheSourceIsNamed) {
          },
          {},
          QStringLiteral("文件 %1 无法读写（不是数据库文件）。")},
+        {"a damaged schema",
+         [](const QString& source) {
+             putOneRow(source, "earlier");
+             QByteArray bytes = contents(source);
+             bytes.replace(100, 900, QByteArray(900, 'Z'));
+             writeFile(source, bytes);
+         },
+         {},
+         QStringLiteral("数据库已损坏: %1")},
+        {"a schema format no SQLite here reads",
+         putNewerFormat,
+         {},
+         QStringLiteral("文件 %1 无法读写（数据库格式本程序无法读取）。")},
+        {"a log-mode file with nothing beside it, that the user may only read",
+         [](const QString& source) {
+             putLoggedRows(source);
+             for (const char* suffix : {"-wal", "-shm"}) QFile::remove(source + QLatin1String(suffix));
+             setFileMode(source, 0444);
+         },
+         QStringLiteral("ok in the file:1"),
+         {},
+         true},
+        {"a fifo at a journal's name",
+         [](const QString& source) {
+             putOneRow(source, "earlier");
+             ASSERT_EQ(::mkfifo(QFile::encodeName(source + QStringLiteral("-journal")).constData(), 0600), 0);
+         },
+         {},
+         QStringLiteral("文件 %1-journal 无法读写（不是普通文件）。")},
+        {"a folder at a log's name",
+         [](const QString& source) {
+             putOneRow(source, "earlier");
+             ASSERT_TRUE(QDir().mkpath(source + QStringLiteral("-wal")));
+         },
+         {},
+         QStringLiteral("文件 %1-wal 无法读写（不是普通文件）。")},
+        {"a link at a journal's name",
+         [](const QString& source) {
+             putOneRow(source, "earlier");
+             writeFile(QFileInfo(source).path() + QStringLiteral("/document"), "the user's");
+             ASSERT_TRUE(QFile::link(QStringLiteral("document"), source + QStringLiteral("-journal")));
+         },
+         earlier,
+         {}},
+        {"another's link at a journal's name, in their folder with the sticky bit",
+         [](const QString& source) {
+             putOneRow(source, "earlier");
+             ASSERT_TRUE(QFile::link(QStringLiteral("source.mdb"), source + QStringLiteral("-journal")));
+             giveToAnother(source + QStringLiteral("-journal"));
+             makeAnothersStickyFolder(QFileInfo(source).path());
+         },
+         {},
+         QStringLiteral("文件夹 %2 无法读写（不允许删除其中的链接 %1-journal）。"),
+         true},
+        {"reached through a link in another folder, beside a fifo",
+         [](const QString& source) {
+             putOneRow(source, "earlier");
+             ASSERT_EQ(::mkfifo(QFile::encodeName(source + QStringLiteral("-journal")).constData(), 0600), 0);
+         },
+         {},
+         QStringLiteral("文件 %1-journal 无法读写（不是普通文件）。"),
+         false,
+         QStringLiteral("linked/source.mdb")},
+        {"reached through a link in another folder, beside a hot journal in a folder the user may not "
+         "write",
+         [](const QString& source) {
+             putCutWrite(source);
+             setFileMode(QFileInfo(source).path(), 0555);
+         },
+         {},
+         QStringLiteral("文件夹 %2 是只读的。"),
+         true,
+         QStringLiteral("linked/source.mdb")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("sources"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString source = folder + QStringLiteral("/source.mdb");
+        const QString file = dir.filePath(QStringLiteral("p.mdb"));
+        putOneRow(file, "earlier");
+        setFileMode(file, 0666);
+        QString read = source;
+        if (!c.read.isEmpty()) {
+            ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("linked"))));
+            read = dir.filePath(c.read);
+            ASSERT_TRUE(QFile::link(source, read));
+        }
+        c.put(source);
+        const QByteArray mode = contents(source).mid(18, 2);
+        const QString document = folder + QStringLiteral("/document");
+        const QByteArray documentBefore = contents(document);
+        const QStringList handles = entriesOf(QStringLiteral("/proc/self/fd"));
+        try {
+            const FifosWatched fifos(dir.path());
+            std::optional<AsOrdinaryUser> user;
+            if (c.ordinaryUser) user.emplace();
+            EXPECT_TRUE(copyFileReplacing(read, file).synced());
+            EXPECT_FALSE(fifos.waitedOn());
+            EXPECT_TRUE(c.refusal.isEmpty()) << "copied";
+        } catch (const std::exception& e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), told(c.refusal, source, folder));
+        }
+        EXPECT_EQ(entriesOf(QStringLiteral("/proc/self/fd")), handles);
+        setFileMode(folder, 0700);
+        EXPECT_EQ(plainRead(file), c.copied.isEmpty() ? earlier : c.copied);
+        EXPECT_EQ(contents(source).mid(18, 2), mode) << "the source's journal mode";
+        EXPECT_EQ(contents(document), documentBefore);
+        if (!c.copied.isEmpty()) EXPECT_FALSE(QFileInfo(source + QStringLiteral("-journal")).isSymLink());
+    }
+}
+
+// No other program's commit reaches the source while its bytes are read, whatever stands beside it:
+// with nothing beside it and beside a hot journal SQLite's lock refuses that commit; in log mode the
+// commit goes into the log and none of it into the file. The copy holds the source as before it.
+TEST(CopyFileReplacing, NoOtherProgramsCommitReachesTheSourceWhileItIsRead) {
+    const struct {
+        const char* what;
+        std::function<void(const QString& source)> put;
+        QString copied;      // what plain SQLite reads of the copy
+        bool commitRefused;  // else it goes into the log
+    } cases[] = {
+        {"nothing beside", [](const QString& source) { putOneRow(source, "earlier"); },
+         QStringLiteral("ok earlier:1"), true},
+        {"a hot journal", putCutWrite, kRolledBack, true},
+        {"a log", putLoggedRows, QStringLiteral("ok in the file:1 in the log:2"), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1507,18 +1762,23 @@ TEST(CopyFileReplacing, TheCopyIsTheSourceAsSQLiteReadsItOrTheSourceIsNamed) {
         const QString source = dir.filePath(QStringLiteral("source.mdb"));
         const QString file = dir.filePath(QStringLiteral("p.mdb"));
         c.put(source);
-        putOneRow(file, "earlier");
-        setFileMode(file, 0666);
-        try {
-            std::optional<AsOrdinaryUser> user;
-            if (c.ordinaryUser) user.emplace();
+        std::optional<QString> committed;
+        {
+            const FileCallsWatched watch([&](FileCall call, const QString&, qint64) {
+                if (call == FileCall::Write && !committed) {
+                    Plain other(source);
+                    other.first("BEGIN IMMEDIATE");
+                    other.first("INSERT INTO t VALUES ('committed meanwhile')");
+                    committed = other.first("COMMIT");
+                    if (!committed->isEmpty()) other.first("ROLLBACK");
+                }
+                return 0;
+            });
             EXPECT_TRUE(copyFileReplacing(source, file).synced());
-            EXPECT_TRUE(c.refusal.isEmpty()) << "copied";
-        } catch (const std::exception& e) {
-            EXPECT_EQ(QString::fromUtf8(e.what()), c.refusal.arg(source));
         }
-        setFileMode(dir.path(), 0700);
-        EXPECT_EQ(plainRead(file), c.copied.isEmpty() ? QStringLiteral("ok earlier:1") : c.copied);
+        ASSERT_TRUE(committed.has_value());
+        EXPECT_EQ(*committed, c.commitRefused ? QStringLiteral("database is locked") : QString());
+        EXPECT_EQ(plainRead(file), c.copied);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "support/fixtures.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <langinfo.h>
 #include <linux/capability.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -22,10 +24,13 @@
 #include <QSqlRecord>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <clocale>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 
@@ -382,6 +387,16 @@ void setFileOwner(const QString& path, unsigned user, unsigned group) {
         throw std::runtime_error(("cannot set the owner of " + path).toStdString());
 }
 
+void giveToAnother(const QString& path) {
+    if (::lchown(QFile::encodeName(path).constData(), 65534, 65534) != 0)
+        throw std::runtime_error(("cannot give away " + path).toStdString());
+}
+
+void makeAnothersStickyFolder(const QString& folder) {
+    setFileOwner(folder, 65534, 65534);
+    setFileMode(folder, 01777);
+}
+
 FullDisk::FullDisk(const QString& folder, qint64 size) : folder_(folder) {
     QDir().mkpath(folder);
     // Room for the files a test puts there before it fills the rest.
@@ -656,6 +671,40 @@ bool PausedInChild::finish() {
     const int status = waitForChild(child_);
     child_ = -1;
     return sent && status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+struct FifosWatched::State {
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool over = false;
+};
+
+FifosWatched::FifosWatched(const QString& folder) : state_(std::make_shared<State>()) {
+    watch_ = std::thread([this, folder, state = state_] {
+        std::unique_lock lock(state->mutex);
+        if (state->ended.wait_for(lock, std::chrono::seconds(20), [&] { return state->over; })) return;
+        QDirIterator entries(folder, QDir::System | QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                             QDirIterator::Subdirectories);
+        while (entries.hasNext()) {
+            const QByteArray name = QFile::encodeName(entries.next());
+            struct stat named {};
+            if (::lstat(name.constData(), &named) != 0 || !S_ISFIFO(named.st_mode)) continue;
+            // Opened without waiting: it opens only while a reader waits on it.
+            const int handle = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (handle < 0) continue;
+            waitedOn_ = true;
+            ::close(handle);
+        }
+    });
+}
+
+FifosWatched::~FifosWatched() {
+    {
+        const std::lock_guard lock(state_->mutex);
+        state_->over = true;
+    }
+    state_->ended.notify_all();
+    watch_.join();
 }
 
 }  // namespace zv::test

@@ -3,10 +3,12 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QVariantList>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "common/appcontext.h"
@@ -216,6 +218,11 @@ class AsOrdinaryUser {
 // A file's owner and group, as `stat -c %u:%g` shows them; and the two set.
 QString fileOwner(const QString& path);
 void setFileOwner(const QString& path, unsigned user, unsigned group);
+// An entry, a link itself included, made another user's (nobody's, 65534).
+void giveToAnother(const QString& path);
+// The folder made another user's, open to all with the sticky bit, as a shared folder often is: only
+// the owner of an entry, or of the folder, may remove or replace it there.
+void makeAnothersStickyFolder(const QString& folder);
 
 // A folder on a disk of its own that is full: a small file system mounted over it for the scope
 // (what was in the folder is hidden meanwhile), of size bytes. fill() takes the room left once the
@@ -332,6 +339,24 @@ class PausedInChild {
     int go_ = -1;
     bool paused_ = false;
     QString name_;
+};
+
+// The fifos in a folder and those under it, watched for the scope: a command that waits on one for
+// longer than any command may (a hang) has its wait ended, the fifo opened for writing and closed, so
+// that the test fails instead of waiting for ever. waitedOn() tells whether that was needed.
+class FifosWatched {
+  public:
+    explicit FifosWatched(const QString& folder);
+    ~FifosWatched();
+    FifosWatched(const FifosWatched&) = delete;
+    FifosWatched& operator=(const FifosWatched&) = delete;
+    bool waitedOn() const { return waitedOn_; }
+
+  private:
+    struct State;
+    std::shared_ptr<State> state_;
+    std::atomic<bool> waitedOn_{false};
+    std::thread watch_;
 };
 
 }  // namespace zv::test
