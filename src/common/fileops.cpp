@@ -260,7 +260,7 @@ std::optional<FileRefusedError> syncFolder(const QString& folder) {
 // The refusal of a read of path that failed with the system's error number, in the words the database
 // layer uses for a file it could not read.
 FileRefusedError readRefusal(const QString& path, int error) {
-    return {path, FileRefusedError::Cause::Unreadable, QString::fromLocal8Bit(std::strerror(error))};
+    return {path, FileRefusedError::Cause::Unreadable, systemWords(error)};
 }
 
 // The refusal of the rename that was to put a file in place of target. Permission to rename is the
@@ -282,6 +282,64 @@ FileRefusedError renameRefusal(const QString& folder, const QString& target, int
 
 }  // namespace
 
+QString systemWords(int error) {
+    switch (error) {
+        case EACCES:
+        case EPERM:
+            return QStringLiteral("没有权限");
+        case EROFS:
+            return QStringLiteral("所在的文件系统是只读的");
+        case ENOSPC:
+        case EDQUOT:
+            return QStringLiteral("磁盘已满");
+        case EIO:
+            return QStringLiteral("读写出错");
+        case ENOENT:
+            return QStringLiteral("找不到它或它所在的文件夹");
+        case ENOTDIR:
+            return QStringLiteral("路径中有一段不是文件夹");
+        case EISDIR:
+            return QStringLiteral("是一个文件夹");
+        case ELOOP:
+            return QStringLiteral("链接太多或链接成环");
+        case ENAMETOOLONG:
+            return QStringLiteral("名称太长");
+        case EXDEV:
+            return QStringLiteral("不在同一个文件系统上");
+        case EBUSY:
+        case ETXTBSY:
+            return QStringLiteral("正被使用");
+        case EEXIST:
+            return QStringLiteral("已经存在");
+        case ENOTEMPTY:
+            return QStringLiteral("文件夹不是空的");
+        case EFBIG:
+        case EOVERFLOW:
+            return QStringLiteral("文件太大");
+        case EMFILE:
+        case ENFILE:
+            return QStringLiteral("打开的文件太多");
+        case ENOMEM:
+            return QStringLiteral("内存不足");
+        case ENXIO:
+        case ENODEV:
+            return QStringLiteral("设备不存在");
+        case ESTALE:
+            return QStringLiteral("网络上的文件已失效");
+        case ETIMEDOUT:
+            return QStringLiteral("等待超时");
+        case EINTR:
+            return QStringLiteral("被中断");
+        case EAGAIN:
+            return QStringLiteral("暂时不可用");
+        case EOPNOTSUPP:
+        case EINVAL:
+            return QStringLiteral("文件系统不支持这个操作");
+        default:
+            return QStringLiteral("系统拒绝了这个操作");
+    }
+}
+
 FileRefusedError writeRefusal(const QString& path, int error, FileRefusedError::Subject subject) {
     switch (error) {
         case EACCES:
@@ -292,8 +350,7 @@ FileRefusedError writeRefusal(const QString& path, int error, FileRefusedError::
         case EDQUOT:
             return {path, FileRefusedError::Cause::Full, QString(), subject};
         default:
-            return {path, FileRefusedError::Cause::Other, QString::fromLocal8Bit(std::strerror(error)),
-                    subject};
+            return {path, FileRefusedError::Cause::Other, systemWords(error), subject};
     }
 }
 

@@ -174,6 +174,10 @@ enum class FileCall { Create, Write, Mode, Owner, Sync, Close, Link, Rename, Syn
 using FileCallWatch = std::function<int(FileCall call, const QString& name, qint64 size)>;
 void setFileCallWatch(FileCallWatch watch);
 
+// The system's error number in the program's words, for a refusal whose cause has no words of its own:
+// the system's own are English under most locales, and a number is no message.
+QString systemWords(int error);
+
 // The refusal of a write into path that failed with the system's error number, naming the cause:
 // read-only (no permission, a read-only file system), the disk full, or the system's own words. Path
 // is the file, or the folder (subject) where the write was into a file of the folder's.

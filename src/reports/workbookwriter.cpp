@@ -430,8 +430,7 @@ class ScratchWorkbook {
 
   private:
     FileRefusedError unreadable(int error) const {
-        return FileRefusedError(folder_, FileRefusedError::Cause::Unreadable,
-                                QString::fromLocal8Bit(std::strerror(error)),
+        return FileRefusedError(folder_, FileRefusedError::Cause::Unreadable, systemWords(error),
                                 FileRefusedError::Subject::Folder);
     }
 

@@ -209,11 +209,11 @@ TEST_F(CompressedFileTest, AFailedWriteNamesTheCauseAndLeavesNoProjectOpenAndThe
     QDir().mkpath(f.folder.file(QStringLiteral("folder.zrv")));
     const struct {
         const char* destination;
-        int cause;  // the system's, in its own words
+        const char* cause;  // the system's, in the program's words
     } cases[] = {
-        {"missing-folder/dam.zrv", ENOENT},
-        {"plain-file/dam.zrv", ENOTDIR},
-        {"folder.zrv", EISDIR},
+        {"missing-folder/dam.zrv", "找不到它或它所在的文件夹"},
+        {"plain-file/dam.zrv", "路径中有一段不是文件夹"},
+        {"folder.zrv", "是一个文件夹"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.destination);
@@ -223,10 +223,9 @@ TEST_F(CompressedFileTest, AFailedWriteNamesTheCauseAndLeavesNoProjectOpenAndThe
         f.prompter.clear();
         if (QFileInfo::exists(destination)) f.prompter.push(Answer::Yes);
         compress(destination);
-        expectMessage(
-            QStringLiteral("压缩工程文件"),
-            QStringLiteral("文件 %1 无法读写（%2）。")
-                .arg(QDir::toNativeSeparators(destination), QString::fromLocal8Bit(std::strerror(c.cause))));
+        expectMessage(QStringLiteral("压缩工程文件"),
+                      QStringLiteral("文件 %1 无法读写（%2）。")
+                          .arg(QDir::toNativeSeparators(destination), QString::fromUtf8(c.cause)));
         expectNoProject();
         EXPECT_EQ(contents(project), before);
         EXPECT_EQ(QDir(f.folder.path()).entryList({QStringLiteral(".zv*")}, QDir::AllEntries | QDir::Hidden),

@@ -553,9 +553,8 @@ TEST_F(FormtoexcelTest, AWorkbookTheSystemRefusesNamesWhatRefusedIt) {
         if (cause == Cause::LinkToNoFolder) {
             const QString named = folder + QStringLiteral("/gone/book.xlsx");
             ASSERT_TRUE(QFile::link(named, book));
-            refusal =
-                QStringLiteral("文件 %1 无法读写（%2）。")
-                    .arg(QDir::toNativeSeparators(named), QString::fromLocal8Bit(std::strerror(ENOENT)));
+            refusal = QStringLiteral("文件 %1 无法读写（%2）。")
+                          .arg(QDir::toNativeSeparators(named), QStringLiteral("找不到它或它所在的文件夹"));
         } else {
             if (cause == Cause::FullDisk) {
                 disk = std::make_unique<test::FullDisk>(folder);
@@ -602,9 +601,8 @@ TEST_F(FormtoexcelTest, AWorkbookTheSystemRefusesNamesWhatRefusedIt) {
 // (as a network file system's may); the file there stays as it was and nothing is left beside it.
 TEST_F(FormtoexcelTest, AWriteTheSystemRefusesIsToldWithItsOwnCause) {
     const QString book = inFolder(QStringLiteral("book.xlsx"));
-    const QString failed =
-        QStringLiteral("文件 %1 无法读写（%2）。")
-            .arg(QDir::toNativeSeparators(book), QString::fromLocal8Bit(std::strerror(EIO)));
+    const QString failed = QStringLiteral("文件 %1 无法读写（%2）。")
+                               .arg(QDir::toNativeSeparators(book), QStringLiteral("读写出错"));
     const struct {
         FileCall call;
         int error;

@@ -120,10 +120,9 @@ TEST_F(ProjectFilesTest, ATemplateThatCannotBeCopiedLeavesTheOpenProjectAsItWas)
     f.chooser.push(f.folder.file(QStringLiteral("new.mdb")));
     trigger(QStringLiteral("menuxinjian"));
     EXPECT_EQ(lastTitle(), QStringLiteral("新建工程"));
-    EXPECT_EQ(
-        lastText(),
-        QStringLiteral("您的操作或其他原因出现错误，请改正后再执行\n文件 %1 无法读取（%2）。")
-            .arg(QDir::toNativeSeparators(templateFile), QString::fromLocal8Bit(std::strerror(ENOENT))));
+    EXPECT_EQ(lastText(),
+              QStringLiteral("您的操作或其他原因出现错误，请改正后再执行\n文件 %1 无法读取（%2）。")
+                  .arg(QDir::toNativeSeparators(templateFile), QStringLiteral("找不到它或它所在的文件夹")));
     EXPECT_EQ(f.prompter.asked().back().icon, Prompter::Icon::Critical);
     expectOpen(open);
 }

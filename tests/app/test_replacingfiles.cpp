@@ -477,7 +477,7 @@ TEST_F(ReplacingFilesTest, EveryCommandThatReplacesAFileTellsAFolderSyncRefusedA
                            "在系统自行同步之前断电，仍可能使这次写入失效。")
                 .arg(QDir::toNativeSeparators(command.destination),
                      QDir::toNativeSeparators(QFileInfo(command.destination).absolutePath()),
-                     QString::fromLocal8Bit(std::strerror(EIO)))
+                     QStringLiteral("读写出错"))
                 .toStdString());
         EXPECT_EQ(openState(), normallyOpen);
         expectBecame(command.becomes, command.destination, rows);
@@ -820,7 +820,19 @@ TEST_F(ReplacingFilesTest, EveryCommandThatReplacesAFileSaysWhatRefusedIt) {
     const QString zrv = f.folder.file(QStringLiteral("dam.zrv"));
     ASSERT_TRUE(compressFile(f.folder.newProject(QStringLiteral("packed.mdb")), zrv).synced());
     const QString workFolder = f.ctx.TempFolder;
-    const auto system = [](int error) { return QString::fromLocal8Bit(std::strerror(error)); };
+    // The system's causes in the program's words.
+    const auto system = [](int error) {
+        switch (error) {
+            case ENOENT:
+                return QStringLiteral("找不到它或它所在的文件夹");
+            case ELOOP:
+                return QStringLiteral("链接太多或链接成环");
+            case EISDIR:
+                return QStringLiteral("是一个文件夹");
+            default:
+                return QStringLiteral("读写出错");
+        }
+    };
     // Where no small disk can be mounted the other causes are still tried.
     const QString noDisk = FullDisk(f.folder.file(QStringLiteral("probe"))).why();
     for (const auto& command : commands) {

@@ -512,7 +512,8 @@ TEST(ReplaceFile, AWriteUnderWayInTheFileRefusesItAsInUseAndNoWriteBeginsBeforeT
 }
 
 // A write the system refused says why in the words the database layer uses for a file it refused: a
-// user who cannot write there, or whose disk is full, is told so; any other cause in the system's words.
+// user who cannot write there, or whose disk is full, is told so; any other cause in the program's words,
+// one it has no words of its own for too: never the system's English, never a number.
 TEST(WriteRefusal, NamesTheFileAndTheCause) {
     const QString path = QStringLiteral("/srv/projects/dam.zrv");
     const struct {
@@ -528,8 +529,11 @@ TEST(WriteRefusal, NamesTheFileAndTheCause) {
         {EDQUOT, FileRefusedError::Cause::Full,
          QStringLiteral("文件 /srv/projects/dam.zrv 所在的磁盘已满。")},
         {ENOENT, FileRefusedError::Cause::Other,
-         QStringLiteral("文件 /srv/projects/dam.zrv 无法读写（%1）。")
-             .arg(QString::fromLocal8Bit(std::strerror(ENOENT)))},
+         QStringLiteral("文件 /srv/projects/dam.zrv 无法读写（找不到它或它所在的文件夹）。")},
+        {EXDEV, FileRefusedError::Cause::Other,
+         QStringLiteral("文件 /srv/projects/dam.zrv 无法读写（不在同一个文件系统上）。")},
+        {EHWPOISON, FileRefusedError::Cause::Other,
+         QStringLiteral("文件 /srv/projects/dam.zrv 无法读写（系统拒绝了这个操作）。")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error);
@@ -622,9 +626,9 @@ TEST(ReplaceFile, ALinkWhoseFileCannotBeMadeIsRefusedAndKept) {
     ASSERT_TRUE(QFile::link(round, back));
     const struct {
         QString link;
-        QString named;  // the file the message names
-        int error;
-    } cases[] = {{toGone, gone, ENOENT}, {round, round, ELOOP}};
+        QString named;      // the file the message names
+        const char* error;  // in the program's words
+    } cases[] = {{toGone, gone, "找不到它或它所在的文件夹"}, {round, round, "链接太多或链接成环"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.link.toStdString());
         bool written = false;
@@ -635,9 +639,9 @@ TEST(ReplaceFile, ALinkWhoseFileCannotBeMadeIsRefusedAndKept) {
             });
             ADD_FAILURE() << "refused";
         } catch (const FileRefusedError& e) {
-            EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("文件 %1 无法读写（%2）。")
-                                                       .arg(QDir::toNativeSeparators(c.named),
-                                                            QString::fromLocal8Bit(std::strerror(c.error))));
+            EXPECT_EQ(QString::fromUtf8(e.what()),
+                      QStringLiteral("文件 %1 无法读写（%2）。")
+                          .arg(QDir::toNativeSeparators(c.named), QString::fromUtf8(c.error)));
         }
         EXPECT_FALSE(written);
         EXPECT_TRUE(QFileInfo(c.link).isSymLink());
@@ -1562,7 +1566,9 @@ TEST(CopyFileReplacing, ASourceTheSystemWillNotReadIsNamedWithTheCause) {
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString file = dir.filePath(QStringLiteral("p.mdb"));
     writeFile(file, "earlier");
-    const std::pair<QString, int> sources[] = {{folder, EISDIR}, {QStringLiteral("/proc/self/mem"), EIO}};
+    const std::pair<QString, QString> sources[] = {
+        {folder, QStringLiteral("是一个文件夹")},
+        {QStringLiteral("/proc/self/mem"), QStringLiteral("读写出错")}};
     for (const auto& [source, error] : sources) {
         SCOPED_TRACE(source.toStdString());
         try {
@@ -1570,9 +1576,9 @@ TEST(CopyFileReplacing, ASourceTheSystemWillNotReadIsNamedWithTheCause) {
             ADD_FAILURE() << "refused";
         } catch (const FileRefusedError& e) {
             EXPECT_EQ(e.cause(), FileRefusedError::Cause::Unreadable);
-            EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("文件 %1 无法读取（%2）。")
-                                                       .arg(QDir::toNativeSeparators(source),
-                                                            QString::fromLocal8Bit(std::strerror(error))));
+            EXPECT_EQ(
+                QString::fromUtf8(e.what()),
+                QStringLiteral("文件 %1 无法读取（%2）。").arg(QDir::toNativeSeparators(source), error));
         }
         EXPECT_EQ(contents(file), QByteArray("earlier"));
         EXPECT_EQ(
