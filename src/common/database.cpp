@@ -1095,8 +1095,7 @@ FileRefusedError removalRefusal(const QString& entry, bool link, int error) {
     switch (error) {
         case EACCES:
         case EROFS:
-            return FileRefusedError(folder, FileRefusedError::Cause::ReadOnly, QString(),
-                                    FileRefusedError::Subject::Folder);
+            return writeRefusal(folder, error, FileRefusedError::Subject::Folder);
         case EPERM:
             return FileRefusedError(folder, FileRefusedError::Cause::Other,
                                     (link ? QStringLiteral("不允许删除其中的链接 %1")
@@ -1186,8 +1185,7 @@ namespace {
 // file the user may not read or write, a journal the user may not write and the folder that will not
 // let a journal go, so each is looked for in the order SQLite needs them. The file is named where it
 // really is (judgeJournalNames), beside the journals found there.
-FileRefusedError rollInRefusal(const JournalNames& beside, int code) {
-    const QString& path = beside.file;
+FileRefusedError rollInRefusal(const QString& path, int code) {
     const std::optional<FileRefusedError::Cause> cause = fileCause(code);
     if (cause == FileRefusedError::Cause::Busy || cause == FileRefusedError::Cause::Full)
         return FileRefusedError(path, *cause, QString());
@@ -1334,7 +1332,7 @@ JournalsRolledIn::JournalsRolledIn(const QString& path) {
         connection.close();
         // A file no open can read as a database cannot be read whatever stands beside it: the user
         // chose to replace it, and its journals go with it.
-        if (!unreadableAsDatabase(code, connection.message())) throw rollInRefusal(beside, code);
+        if (!unreadableAsDatabase(code, connection.message())) throw rollInRefusal(beside.file, code);
     }
     // No other connection can be writing now: what is still beside the file belongs to no write.
     removeJournalFiles(file);
@@ -1371,7 +1369,7 @@ DatabaseReadWhole::DatabaseReadWhole(const QString& path) {
         connection.close();
         if (unreadableAsDatabase(code, connection.message()))
             refuseUnreadable(beside.file, code, connection.message());
-        throw rollInRefusal(beside, code);
+        throw rollInRefusal(beside.file, code);
     }
     connection_ = connection.release();
 }

@@ -906,8 +906,7 @@ TEST(DatabaseOpen, WhatStandsAtAJournalsNameIsJudgedBeforeSQLiteOpensTheFile) {
                 EXPECT_TRUE(c.refusal.isEmpty()) << "opened";
                 EXPECT_FALSE(fifos.waitedOn());
             } catch (const FileRefusedError& e) {
-                EXPECT_EQ(QString::fromUtf8(e.what()),
-                          QString(c.refusal).replace(QStringLiteral("%2"), folder).arg(file));
+                EXPECT_EQ(QString::fromUtf8(e.what()), zv::test::told(c.refusal, file, folder));
             }
             zv::test::setFileMode(folder, 0700);
             EXPECT_EQ(zv::test::contents(folder + QStringLiteral("/document")), QByteArray("the user's"));

@@ -164,12 +164,6 @@ void putNewerFormat(const QString& path) {
     writeFile(path, bytes);
 }
 
-// A refusal's text as a case gives it: %1 the file, %2 its folder.
-QString told(const QString& pattern, const QString& file, const QString& folder) {
-    const QString text = QString(pattern).replace(QStringLiteral("%2"), folder);
-    return text.contains(QStringLiteral("%1")) ? text.arg(file) : text;
-}
-
 QStringList entriesOf(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden,
                                   QDir::Name);

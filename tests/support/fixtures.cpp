@@ -387,6 +387,11 @@ void setFileOwner(const QString& path, unsigned user, unsigned group) {
         throw std::runtime_error(("cannot set the owner of " + path).toStdString());
 }
 
+QString told(const QString& pattern, const QString& file, const QString& folder) {
+    const QString text = QString(pattern).replace(QStringLiteral("%2"), folder);
+    return text.contains(QStringLiteral("%1")) ? text.arg(file) : text;
+}
+
 void giveToAnother(const QString& path) {
     if (::lchown(QFile::encodeName(path).constData(), 65534, 65534) != 0)
         throw std::runtime_error(("cannot give away " + path).toStdString());
@@ -673,16 +678,10 @@ bool PausedInChild::finish() {
     return sent && status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-struct FifosWatched::State {
-    std::mutex mutex;
-    std::condition_variable ended;
-    bool over = false;
-};
-
-FifosWatched::FifosWatched(const QString& folder) : state_(std::make_shared<State>()) {
-    watch_ = std::thread([this, folder, state = state_] {
-        std::unique_lock lock(state->mutex);
-        if (state->ended.wait_for(lock, std::chrono::seconds(20), [&] { return state->over; })) return;
+FifosWatched::FifosWatched(const QString& folder) {
+    watch_ = std::thread([this, folder] {
+        std::unique_lock lock(mutex_);
+        if (ended_.wait_for(lock, std::chrono::seconds(20), [this] { return over_; })) return;
         QDirIterator entries(folder, QDir::System | QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
                              QDirIterator::Subdirectories);
         while (entries.hasNext()) {
@@ -700,10 +699,10 @@ FifosWatched::FifosWatched(const QString& folder) : state_(std::make_shared<Stat
 
 FifosWatched::~FifosWatched() {
     {
-        const std::lock_guard lock(state_->mutex);
-        state_->over = true;
+        const std::lock_guard lock(mutex_);
+        over_ = true;
     }
-    state_->ended.notify_all();
+    ended_.notify_all();
     watch_.join();
 }
 

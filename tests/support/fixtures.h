@@ -4,9 +4,11 @@
 #include <QTemporaryDir>
 #include <QVariantList>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -218,6 +220,8 @@ class AsOrdinaryUser {
 // A file's owner and group, as `stat -c %u:%g` shows them; and the two set.
 QString fileOwner(const QString& path);
 void setFileOwner(const QString& path, unsigned user, unsigned group);
+// A refusal's text as a table of cases gives it: %1 the file, %2 its folder.
+QString told(const QString& pattern, const QString& file, const QString& folder);
 // An entry, a link itself included, made another user's (nobody's, 65534).
 void giveToAnother(const QString& path);
 // The folder made another user's, open to all with the sticky bit, as a shared folder often is: only
@@ -353,8 +357,9 @@ class FifosWatched {
     bool waitedOn() const { return waitedOn_; }
 
   private:
-    struct State;
-    std::shared_ptr<State> state_;
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    bool over_ = false;
     std::atomic<bool> waitedOn_{false};
     std::thread watch_;
 };
