@@ -39,9 +39,11 @@ configure() {
     cmake -S . -B build -G Ninja
 }
 
+# Ninja runs about one job per core unless CMAKE_BUILD_PARALLEL_LEVEL sets the number,
+# and the tests run CTEST_PARALLEL_LEVEL at a time, else one per core.
 build() {
     configure
-    cmake --build build --parallel
+    cmake --build build
 }
 
 ACTION="${1:-}"
@@ -52,13 +54,13 @@ case "$ACTION" in
     run)
         # Only what the window needs: the program and the databases beside it, not the tests.
         configure
-        cmake --build build --parallel --target zarnvale databases
+        cmake --build build --target zarnvale databases
         exec ./build/bin/zarnvale
         ;;
     test)
         build
         export QT_QPA_PLATFORM=offscreen
-        ctest --test-dir build --output-on-failure --parallel "$(nproc)"
+        ctest --test-dir build --output-on-failure --parallel "${CTEST_PARALLEL_LEVEL:-$(nproc)}"
         ;;
     *)
         echo "usage: $0 run|test|build" >&2

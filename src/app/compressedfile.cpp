@@ -27,8 +27,9 @@ const QString kFilter = QStringLiteral("压缩造价文件(*.zrv)|*.zrv");
 const QString kOverwrite = QStringLiteral("文件已存在,是否覆盖?");
 constexpr qint64 kChunk = 256 * 1024;
 
+// What is wrong with a file of the command's, in the program's words, naming it.
 [[noreturn]] void fail(const QString& what, const QString& path) {
-    throw std::runtime_error(QStringLiteral("%1 %2").arg(what, QDir::toNativeSeparators(path)).toStdString());
+    throw DbError(QStringLiteral("文件 %1 %2。").arg(QDir::toNativeSeparators(path), what).toStdString());
 }
 
 // The two ends of a conversion: the source read in chunks, the output written into the partial file
@@ -46,10 +47,10 @@ constexpr int kGzipWindowBits = 15 + 16;
 // The gzip stream of source expanded whole into written.
 void expandStream(SourceFile& in, PartialFile& written, qint64 maxSize) {
     const QString& source = in.path();
-    const auto broken = [&] { fail(QStringLiteral("不是完整的压缩工程文件:"), source); };
+    const auto broken = [&] { fail(QStringLiteral("不是完整的压缩工程文件"), source); };
     Streams files{in, written};
     z_stream zs{};
-    if (inflateInit2(&zs, kGzipWindowBits) != Z_OK) fail(QStringLiteral("无法解压文件"), source);
+    if (inflateInit2(&zs, kGzipWindowBits) != Z_OK) fail(QStringLiteral("无法解压"), source);
     struct End {
         z_stream& zs;
         ~End() { inflateEnd(&zs); }
@@ -77,15 +78,15 @@ void expandStream(SourceFile& in, PartialFile& written, qint64 maxSize) {
             if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) broken();
             const qint64 produced = output.size() - zs.avail_out;
             head += output.left(std::min(produced, qint64(sqliteHeader.size() - head.size())));
-            if (!sqliteHeader.startsWith(head)) fail(QStringLiteral("压缩文件中不是工程数据库:"), source);
+            if (!sqliteHeader.startsWith(head)) fail(QStringLiteral("中压缩的不是工程数据库"), source);
             total += produced;
-            if (total > maxSize) fail(QStringLiteral("压缩文件展开后太大:"), source);
+            if (total > maxSize) fail(QStringLiteral("展开后太大"), source);
             files.write(output.constData(), produced);
         } while (status != Z_STREAM_END && zs.avail_out == 0);
     }
     // One project per file: anything after the stream means the file is not what was written.
     if (zs.avail_in != 0 || files.read(input) != 0) broken();
-    if (head != sqliteHeader) fail(QStringLiteral("压缩文件中不是工程数据库:"), source);
+    if (head != sqliteHeader) fail(QStringLiteral("中压缩的不是工程数据库"), source);
 }
 
 // The gzip stream of source written whole into written.
@@ -94,7 +95,7 @@ void compressStream(SourceFile& in, PartialFile& written) {
     Streams files{in, written};
     z_stream zs{};
     if (deflateInit2(&zs, Z_BEST_COMPRESSION, Z_DEFLATED, kGzipWindowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        fail(QStringLiteral("无法压缩文件"), source);
+        fail(QStringLiteral("无法压缩"), source);
     struct End {
         z_stream& zs;
         ~End() { deflateEnd(&zs); }
@@ -110,7 +111,7 @@ void compressStream(SourceFile& in, PartialFile& written) {
             zs.next_out = reinterpret_cast<Bytef*>(output.data());
             zs.avail_out = static_cast<uInt>(output.size());
             status = deflate(&zs, flush);
-            if (status == Z_STREAM_ERROR) fail(QStringLiteral("无法压缩文件"), source);
+            if (status == Z_STREAM_ERROR) fail(QStringLiteral("无法压缩"), source);
             files.write(output.constData(), output.size() - zs.avail_out);
         } while (zs.avail_out == 0);
     }
@@ -119,13 +120,14 @@ void compressStream(SourceFile& in, PartialFile& written) {
 }  // namespace
 
 FileReplaced compressFile(const QString& source, const QString& destination) {
-    if (sameFile(source, destination)) fail(QStringLiteral("不能把文件压缩到它自身:"), destination);
+    if (sameFile(source, destination)) fail(QStringLiteral("不能压缩到它自身"), destination);
     SourceFile in(source, SourceFile::Read::AsDatabase);
     return replaceFile(destination, [&](PartialFile& partial) { compressStream(in, partial); });
 }
 
 FileReplaced expandFile(const QString& source, const QString& destination, qint64 maxSize) {
-    if (sameFile(source, destination)) fail(QStringLiteral("不能把文件解压到它自身:"), destination);
+    if (sameFile(source, destination)) fail(QStringLiteral("不能解压到它自身"), destination);
+    judgeDestinationName(fileNamedBy(destination), Holding::Database);
     // The stream lands beside the destination and is checked there: an earlier expanded copy may
     // hold edits, and only a file the project check accepts replaces it.
     SourceFile in(source);
@@ -140,6 +142,15 @@ FileReplaced expandFile(const QString& source, const QString& destination, qint6
             throw DamagedDatabaseError(source);
         } catch (const ForeignSchemaError&) {
             throw ForeignSchemaError(source);
+        } catch (const FileRefusedError&) {
+            throw;
+        } catch (const DbError& e) {
+            // What the layer found wrong with the expanded project (a newer format, an unknown
+            // collation) is the compressed file's.
+            throw DbError(
+                QString::fromUtf8(e.what())
+                    .replace(QDir::toNativeSeparators(partial.name()), QDir::toNativeSeparators(source))
+                    .toStdString());
         }
     });
 }
@@ -154,7 +165,8 @@ void CompressProject(AppContext& ctx, ProjectFiles& projectFiles) {
         if (destination.isEmpty()) return;
         // Writing onto the project itself, or a shared database, would destroy a file in use.
         if (sameFile(destination, ctx.ProjectPath) || isSharedDatabaseFile(ctx, destination))
-            fail(QStringLiteral("不能覆盖正在使用的数据库:"), destination);
+            fail(QStringLiteral("正在使用，不能覆盖"), destination);
+        judgeDestinationName(destination, Holding::Other);
         if (QFileInfo::exists(destination) &&
             !ctx.prompter.yesNo(QStringLiteral("新建工程造价文件"), kOverwrite))
             return;
@@ -190,12 +202,11 @@ void OpenCompressedProject(AppContext& ctx, ProjectFiles& projectFiles) {
         if (!expanded.isEmpty()) {
             // The expanded copy may hold edits made since it was last opened; never lose them unasked.
             if (QFileInfo::exists(expanded) && !ctx.prompter.yesNo(title, kOverwrite)) return;
-            if (isSharedDatabaseFile(ctx, expanded))
-                fail(QStringLiteral("不能覆盖正在使用的数据库:"), expanded);
+            if (isSharedDatabaseFile(ctx, expanded)) fail(QStringLiteral("正在使用，不能覆盖"), expanded);
         }
         if (!projectFiles.closeProject(true)) return;
         projectClosed = true;
-        if (expanded.isEmpty()) fail(QStringLiteral("文件名太短:"), source);
+        if (expanded.isEmpty()) fail(QStringLiteral("的名称太短"), source);
         const FileReplaced written = expandFile(source, expanded);
         projectFiles.OpenProjectFile(expanded);
         TellUnsyncedFolder(title, ctx.prompter, written);

@@ -58,7 +58,10 @@ QString ProjectFiles::failureText(const std::exception& error, const QString& co
                    "工程文件 %1 含有本程序不使用的数据库对象(生成列或表达式索引),不能打开。\n"
                    "它可能被其他程序改动过。")
             .arg(QDir::toNativeSeparators(foreign->path()));
-    // What refused (a folder, a full disk, the file a link names) is told under the command's text.
+    // What refused (a folder, a full disk, the file a link names) is told under the command's text,
+    // and so is what the layer found wrong with the file (no database, a newer format).
+    if (dynamic_cast<const DbError*>(&error) && !dynamic_cast<const FileRefusedError*>(&error))
+        return commandText + u'\n' + QString::fromUtf8(error.what());
     return FailureTextWithCause(error, commandText);
 }
 
@@ -86,6 +89,7 @@ void ProjectFiles::newProject() {
         const QString path = ctx_.fileChooser.choose({FileChooser::Mode::Open, kNewTitle, projectFilter()});
         if (path.isEmpty()) return;
         refuseSharedDatabase(path);
+        judgeDestinationName(path, Holding::Database);
         const bool existed = QFileInfo::exists(path);
         if (existed && !ctx_.prompter.yesNo(kNewTitle, kOverwrite)) return;
         const QString templateFile = ctx_.programFile(QStringLiteral("newsg.mdb"));
@@ -154,6 +158,7 @@ void ProjectFiles::saveAs() {
             ctx_.fileChooser.choose({FileChooser::Mode::Save, QStringLiteral("另存为..."), projectFilter()});
         if (path.isEmpty()) return;
         refuseSharedDatabase(path);
+        judgeDestinationName(path, Holding::Database);
         if (QFileInfo::exists(path) && !ctx_.prompter.yesNo(kNewTitle, kOverwrite)) return;
         const QString source = ctx_.ProjectPath;
         const bool ontoItself = sameFile(path, source);

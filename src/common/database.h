@@ -49,28 +49,14 @@ class FileRefusedError : public DbError {
     Subject subject_;
 };
 
-// The files SQLite may keep beside a database file: its rollback journal, its write-ahead log and
-// the log's index.
-inline constexpr const char* kJournalSuffixes[] = {"-journal", "-wal", "-shm"};
-
-// The names of the journal files that stand beside the file at path (where it really is, the links on
-// the way followed), whatever stands at each name.
-QStringList journalFilesBeside(const QString& path);
-
-// What stands at the journals' names beside a database file, judged by one rule before SQLite opens
-// the file, whether a command reads it or replaces it: the file where it really is (the links on the
-// way followed, as SQLite follows them) and the plain journal files beside it. Anything but a plain
-// file or a link at a journal's name (a fifo SQLite would wait on for ever, a folder) is refused as a
-// FileRefusedError naming it. A link there is none of SQLite's journals: it is removed, never what it
-// leads to, where the user may remove it, and refused naming its folder and itself where not. Beside
-// a file to be replaced, every journal must go with it: one the user may not remove is refused the
-// same way. Nothing is removed before everything is judged, and a removal that fails is a refusal.
-struct JournalNames {
-    enum class Use { Read, Replace };
-    QString file;
-    QStringList journals;
-};
-JournalNames judgeJournalNames(const QString& path, JournalNames::Use use);
+// SQLite's result codes in the program's terms, for the connection's statements and for what is done
+// to the file on the disk alike. What the file refused, by the code: nothing when the statement or its
+// values were refused.
+std::optional<FileRefusedError::Cause> fileCause(int code);
+// The code in the program's words, for a refusal whose cause has no words of its own.
+QString wordsFor(int code);
+// Whether SQLite's message says that a file's format is newer than any SQLite here reads.
+bool unsupportedFormat(const QString& message);
 
 // Whether a trapped failure is a refusal by the file (a read or write it refused), not one of the
 // data.
@@ -276,8 +262,9 @@ class Database {
     friend class Transaction;
     friend class Savepoint;
     Database(QString path, QString connection);
-    // Opens the connection of the handle as set up, hardened against the file's own code.
-    void connect();
+    // Opens the connection of the handle as set up, hardened against the file's own code. At the first
+    // open, opening is the file where it really is, which a refusal of the open names.
+    void connect(const QString& opening = QString());
     // What every statement of the layer does first: the failure of a transaction SQLite has ended
     // is thrown again, and a connection left read-only is opened again.
     void beforeStatement();
@@ -327,51 +314,6 @@ class Database {
     } lastInsert_;
     QString path_;
     QString connection_;
-};
-
-// A file about to be replaced, made what SQLite would make of it at its next open and held so while
-// it is replaced. What stands at its journals' names is judged first (judgeJournalNames): anything
-// but a plain file or a link there, and a journal or link the user may not remove, refuses it before
-// anything changes, and a link goes (never what it leads to). A hot journal beside the file (a write a
-// crash cut short) is then rolled back into it and a write-ahead log folded in, the file left in
-// rollback-journal mode; SQLite's exclusive lock is held on it while this lives, so that no other
-// program begins a write into it, and the journal files still beside it, which no write needs now, are
-// removed, each removal checked. The new file put in its place then never meets a journal of the old
-// one, and at no moment does the old file need a journal that is not beside it. A file with no journal
-// file beside it is left alone; journal files beside no file belong to none and are removed, and so
-// are those of a file no open can read as a database (damaged, no database, or of a schema format no
-// SQLite here reads): the user chose to replace a file nothing can read. A file whose journals cannot
-// be rolled in is refused, a FileRefusedError naming what refused and why: another program holds it,
-// the user may not read or write it or a journal, the folder will not let a journal go.
-class JournalsRolledIn {
-  public:
-    explicit JournalsRolledIn(const QString& path);
-    ~JournalsRolledIn();
-    JournalsRolledIn(const JournalsRolledIn&) = delete;
-    JournalsRolledIn& operator=(const JournalsRolledIn&) = delete;
-
-  private:
-    sqlite3* connection_ = nullptr;
-};
-
-// A database file whose bytes are about to be read as they stand (to copy or compress it), made first
-// what SQLite reads of it, after what stands at its journals' names was judged (judgeJournalNames): a
-// hot journal beside it rolled back into it, what a write-ahead log holds folded in, as SQLite's own
-// checkpoint would, the file left in that mode. Nothing else is written: a file whose log is empty, or
-// that has none, is only read, also where the user may only read it. SQLite's lock is then held on it
-// while this lives, so that no other program's write reaches the file while its bytes are read. A file
-// SQLite cannot read so is refused naming it where it really is: another program holds it, a journal
-// that needs rolling in cannot be, it is damaged (DamagedDatabaseError), no database, or of a schema
-// format no SQLite here reads.
-class DatabaseReadWhole {
-  public:
-    explicit DatabaseReadWhole(const QString& path);
-    ~DatabaseReadWhole();
-    DatabaseReadWhole(const DatabaseReadWhole&) = delete;
-    DatabaseReadWhole& operator=(const DatabaseReadWhole&) = delete;
-
-  private:
-    sqlite3* connection_ = nullptr;
 };
 
 // Keeps a transaction open for a scope. Its writes are stored only by commit(), whose failure (the

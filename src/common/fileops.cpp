@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -257,12 +258,6 @@ std::optional<FileRefusedError> syncFolder(const QString& folder) {
     return writeRefusal(folder, error, FileRefusedError::Subject::Folder);
 }
 
-// The refusal of a read of path that failed with the system's error number, in the words the database
-// layer uses for a file it could not read.
-FileRefusedError readRefusal(const QString& path, int error) {
-    return {path, FileRefusedError::Cause::Unreadable, systemWords(error)};
-}
-
 // The refusal of the rename that was to put a file in place of target. Permission to rename is the
 // folder's: a folder the user may not write is read-only, and one with the sticky bit keeps the file
 // of another user in it, however writable the file itself.
@@ -338,6 +333,10 @@ QString systemWords(int error) {
         default:
             return QStringLiteral("系统拒绝了这个操作");
     }
+}
+
+FileRefusedError readRefusal(const QString& path, int error) {
+    return {path, FileRefusedError::Cause::Unreadable, systemWords(error)};
 }
 
 FileRefusedError writeRefusal(const QString& path, int error, FileRefusedError::Subject subject) {
@@ -435,25 +434,33 @@ FileInUse::~FileInUse() {
 }
 
 SourceFile::SourceFile(const QString& path, Read how) : path_(path) {
-    handle_ = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    // Opened without waiting: a fifo chosen as the file would hold the open until a writer came.
+    handle_ = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     struct stat file {};
     if (handle_ < 0 || ::fstat(handle_, &file) != 0) {
         const int error = errno;
         if (handle_ >= 0) ::close(handle_);
         throw readRefusal(path, error);
     }
-    inUse_.emplace(path, quint64(file.st_dev), quint64(file.st_ino));
-    if (how == Read::Bytes) return;
     try {
+        if (S_ISDIR(file.st_mode)) throw readRefusal(path, EISDIR);
+        if (!S_ISREG(file.st_mode))
+            throw FileRefusedError(path, FileRefusedError::Cause::Other, QStringLiteral("不是普通文件"));
+        // A plain file's reads never wait: the flag goes, so that a read is never taken as cut short.
+        if (::fcntl(handle_, F_SETFL, O_RDONLY) != 0) throw readRefusal(path, errno);
+        inUse_.emplace(path, quint64(file.st_dev), quint64(file.st_ino));
+        if (how == Read::Bytes) return;
+        // A read the system refuses is told as such, before SQLite would take the file for no database.
         char head[16] = {};
         ssize_t n = -1;
         do n = ::pread(handle_, head, sizeof head, 0);
         while (n < 0 && errno == EINTR);
         if (n < 0) throw readRefusal(path, errno);
-        if (!journalFilesBeside(path).isEmpty() ||
-            QByteArrayView(head, n) == QByteArrayView("SQLite format 3\0", 16))
-            asRead_ = std::make_unique<DatabaseReadWhole>(path);
+        // A project is read as SQLite reads it, whatever its first bytes: one that is no database is
+        // refused before anything is written.
+        asRead_ = std::make_unique<DatabaseReadWhole>(path);
     } catch (...) {
+        inUse_.reset();
         ::close(handle_);
         throw;
     }
@@ -467,6 +474,14 @@ SourceFile::~SourceFile() {
 }
 
 qint64 SourceFile::read(char* data, qint64 size) {
+    if (asRead_ && !asRead_->image().isEmpty()) {
+        // The file as SQLite reads it, which its bytes on the disk do not hold.
+        const QByteArrayView rest = asRead_->image().sliced(imageRead_);
+        const qint64 n = std::min<qint64>(size, rest.size());
+        std::memcpy(data, rest.data(), size_t(n));
+        imageRead_ += n;
+        return n;
+    }
     for (;;) {
         const ssize_t n = ::read(handle_, data, static_cast<size_t>(size));
         if (n >= 0) return n;
@@ -555,6 +570,7 @@ void PartialFile::syncAndClose() {
 
 FileReplaced replaceFile(const QString& destination, const std::function<void(PartialFile& partial)>& write) {
     const QString target = fileNamedBy(destination);
+    judgeDestinationName(target, Holding::Other);
     const QString folder = QFileInfo(target).absolutePath();
     clearLeftovers(folder, target);
     {
@@ -664,6 +680,7 @@ void clearLeftovers(const QString& folder, const QString& keep) {
 
 FileReplaced copyFileReplacing(const QString& source, const QString& destination) {
     if (sameFile(source, destination)) throw failure(QStringLiteral("不能把文件复制到它自身:"), destination);
+    judgeDestinationName(fileNamedBy(destination), Holding::Database);
     SourceFile in(source, SourceFile::Read::AsDatabase);
     return replaceFile(destination, [&](PartialFile& partial) {
         QByteArray chunk(256 * 1024, Qt::Uninitialized);

@@ -6,7 +6,7 @@
 #include <optional>
 #include <utility>
 
-#include "common/database.h"
+#include "common/databasefile.h"
 
 namespace zv {
 
@@ -48,10 +48,10 @@ class FileInUse {
 // A file a command makes another from (a project copied or compressed, a compressed project expanded):
 // opened for reading and held in use (FileInUse) until it is let go, so that the clearing the new
 // file's replacement begins with never takes it. A read the system refuses, the open's too, is a
-// FileRefusedError naming the file and the cause. A project is read as SQLite reads it
-// (DatabaseReadWhole): its journals rolled in first and no other program's write let in while its
-// bytes are read; a file that neither begins as a database nor has a journal beside it is read as it
-// is.
+// FileRefusedError naming the file and the cause, and so is anything but a plain file, at once (a
+// fifo is never waited on). A project is read as SQLite reads it (DatabaseReadWhole): its journals
+// rolled in first and no other program's write let in while its bytes are read; one SQLite cannot read
+// as a database, whatever its first bytes, is refused naming it.
 class SourceFile {
   public:
     enum class Read { Bytes, AsDatabase };
@@ -68,6 +68,7 @@ class SourceFile {
     int handle_ = -1;
     std::optional<FileInUse> inUse_;
     std::unique_ptr<DatabaseReadWhole> asRead_;
+    qint64 imageRead_ = 0;
 };
 
 // What a replacement that put the new file in place still has to tell: the folder the system would
@@ -177,6 +178,10 @@ void setFileCallWatch(FileCallWatch watch);
 // The system's error number in the program's words, for a refusal whose cause has no words of its own:
 // the system's own are English under most locales, and a number is no message.
 QString systemWords(int error);
+
+// The refusal of a read of path that failed with the system's error number, in the words the database
+// layer uses for a file it could not read.
+FileRefusedError readRefusal(const QString& path, int error);
 
 // The refusal of a write into path that failed with the system's error number, naming the cause:
 // read-only (no permission, a read-only file system), the disk full, or the system's own words. Path

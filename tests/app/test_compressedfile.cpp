@@ -346,24 +346,28 @@ TEST_F(CompressedFileTest, ABrokenCompressedFileGivesTheMessageAndNoProject) {
         ASSERT_TRUE(expandFile(zrv, f.folder.file(QStringLiteral("whole.mdb"))).synced());
         ASSERT_EQ(contents(f.folder.file(QStringLiteral("whole.mdb"))), contents(source));
     }
-    // earlierCopy: a copy expanded before under the same name, which a failed expansion keeps.
+    // earlierCopy: a copy expanded before under the same name, which a failed expansion keeps; said:
+    // what is wrong with the file, under the command's words.
+    const char* broken = "不是完整的压缩工程文件";
+    const char* noProject = "中压缩的不是工程数据库";
     struct Case {
         const char* name;
         QByteArray data;
         const char* earlierCopy;
+        const char* said;
     };
     const Case cases[] = {
-        {"foreign.zrv", contents(source), "foreign.mdb"},  // a project file that was never compressed
-        {"empty.zrv", QByteArray(), "empty.mdb"},
-        {"truncated.zrv", stream.left(stream.size() / 2), "truncated.mdb"},
-        {"badcrc.zrv", badCrc, "badcrc.mdb"},
-        {"trailing.zrv", stream + "junk", "trailing.mdb"},  // in the read the stream ends in
-        {"onread.zrv", endsOnRead + "junk", "onread.mdb"},  // alone in the next read
+        {"foreign.zrv", contents(source), "foreign.mdb", broken},  // a project file never compressed
+        {"empty.zrv", QByteArray(), "empty.mdb", broken},
+        {"truncated.zrv", stream.left(stream.size() / 2), "truncated.mdb", broken},
+        {"badcrc.zrv", badCrc, "badcrc.mdb", broken},
+        {"trailing.zrv", stream + "junk", "trailing.mdb", broken},  // in the read the stream ends in
+        {"onread.zrv", endsOnRead + "junk", "onread.mdb", broken},  // alone in the next read
         // A second project after the first, which a gzip tool would expand as one file.
-        {"twomembers.zrv", endsOnSecondRead + stream, "twomembers.mdb"},
-        {"notadb.zrv", gzip("this is no database"), "notadb.mdb"},
-        {"header.zrv", gzip(QByteArray("SQLite format 3", 15)), "header.mdb"},  // the header cut short
-        {"zr", stream, nullptr},  // a name too short to take the extension off
+        {"twomembers.zrv", endsOnSecondRead + stream, "twomembers.mdb", broken},
+        {"notadb.zrv", gzip("this is no database"), "notadb.mdb", noProject},
+        {"header.zrv", gzip(QByteArray("SQLite format 3", 15)), "header.mdb", noProject},  // cut short
+        {"zr", stream, nullptr, "的名称太短"},  // a name too short to take the extension off
     };
     QStringList left;
     for (const Case& c : cases) {
@@ -377,7 +381,9 @@ TEST_F(CompressedFileTest, ABrokenCompressedFileGivesTheMessageAndNoProject) {
             f.prompter.push(Answer::Yes);
         }
         openCompressed(zrv);
-        expectMessage(QStringLiteral("打开压缩工程"), kOpenError);
+        expectMessage(QStringLiteral("打开压缩工程"),
+                      kOpenError + QStringLiteral("\n文件 %1 %2。")
+                                       .arg(QDir::toNativeSeparators(zrv), QString::fromUtf8(c.said)));
         expectNoProject();
         if (c.earlierCopy) {
             EXPECT_EQ(contents(tempFile(QString::fromLatin1(c.earlierCopy))), QByteArray("earlier copy"));

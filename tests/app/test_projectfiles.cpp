@@ -188,13 +188,18 @@ TEST_F(ProjectFilesTest, OpeningAFileThatIsNotADatabaseLeavesNoProjectOpen) {
     f.chooser.push(bad);
     trigger(QStringLiteral("menudakai"));
     EXPECT_EQ(lastTitle(), QStringLiteral("打开文件"));
-    EXPECT_EQ(lastText(), QStringLiteral("文件有错误，请改正！"));
+    EXPECT_EQ(
+        lastText(),
+        QStringLiteral("文件有错误，请改正！\n文件 %1 不是数据库文件。").arg(QDir::toNativeSeparators(bad)));
     expectNoProject();
 
-    // A missing file fails the same way, and is not created.
-    f.chooser.push(f.folder.file(QStringLiteral("missing.mdb")));
+    // A missing file fails the same way, naming the cause, and is not created.
+    const QString missing = f.folder.file(QStringLiteral("missing.mdb"));
+    f.chooser.push(missing);
     trigger(QStringLiteral("menudakai"));
-    EXPECT_EQ(lastText(), QStringLiteral("文件有错误，请改正！"));
+    EXPECT_EQ(lastText(),
+              QStringLiteral("文件有错误，请改正！\n文件 %1 无法读取（找不到它或它所在的文件夹）。")
+                  .arg(QDir::toNativeSeparators(missing)));
     EXPECT_FALSE(QFile::exists(f.folder.file(QStringLiteral("missing.mdb"))));
     expectNoProject();
 }
@@ -244,7 +249,9 @@ TEST_F(ProjectFilesTest, ReopeningADamagedFileEndsWithNoProjectOpen) {
     f.prompter.push(Answer::Yes);
     trigger(QStringLiteral("mlastfile(1)"));
     EXPECT_EQ(lastTitle(), QStringLiteral("打开历史文件"));
-    EXPECT_EQ(lastText(), QStringLiteral("您的文件有问题，请改正!"));
+    EXPECT_EQ(
+        lastText(),
+        QStringLiteral("您的文件有问题，请改正!\n文件 %1 不是数据库文件。").arg(QDir::toNativeSeparators(a)));
     expectNoProject();
 }
 
@@ -267,7 +274,7 @@ TEST_F(ProjectFilesTest, ADamagedOrForeignProjectIsRefusedWithAMessageThatNamesI
          QStringLiteral("工程文件 %1 已损坏,不能打开。\n用 工具 菜单的 修复工程数据库 也许能够恢复它。")},
         {"empty", [](const QString& path) { test::writeFile(path, QByteArray()); },
          QStringLiteral("工程文件 %1 已损坏,不能打开。\n用 工具 菜单的 修复工程数据库 也许能够恢复它。"),
-         QStringLiteral("您的文件有问题，请改正!")},
+         QStringLiteral("您的文件有问题，请改正!\n文件 %1 中压缩的不是工程数据库。")},
         {"index",
          [](const QString& path) {
              // The quick check passes an index that disagrees with its table; the open does not.
@@ -330,9 +337,10 @@ TEST_F(ProjectFilesTest, ADamagedOrForeignProjectIsRefusedWithAMessageThatNamesI
             f.prompter.clear();
             c.run();
             EXPECT_EQ(lastTitle(), QString::fromUtf8(c.title));
-            EXPECT_EQ(lastText(), c.shownPath == zrv && !sample.compressedMessage.isEmpty()
-                                      ? sample.compressedMessage
-                                      : sample.message.arg(QDir::toNativeSeparators(c.shownPath)));
+            EXPECT_EQ(lastText(),
+                      (c.shownPath == zrv && !sample.compressedMessage.isEmpty() ? sample.compressedMessage
+                                                                                 : sample.message)
+                          .arg(QDir::toNativeSeparators(c.shownPath)));
             EXPECT_EQ(f.prompter.asked().back().icon, Prompter::Icon::Critical);
             expectNoProject();
         }

@@ -107,6 +107,16 @@ void putOneRow(const QString& path, const char* text) {
     made.exec(QByteArray("INSERT INTO t VALUES ('") + text + "')");
 }
 
+// A file of the table t holding about size bytes of rows, as a project of that size is.
+void putRowsOfSize(const QString& path, qint64 size) {
+    Plain made(path);
+    made.exec("CREATE TABLE t (a BLOB)");
+    made.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                             "INSERT INTO t SELECT zeroblob(1000) FROM n")
+                  .arg(size / 1000)
+                  .toUtf8());
+}
+
 // A file of 2000 rows of 'b' whose update of every row a crash cut short: it holds part of the write
 // (1995 rows read 'cut short' on their own), and the hot journal beside it rolls that back. Made
 // once, and copied with its journal for each case.
@@ -834,26 +844,44 @@ TEST(ReplaceFile, AFileOrLinkPlantedAtThePartialFilesNameIsNeverFollowedOrWritte
 // A name as long as a name may be (83 characters of three bytes, ".mdb": 253 bytes) is replaced as
 // any other: the partial file's name does not grow with it. So is a project whose journal's name is as
 // long as a name may be (81 characters: 255 bytes), its journals rolled in and gone.
-TEST(ReplaceFile, TheLongestNameIsReplaced) {
-    for (const int characters : {83, 81}) {
-        SCOPED_TRACE(characters);
+TEST(ReplaceFile, TheLongestNameWhoseJournalsTheSystemCanHoldIsReplaced) {
+    // A database whose journal's name the system cannot hold would refuse every write: its name is
+    // refused before anything is written, as a name too long is. Any other file takes the longest name.
+    const struct {
+        int characters;
+        bool database;
+        bool replaced;
+    } cases[] = {{83, false, true}, {83, true, false}, {82, true, false}, {81, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.characters);
         QTemporaryDir dir;
-        const QString name = QString(characters, QChar(u'水')) + QStringLiteral(".mdb");
+        const QString name = QString(c.characters, QChar(u'水')) + QStringLiteral(".mdb");
         const QString file = dir.filePath(name);
         const QString source = dir.filePath(QStringLiteral("source"));
         writeFile(file, "earlier");
-        writeFile(source, "new");
-        if (characters == 81) {
+        putOneRow(source, "new");
+        if (c.characters == 81) {
             ASSERT_EQ(QFile::encodeName(name + QStringLiteral("-journal")).size(), NAME_MAX);
             putLoggedRows(file);
             writeFile(file + QStringLiteral("-journal"), "-journal");
         }
-        EXPECT_TRUE(copyFileReplacing(source, file).synced());
-        EXPECT_EQ(contents(file), QByteArray("new"));
-        EXPECT_EQ(
-            QDir(dir.path())
-                .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
-            (QStringList{QStringLiteral("source"), name}));
+        const QByteArray before = contents(file);
+        try {
+            if (c.database)
+                EXPECT_TRUE(copyFileReplacing(source, file).synced());
+            else
+                EXPECT_TRUE(replaceFile(file, [&](PartialFile& partial) {
+                                partial.write(contents(source).constData(), contents(source).size());
+                            }).synced());
+            EXPECT_TRUE(c.replaced);
+        } catch (const FileRefusedError& e) {
+            EXPECT_FALSE(c.replaced);
+            EXPECT_EQ(QString::fromUtf8(e.what()),
+                      QString::fromUtf8(writeRefusal(file, ENAMETOOLONG).what()));
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("名称太长")));
+        }
+        EXPECT_EQ(contents(file), c.replaced ? contents(source) : before);
+        EXPECT_EQ(entriesOf(dir.path()), (QStringList{QStringLiteral("source"), name}));
     }
 }
 
@@ -872,7 +900,7 @@ TEST(ReplaceFile, AStepTheSystemRefusesLeavesTheOldFileAndNothingBeside) {
         {FileCall::Write, EIO, 5},     {FileCall::Sync, EIO, 0},     {FileCall::Close, EDQUOT, 0},
         {FileCall::Close, EIO, 0},     {FileCall::Link, ENOSPC, 0},  {FileCall::Rename, EXDEV, 0},
     };
-    const QByteArray large(600000, 'n');
+    const qint64 large = 600000;
     for (const PartialMade made : {PartialMade::Unnamed, PartialMade::Named}) {
         for (const auto& c : cases) {
             if (made == PartialMade::Named && c.call == FileCall::Link) continue;
@@ -884,7 +912,7 @@ TEST(ReplaceFile, AStepTheSystemRefusesLeavesTheOldFileAndNothingBeside) {
             const QString source = dir.filePath(QStringLiteral("source"));
             const QByteArray earlier(20000, 'e');
             writeFile(file, earlier);
-            writeFile(source, large);
+            putRowsOfSize(source, large);
             qint64 written = 0;
             try {
                 const FileCallsWatched watch([&](FileCall call, const QString& name, qint64 size) {
@@ -975,7 +1003,7 @@ TEST(ReplaceFile, AKillAtAnyCallLeavesTheOldFileWholeOnItsOwnAndNothingTheNextRe
                     const QString file = dir.filePath(QStringLiteral("p.mdb"));
                     const QString source = dir.filePath(QStringLiteral("source"));
                     putCutWrite(file);
-                    writeFile(source, QByteArray(300000, 'n'));
+                    putRowsOfSize(source, 300000);
                     for (const QString& of : {file, file + QStringLiteral("-journal")})
                         if (owner != ::geteuid()) setFileOwner(of, owner, owner);
 
@@ -1524,7 +1552,7 @@ TEST(ReplaceFile, AFullDiskAtAnyWriteBesideAHotJournalIsToldWithTheFile) {
     if (!disk.mounted()) GTEST_SKIP() << disk.why().toStdString();
     const QString file = folder + QStringLiteral("/p.mdb");
     const QString source = dir.filePath(QStringLiteral("source"));
-    writeFile(source, QByteArray(300000, 'n'));
+    putRowsOfSize(source, 300000);
     int refused = 0;
     // A page more each time: once there is room for the new file, there is none for anything else.
     for (qint64 room = 0;; room += 4096) {

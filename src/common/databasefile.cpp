@@ -1,0 +1,421 @@
+#include "common/databasefile.h"
+
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <utility>
+#include <vector>
+
+#include "common/fileops.h"
+
+namespace zv {
+
+namespace {
+
+// Whether SQLite's refusal of a file's first read says that no open of the program can read it as a
+// database: damaged, no database, or of a format no SQLite here reads.
+bool unreadableAsDatabase(int code, const QString& message) {
+    switch (code & 0xff) {
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+            return true;
+        case SQLITE_ERROR:
+            return unsupportedFormat(message);
+        default:
+            return false;
+    }
+}
+
+// Whether the user may do what mode asks of the file at name, by the ids the process acts with.
+bool mayAccess(const QByteArray& name, int mode) {
+    return ::faccessat(AT_FDCWD, name.constData(), mode, AT_EACCESS) == 0;
+}
+
+// Whether the thread may pass over the owners of files (root's power), which a folder with the sticky
+// bit asks of whoever removes a file that is neither theirs nor in a folder of theirs.
+bool passesOverOwners() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    if (::syscall(SYS_capget, &header, data) != 0) return ::geteuid() == 0;
+    return (data[CAP_TO_INDEX(CAP_FOWNER)].effective & CAP_TO_MASK(CAP_FOWNER)) != 0;
+}
+
+// The refusal of the removal of an entry at a journal's name, by the system's error number: a folder
+// the user may not write is read-only; one with the sticky bit keeps the files of others, and is named
+// with the entry it keeps. A link is always named: it is none of SQLite's, and the user put it there.
+FileRefusedError removalRefusal(const QString& entry, bool link, int error) {
+    const QString folder = QFileInfo(entry).absolutePath();
+    switch (error) {
+        case EACCES:
+        case EROFS:
+            if (!link) return writeRefusal(folder, error, FileRefusedError::Subject::Folder);
+            [[fallthrough]];
+        case EPERM:
+            return FileRefusedError(folder, FileRefusedError::Cause::Other,
+                                    (link ? QStringLiteral("不允许删除其中的链接 %1")
+                                          : QStringLiteral("不允许删除其中的日志文件 %1"))
+                                        .arg(QDir::toNativeSeparators(entry)),
+                                    FileRefusedError::Subject::Folder);
+        default:
+            return FileRefusedError(entry, FileRefusedError::Cause::Other, QStringLiteral("无法删除"));
+    }
+}
+
+// What the system would answer to the removal of the entry at name (as lstat found it), asked without
+// removing it: 0 when it may go. The folder must let the user write in it; one with the sticky bit
+// lets go only the user's own entries, or any in a folder of the user's, or any to root.
+int removalError(const QByteArray& name, const struct stat& named) {
+    const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(name)).absolutePath());
+    if (!mayAccess(folder, W_OK | X_OK)) return errno == EROFS ? EROFS : EACCES;
+    struct stat held {};
+    if (::stat(folder.constData(), &held) != 0) return errno;
+    const uid_t user = ::geteuid();
+    if ((held.st_mode & S_ISVTX) && named.st_uid != user && held.st_uid != user && !passesOverOwners())
+        return EPERM;
+    return 0;
+}
+
+// Removes the entry at a journal's name; one the system will not let go is refused, never passed over:
+// a journal left beside a new file would refuse every write into it.
+void removeEntry(const QByteArray& name, bool link) {
+    if (::unlink(name.constData()) == 0 || errno == ENOENT) return;
+    throw removalRefusal(QFile::decodeName(name), link, errno);
+}
+
+// Removes the journal files still beside a file, a plain file or a link in each name.
+void removeJournalFiles(const QByteArray& file) {
+    for (const char* suffix : kJournalSuffixes) {
+        const QByteArray journal = file + suffix;
+        struct stat named {};
+        if (::lstat(journal.constData(), &named) == 0 && (S_ISREG(named.st_mode) || S_ISLNK(named.st_mode)))
+            removeEntry(journal, S_ISLNK(named.st_mode));
+    }
+}
+
+// The file at path where it really is, the links on the way followed, as SQLite follows them to find
+// the journals beside it; a file not there yet, in its folder where that really is.
+QString realFile(const QString& path) {
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    if (!canonical.isEmpty()) return canonical;
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? info.absoluteFilePath() : QDir(folder).filePath(info.fileName());
+}
+
+// A plain file at a journal's name that is the user's own, by its first bytes: a project (an SQLite
+// database) or a compressed project (a gzip stream) the user saved under that name, which SQLite would
+// take for a journal of the file beside it and delete. It is refused, naming it, and kept. None of
+// SQLite's journals begins so; a file that cannot be read is left to SQLite.
+void refuseUsersFile(const QByteArray& name) {
+    const int handle = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (handle < 0) return;
+    char head[16] = {};
+    ssize_t n = -1;
+    do n = ::pread(handle, head, sizeof head, 0);
+    while (n < 0 && errno == EINTR);
+    ::close(handle);
+    QString what;
+    if (n == 16 && QByteArrayView(head, n) == QByteArrayView("SQLite format 3\0", 16))
+        what = QStringLiteral("是一个工程文件，不是数据库的日志文件");
+    else if (n >= 2 && head[0] == '\x1f' && head[1] == '\x8b')
+        what = QStringLiteral("是一个压缩工程文件，不是数据库的日志文件");
+    if (!what.isEmpty())
+        throw FileRefusedError(QFile::decodeName(name), FileRefusedError::Cause::Other, what);
+}
+
+}  // namespace
+
+void refuseNameWithoutJournals(const QString& path) {
+    const QByteArray name = QFile::encodeName(realFile(path));
+    for (const char* suffix : kJournalSuffixes) {
+        struct stat named {};
+        if (::lstat((name + suffix).constData(), &named) != 0 && errno == ENAMETOOLONG)
+            throw writeRefusal(path, ENAMETOOLONG);
+    }
+}
+
+void judgeDestinationName(const QString& destination, Holding holding) {
+    if (holding == Holding::Database) refuseNameWithoutJournals(destination);
+    const QString file = realFile(destination);
+    const QByteArray name = QFile::encodeName(file);
+    for (const char* suffix : kJournalSuffixes) {
+        struct stat named {};
+        if (::lstat((name + suffix).constData(), &named) == 0 && S_ISREG(named.st_mode))
+            refuseUsersFile(name + suffix);
+        // The journal's name of a file beside it is SQLite's: a file saved there is taken for that
+        // file's journal at its next open, and deleted.
+        if (!file.endsWith(QLatin1String(suffix))) continue;
+        const QString owner = file.left(file.size() - qsizetype(qstrlen(suffix)));
+        struct stat beside {};
+        if (!QFileInfo(owner).fileName().isEmpty() &&
+            ::lstat(QFile::encodeName(owner).constData(), &beside) == 0)
+            throw FileRefusedError(
+                file, FileRefusedError::Cause::Other,
+                QStringLiteral("是文件 %1 的日志文件的名称").arg(QDir::toNativeSeparators(owner)));
+    }
+}
+
+JournalNames judgeJournalNames(const QString& path, JournalNames::Use use) {
+    JournalNames judged{realFile(path), {}};
+    const QByteArray file = QFile::encodeName(judged.file);
+    std::vector<QByteArray> links;
+    for (const char* suffix : kJournalSuffixes) {
+        const QByteArray name = file + suffix;
+        struct stat named {};
+        // What cannot even be looked at is left to SQLite, whose refusal names it when it meets it.
+        if (::lstat(name.constData(), &named) != 0) continue;
+        const bool link = S_ISLNK(named.st_mode);
+        // SQLite reads a journal by its name, and would wait for ever on a fifo.
+        if (!link && !S_ISREG(named.st_mode))
+            throw FileRefusedError(QFile::decodeName(name), FileRefusedError::Cause::Other,
+                                   QStringLiteral("不是普通文件"));
+        // A project the user saved at that name is never handed to SQLite, which would delete it.
+        if (!link) refuseUsersFile(name);
+        if (link || use == JournalNames::Use::Replace)
+            if (const int error = removalError(name, named))
+                throw removalRefusal(QFile::decodeName(name), link, error);
+        if (link)
+            links.push_back(name);
+        else
+            judged.journals << QFile::decodeName(name);
+    }
+    // SQLite opens a journal without following a link: a link at a journal's name is none of its
+    // journals, and would only make SQLite refuse the file. The link goes, never what it leads to.
+    for (const QByteArray& link : links) removeEntry(link, true);
+    return judged;
+}
+
+FileRefusedError databaseFileRefusal(const QString& path, int code) {
+    const std::optional<FileRefusedError::Cause> cause = fileCause(code);
+    if (cause == FileRefusedError::Cause::Busy || cause == FileRefusedError::Cause::Full)
+        return FileRefusedError(path, *cause, QString());
+    const QByteArray file = QFile::encodeName(path);
+    if (!mayAccess(file, R_OK))
+        return FileRefusedError(path, FileRefusedError::Cause::Unreadable,
+                                QStringLiteral("没有读取它的权限"));
+    if (!mayAccess(file, W_OK)) return FileRefusedError(path, FileRefusedError::Cause::ReadOnly, QString());
+    const QStringList journals = journalFilesBeside(path);
+    for (const QString& journal : journals)
+        if (!mayAccess(QFile::encodeName(journal), R_OK | W_OK))
+            return FileRefusedError(journal, FileRefusedError::Cause::ReadOnly, QString());
+    // A journal rolled in is deleted: the folder must let it go. One with the sticky bit lets only the
+    // owner of a file, or of the folder, remove it, which SQLite meets only as it deletes.
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!journals.empty() && !mayAccess(QFile::encodeName(folder), W_OK | X_OK))
+        return FileRefusedError(folder, FileRefusedError::Cause::ReadOnly, QString(),
+                                FileRefusedError::Subject::Folder);
+    if (code == SQLITE_IOERR_DELETE)
+        return removalRefusal(journals.empty() ? path + QLatin1String(kJournalSuffixes[0]) : journals.front(),
+                              false, EPERM);
+    // A connection that only reads cannot roll a hot journal or a log in, however writable the file:
+    // the journal is what it met.
+    if (code == SQLITE_READONLY_ROLLBACK || code == SQLITE_READONLY_RECOVERY) {
+        const QString journal = path + QLatin1String(code == SQLITE_READONLY_ROLLBACK ? "-journal" : "-wal");
+        if (journals.contains(journal))
+            return FileRefusedError(journal, FileRefusedError::Cause::Other,
+                                    QStringLiteral("是一次未完成的写入留下的日志，只读读取时不能写回文件"));
+    }
+    const FileRefusedError::Cause kind = cause.value_or(FileRefusedError::Cause::Other);
+    return FileRefusedError(path,
+                            kind == FileRefusedError::Cause::Damaged ? FileRefusedError::Cause::Other : kind,
+                            wordsFor(code));
+}
+
+namespace {
+
+// A connection of SQLite's own to a file, none of the program's settings: it rolls a hot journal
+// back at its first read, and its locks are SQLite's. The result code of each step; 0 once all went.
+// SQLite's message of the step that failed is kept, for the judge of what it says of the file.
+class RawConnection {
+  public:
+    ~RawConnection() { close(); }
+    int open(const QByteArray& file, int flags) {
+        close();
+        int code = sqlite3_open_v2(file.constData(), &db_, flags, nullptr);
+        if (code == SQLITE_OK) {
+            sqlite3_extended_result_codes(db_, 1);
+            sqlite3_busy_timeout(db_, Database::kBusyTimeout);
+        } else {
+            code = db_ ? sqlite3_extended_errcode(db_) : code;
+            keepMessage();
+            close();
+        }
+        return code;
+    }
+    // Runs the statement to its end; the first column of its first row is put in first, when asked.
+    int run(const char* sql, QByteArray* first = nullptr) {
+        sqlite3_stmt* statement = nullptr;
+        int code = sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr);
+        while (code == SQLITE_OK) {
+            code = sqlite3_step(statement);
+            if (code == SQLITE_ROW) {
+                if (first && first->isNull())
+                    *first = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+                code = SQLITE_OK;
+            }
+        }
+        sqlite3_finalize(statement);
+        if (code == SQLITE_DONE) return SQLITE_OK;
+        keepMessage();
+        return sqlite3_extended_errcode(db_);
+    }
+    bool readOnly() const { return sqlite3_db_readonly(db_, "main") == 1; }
+    // SQLite's message of the last step that failed.
+    const QString& message() const { return message_; }
+    void close() {
+        if (db_) sqlite3_close_v2(std::exchange(db_, nullptr));
+    }
+    sqlite3* release() { return std::exchange(db_, nullptr); }
+    sqlite3* handle() const { return db_; }
+
+  private:
+    void keepMessage() { message_ = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString(); }
+    sqlite3* db_ = nullptr;
+    QString message_;
+};
+
+// Leaves write-ahead-log mode, folding the log into the file, which SQLite refuses (busy) while another
+// program has the file open in that mode; the first read also rolls a hot journal back.
+int leaveLogMode(RawConnection& connection) {
+    QByteArray mode;
+    const int code = connection.run("PRAGMA journal_mode = DELETE", &mode);
+    if (code != SQLITE_OK) return code;
+    return qstricmp(mode.constData(), "delete") == 0 ? SQLITE_OK : SQLITE_BUSY;
+}
+
+// Whether the write-ahead log beside a file holds anything: an empty one, or none, holds no page the
+// file lacks.
+bool logHoldsPages(const QByteArray& file) {
+    struct stat log {};
+    return ::lstat((file + "-wal").constData(), &log) == 0 && log.st_size > 0;
+}
+
+// Folds what the write-ahead log holds into the file and empties the log, as SQLite's own checkpoint
+// does, leaving the file in log mode; busy when another program's read or write keeps part of it.
+int foldLogIn(RawConnection& connection) {
+    QByteArray busy;
+    const int code = connection.run("PRAGMA wal_checkpoint(TRUNCATE)", &busy);
+    if (code != SQLITE_OK) return code;
+    return busy == "0" ? SQLITE_OK : SQLITE_BUSY;
+}
+
+// Refuses a file no open of the program can read as a database, naming it: damaged, no database, or
+// of a format no SQLite here reads.
+[[noreturn]] void refuseUnreadable(const QString& path, int code, const QString& message) {
+    if ((code & 0xff) == SQLITE_CORRUPT) throw DamagedDatabaseError(path);
+    throw FileRefusedError(
+        path, FileRefusedError::Cause::Other,
+        unsupportedFormat(message) ? QStringLiteral("数据库格式本程序无法读取") : wordsFor(SQLITE_NOTADB));
+}
+
+}  // namespace
+
+QStringList journalFilesBeside(const QString& path) {
+    QStringList found;
+    const QString file = realFile(path);
+    for (const char* suffix : kJournalSuffixes) {
+        const QString journal = file + QLatin1String(suffix);
+        struct stat named {};
+        if (::lstat(QFile::encodeName(journal).constData(), &named) == 0) found << journal;
+    }
+    return found;
+}
+
+JournalsRolledIn::JournalsRolledIn(const QString& path) {
+    // What stands beside the file is judged before anything changes: a journal the user could not
+    // remove would be left beside the new file.
+    const JournalNames beside = judgeJournalNames(path, JournalNames::Use::Replace);
+    if (beside.journals.empty()) return;
+    const QByteArray file = QFile::encodeName(beside.file);
+    struct stat owner {};
+    if (::lstat(file.constData(), &owner) != 0 && errno == ENOENT) {
+        removeJournalFiles(file);
+        return;
+    }
+    // What SQLite makes of the file at its next open decides: the first read rolls a hot journal back.
+    // A journal is rolled in by writing the file, so one SQLite could open only for reading keeps it.
+    RawConnection connection;
+    int code = connection.open(file, SQLITE_OPEN_READWRITE);
+    if (code == SQLITE_OK && connection.readOnly()) code = SQLITE_READONLY;
+    if (code == SQLITE_OK) code = leaveLogMode(connection);
+    if (code == SQLITE_OK) code = connection.run("BEGIN EXCLUSIVE");
+    if (code != SQLITE_OK) {
+        connection.close();
+        // A file no open can read as a database cannot be read whatever stands beside it: the user
+        // chose to replace it, and its journals go with it.
+        if (!unreadableAsDatabase(code, connection.message())) throw databaseFileRefusal(beside.file, code);
+    }
+    // No other connection can be writing now: what is still beside the file belongs to no write.
+    removeJournalFiles(file);
+    connection_ = connection.release();
+}
+
+JournalsRolledIn::~JournalsRolledIn() {
+    // Closing ends the transaction, which wrote nothing, and lets go of the lock.
+    if (connection_) sqlite3_close_v2(connection_);
+}
+
+DatabaseReadWhole::DatabaseReadWhole(const QString& path) {
+    const JournalNames beside = judgeJournalNames(path, JournalNames::Use::Read);
+    const QByteArray file = QFile::encodeName(beside.file);
+    RawConnection connection;
+    int code = connection.open(file, SQLITE_OPEN_READWRITE);
+    // A file the user may only read is read all the same, as long as nothing needs rolling into it.
+    if (fileCause(code) == FileRefusedError::Cause::ReadOnly || (code & 0xff) == SQLITE_CANTOPEN)
+        code = connection.open(file, SQLITE_OPEN_READONLY);
+    QByteArray mode;
+    if (code == SQLITE_OK) code = connection.run("PRAGMA journal_mode", &mode);
+    // A file in write-ahead-log mode stays so: only what its log holds is folded in, as SQLite's own
+    // checkpoint would, and a file whose log is empty is not written at all.
+    const bool logged = code == SQLITE_OK && qstricmp(mode.constData(), "wal") == 0;
+    // A log the user may not fold into the file (another user's project, only read here) is read
+    // through SQLite instead: the copy is made of what SQLite reads, the file and its log untouched.
+    bool throughSQLite = logged && logHoldsPages(file) && connection.readOnly();
+    if (logged && logHoldsPages(file) && !throughSQLite) {
+        code = foldLogIn(connection);
+        if (fileCause(code) == FileRefusedError::Cause::ReadOnly) {
+            code = SQLITE_OK;
+            throughSQLite = true;
+        }
+    }
+    // A read in a transaction holds SQLite's lock until it ends: in rollback-journal mode no write
+    // reaches the file, in log mode no page of the log is folded into it meanwhile.
+    if (code == SQLITE_OK) code = connection.run("BEGIN");
+    if (code == SQLITE_OK) code = connection.run("SELECT count(*) FROM sqlite_master");
+    // A commit of another program's into the log between the fold and the read would be read from the
+    // log, not the file.
+    if (code == SQLITE_OK && logged && !throughSQLite && logHoldsPages(file)) code = SQLITE_BUSY;
+    if (code == SQLITE_OK && throughSQLite) {
+        // Every page as the read transaction sees it, the log's included.
+        sqlite3_int64 size = 0;
+        image_ = sqlite3_serialize(connection.handle(), "main", &size, 0);
+        imageSize_ = size;
+        if (!image_) code = SQLITE_NOMEM;
+    }
+    if (code != SQLITE_OK) {
+        connection.close();
+        if (unreadableAsDatabase(code, connection.message()))
+            refuseUnreadable(beside.file, code, connection.message());
+        throw databaseFileRefusal(beside.file, code);
+    }
+    connection_ = connection.release();
+}
+
+DatabaseReadWhole::~DatabaseReadWhole() {
+    sqlite3_free(image_);
+    if (connection_) sqlite3_close_v2(connection_);
+}
+
+QByteArrayView DatabaseReadWhole::image() const {
+    return image_ ? QByteArrayView(reinterpret_cast<const char*>(image_), imageSize_) : QByteArrayView();
+}
+
+}  // namespace zv

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+
+#include "common/database.h"
+
+struct sqlite3;
+
+// A database file on the disk and what stands beside it: the journals SQLite keeps at names of its own,
+// judged by one rule before SQLite opens the file, the file's journals rolled in before it is replaced,
+// and the file read whole as SQLite reads it before it is copied.
+
+namespace zv {
+
+// The files SQLite may keep beside a database file: its rollback journal, its write-ahead log and
+// the log's index.
+inline constexpr const char* kJournalSuffixes[] = {"-journal", "-wal", "-shm"};
+
+// The names of the journal files that stand beside the file at path (where it really is, the links on
+// the way followed), whatever stands at each name.
+QStringList journalFilesBeside(const QString& path);
+
+// What stands at the journals' names beside a database file, judged by one rule before SQLite opens
+// the file, whether a command reads it or replaces it: the file where it really is (the links on the
+// way followed, as SQLite follows them) and the plain journal files beside it. Anything but a plain
+// file or a link at a journal's name (a fifo SQLite would wait on for ever, a folder) is refused as a
+// FileRefusedError naming it. A link there is none of SQLite's journals: it is removed, never what it
+// leads to, where the user may remove it, and refused naming its folder and itself where not. Beside
+// a file to be replaced, every journal must go with it: one the user may not remove is refused the
+// same way. A project or a compressed project at a journal's name is the user's, never SQLite's: it is
+// refused naming it and kept. Nothing is removed before everything is judged, and a removal that fails
+// is a refusal.
+struct JournalNames {
+    enum class Use { Read, Replace };
+    QString file;
+    QStringList journals;
+};
+JournalNames judgeJournalNames(const QString& path, JournalNames::Use use);
+
+// The refusal of a file SQLite could not open, read or roll its journals into, with SQLite's result
+// code: the one maker of it for every command that reads a database file (打开工程 and the other opens,
+// an import's source, the copies, the replaced file's roll-in). SQLite tells "unable to open database
+// file" or "disk I/O error" alike for the file the user may not read or write, a journal the user may
+// not write and the folder that will not let a journal go, so each is looked for in the order SQLite
+// needs them, and named in the program's words. The file is named where it really is
+// (judgeJournalNames), beside the journals found there.
+FileRefusedError databaseFileRefusal(const QString& path, int code);
+
+// A database file whose journals' names the system cannot hold (its own name is near the longest
+// allowed) takes no write: it is refused as a FileRefusedError naming it, as a name too long is.
+void refuseNameWithoutJournals(const QString& path);
+
+// The name of a file a command is to put in place, judged before anything is written: the journal's
+// name of a file beside it (SQLite's: at that file's next open it would take the new file for its
+// journal and delete it) and a project or compressed project of the user's at one of its own journals'
+// names are refused as a FileRefusedError naming it; so is, for a database, a name whose journals'
+// names the system cannot hold (refuseNameWithoutJournals).
+enum class Holding { Database, Other };
+void judgeDestinationName(const QString& destination, Holding holding);
+
+// A file about to be replaced, made what SQLite would make of it at its next open and held so while
+// it is replaced. What stands at its journals' names is judged first (judgeJournalNames): anything
+// but a plain file or a link there, and a journal or link the user may not remove, refuses it before
+// anything changes, and a link goes (never what it leads to). A hot journal beside the file (a write a
+// crash cut short) is then rolled back into it and a write-ahead log folded in, the file left in
+// rollback-journal mode; SQLite's exclusive lock is held on it while this lives, so that no other
+// program begins a write into it, and the journal files still beside it, which no write needs now, are
+// removed, each removal checked. The new file put in its place then never meets a journal of the old
+// one, and at no moment does the old file need a journal that is not beside it. A file with no journal
+// file beside it is left alone; journal files beside no file belong to none and are removed, and so
+// are those of a file no open can read as a database (damaged, no database, or of a schema format no
+// SQLite here reads): the user chose to replace a file nothing can read. A file whose journals cannot
+// be rolled in is refused, a FileRefusedError naming what refused and why: another program holds it,
+// the user may not read or write it or a journal, the folder will not let a journal go.
+class JournalsRolledIn {
+  public:
+    explicit JournalsRolledIn(const QString& path);
+    ~JournalsRolledIn();
+    JournalsRolledIn(const JournalsRolledIn&) = delete;
+    JournalsRolledIn& operator=(const JournalsRolledIn&) = delete;
+
+  private:
+    sqlite3* connection_ = nullptr;
+};
+
+// A database file whose bytes are about to be read as they stand (to copy or compress it), made first
+// what SQLite reads of it, after what stands at its journals' names was judged (judgeJournalNames): a
+// hot journal beside it rolled back into it, what a write-ahead log holds folded in, as SQLite's own
+// checkpoint would, the file left in that mode. Nothing else is written: a file whose log is empty, or
+// that has none, is only read, also where the user may only read it, and one whose log the user may not
+// fold in is read through SQLite (image). SQLite's lock is then held on it
+// while this lives, so that no other program's write reaches the file while its bytes are read. A file
+// SQLite cannot read so is refused naming it where it really is: another program holds it, a journal
+// that needs rolling in cannot be, it is damaged (DamagedDatabaseError), no database, or of a schema
+// format no SQLite here reads.
+class DatabaseReadWhole {
+  public:
+    explicit DatabaseReadWhole(const QString& path);
+    ~DatabaseReadWhole();
+    DatabaseReadWhole(const DatabaseReadWhole&) = delete;
+    DatabaseReadWhole& operator=(const DatabaseReadWhole&) = delete;
+    // The file as SQLite reads it, made by SQLite, where the bytes on the disk do not hold it: a file
+    // whose write-ahead log holds commits that the user may not fold into it (another user's project,
+    // which the user may only read). Empty where the file's own bytes are what SQLite reads.
+    QByteArrayView image() const;
+
+  private:
+    sqlite3* connection_ = nullptr;
+    unsigned char* image_ = nullptr;
+    qint64 imageSize_ = 0;
+};
+}  // namespace zv
