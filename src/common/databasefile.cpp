@@ -100,16 +100,6 @@ void removeJournalFiles(const QByteArray& file) {
     }
 }
 
-// The file at path where it really is, the links on the way followed, as SQLite follows them to find
-// the journals beside it; a file not there yet, in its folder where that really is.
-QString realFile(const QString& path) {
-    const QFileInfo info(path);
-    const QString canonical = info.canonicalFilePath();
-    if (!canonical.isEmpty()) return canonical;
-    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
-    return folder.isEmpty() ? info.absoluteFilePath() : QDir(folder).filePath(info.fileName());
-}
-
 // A plain file at a journal's name that is the user's own, by its first bytes: a project (an SQLite
 // database) or a compressed project (a gzip stream) the user saved under that name, which SQLite would
 // take for a journal of the file beside it and delete. It is refused, naming it, and kept. None of
@@ -132,6 +122,14 @@ void refuseUsersFile(const QByteArray& name) {
 }
 
 }  // namespace
+
+QString realFile(const QString& path) {
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    if (!canonical.isEmpty()) return canonical;
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? info.absoluteFilePath() : QDir(folder).filePath(info.fileName());
+}
 
 void refuseNameWithoutJournals(const QString& path) {
     const QByteArray name = QFile::encodeName(realFile(path));
@@ -198,14 +196,14 @@ FileRefusedError databaseFileRefusal(const QString& path, int code) {
     if (cause == FileRefusedError::Cause::Busy || cause == FileRefusedError::Cause::Full)
         return FileRefusedError(path, *cause, QString());
     const QByteArray file = QFile::encodeName(path);
-    if (!mayAccess(file, R_OK))
-        return FileRefusedError(path, FileRefusedError::Cause::Unreadable,
-                                QStringLiteral("没有读取它的权限"));
+    if (!mayAccess(file, R_OK)) return readRefusal(path, EACCES);
     if (!mayAccess(file, W_OK)) return FileRefusedError(path, FileRefusedError::Cause::ReadOnly, QString());
     const QStringList journals = journalFilesBeside(path);
-    for (const QString& journal : journals)
-        if (!mayAccess(QFile::encodeName(journal), R_OK | W_OK))
+    for (const QString& journal : journals) {
+        if (!mayAccess(QFile::encodeName(journal), R_OK)) return readRefusal(journal, EACCES);
+        if (!mayAccess(QFile::encodeName(journal), W_OK))
             return FileRefusedError(journal, FileRefusedError::Cause::ReadOnly, QString());
+    }
     // A journal rolled in is deleted: the folder must let it go. One with the sticky bit lets only the
     // owner of a file, or of the folder, remove it, which SQLite meets only as it deletes.
     const QString folder = QFileInfo(path).absolutePath();

@@ -18,6 +18,11 @@ namespace zv {
 // the log's index.
 inline constexpr const char* kJournalSuffixes[] = {"-journal", "-wal", "-shm"};
 
+// The file at path where it really is, the links on the way followed, as SQLite follows them to find
+// the journals beside it; a file not there yet, in its folder where that really is. A refusal of a
+// database file names it so.
+QString realFile(const QString& path);
+
 // The names of the journal files that stand beside the file at path (where it really is, the links on
 // the way followed), whatever stands at each name.
 QStringList journalFilesBeside(const QString& path);

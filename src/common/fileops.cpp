@@ -336,7 +336,16 @@ QString systemWords(int error) {
 }
 
 FileRefusedError readRefusal(const QString& path, int error) {
+    if (error == EACCES || error == EPERM)
+        return {path, FileRefusedError::Cause::Unreadable, QStringLiteral("没有读取它的权限")};
     return {path, FileRefusedError::Cause::Unreadable, systemWords(error)};
+}
+
+std::optional<FileRefusedError> notPlainFile(const QString& path, unsigned mode) {
+    if (S_ISDIR(mode)) return readRefusal(path, EISDIR);
+    if (!S_ISREG(mode))
+        return FileRefusedError(path, FileRefusedError::Cause::Other, QStringLiteral("不是普通文件"));
+    return std::nullopt;
 }
 
 FileRefusedError writeRefusal(const QString& path, int error, FileRefusedError::Subject subject) {
@@ -434,20 +443,20 @@ FileInUse::~FileInUse() {
 }
 
 SourceFile::SourceFile(const QString& path, Read how) : path_(path) {
+    // What the system refuses is named where the file really is, as the database layer names it.
+    const QString real = realFile(path);
     // Opened without waiting: a fifo chosen as the file would hold the open until a writer came.
     handle_ = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     struct stat file {};
     if (handle_ < 0 || ::fstat(handle_, &file) != 0) {
         const int error = errno;
         if (handle_ >= 0) ::close(handle_);
-        throw readRefusal(path, error);
+        throw readRefusal(real, error);
     }
     try {
-        if (S_ISDIR(file.st_mode)) throw readRefusal(path, EISDIR);
-        if (!S_ISREG(file.st_mode))
-            throw FileRefusedError(path, FileRefusedError::Cause::Other, QStringLiteral("不是普通文件"));
+        if (const std::optional<FileRefusedError> refused = notPlainFile(real, file.st_mode)) throw *refused;
         // A plain file's reads never wait: the flag goes, so that a read is never taken as cut short.
-        if (::fcntl(handle_, F_SETFL, O_RDONLY) != 0) throw readRefusal(path, errno);
+        if (::fcntl(handle_, F_SETFL, O_RDONLY) != 0) throw readRefusal(real, errno);
         inUse_.emplace(path, quint64(file.st_dev), quint64(file.st_ino));
         if (how == Read::Bytes) return;
         // A read the system refuses is told as such, before SQLite would take the file for no database.
@@ -455,7 +464,7 @@ SourceFile::SourceFile(const QString& path, Read how) : path_(path) {
         ssize_t n = -1;
         do n = ::pread(handle_, head, sizeof head, 0);
         while (n < 0 && errno == EINTR);
-        if (n < 0) throw readRefusal(path, errno);
+        if (n < 0) throw readRefusal(real, errno);
         // A project is read as SQLite reads it, whatever its first bytes: one that is no database is
         // refused before anything is written.
         asRead_ = std::make_unique<DatabaseReadWhole>(path);

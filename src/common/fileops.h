@@ -183,6 +183,11 @@ QString systemWords(int error);
 // layer uses for a file it could not read.
 FileRefusedError readRefusal(const QString& path, int error);
 
+// The refusal of a file a command reads that is no plain file, by its mode as the system gave it: a
+// folder, or a fifo, device or socket, which a read would wait on for ever or never end. Nothing for a
+// plain file.
+std::optional<FileRefusedError> notPlainFile(const QString& path, unsigned mode);
+
 // The refusal of a write into path that failed with the system's error number, naming the cause:
 // read-only (no permission, a read-only file system), the disk full, or the system's own words. Path
 // is the file, or the folder (subject) where the write was into a file of the folder's.

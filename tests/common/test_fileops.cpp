@@ -1598,9 +1598,10 @@ TEST(CopyFileReplacing, ASourceTheSystemWillNotReadIsNamedWithTheCause) {
             ADD_FAILURE() << "refused";
         } catch (const FileRefusedError& e) {
             EXPECT_EQ(e.cause(), FileRefusedError::Cause::Unreadable);
-            EXPECT_EQ(
-                QString::fromUtf8(e.what()),
-                QStringLiteral("文件 %1 无法读取（%2）。").arg(QDir::toNativeSeparators(source), error));
+            // Named where it really is, as the database layer names a file.
+            EXPECT_EQ(QString::fromUtf8(e.what()),
+                      QStringLiteral("文件 %1 无法读取（%2）。")
+                          .arg(QDir::toNativeSeparators(realFile(source)), error));
         }
         EXPECT_EQ(contents(file), QByteArray("earlier"));
         EXPECT_EQ(
