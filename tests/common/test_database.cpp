@@ -21,6 +21,11 @@
 
 using namespace zv;
 
+// Texts as readable text in the failure messages of these tests.
+static void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
 namespace {
 
 class DatabaseTest : public ::testing::Test {
@@ -109,6 +114,11 @@ TEST_F(DatabaseTest, AFailedStatementIsToldInTheProgramsWordsNamingTheFile) {
          },
          lacking},
         {[&] { db->execScript(QStringLiteral("UPDATE cl SET price = json('[Inf]')")); }, cannotRun},
+        {[&] {
+             db->execScript(QStringLiteral("CREATE UNIQUE INDEX one_mc ON cl (mc)"));
+             db->addRow(QStringLiteral("cl"), {{QStringLiteral("mc"), QStringLiteral("first")}});
+         },
+         QStringLiteral("无法读写（数据与表的约束不符）")},
         {[&] {
              {
                  zv::test::PlainConnection other(db->path());
@@ -843,8 +853,10 @@ TEST(DatabaseOpen, AFileOfAFormatNoSQLiteHereReadsIsToldSo) {
 // What stands at a journal's name beside a file is judged before SQLite opens the file, by the rule
 // that judges a file a command copies or replaces: a fifo (SQLite would wait on it for ever) or a
 // folder is refused at once naming it; a link (none of SQLite's journals, which would refuse the file)
-// goes, never what it leads to, and where the user may not remove it, it is refused naming its folder
-// and itself; a file opened through a link in another folder is judged, and named, where it really is.
+// goes, never what it leads to, wherever the user may remove it (the user's own in a folder with the
+// sticky bit, any to root, any in a folder open to all without it), and where the user may not, it is
+// refused naming its folder and itself; a journal that is not hot stays, in a folder the user may only
+// read; a file opened through a link in another folder is judged, and named, where it really is.
 TEST(DatabaseOpen, WhatStandsAtAJournalsNameIsJudgedBeforeSQLiteOpensTheFile) {
     const auto fifo = [](const QString& name) {
         ASSERT_EQ(::mkfifo(QFile::encodeName(name).constData(), 0600), 0);
@@ -881,6 +893,56 @@ TEST(DatabaseOpen, WhatStandsAtAJournalsNameIsJudgedBeforeSQLiteOpensTheFile) {
         {"opened through a link in another folder, a fifo at the journal's name",
          [&](const QString& file) { fifo(file + QStringLiteral("-journal")); },
          QStringLiteral("文件 %1-journal 无法读写（不是普通文件）。"), true},
+        {"a link at the journal's name, in a folder the user may only read",
+         [](const QString& file) {
+             ASSERT_TRUE(QFile::link(QStringLiteral("document"), file + QStringLiteral("-journal")));
+             zv::test::setFileMode(QFileInfo(file).path(), 0555);
+         },
+         QStringLiteral("文件夹 %2 无法读写（不允许删除其中的链接 %1-journal）。"), false, true},
+        {"the user's own link at the journal's name, in another's folder with the sticky bit",
+         [](const QString& file) {
+             ASSERT_TRUE(QFile::link(QStringLiteral("document"), file + QStringLiteral("-journal")));
+             zv::test::makeAnothersStickyFolder(QFileInfo(file).path());
+         },
+         {},
+         false,
+         true},
+        {"another's link at the journal's name, in their folder with the sticky bit, opened by root",
+         [](const QString& file) {
+             const QString link = file + QStringLiteral("-journal");
+             ASSERT_TRUE(QFile::link(QStringLiteral("document"), link));
+             zv::test::giveToAnother(link);
+             zv::test::makeAnothersStickyFolder(QFileInfo(file).path());
+         },
+         {}},
+        {"another's link at the journal's name, in their folder open to all without the sticky bit",
+         [](const QString& file) {
+             const QString link = file + QStringLiteral("-journal");
+             ASSERT_TRUE(QFile::link(QStringLiteral("document"), link));
+             zv::test::giveToAnother(link);
+             zv::test::setFileOwner(QFileInfo(file).path(), 65534, 65534);
+             zv::test::setFileMode(QFileInfo(file).path(), 0777);
+         },
+         {},
+         false,
+         true},
+        // A journal that is not hot is read past, never removed: a read needs no folder it may write.
+        {"an empty journal, in a folder the user may only read",
+         [](const QString& file) {
+             zv::test::writeFile(file + QStringLiteral("-journal"), QByteArray());
+             zv::test::setFileMode(QFileInfo(file).path(), 0555);
+         },
+         {},
+         false,
+         true},
+        {"a journal whose header is zeros, in a folder the user may only read",
+         [](const QString& file) {
+             zv::test::writeFile(file + QStringLiteral("-journal"), QByteArray(512, '\0'));
+             zv::test::setFileMode(QFileInfo(file).path(), 0555);
+         },
+         {},
+         false,
+         true},
     };
     for (const auto& c : cases) {
         for (const auto access : {Database::Access::ReadWrite, Database::Access::ReadOnly}) {
@@ -912,6 +974,230 @@ TEST(DatabaseOpen, WhatStandsAtAJournalsNameIsJudgedBeforeSQLiteOpensTheFile) {
             EXPECT_EQ(zv::test::contents(folder + QStringLiteral("/document")), QByteArray("the user's"));
             EXPECT_EQ(QFileInfo(file + QStringLiteral("-journal")).isSymLink(),
                       !c.refusal.isEmpty() && c.ordinaryUser);
+        }
+    }
+}
+
+// What is not there or is no plain file is refused at once, naming it and why in the program's words,
+// and nothing is made or changed at its name: SQLite would make an empty database at a missing name
+// and wait for ever on a fifo. A project the user may not read is told so. A project whose journal's
+// name is longer than the system allows takes no write, so it is refused as a name too long when
+// opened to write, and opened when only read; a name one character shorter opens and takes a write.
+TEST(DatabaseOpen, WhatCannotBeOpenedIsNamedAtOnceInTheProgramsWords) {
+    // A project of the table t, made under a short name: one whose journal's name is too long takes
+    // no table.
+    const auto project = [](const QString& path) {
+        const QString made = QFileInfo(path).path() + QStringLiteral("/made.mdb");
+        Database::create(made)->execScript(QStringLiteral("CREATE TABLE t (a TEXT)"));
+        EXPECT_TRUE(QFile::rename(made, path));
+        return path;
+    };
+    // Each of these characters is three bytes of a name: 82 of them and ".mdb" make 250.
+    const auto named = [](const QString& folder, int characters) {
+        return folder + u'/' + QString(characters, QChar(0x5de5)) + QStringLiteral(".mdb");
+    };
+    const auto anothersUnreadable = [&](const QString& path) {
+        project(path);
+        test::setFileMode(path, 0600);
+        test::giveToAnother(path);
+        return path;
+    };
+    const struct {
+        const char* what;
+        std::function<QString(const QString& folder)> put;  // the path to open
+        // The refusal of an open of each access, %1 the path, %2 the folder; empty: opened.
+        QString readWrite;
+        QString readOnly;
+        bool ordinaryUser = false;
+    } cases[] = {
+        {"nothing there", [](const QString& folder) { return folder + QStringLiteral("/missing.mdb"); },
+         QStringLiteral("文件 %1 无法读取（找不到它或它所在的文件夹）。"),
+         QStringLiteral("文件 %1 无法读取（找不到它或它所在的文件夹）。")},
+        {"a folder",
+         [](const QString& folder) {
+             EXPECT_TRUE(QDir().mkpath(folder + QStringLiteral("/folder.mdb")));
+             return folder + QStringLiteral("/folder.mdb");
+         },
+         QStringLiteral("文件 %1 无法读取（是一个文件夹）。"),
+         QStringLiteral("文件 %1 无法读取（是一个文件夹）。")},
+        {"a link to itself",
+         [](const QString& folder) {
+             const QString link = folder + QStringLiteral("/loop.mdb");
+             EXPECT_EQ(::symlink("loop.mdb", QFile::encodeName(link).constData()), 0);
+             return link;
+         },
+         QStringLiteral("文件 %1 无法读取（链接太多或链接成环）。"),
+         QStringLiteral("文件 %1 无法读取（链接太多或链接成环）。")},
+        {"a fifo",
+         [](const QString& folder) {
+             const QString fifo = folder + QStringLiteral("/fifo.mdb");
+             EXPECT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+             return fifo;
+         },
+         QStringLiteral("文件 %1 无法读写（不是普通文件）。"),
+         QStringLiteral("文件 %1 无法读写（不是普通文件）。")},
+        {"a name longer than the system allows",
+         [](const QString& folder) { return folder + u'/' + QString(300, u'x') + QStringLiteral(".mdb"); },
+         QStringLiteral("文件 %1 无法读取（名称太长）。"), QStringLiteral("文件 %1 无法读取（名称太长）。")},
+        {"another's project the user may not read",
+         [&](const QString& folder) { return anothersUnreadable(folder + QStringLiteral("/p.mdb")); },
+         QStringLiteral("文件 %1 无法读取（没有读取它的权限）。"),
+         QStringLiteral("文件 %1 无法读取（没有读取它的权限）。"), true},
+        {"another's project the user may not read, through a link in another folder",
+         [&](const QString& folder) {
+             const QString link = folder + QStringLiteral("/linked/p.mdb");
+             EXPECT_TRUE(QDir().mkpath(QFileInfo(link).path()));
+             EXPECT_TRUE(QFile::link(anothersUnreadable(folder + QStringLiteral("/p.mdb")), link));
+             return link;
+         },
+         QStringLiteral("文件 %2/p.mdb 无法读取（没有读取它的权限）。"),
+         QStringLiteral("文件 %2/p.mdb 无法读取（没有读取它的权限）。"), true},
+        {"a project whose journal's name is too long",
+         [&](const QString& folder) { return project(named(folder, 82)); },
+         QStringLiteral("文件 %1 无法读写（名称太长）。"),
+         {}},
+        {"a project whose journal's name is the longest allowed",
+         [&](const QString& folder) { return project(named(folder, 81)); },
+         {},
+         {}},
+    };
+    for (const auto& c : cases) {
+        for (const auto access : {Database::Access::ReadWrite, Database::Access::ReadOnly}) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(access == Database::Access::ReadWrite ? "read and write" : "read only");
+            QTemporaryDir dir;
+            const QString path = c.put(dir.path());
+            const QString refusal = access == Database::Access::ReadWrite ? c.readWrite : c.readOnly;
+            const QStringList before =
+                QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+            try {
+                const test::FifosWatched fifos(dir.path());
+                std::optional<test::AsOrdinaryUser> user;
+                if (c.ordinaryUser) user.emplace();
+                const auto db = Database::open(path, access);
+                if (access == Database::Access::ReadWrite)
+                    db->addRow(QStringLiteral("t"), {{QStringLiteral("a"), QStringLiteral("written")}});
+                EXPECT_EQ(db->count(QStringLiteral("t")), access == Database::Access::ReadWrite ? 1 : 0);
+                EXPECT_TRUE(refusal.isEmpty()) << "opened";
+                EXPECT_FALSE(fifos.waitedOn());
+            } catch (const DbError& e) {
+                EXPECT_EQ(QString::fromUtf8(e.what()),
+                          test::told(refusal, QDir::toNativeSeparators(path), dir.path()));
+            }
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+                      before);
+        }
+    }
+}
+
+// A file of the table t whose update of every row a crash cut short: part of the write is in the
+// file, and the hot journal beside it undoes it at the next open that may write the file. Made once,
+// and copied with its journal for each case.
+void putHotJournal(const QString& file) {
+    static const std::pair<QByteArray, QByteArray> made = [] {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("cut.mdb"));
+        {
+            test::PlainConnection db(path);
+            db.exec(QStringLiteral("CREATE TABLE t (a TEXT)"));
+            db.exec(QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                "INSERT INTO t SELECT hex(zeroblob(200)) FROM n"));
+        }
+        // A cache of a few pages: the write reaches the file before its commit.
+        EXPECT_TRUE(test::RunKilledAtJournaledCommit([&] {
+            test::PlainConnection writer(path);
+            writer.exec(QStringLiteral("PRAGMA cache_size = 2"));
+            writer.exec(QStringLiteral("BEGIN"));
+            writer.exec(QStringLiteral("UPDATE t SET a = 'cut short'"));
+            writer.exec(QStringLiteral("COMMIT"));
+        }));
+        return std::pair{test::contents(path), test::contents(path + QStringLiteral("-journal"))};
+    }();
+    test::writeFile(file, made.first);
+    test::writeFile(file + QStringLiteral("-journal"), made.second);
+}
+
+// A project beside a hot journal (a write a crash cut short) that the open may not roll in is refused
+// naming what refused, where it really is, in the very words a copy of the same project says: the
+// journal the user may not write or read, the folder that will not let it go. An open that only reads
+// (an import's source) never writes the file, so the journal is what it meets, however writable the
+// file is. Reached through a link in another folder, the project is named where it really is.
+TEST(DatabaseOpen, AHotJournalTheOpenMayNotRollInIsNamedAsTheCopyNamesIt) {
+    const auto anothersJournal = [](int mode) {
+        return [mode](const QString& file) {
+            const QString journal = file + QStringLiteral("-journal");
+            test::setFileMode(journal, mode);
+            test::giveToAnother(journal);
+        };
+    };
+    const struct {
+        const char* what;
+        std::function<void(const QString& file)> put;  // beside the hot journal
+        Database::Access access;
+        QString refusal;        // %1 the file where it really is, %2 its folder
+        bool asTheCopy = true;  // else the copy, which may write, rolls the journal in
+    } cases[] = {
+        {"another's hot journal the user may not write", anothersJournal(0644), Database::Access::ReadWrite,
+         QStringLiteral("文件 %1-journal 是只读的。")},
+        {"another's hot journal the user may not read", anothersJournal(0600), Database::Access::ReadWrite,
+         QStringLiteral("文件 %1-journal 是只读的。")},
+        {"another's hot journal open to all, in their folder with the sticky bit",
+         [&](const QString& file) {
+             anothersJournal(0666)(file);
+             test::makeAnothersStickyFolder(QFileInfo(file).path());
+         },
+         Database::Access::ReadWrite,
+         QStringLiteral("文件夹 %2 无法读写（不允许删除其中的日志文件 %1-journal）。")},
+        {"in another's folder the user may only read",
+         [](const QString& file) {
+             test::setFileOwner(QFileInfo(file).path(), 65534, 65534);
+             test::setFileMode(QFileInfo(file).path(), 0755);
+         },
+         Database::Access::ReadWrite, QStringLiteral("文件夹 %2 是只读的。")},
+        {"a project the user may write, opened only to read", [](const QString&) {},
+         Database::Access::ReadOnly,
+         QStringLiteral("文件 %1-journal 无法读写（是一次未完成的写入留下的日志，只读读取时不能写回文件）。"),
+         false},
+    };
+    for (const auto& c : cases) {
+        for (const bool throughLink : {false, true}) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(throughLink ? "through a link in another folder" : "at its own path");
+            QTemporaryDir dir;
+            const QString folder = dir.filePath(QStringLiteral("real"));
+            const QString file = folder + QStringLiteral("/p.mdb");
+            const QString opened = throughLink ? dir.filePath(QStringLiteral("linked/p.mdb")) : file;
+            ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("linked"))));
+            if (throughLink) {
+                ASSERT_TRUE(QFile::link(file, opened));
+            }
+            // Each road meets the project afresh: a roll-in refused at its end has written the file.
+            const auto refusalOf = [&](const std::function<void()>& read) {
+                EXPECT_TRUE(QDir().mkpath(folder));
+                putHotJournal(file);
+                c.put(file);
+                QString refusal;
+                try {
+                    test::AsOrdinaryUser user;
+                    read();
+                    ADD_FAILURE() << "read";
+                } catch (const std::exception& e) {
+                    refusal = QString::fromUtf8(e.what());
+                }
+                test::setFileOwner(folder, 0, 0);
+                test::setFileMode(folder, 0700);
+                EXPECT_TRUE(QDir(folder).removeRecursively());
+                return refusal;
+            };
+            const QString opening = refusalOf([&] { (void)Database::open(opened, c.access); });
+            EXPECT_EQ(opening, test::told(c.refusal, file, folder));
+            if (c.asTheCopy) {
+                EXPECT_EQ(refusalOf([&] {
+                              (void)copyFileReplacing(opened, dir.filePath(QStringLiteral("copy.mdb")));
+                          }),
+                          opening);
+            }
         }
     }
 }
