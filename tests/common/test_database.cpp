@@ -1141,7 +1141,7 @@ TEST(DatabaseOpen, AHotJournalTheOpenMayNotRollInIsNamedAsTheCopyNamesIt) {
         {"another's hot journal the user may not write", anothersJournal(0644), Database::Access::ReadWrite,
          QStringLiteral("文件 %1-journal 是只读的。")},
         {"another's hot journal the user may not read", anothersJournal(0600), Database::Access::ReadWrite,
-         QStringLiteral("文件 %1-journal 是只读的。")},
+         QStringLiteral("文件 %1-journal 无法读取（没有读取它的权限）。")},
         {"another's hot journal open to all, in their folder with the sticky bit",
          [&](const QString& file) {
              anothersJournal(0666)(file);
@@ -1155,6 +1155,12 @@ TEST(DatabaseOpen, AHotJournalTheOpenMayNotRollInIsNamedAsTheCopyNamesIt) {
              test::setFileMode(QFileInfo(file).path(), 0755);
          },
          Database::Access::ReadWrite, QStringLiteral("文件夹 %2 是只读的。")},
+        {"another's project the user may not read",
+         [](const QString& file) {
+             test::setFileMode(file, 0600);
+             test::giveToAnother(file);
+         },
+         Database::Access::ReadWrite, QStringLiteral("文件 %1 无法读取（没有读取它的权限）。")},
         {"a project the user may write, opened only to read", [](const QString&) {},
          Database::Access::ReadOnly,
          QStringLiteral("文件 %1-journal 无法读写（是一次未完成的写入留下的日志，只读读取时不能写回文件）。"),
