@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -307,6 +308,15 @@ TEST(ReplaceFile, TheReplacedFilesJournalsAreRolledInFirstOrTheFileIsRefusedWith
          0,
          {},
          QStringLiteral("文件 %1-journal 无法读写（不是普通文件）。")},
+        {"a link at the journal's name and a fifo at the log's",
+         [](const QString& file) {
+             putOneRow(file, "earlier");
+             ASSERT_TRUE(QFile::link(QStringLiteral("p.mdb"), file + QStringLiteral("-journal")));
+             ASSERT_EQ(::mkfifo(QFile::encodeName(file + QStringLiteral("-wal")).constData(), 0600), 0);
+         },
+         0,
+         {},
+         QStringLiteral("文件 %1-wal 无法读写（不是普通文件）。")},
         {"another's link at a journal's name, in their folder with the sticky bit",
          [](const QString& file) {
              putOneRow(file, "earlier");
@@ -469,6 +479,166 @@ TEST(ReplaceFile, TheReplacedFilesJournalsAreRolledInFirstOrTheFileIsRefusedWith
         }
         if (c.then) c.then(file);
         another.reset();
+    }
+}
+
+// A name SQLite keeps for a journal of a file beside it is no destination, for a copy of a project as
+// for any other file: at that file's next open SQLite would take the new file for its journal and
+// delete it. It is refused naming the file beside it, before anything is written; where no file stands
+// beside it, it is a name like any other. A project or a compressed project the user keeps at one of
+// the destination's own journals' names is the user's, not SQLite's: it is refused naming it and kept,
+// whether the destination is there yet or not, where SQLite would have deleted it as a journal. A stale
+// journal and a log there are removed as before.
+TEST(ReplaceFile, AJournalsNameIsNoDestinationAndAUsersProjectThereIsKept) {
+    QTemporaryDir made;
+    const QString madeProject = made.filePath(QStringLiteral("project"));
+    putOneRow(madeProject, "kept");
+    const QByteArray project = contents(madeProject);
+    const QByteArray compressed = QByteArray("\x1f\x8b\x08\x00", 4) + QByteArray(60, 'z');
+    const QString madeLog = made.filePath(QStringLiteral("logged"));
+    putLoggedRows(madeLog);
+    const QByteArray log = contents(madeLog + QStringLiteral("-wal"));
+    const QByteArray index = contents(madeLog + QStringLiteral("-shm"));
+    const QString journalsName = QStringLiteral("文件 %2/%1 无法读写（是文件 %2/p.mdb 的日志文件的名称）。");
+    const QString users = QStringLiteral("文件 %2/%1 无法读写（是一个工程文件，不是数据库的日志文件）。");
+    const QString usersCompressed =
+        QStringLiteral("文件 %2/%1 无法读写（是一个压缩工程文件，不是数据库的日志文件）。");
+    const struct {
+        const char* what;
+        std::vector<std::pair<QString, QByteArray>> put;  // the folder's files before
+        QString destination;
+        QString refusal;  // %1 the file named, %2 the folder; empty: written
+        QString named = {};
+    } cases[] = {
+        {"the journal's name of a project beside it",
+         {{"p.mdb", project}},
+         "p.mdb-journal",
+         journalsName,
+         "p.mdb-journal"},
+        {"the log's name of a project beside it",
+         {{"p.mdb", project}},
+         "p.mdb-wal",
+         journalsName,
+         "p.mdb-wal"},
+        {"the index's name of any file beside it",
+         {{"p.mdb", "a note"}},
+         "p.mdb-shm",
+         journalsName,
+         "p.mdb-shm"},
+        {"a journal's name with no file beside it", {}, "p.mdb-journal", {}},
+        {"a project at the journal's name",
+         {{"x.mdb", project}, {"x.mdb-journal", project}},
+         "x.mdb",
+         users,
+         "x.mdb-journal"},
+        {"a compressed project at the log's name",
+         {{"x.mdb", project}, {"x.mdb-wal", compressed}},
+         "x.mdb",
+         usersCompressed,
+         "x.mdb-wal"},
+        {"a project at the index's name, the destination not there yet",
+         {{"x.mdb-shm", project}},
+         "x.mdb",
+         users,
+         "x.mdb-shm"},
+        {"a compressed project at the journal's name, the destination not there yet",
+         {{"x.mdb-journal", compressed}},
+         "x.mdb",
+         usersCompressed,
+         "x.mdb-journal"},
+        {"a stale journal and a log, the destination not there yet",
+         {{"x.mdb-journal", QByteArray(512, '\0')}, {"x.mdb-wal", log}, {"x.mdb-shm", index}},
+         "x.mdb",
+         {}},
+    };
+    for (const bool copy : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(copy ? "a copy" : "a file written");
+            SCOPED_TRACE(c.what);
+            QTemporaryDir dir;
+            QTemporaryDir elsewhere;
+            const QString source = elsewhere.filePath(QStringLiteral("source"));
+            putOneRow(source, "new");
+            const QByteArray written = copy ? contents(source) : QByteArray("new");
+            for (const auto& [name, bytes] : c.put) writeFile(dir.filePath(name), bytes);
+            const QStringList before = entriesOf(dir.path());
+            const QString destination = dir.filePath(c.destination);
+            std::optional<FileCallsWatched> watch(std::in_place);
+            try {
+                if (copy)
+                    (void)copyFileReplacing(source, destination);
+                else
+                    (void)replaceFile(destination, [&](PartialFile& partial) {
+                        partial.write(written.constData(), written.size());
+                    });
+                EXPECT_TRUE(c.refusal.isEmpty()) << "written";
+            } catch (const FileRefusedError& e) {
+                EXPECT_EQ(QString::fromUtf8(e.what()), told(c.refusal, c.named, dir.path()));
+                EXPECT_TRUE(watch->seen().empty()) << "refused before anything is written";
+            }
+            watch.reset();
+            if (c.refusal.isEmpty()) {
+                EXPECT_EQ(entriesOf(dir.path()), QStringList{c.destination});
+                EXPECT_EQ(contents(destination), written);
+            } else {
+                EXPECT_EQ(entriesOf(dir.path()), before);
+                for (const auto& [name, bytes] : c.put) EXPECT_EQ(contents(dir.filePath(name)), bytes);
+            }
+        }
+    }
+}
+
+namespace {
+
+// A file mounted over another's name for the scope, as the system does with a bind mount: the name
+// cannot be removed meanwhile (busy), though its folder lets the user remove files. Root, as the
+// tests run, may mount one; where the system refuses, why() says so.
+class MountedOver {
+  public:
+    MountedOver(const QString& file, const QString& name) : name_(QFile::encodeName(name)) {
+        if (::mount(QFile::encodeName(file).constData(), name_.constData(), nullptr, MS_BIND, nullptr) != 0)
+            why_ = QString::fromLocal8Bit(std::strerror(errno));
+    }
+    ~MountedOver() {
+        if (why_.isEmpty()) ::umount2(name_.constData(), MNT_DETACH);
+    }
+    MountedOver(const MountedOver&) = delete;
+    MountedOver& operator=(const MountedOver&) = delete;
+    const QString& why() const { return why_; }
+
+  private:
+    QByteArray name_;
+    QString why_;
+};
+
+}  // namespace
+
+// A journal the system will not remove, though its folder lets the user remove files, refuses the
+// replacement naming it, beside a file as beside none: left beside the new file, it would refuse every
+// write into it. The old file stays as it was, with the journal beside it.
+TEST(ReplaceFile, AJournalTheSystemWillNotRemoveRefusesTheReplacement) {
+    for (const bool fileThere : {true, false}) {
+        SCOPED_TRACE(fileThere ? "beside the file" : "beside no file");
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("p.mdb"));
+        const QString journal = file + QStringLiteral("-journal");
+        if (fileThere) putOneRow(file, "earlier");
+        const QByteArray earlier = contents(file);
+        writeFile(journal, QByteArray(512, '\0'));
+        writeFile(dir.filePath(QStringLiteral("over")), QByteArray(512, '\0'));
+        const MountedOver mounted(dir.filePath(QStringLiteral("over")), journal);
+        if (!mounted.why().isEmpty())
+            GTEST_SKIP() << "no file can be mounted over a journal here: " << mounted.why().toStdString();
+        const QStringList before = entriesOf(dir.path());
+        try {
+            (void)replaceFile(file, [](PartialFile& partial) { partial.write("new", 3); });
+            ADD_FAILURE() << "refused";
+        } catch (const FileRefusedError& e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()),
+                      QStringLiteral("文件 %1 无法读写（无法删除）。").arg(journal));
+        }
+        EXPECT_EQ(contents(file), earlier);
+        EXPECT_EQ(entriesOf(dir.path()), before);
     }
 }
 
@@ -1581,32 +1751,46 @@ TEST(ReplaceFile, AFullDiskAtAnyWriteBesideAHotJournalIsToldWithTheFile) {
 
 // A source the system will not read is told as the file unreadable with the system's cause, in the
 // words the database layer uses: a folder, and memory that cannot be read from where the file begins.
-// The file it was to replace stays byte for byte with nothing beside it.
+// A source that is no plain file is refused at once: a fifo (an open that waited for a writer would
+// hang the command for ever) and a device. The file it was to replace stays byte for byte with nothing
+// beside it.
 TEST(CopyFileReplacing, ASourceTheSystemWillNotReadIsNamedWithTheCause) {
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("folder"));
     ASSERT_TRUE(QDir().mkpath(folder));
+    const QString fifo = dir.filePath(QStringLiteral("fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const QString file = dir.filePath(QStringLiteral("p.mdb"));
     writeFile(file, "earlier");
-    const std::pair<QString, QString> sources[] = {
-        {folder, QStringLiteral("是一个文件夹")},
-        {QStringLiteral("/proc/self/mem"), QStringLiteral("读写出错")}};
-    for (const auto& [source, error] : sources) {
-        SCOPED_TRACE(source.toStdString());
+    const QString unreadable = QStringLiteral("文件 %1 无法读取（%2）。");
+    const QString noPlainFile = QStringLiteral("文件 %1 无法读写（不是普通文件）。");
+    const struct {
+        QString source;
+        FileRefusedError::Cause cause;
+        QString refusal;
+    } cases[] = {
+        {folder, FileRefusedError::Cause::Unreadable, unreadable.arg(folder, QStringLiteral("是一个文件夹"))},
+        // Named where it really is, as the database layer names a file.
+        {QStringLiteral("/proc/self/mem"), FileRefusedError::Cause::Unreadable,
+         unreadable.arg(realFile(QStringLiteral("/proc/self/mem")), QStringLiteral("读写出错"))},
+        {fifo, FileRefusedError::Cause::Other, noPlainFile.arg(fifo)},
+        {QStringLiteral("/dev/null"), FileRefusedError::Cause::Other,
+         noPlainFile.arg(QStringLiteral("/dev/null"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source.toStdString());
+        const FifosWatched fifos(dir.path());
         try {
-            (void)copyFileReplacing(source, file);
+            (void)copyFileReplacing(c.source, file);
             ADD_FAILURE() << "refused";
         } catch (const FileRefusedError& e) {
-            EXPECT_EQ(e.cause(), FileRefusedError::Cause::Unreadable);
-            // Named where it really is, as the database layer names a file.
-            EXPECT_EQ(QString::fromUtf8(e.what()),
-                      QStringLiteral("文件 %1 无法读取（%2）。")
-                          .arg(QDir::toNativeSeparators(realFile(source)), error));
+            EXPECT_EQ(e.cause(), c.cause);
+            EXPECT_EQ(QString::fromUtf8(e.what()), c.refusal);
         }
+        EXPECT_FALSE(fifos.waitedOn());
         EXPECT_EQ(contents(file), QByteArray("earlier"));
-        EXPECT_EQ(
-            QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
-            (QStringList{QStringLiteral("folder"), QStringLiteral("p.mdb")}));
+        EXPECT_EQ(entriesOf(dir.path()),
+                  (QStringList{QStringLiteral("fifo"), QStringLiteral("folder"), QStringLiteral("p.mdb")}));
     }
 }
 
@@ -1615,24 +1799,60 @@ TEST(CopyFileReplacing, ASourceTheSystemWillNotReadIsNamedWithTheCause) {
 // program's write reaches the source while it is read. What stands at the source's journals' names is
 // judged by the rule that judges a file replaced, before SQLite opens anything: a fifo or a folder is
 // refused at once naming it, a link goes (never what it leads to) where the user may remove it and is
-// refused naming it where not, and a source reached through a link is judged, and named, where it
+// refused naming it where not, a project the user keeps at a journal's name is refused naming it and
+// kept (SQLite would delete it), and a source reached through a link is judged, and named, where it
 // really is. A source whose journal cannot be rolled in, that is damaged, or that no SQLite here reads
-// as a database is refused naming it, and the destination stays. The copy writes nothing into its
-// source that no open would: a file in write-ahead-log mode stays so, and one whose log is empty is
-// copied even where the user may only read it. No handle of the source is left open, whatever became
-// of the copy.
+// as a database (whatever its first bytes) is refused naming it, and the destination stays byte for
+// byte with nothing beside it. The copy writes nothing into its source that no open would: a file in
+// write-ahead-log mode stays so, one whose log is empty is copied even where the user may only read it,
+// and another user's project whose log holds rows the user may not fold in is copied as SQLite reads
+// it, the project, its log and the log's index untouched. No handle of the source is left open,
+// whatever became of the copy.
 TEST(CopyFileReplacing, TheCopyIsTheSourceAsSQLiteReadsItOrTheSourceIsNamed) {
     const QString earlier = QStringLiteral("ok earlier:1");
+    const QString logged = QStringLiteral("ok in the file:1 in the log:2");
+    // The first bytes of a project overwritten: SQLite's header is gone.
+    const auto overwritten = [](const QByteArray& by) {
+        return [by](const QString& source) {
+            putOneRow(source, "earlier");
+            writeFile(source, by + contents(source).mid(by.size()));
+        };
+    };
+    // Another user's project in write-ahead-log mode, its log holding rows, in that user's folder which
+    // the user may only read; with the writer still running or as a killed writer leaves it.
+    std::unique_ptr<Plain> writer;
+    const auto anothersLoggedRows = [&](bool running) {
+        return [&writer, running](const QString& source) {
+            putLoggedRows(source);
+            if (running) {
+                writer = std::make_unique<Plain>(source);
+                EXPECT_EQ(writer->first("SELECT count(*) FROM t"), QStringLiteral("3"));
+            }
+            for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+                setFileMode(source + suffix, 0644);
+                giveToAnother(source + suffix);
+            }
+            setFileOwner(QFileInfo(source).path(), 65534, 65534);
+            setFileMode(QFileInfo(source).path(), 0755);
+        };
+    };
     const struct {
         const char* what;
         std::function<void(const QString& source)> put;
         QString copied;   // what plain SQLite reads of the copy; empty: refused
         QString refusal;  // %1 the source where it really is, %2 its folder
         bool ordinaryUser = false;
-        QString read = {};  // the source to copy, when not the file put
+        QString read = {};          // the source to copy, when not the file put
+        bool writesSource = false;  // a journal is rolled into the source, or a link beside it goes
     } cases[] = {
-        {"a hot journal", putCutWrite, kRolledBack, {}},
-        {"a log", putLoggedRows, QStringLiteral("ok in the file:1 in the log:2"), {}},
+        {"a hot journal", putCutWrite, kRolledBack, {}, false, {}, true},
+        {"a log", putLoggedRows, logged, {}, false, {}, true},
+        {"another's log holding rows, its writer running", anothersLoggedRows(true), logged, {}, true},
+        {"another's log holding rows, as a killed writer leaves it",
+         anothersLoggedRows(false),
+         logged,
+         {},
+         true},
         {"a hot journal the user may not roll in",
          [](const QString& source) {
              putCutWrite(source);
@@ -1649,12 +1869,34 @@ TEST(CopyFileReplacing, TheCopyIsTheSourceAsSQLiteReadsItOrTheSourceIsNamed) {
          },
          {},
          QStringLiteral("文件夹 %2 是只读的。"),
+         true,
+         {},
+         true},
+        {"another's hot journal open to all, in their folder with the sticky bit",
+         [](const QString& source) {
+             putCutWrite(source);
+             setFileMode(source + QStringLiteral("-journal"), 0666);
+             giveToAnother(source + QStringLiteral("-journal"));
+             makeAnothersStickyFolder(QFileInfo(source).path());
+         },
+         {},
+         QStringLiteral("文件夹 %2 无法读写（不允许删除其中的日志文件 %1-journal）。"),
+         true,
+         {},
          true},
         {"no database beside a journal",
          [](const QString& source) {
              writeFile(source, "a note");
              writeFile(source + QStringLiteral("-journal"), QByteArray(512, '\0'));
          },
+         {},
+         QStringLiteral("文件 %1 无法读写（不是数据库文件）。")},
+        {"a project whose first 16 bytes were zeroed",
+         overwritten(QByteArray(16, '\0')),
+         {},
+         QStringLiteral("文件 %1 无法读写（不是数据库文件）。")},
+        {"a project whose first 100 bytes are text",
+         overwritten(QByteArray(100, 'T')),
          {},
          QStringLiteral("文件 %1 无法读写（不是数据库文件）。")},
         {"a damaged schema",
@@ -1700,7 +1942,17 @@ TEST(CopyFileReplacing, TheCopyIsTheSourceAsSQLiteReadsItOrTheSourceIsNamed) {
              ASSERT_TRUE(QFile::link(QStringLiteral("document"), source + QStringLiteral("-journal")));
          },
          earlier,
-         {}},
+         {},
+         false,
+         {},
+         true},
+        {"a project at a journal's name",
+         [](const QString& source) {
+             putOneRow(source, "earlier");
+             putOneRow(source + QStringLiteral("-journal"), "kept");
+         },
+         {},
+         QStringLiteral("文件 %1-journal 无法读写（是一个工程文件，不是数据库的日志文件）。")},
         {"another's link at a journal's name, in their folder with the sticky bit",
          [](const QString& source) {
              putOneRow(source, "earlier");
@@ -1729,6 +1981,13 @@ TEST(CopyFileReplacing, TheCopyIsTheSourceAsSQLiteReadsItOrTheSourceIsNamed) {
          {},
          QStringLiteral("文件夹 %2 是只读的。"),
          true,
+         QStringLiteral("linked/source.mdb"),
+         true},
+        {"reached through a link in another folder, its first bytes overwritten",
+         overwritten(QByteArray(100, 'T')),
+         {},
+         QStringLiteral("文件 %1 无法读写（不是数据库文件）。"),
+         false,
          QStringLiteral("linked/source.mdb")},
     };
     for (const auto& c : cases) {
@@ -1750,6 +2009,12 @@ TEST(CopyFileReplacing, TheCopyIsTheSourceAsSQLiteReadsItOrTheSourceIsNamed) {
         const QByteArray mode = contents(source).mid(18, 2);
         const QString document = folder + QStringLiteral("/document");
         const QByteArray documentBefore = contents(document);
+        const QStringList listed = entriesOf(dir.path());
+        const QByteArray fileBefore = contents(file);
+        const QStringList sources = entriesOf(folder);
+        QMap<QString, QByteArray> sourceBytes;
+        for (const QString& name : sources)
+            if (QFileInfo(folder + u'/' + name).isFile()) sourceBytes[name] = contents(folder + u'/' + name);
         const QStringList handles = entriesOf(QStringLiteral("/proc/self/fd"));
         try {
             const FifosWatched fifos(dir.path());
@@ -1761,12 +2026,29 @@ TEST(CopyFileReplacing, TheCopyIsTheSourceAsSQLiteReadsItOrTheSourceIsNamed) {
         } catch (const std::exception& e) {
             EXPECT_EQ(QString::fromUtf8(e.what()), told(c.refusal, source, folder));
         }
-        EXPECT_EQ(entriesOf(QStringLiteral("/proc/self/fd")), handles);
+        // SQLite keeps a handle it closed while another connection of the process holds locks on the
+        // file.
+        if (!writer) {
+            EXPECT_EQ(entriesOf(QStringLiteral("/proc/self/fd")), handles);
+        }
         setFileMode(folder, 0700);
+        // The copy alone: nothing beside it, and no log it would need.
+        EXPECT_EQ(entriesOf(dir.path()), listed);
+        if (c.copied.isEmpty()) {
+            EXPECT_EQ(contents(file), fileBefore);
+        }
+        // What stood beside the source stays as it was, a project at a journal's name as any other.
+        if (!c.writesSource) {
+            const QStringList left = entriesOf(folder);
+            for (const QString& name : sources) EXPECT_TRUE(left.contains(name)) << name.toStdString();
+            for (auto it = sourceBytes.cbegin(); it != sourceBytes.cend(); ++it)
+                EXPECT_EQ(contents(folder + u'/' + it.key()), it.value()) << it.key().toStdString();
+        }
         EXPECT_EQ(plainRead(file), c.copied.isEmpty() ? earlier : c.copied);
         EXPECT_EQ(contents(source).mid(18, 2), mode) << "the source's journal mode";
         EXPECT_EQ(contents(document), documentBefore);
         if (!c.copied.isEmpty()) EXPECT_FALSE(QFileInfo(source + QStringLiteral("-journal")).isSymLink());
+        writer.reset();
     }
 }
 
