@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <zlib.h>
 
 #include <QApplication>
@@ -6,9 +7,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <utility>
 
 #include "app/compressedfile.h"
@@ -70,7 +73,7 @@ class CompressedFileTest : public test::MainWindowTest {
     void expectMessage(const QString& title, const QString& text) {
         ASSERT_FALSE(f.prompter.asked().empty());
         EXPECT_EQ(lastTitle(), title);
-        EXPECT_EQ(lastText(), text);
+        EXPECT_EQ(lastText().toStdString(), text.toStdString());
         EXPECT_EQ(f.prompter.asked().back().icon, Prompter::Icon::Critical);
         EXPECT_EQ(f.prompter.asked().back().buttons, Prompter::Buttons::Ok);
     }
@@ -393,6 +396,101 @@ TEST_F(CompressedFileTest, ABrokenCompressedFileGivesTheMessageAndNoProject) {
     left.sort();
     EXPECT_EQ(QDir(f.ctx.TempFolder).entryList(QDir::Files | QDir::Hidden, QDir::Name), left)
         << "no half-written file left behind";
+}
+
+// An index declared on a collation of another program's, made by a connection that has the collation:
+// the file is a sound database that the program cannot read.
+void addIndexOnAnUnknownCollation(const QString& path) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    const auto bytewise = [](void*, int a, const void* x, int b, const void* y) {
+        const int c = std::memcmp(x, y, size_t(std::min(a, b)));
+        return c != 0 ? c : a - b;
+    };
+    EXPECT_EQ(sqlite3_create_collation(db, "zvodd", SQLITE_UTF8, nullptr, bytewise), SQLITE_OK);
+    EXPECT_EQ(
+        sqlite3_exec(db, "CREATE INDEX grad6_odd ON grad6 (hao COLLATE zvodd)", nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(db);
+}
+
+// 打开工程 and 打开压缩工程 of a file the program cannot read as a project tell it under the command's
+// text: the file the user chose (for 打开压缩工程 the compressed one, never its expanded copy) and what
+// is wrong with it. Nothing is opened or left behind.
+TEST_F(CompressedFileTest, AFileThatCannotBeReadAsAProjectIsNamedWithItsCause) {
+    // The project's bytes, spoilt as given, at the chosen name: compressed for 打开压缩工程.
+    const auto holding = [this](std::function<void(const QString& project)> spoil) {
+        return [this, spoil](const QString& chosen, bool compressed) {
+            const QString project = f.folder.newProject(QStringLiteral("spoilt.mdb"));
+            spoil(project);
+            writeFile(chosen, compressed ? gzip(contents(project)) : contents(project));
+            QFile::remove(project);
+        };
+    };
+    const struct {
+        const char* what;
+        std::function<void(const QString& chosen, bool compressed)> put;
+        QString said;  // %1 the chosen file
+        QString name = QStringLiteral("chosen");
+        // 打开压缩工程 judges the name of its expanded copy before it reads the chosen file, and names
+        // the copy: a fault not mended yet.
+        bool compressedToo = true;
+    } cases[] = {
+        {"a schema format no SQLite here reads",
+         holding([](const QString& project) { test::damage(project, test::Damage::NewerFormat); }),
+         QStringLiteral("文件 %1 的数据库格式本程序无法读取。")},
+        {"a database's first bytes and then no database", holding([](const QString& project) {
+             writeFile(project, QByteArray("SQLite format 3\0", 16) + QByteArray(8176, 'x'));
+         }),
+         QStringLiteral("文件 %1 不是数据库文件。")},
+        {"an index on a collation the program does not know", holding(addIndexOnAnUnknownCollation),
+         QStringLiteral("文件 %1 含有本程序不认识的排序规则。")},
+        {"no file", [](const QString&, bool) {},
+         QStringLiteral("文件 %1 无法读取（找不到它或它所在的文件夹）。")},
+        {"a folder", [](const QString& chosen, bool) { ASSERT_TRUE(QDir().mkpath(chosen)); },
+         QStringLiteral("文件 %1 无法读取（是一个文件夹）。")},
+        {"links going round",
+         [this](const QString& chosen, bool) {
+             const QString back = f.folder.file(QStringLiteral("back"));
+             ASSERT_TRUE(QFile::link(back, chosen));
+             ASSERT_TRUE(QFile::link(chosen, back));
+         },
+         QStringLiteral("文件 %1 无法读取（链接太多或链接成环）。")},
+        {"a name longer than the system holds", [](const QString&, bool) {},
+         QStringLiteral("文件 %1 无法读取（名称太长）。"), QString(84, QChar(u'水')), false},
+    };
+    const struct {
+        const char* command;
+        QString title;
+        QString said;  // the command's own text
+        QString extension;
+    } commands[] = {
+        {"menudakai", QStringLiteral("打开文件"), QStringLiteral("文件有错误，请改正！"),
+         QStringLiteral(".mdb")},
+        {"menuuncompress", QStringLiteral("打开压缩工程"), kOpenError, QStringLiteral(".zrv")},
+    };
+    for (const auto& command : commands) {
+        for (const auto& c : cases) {
+            const bool compressed = command.extension == QStringLiteral(".zrv");
+            if (compressed && !c.compressedToo) continue;
+            SCOPED_TRACE(command.command);
+            SCOPED_TRACE(c.what);
+            const QString chosen = f.folder.file(c.name + command.extension);
+            c.put(chosen, compressed);
+            f.prompter.clear();
+            f.chooser.push(chosen);
+            trigger(QString::fromLatin1(command.command));
+            expectMessage(command.title, command.said + u'\n' + c.said.arg(QDir::toNativeSeparators(chosen)));
+            expectNoProject();
+            EXPECT_EQ(QDir(f.ctx.TempFolder)
+                          .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+                      QStringList());
+
+            QFile::remove(chosen);
+            QFile::remove(f.folder.file(QStringLiteral("back")));
+            QDir(chosen).removeRecursively();
+        }
+    }
 }
 
 TEST(ExpandFile, StopsAtTheSizeLimitAndReplacesNothing) {

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -394,6 +395,112 @@ TEST_F(ProjectFilesTest, AReadTheDiskRefusesAsTheProjectOpensIsToldUnreadableNot
               QStringLiteral("工程文件 %1 已损坏,不能打开。\n用 工具 菜单的 修复工程数据库 也许能够恢复它。")
                   .arg(QDir::toNativeSeparators(damaged)));
     expectNoProject();
+}
+
+// A project beside a hot journal the user may not roll in (the write a crash cut short in another
+// user's project): 打开工程 names what refused as 另存为 of the same project does, the journal, the
+// folder or what the folder keeps, where it really is, also when the project is reached through a link
+// in another folder; never the project with SQLite's "cannot open" or "I/O error". The journal stays.
+TEST_F(ProjectFilesTest, OpenNamesWhatRefusesAHotJournalAsSaveAsDoes) {
+    // Another user's project open to all, beside that user's hot journal of the mode given.
+    const auto anothers = [](int journalMode) {
+        return [journalMode](const QString& file) {
+            test::setFileMode(file, 0666);
+            test::setFileMode(file + QStringLiteral("-journal"), journalMode);
+            for (const QString& name : {file, file + QStringLiteral("-journal")}) test::giveToAnother(name);
+        };
+    };
+    const struct {
+        const char* what;
+        std::function<void(const QString& file)> put;
+        QString refusal;  // %1 the project where it really is, %2 its folder
+    } cases[] = {
+        {"another's hot journal the user may not write",
+         [&](const QString& file) {
+             anothers(0644)(file);
+             test::setFileMode(QFileInfo(file).path(), 0777);
+         },
+         QStringLiteral("文件 %1-journal 是只读的。")},
+        {"in another's folder the user may not write",
+         [&](const QString& file) {
+             anothers(0666)(file);
+             test::setFileMode(QFileInfo(file).path(), 0755);
+             test::giveToAnother(QFileInfo(file).path());
+         },
+         QStringLiteral("文件夹 %2 是只读的。")},
+        {"in another's folder with the sticky bit",
+         [&](const QString& file) {
+             anothers(0666)(file);
+             test::makeAnothersStickyFolder(QFileInfo(file).path());
+         },
+         QStringLiteral("文件夹 %2 无法读写（不允许删除其中的日志文件 %1-journal）。")},
+        {"a hot journal the user may not read",
+         [&](const QString& file) {
+             anothers(0600)(file);
+             test::setFileMode(QFileInfo(file).path(), 0777);
+         },
+         QStringLiteral("文件 %1-journal 是只读的。")},
+    };
+    const QString saveAsLead = QStringLiteral("您的操作或其他原因出现错误，请改正后再执行\n");
+    const QString openLead = QStringLiteral("文件有错误，请改正！\n");
+    for (const bool throughLink : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(throughLink ? "through a link in another folder" : "chosen where it is");
+            const QString folder = f.folder.file(QStringLiteral("place"));
+            ASSERT_TRUE(QDir().mkpath(folder));
+            const QString project = folder + QStringLiteral("/p.mdb");
+            ASSERT_TRUE(QFile::copy(f.folder.file(QStringLiteral("newsg.mdb")), project));
+            test::addThinnedTable(project);
+            QString chosen = project;
+            if (throughLink) {
+                const QString linked = f.folder.file(QStringLiteral("linked"));
+                ASSERT_TRUE(QDir().mkpath(linked));
+                chosen = linked + QStringLiteral("/p.mdb");
+                ASSERT_TRUE(QFile::link(project, chosen));
+            }
+            f.chooser.push(chosen);
+            trigger(QStringLiteral("menudakai"));
+            expectOpen(chosen);
+            test::leaveCutWrite(project);
+            c.put(project);
+            const QString journal = project + QStringLiteral("-journal");
+            const QByteArray journalBefore = test::contents(journal);
+            const QString refusal = test::told(c.refusal, project, folder);
+
+            f.prompter.clear();
+            f.chooser.push(f.folder.file(QStringLiteral("copy.mdb")));
+            {
+                const test::AsOrdinaryUser user;
+                trigger(QStringLiteral("menubaocun"));
+            }
+            ASSERT_EQ(f.prompter.asked().size(), 1u);
+            EXPECT_EQ(lastTitle(), QStringLiteral("另存为"));
+            EXPECT_EQ(lastText().toStdString(), (saveAsLead + refusal).toStdString());
+            const QString saveAsLine = lastText().mid(saveAsLead.size());
+            expectNoProject();
+
+            f.prompter.clear();
+            f.chooser.push(chosen);
+            {
+                const test::AsOrdinaryUser user;
+                trigger(QStringLiteral("menudakai"));
+            }
+            ASSERT_EQ(f.prompter.asked().size(), 1u);
+            EXPECT_EQ(lastTitle(), QStringLiteral("打开文件"));
+            EXPECT_EQ(lastText().toStdString(), (openLead + saveAsLine).toStdString());
+            for (const QString& systems : {QStringLiteral("（读写出错）"), QStringLiteral("（无法打开）")})
+                EXPECT_FALSE(lastText().contains(systems)) << lastText().toStdString();
+            EXPECT_FALSE(
+                lastText().contains(QDir::toNativeSeparators(f.folder.file(QStringLiteral("linked")))));
+            expectNoProject();
+            EXPECT_EQ(test::contents(journal), journalBefore);
+            EXPECT_FALSE(QFileInfo::exists(f.folder.file(QStringLiteral("copy.mdb"))));
+
+            ASSERT_TRUE(QDir(folder).removeRecursively());
+            QDir(f.folder.file(QStringLiteral("linked"))).removeRecursively();
+        }
+    }
 }
 
 TEST_F(ProjectFilesTest, SaveAsContinuesWithTheCopy) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -703,6 +705,59 @@ TEST_F(ReplacingFilesTest, WhatStandsBesideAProjectReadIsJudgedBeforeItIsCopiedO
     }
 }
 
+// A fifo chosen as the file a command reads would hold the command until another program wrote into
+// it: 打开工程, 打开压缩工程, 压缩数据库 and 修复数据库 refuse it at once, naming it, under the command's own
+// text. The fifo stays, nothing is left in the work folder, and the open project is closed only by the
+// commands that close it before they read.
+TEST_F(ReplacingFilesTest, EveryCommandRefusesAFifoChosenAsTheFileItReadsAtOnce) {
+    const struct {
+        const char* command;
+        QString title;
+        QString said;  // the command's own text, which the refusal follows
+        bool keepsProject;
+    } commands[] = {
+        {"menudakai", QStringLiteral("打开文件"), QStringLiteral("文件有错误，请改正！\n"), false},
+        {"menuuncompress", QStringLiteral("打开压缩工程"), QStringLiteral("您的文件有问题，请改正!\n"),
+         false},
+        {"menuyasuogongcheng", QStringLiteral("压缩数据库"), QStringLiteral("压缩数据库出错! "), true},
+        {"menuxiufugongcheng", QStringLiteral("修复数据库"), QStringLiteral("修复数据库出错! "), true},
+    };
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command.command);
+        const QString open = openNewProject(QStringLiteral("open.mdb"));
+        const QString fifo = f.folder.file(QLatin1String(command.command) == QLatin1String("menuuncompress")
+                                               ? QStringLiteral("fifo.zrv")
+                                               : QStringLiteral("fifo.mdb"));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        f.prompter.clear();
+        // 打开工程 first asks whether to leave the open project.
+        if (QLatin1String(command.command) == QLatin1String("menudakai")) f.prompter.push(Answer::Yes);
+        f.chooser.push(fifo);
+        {
+            const FifosWatched fifos(f.folder.path());
+            trigger(QString::fromLatin1(command.command));
+            EXPECT_FALSE(fifos.waitedOn());
+        }
+        EXPECT_EQ(lastTitle(), command.title);
+        EXPECT_TRUE(!f.prompter.asked().empty() &&
+                    f.prompter.asked().back().icon == Prompter::Icon::Critical);
+        EXPECT_EQ(lastText().toStdString(),
+                  (command.said +
+                   QStringLiteral("文件 %1 无法读写（不是普通文件）。").arg(QDir::toNativeSeparators(fifo)))
+                      .toStdString());
+        if (command.keepsProject)
+            expectOpen(open);
+        else
+            expectNoProject();
+        struct stat named {};
+        EXPECT_TRUE(::lstat(QFile::encodeName(fifo).constData(), &named) == 0 && S_ISFIFO(named.st_mode));
+        EXPECT_EQ(entriesOf(f.ctx.TempFolder), QStringList());
+
+        closeAll();
+        for (const QString& made : {fifo, open}) QFile::remove(made);
+    }
+}
+
 // The clearing of what killed runs left takes only files the program marked: a file of the user's
 // named as the program once named its partial files (".zvnotes123"), beside the file a command
 // replaces and in the work folder (which compaction and repair clear too), stays through a run whose
@@ -1051,6 +1106,368 @@ TEST_F(ReplacingFilesTest, NoCommandTakesTheFileItReadsOrTheOpenProjectForALefto
         closeAll();
         for (const QString& made : {read, copy, zrv, c.rebuilt ? QString() : c.isOpen}) QFile::remove(made);
     }
+}
+
+// The names SQLite keeps for a project's journals are its own: 新建工程, 另存为 and 压缩工程文件 refuse
+// to save at the journal's or the log's name of a project beside it (the open one, or another in that
+// folder) before anything is written, naming the name; SQLite would take the file saved there for the
+// project's journal at its next open. The open project stays open and unchanged, nothing is left at
+// the name, and the project beside it opens afterwards with all its rows.
+TEST_F(ReplacingFilesTest, NoCommandSavesAtTheJournalsNameOfAProjectBesideIt) {
+    const QString operationError = QStringLiteral("您的操作或其他原因出现错误，请改正后再执行\n");
+    const struct {
+        const char* command;
+        QString title;
+        QString said;  // the command's own text, which the refusal follows
+    } commands[] = {
+        {"menuxinjian", QStringLiteral("新建工程"), operationError},
+        {"menubaocun", QStringLiteral("另存为"), operationError},
+        {"menucompress", QStringLiteral("压缩工程文件"), QString()},
+    };
+    for (const auto& command : commands) {
+        for (const QString& suffix : {QStringLiteral("-journal"), QStringLiteral("-wal")}) {
+            for (const bool ofTheOpenProject : {true, false}) {
+                SCOPED_TRACE(command.command);
+                SCOPED_TRACE(suffix.toStdString());
+                SCOPED_TRACE(ofTheOpenProject ? "the open project's" : "another project's");
+                const QString project = f.folder.newProject(QStringLiteral("p.mdb"));
+                addThinnedTable(project);
+                const TableRows rows = everyTable(*Database::open(project));
+                const QString open =
+                    ofTheOpenProject ? project : f.folder.newProject(QStringLiteral("open.mdb"));
+                f.chooser.push(open);
+                trigger(QStringLiteral("menudakai"));
+                expectOpen(open);
+                const QByteArray openBefore = contents(open);
+                const QStringList beside = entriesOf(f.folder.path());
+                const QString destination = project + suffix;
+                f.prompter.clear();
+                // 新建工程 first asks whether to leave the open project.
+                if (QLatin1String(command.command) == QLatin1String("menuxinjian"))
+                    f.prompter.push(Answer::Yes);
+                f.chooser.push(destination);
+                trigger(QString::fromLatin1(command.command));
+                EXPECT_EQ(lastTitle(), command.title);
+                EXPECT_TRUE(!f.prompter.asked().empty() &&
+                            f.prompter.asked().back().icon == Prompter::Icon::Critical);
+                EXPECT_EQ(lastText().toStdString(),
+                          (command.said +
+                           QStringLiteral("文件 %1 无法读写（是文件 %2 的日志文件的名称）。")
+                               .arg(QDir::toNativeSeparators(destination), QDir::toNativeSeparators(project)))
+                              .toStdString());
+                expectOpen(open);
+                EXPECT_EQ(contents(open), openBefore);
+                EXPECT_EQ(entriesOf(f.folder.path()), beside);
+
+                closeAll();
+                f.prompter.clear();
+                f.chooser.push(project);
+                trigger(QStringLiteral("menudakai"));
+                EXPECT_TRUE(f.prompter.asked().empty()) << lastText().toStdString();
+                expectOpen(project);
+                if (f.ctx.ProjectDatabase)
+                    EXPECT_EQ(differingTables(everyTable(*f.ctx.ProjectDatabase), rows), QStringList());
+                closeAll();
+                for (const QString& made : {project, open, destination}) QFile::remove(made);
+            }
+        }
+    }
+}
+
+// A project or a compressed project the user keeps at the name of a journal of a database (x.mdb-journal,
+// x.mdb-wal) is the user's, never SQLite's, which would take it for x.mdb's journal and delete it: the
+// commands that make x.mdb where none stands (新建工程, 另存为, 打开压缩工程's expanded copy) and 打开工程
+// of x.mdb are refused naming that file, which is kept byte for byte.
+TEST_F(ReplacingFilesTest, AProjectKeptAtAJournalsNameIsRefusedNamingItAndKept) {
+    const QString operationError = QStringLiteral("您的操作或其他原因出现错误，请改正后再执行\n");
+    const QString zrv = f.folder.file(QStringLiteral("x.zrv"));
+    ASSERT_TRUE(compressFile(f.folder.newProject(QStringLiteral("packed.mdb")), zrv).synced());
+    const QByteArray compressed = contents(zrv);
+    const QByteArray project = contents(f.folder.file(QStringLiteral("newsg.mdb")));
+    const struct {
+        const char* what;
+        QString suffix;
+        QByteArray kept;
+        QString said;
+    } kinds[] = {
+        {"a project at the journal's name", QStringLiteral("-journal"), project,
+         QStringLiteral("是一个工程文件，不是数据库的日志文件")},
+        {"a compressed project at the log's name", QStringLiteral("-wal"), compressed,
+         QStringLiteral("是一个压缩工程文件，不是数据库的日志文件")},
+    };
+    const struct {
+        const char* command;
+        QString title;
+        QString said;
+        bool keepsProject;
+        bool databaseThere;  // x.mdb stands beside the user's file
+    } commands[] = {
+        {"menuxinjian", QStringLiteral("新建工程"), operationError, true, false},
+        {"menubaocun", QStringLiteral("另存为"), operationError, true, false},
+        {"menuuncompress", QStringLiteral("打开压缩工程"), QStringLiteral("您的文件有问题，请改正!\n"), false,
+         false},
+        {"menudakai", QStringLiteral("打开文件"), QStringLiteral("文件有错误，请改正！\n"), false, true},
+    };
+    for (const auto& kind : kinds) {
+        for (const auto& command : commands) {
+            SCOPED_TRACE(kind.what);
+            SCOPED_TRACE(command.command);
+            const bool expands = QLatin1String(command.command) == QLatin1String("menuuncompress");
+            const QString x = (expands ? f.ctx.TempFolder : f.folder.path() + u'/') + QStringLiteral("x.mdb");
+            const QString users = x + kind.suffix;
+            writeFile(users, kind.kept);
+            if (command.databaseThere) QFile::copy(f.folder.file(QStringLiteral("newsg.mdb")), x);
+            const QByteArray xBefore = contents(x);
+            const QString open = openNewProject(QStringLiteral("open.mdb"));
+            f.prompter.clear();
+            // 新建工程 and 打开工程 first ask whether to leave the open project.
+            if (QLatin1String(command.command) == QLatin1String("menuxinjian") ||
+                QLatin1String(command.command) == QLatin1String("menudakai"))
+                f.prompter.push(Answer::Yes);
+            f.chooser.push(expands ? zrv : x);
+            trigger(QString::fromLatin1(command.command));
+            EXPECT_EQ(lastTitle(), command.title);
+            EXPECT_TRUE(!f.prompter.asked().empty() &&
+                        f.prompter.asked().back().icon == Prompter::Icon::Critical);
+            EXPECT_EQ(
+                lastText().toStdString(),
+                (command.said +
+                 QStringLiteral("文件 %1 无法读写（%2）。").arg(QDir::toNativeSeparators(users), kind.said))
+                    .toStdString());
+            if (command.keepsProject)
+                expectOpen(open);
+            else
+                expectNoProject();
+            EXPECT_EQ(contents(users), kind.kept);
+            EXPECT_EQ(QFileInfo::exists(x), command.databaseThere);
+            EXPECT_EQ(contents(x), xBefore);
+
+            closeAll();
+            for (const QString& made : {users, x, open}) QFile::remove(made);
+        }
+    }
+}
+
+// Another program overwrote the first bytes of the open project (SQLite's header is gone, the rest of
+// the file as it was): 另存为 and 压缩工程文件 onto an existing file, the overwrite confirmed, are refused
+// naming the project, which is no database now, before anything is written. The chosen file is kept
+// byte for byte with nothing beside it, and the project as the other program left it.
+TEST_F(ReplacingFilesTest, ACopyOfAProjectWhoseHeaderWasOverwrittenIsRefusedBeforeAnythingIsWritten) {
+    const struct {
+        const char* command;
+        QString title;
+        QString said;
+        QString destination;
+    } commands[] = {
+        {"menubaocun", QStringLiteral("另存为"),
+         QStringLiteral("您的操作或其他原因出现错误，请改正后再执行\n"),
+         f.folder.file(QStringLiteral("copy.mdb"))},
+        {"menucompress", QStringLiteral("压缩工程文件"), QString(),
+         f.folder.file(QStringLiteral("copy.zrv"))},
+    };
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command.command);
+        const QString project = f.folder.newProject(QStringLiteral("p.mdb"));
+        addThinnedTable(project);
+        f.chooser.push(project);
+        trigger(QStringLiteral("menudakai"));
+        expectOpen(project);
+        QByteArray overwritten = contents(project);
+        overwritten.replace(0, 100, QByteArray(100, '\0'));
+        writeFile(project, overwritten);
+        if (command.destination.endsWith(QStringLiteral(".zrv")))
+            writeFile(command.destination, "earlier");
+        else
+            QFile::copy(f.folder.file(QStringLiteral("newsg.mdb")), command.destination);
+        const QByteArray earlier = contents(command.destination);
+        const QStringList beside = entriesOf(f.folder.path());
+        f.prompter.clear();
+        f.prompter.push(Answer::Yes);
+        f.chooser.push(command.destination);
+        trigger(QString::fromLatin1(command.command));
+        ASSERT_FALSE(f.prompter.asked().empty());
+        EXPECT_EQ(f.prompter.asked().front().text, QStringLiteral("文件已存在,是否覆盖?"));
+        EXPECT_EQ(f.prompter.asked().size(), 2u);
+        EXPECT_EQ(lastTitle(), command.title);
+        EXPECT_EQ(f.prompter.asked().back().icon, Prompter::Icon::Critical);
+        EXPECT_EQ(
+            lastText().toStdString(),
+            (command.said +
+             QStringLiteral("文件 %1 无法读写（不是数据库文件）。").arg(QDir::toNativeSeparators(project)))
+                .toStdString());
+        EXPECT_EQ(contents(command.destination), earlier);
+        EXPECT_EQ(entriesOf(f.folder.path()), beside);
+        EXPECT_EQ(contents(project), overwritten);
+
+        closeAll();
+        for (const QString& made : {project, command.destination}) QFile::remove(made);
+    }
+}
+
+// A project whose name leaves no room for the names of its journals (82 characters of three bytes and
+// ".mdb": 250 bytes, its journal's 258, past the 255 the system holds) could take no write: 新建工程 and
+// 另存为 refuse it as they refuse a name the system cannot hold itself (256 bytes), before anything is
+// written, and the open project stays as it was. One character less, the new project takes a write.
+TEST_F(ReplacingFilesTest, ANameWithoutRoomForItsJournalsNamesIsRefusedAsTooLong) {
+    const struct {
+        const char* command;
+        QString title;
+    } commands[] = {{"menuxinjian", QStringLiteral("新建工程")}, {"menubaocun", QStringLiteral("另存为")}};
+    const struct {
+        int characters;
+        bool refused;
+    } names[] = {{84, true}, {82, true}, {81, false}};
+    for (const auto& command : commands) {
+        for (const auto& name : names) {
+            SCOPED_TRACE(command.command);
+            SCOPED_TRACE(name.characters);
+            const QString destination =
+                f.folder.file(QString(name.characters, QChar(u'水')) + QStringLiteral(".mdb"));
+            const QString open = openNewProject(QStringLiteral("open.mdb"));
+            const QByteArray openBefore = contents(open);
+            f.prompter.clear();
+            if (QLatin1String(command.command) == QLatin1String("menuxinjian")) f.prompter.push(Answer::Yes);
+            f.chooser.push(destination);
+            trigger(QString::fromLatin1(command.command));
+            if (name.refused) {
+                EXPECT_EQ(lastTitle(), command.title);
+                EXPECT_TRUE(!f.prompter.asked().empty() &&
+                            f.prompter.asked().back().icon == Prompter::Icon::Critical);
+                EXPECT_EQ(lastText().toStdString(),
+                          QStringLiteral(
+                              "您的操作或其他原因出现错误，请改正后再执行\n文件 %1 无法读写（名称太长）。")
+                              .arg(QDir::toNativeSeparators(destination))
+                              .toStdString());
+                expectOpen(open);
+                EXPECT_EQ(contents(open), openBefore);
+                EXPECT_FALSE(QFileInfo::exists(destination));
+            } else {
+                for (const auto& message : f.prompter.asked())
+                    EXPECT_NE(message.icon, Prompter::Icon::Critical) << message.text.toStdString();
+                expectOpen(destination);
+                EXPECT_NO_THROW(f.ctx.ProjectDatabase->exec(QStringLiteral("CREATE TABLE written (a TEXT)")));
+                EXPECT_NO_THROW(f.ctx.ProjectDatabase->addRow(QStringLiteral("written"),
+                                                              {{QStringLiteral("a"), QStringLiteral("甲")}}));
+                closeAll();
+                EXPECT_EQ(Database::open(destination)->count(QStringLiteral("written")), 1);
+            }
+
+            closeAll();
+            for (const QString& made : {open, destination}) QFile::remove(made);
+        }
+    }
+}
+
+// Another program, in a process of its own, that switched a project to write-ahead-log mode and
+// committed rows into the log, and keeps the project open without folding the log in until the scope
+// ends, as a running program of another user's does.
+class ProgramWritingALog {
+  public:
+    ProgramWritingALog(const QString& path, const QStringList& rows) {
+        const QByteArray file = QFile::encodeName(path);
+        QByteArrayList statements{"PRAGMA journal_mode = WAL", "PRAGMA wal_autocheckpoint = 0",
+                                  "CREATE TABLE logged (a TEXT)"};
+        for (const QString& row : rows) statements << "INSERT INTO logged VALUES ('" + row.toUtf8() + "')";
+        int ready[2], done[2];
+        if (::pipe(ready) != 0 || ::pipe(done) != 0) return;
+        std::fflush(nullptr);
+        child_ = ::fork();
+        if (child_ == 0) {
+            ::close(ready[0]);
+            ::close(done[1]);
+            sqlite3* db = nullptr;
+            char written = sqlite3_open(file.constData(), &db) == SQLITE_OK;
+            for (const QByteArray& sql : statements)
+                written =
+                    written && sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+            char end = 0;
+            if (::write(ready[1], &written, 1) != 1 || ::read(done[0], &end, 1) < 0) ::_exit(1);
+            // Ended as a killed program ends: the log stays beside the file.
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(done[0]);
+        done_ = done[1];
+        char written = 0;
+        written_ = child_ > 0 && ::read(ready[0], &written, 1) == 1 && written;
+        ::close(ready[0]);
+    }
+    ~ProgramWritingALog() {
+        if (done_ >= 0) ::close(done_);
+        if (child_ > 0) ::waitpid(child_, nullptr, 0);
+    }
+    ProgramWritingALog(const ProgramWritingALog&) = delete;
+    ProgramWritingALog& operator=(const ProgramWritingALog&) = delete;
+    bool written() const { return written_; }
+
+  private:
+    pid_t child_ = -1;
+    int done_ = -1;
+    bool written_ = false;
+};
+
+// Another user's project in write-ahead-log mode, open in that user's program with committed rows
+// still in its log (the files and the folder that user's, 0644 and 0755): the user may only read it.
+// 打开工程 opens it, and 另存为 and 压缩工程文件 copy it as SQLite reads it, the log's rows with the
+// file's: the copy 另存为 made, and the project 打开压缩工程 expands, hold every row 打开工程 read. The
+// project, its log and the log's index stay byte for byte as they were.
+TEST_F(ReplacingFilesTest, AnotherUsersProjectWithRowsInItsLogIsCopiedAsSQLiteReadsIt) {
+    const QString folder = f.folder.file(QStringLiteral("theirs"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString project = folder + QStringLiteral("/p.mdb");
+    ASSERT_TRUE(QFile::copy(f.folder.file(QStringLiteral("newsg.mdb")), project));
+    const ProgramWritingALog theirs(project,
+                                    {QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")});
+    ASSERT_TRUE(theirs.written());
+    const QStringList files{project, project + QStringLiteral("-wal"), project + QStringLiteral("-shm")};
+    std::vector<QByteArray> before;
+    for (const QString& file : files) {
+        ASSERT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+        setFileMode(file, 0644);
+        giveToAnother(file);
+        before.push_back(contents(file));
+    }
+    ASSERT_GT(contents(files[1]).size(), 0) << "the rows are in the log";
+    setFileMode(folder, 0755);
+    giveToAnother(folder);
+
+    const QString copy = f.folder.file(QStringLiteral("copy.mdb"));
+    const QString zrv = f.folder.file(QStringLiteral("copy.zrv"));
+    const auto run = [&](const char* command, const QString& chosen) {
+        f.prompter.clear();
+        if (f.ctx.ProjectIsOpen && QLatin1String(command) == QLatin1String("menudakai"))
+            f.prompter.push(Answer::Yes);
+        f.chooser.push(chosen);
+        trigger(QString::fromLatin1(command));
+        for (const auto& message : f.prompter.asked())
+            EXPECT_NE(message.icon, Prompter::Icon::Critical) << message.text.toStdString();
+    };
+    const AsOrdinaryUser user;
+    run("menudakai", project);
+    expectOpen(project);
+    ASSERT_TRUE(f.ctx.ProjectDatabase);
+    const TableRows read = everyTable(*f.ctx.ProjectDatabase);
+    ASSERT_EQ(read.at(QStringLiteral("logged")).size(), 3u);
+    closeAll();
+    for (const char* command : {"menubaocun", "menucompress"}) {
+        SCOPED_TRACE(command);
+        const bool compresses = QLatin1String(command) == QLatin1String("menucompress");
+        run("menudakai", project);
+        expectOpen(project);
+        run(command, compresses ? zrv : copy);
+        expectOpen(compresses ? project : copy);
+        // The compressed copy is read back as the user reads it.
+        if (compresses) run("menuuncompress", zrv);
+        expectOpen(compresses ? f.ctx.TempFolder + QStringLiteral("copy.mdb") : copy);
+        if (f.ctx.ProjectDatabase) {
+            const TableRows copied = everyTable(*f.ctx.ProjectDatabase);
+            EXPECT_EQ(differingTables(copied, read), QStringList());
+            EXPECT_EQ(differingTables(read, copied), QStringList());
+        }
+        closeAll();
+    }
+    for (size_t i = 0; i < files.size(); ++i)
+        EXPECT_EQ(contents(files[i]), before[i]) << files[i].toStdString();
 }
 
 }  // namespace

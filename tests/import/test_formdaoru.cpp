@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -12,6 +13,7 @@
 #include <QTest>
 
 #include "app/mainwindowfixture.h"
+#include "app/projectfilesamples.h"
 #include "app/screenshots.h"
 #include "common/database.h"
 #include "common/databinding.h"
@@ -358,6 +360,33 @@ TEST_F(FormdaoruTest, ThePickerOverTheOpenProjectCopiesOnceAndClosesWithTheProje
     EXPECT_EQ(f.ctx.ProjectPath, f.folder.file(s("next.mdb")));
     EXPECT_FALSE(picker());
     EXPECT_FALSE(window->windows().find<Formdaoru>());
+}
+
+// A source beside the hot journal of a write a crash cut short, which the import's read, taking
+// nothing from the file, may not roll in: the import is refused naming the journal and why, and the
+// source, its journal and the project stay as they were.
+TEST_F(FormdaoruTest, ASourceBesideAHotJournalIsRefusedNamingTheJournal) {
+    fillSource([](Database& db) { db.addRow(s("jianzhu"), {{s("xu"), 1}, {s("name"), s("S1")}}); });
+    test::addThinnedTable(sourcePath);
+    test::leaveCutWrite(sourcePath);
+    const QString journal = sourcePath + s("-journal");
+    const QByteArray sourceBefore = test::contents(sourcePath);
+    const QByteArray journalBefore = test::contents(journal);
+    Formdaoru* form = openWindow();
+    type(form->Text1, sourcePath);
+    click(form->Check1[4]);
+    f.prompter.clear();
+    click(form->Command3[0]);
+    ASSERT_EQ(f.prompter.asked().size(), 1u);
+    EXPECT_EQ(lastTitle(), s("导入数据"));
+    EXPECT_EQ(lastText().toStdString(),
+              s("文件 %1 无法读写（是一次未完成的写入留下的日志，只读读取时不能写回文件）。")
+                  .arg(QDir::toNativeSeparators(journal))
+                  .toStdString());
+    EXPECT_EQ(f.prompter.asked().back().icon, Prompter::Icon::Question);
+    EXPECT_EQ(project().count(s("jianzhu")), 0);
+    EXPECT_EQ(test::contents(sourcePath), sourceBefore);
+    EXPECT_EQ(test::contents(journal), journalBefore);
 }
 
 // The import window shows its captions whole with the ticked kinds, and the record picker beside it
