@@ -127,10 +127,11 @@ FileReplaced compressFile(const QString& source, const QString& destination) {
 
 FileReplaced expandFile(const QString& source, const QString& destination, qint64 maxSize) {
     if (sameFile(source, destination)) fail(QStringLiteral("不能解压到它自身"), destination);
-    judgeDestinationName(fileNamedBy(destination), Holding::Database);
     // The stream lands beside the destination and is checked there: an earlier expanded copy may
-    // hold edits, and only a file the project check accepts replaces it.
+    // hold edits, and only a file the project check accepts replaces it. The file the user chose is
+    // judged first: what it is refused for is named before its copy's name.
     SourceFile in(source);
+    judgeDestinationName(fileNamedBy(destination), Holding::Database);
     return replaceFile(destination, [&](PartialFile& partial) {
         expandStream(in, partial, maxSize);
         // Nothing else knows the new file, so it is read as immutable: a connection that only reads

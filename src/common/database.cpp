@@ -423,9 +423,7 @@ QSqlDatabase Database::handle() const {
 std::unique_ptr<Database> Database::open(const QString& path, Access access) {
     const QFileInfo info(path);
     // Only a plain file is opened; anything else at the path is refused at once, naming it and why.
-    struct stat found {};
-    if (::stat(QFile::encodeName(path).constData(), &found) != 0) throw readRefusal(path, errno);
-    if (const std::optional<FileRefusedError> refused = notPlainFile(path, found.st_mode)) throw *refused;
+    refuseUnlessPlainFile(path);
     // SQLite would wait for ever on a fifo at a journal's name, and refuse the file for a link there.
     // An immutable connection reads no journal. What refuses the open is named where it really is.
     const QString real =

@@ -11,6 +11,7 @@
 
 #include "common/database.h"
 #include "common/databinding.h"
+#include "common/fileops.h"
 #include "common/vbnum.h"
 
 namespace zv {
@@ -470,6 +471,8 @@ std::unique_ptr<Database> openImportSource(const QString& path) {
     // cannot remove them. With no -wal file there is nothing in one to read, so the file is read as
     // immutable; a -wal file means another program has it open (or lost it in a crash): it is refused
     // rather than read half or changed.
+    // A fifo chosen as the source would hold the read of its header until a writer came.
+    refuseUnlessPlainFile(path);
     QFile file(path);
     QByteArray header;
     if (file.open(QIODevice::ReadOnly)) header = file.read(100);

@@ -432,9 +432,6 @@ TEST_F(CompressedFileTest, AFileThatCannotBeReadAsAProjectIsNamedWithItsCause) {
         std::function<void(const QString& chosen, bool compressed)> put;
         QString said;  // %1 the chosen file
         QString name = QStringLiteral("chosen");
-        // 打开压缩工程 judges the name of its expanded copy before it reads the chosen file, and names
-        // the copy: a fault not mended yet.
-        bool compressedToo = true;
     } cases[] = {
         {"a schema format no SQLite here reads",
          holding([](const QString& project) { test::damage(project, test::Damage::NewerFormat); }),
@@ -457,7 +454,7 @@ TEST_F(CompressedFileTest, AFileThatCannotBeReadAsAProjectIsNamedWithItsCause) {
          },
          QStringLiteral("文件 %1 无法读取（链接太多或链接成环）。")},
         {"a name longer than the system holds", [](const QString&, bool) {},
-         QStringLiteral("文件 %1 无法读取（名称太长）。"), QString(84, QChar(u'水')), false},
+         QStringLiteral("文件 %1 无法读取（名称太长）。"), QString(84, QChar(u'水'))},
     };
     const struct {
         const char* command;
@@ -472,7 +469,6 @@ TEST_F(CompressedFileTest, AFileThatCannotBeReadAsAProjectIsNamedWithItsCause) {
     for (const auto& command : commands) {
         for (const auto& c : cases) {
             const bool compressed = command.extension == QStringLiteral(".zrv");
-            if (compressed && !c.compressedToo) continue;
             SCOPED_TRACE(command.command);
             SCOPED_TRACE(c.what);
             const QString chosen = f.folder.file(c.name + command.extension);

@@ -439,7 +439,7 @@ TEST_F(ProjectFilesTest, OpenNamesWhatRefusesAHotJournalAsSaveAsDoes) {
              anothers(0600)(file);
              test::setFileMode(QFileInfo(file).path(), 0777);
          },
-         QStringLiteral("文件 %1-journal 是只读的。")},
+         QStringLiteral("文件 %1-journal 无法读取（没有读取它的权限）。")},
     };
     const QString saveAsLead = QStringLiteral("您的操作或其他原因出现错误，请改正后再执行\n");
     const QString openLead = QStringLiteral("文件有错误，请改正！\n");

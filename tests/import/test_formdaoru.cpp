@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -387,6 +388,25 @@ TEST_F(FormdaoruTest, ASourceBesideAHotJournalIsRefusedNamingTheJournal) {
     EXPECT_EQ(project().count(s("jianzhu")), 0);
     EXPECT_EQ(test::contents(sourcePath), sourceBefore);
     EXPECT_EQ(test::contents(journal), journalBefore);
+}
+
+// A fifo chosen as the source is refused at once, naming it: the import never waits for a writer.
+TEST_F(FormdaoruTest, AFifoChosenAsTheSourceIsRefusedAtOnce) {
+    const QString fifo = f.folder.file(s("fifo.mdb"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    Formdaoru* form = openWindow();
+    type(form->Text1, fifo);
+    click(form->Check1[4]);
+    f.prompter.clear();
+    {
+        const test::FifosWatched fifos(f.folder.path());
+        click(form->Command3[0]);
+        EXPECT_FALSE(fifos.waitedOn());
+    }
+    ASSERT_EQ(f.prompter.asked().size(), 1u);
+    EXPECT_EQ(lastText().toStdString(),
+              s("文件 %1 无法读写（不是普通文件）。").arg(QDir::toNativeSeparators(fifo)).toStdString());
+    EXPECT_EQ(project().count(s("jianzhu")), 0);
 }
 
 // The import window shows its captions whole with the ticked kinds, and the record picker beside it
