@@ -376,13 +376,11 @@ DatabaseReadWhole::DatabaseReadWhole(const QString& path) {
     const bool logged = code == SQLITE_OK && qstricmp(mode.constData(), "wal") == 0;
     // A log the user may not fold into the file (another user's project, only read here) is read
     // through SQLite instead: the copy is made of what SQLite reads, the file and its log untouched.
-    bool throughSQLite = logged && logHoldsPages(file) && connection.readOnly();
-    if (logged && logHoldsPages(file) && !throughSQLite) {
-        code = foldLogIn(connection);
-        if (fileCause(code) == FileRefusedError::Cause::ReadOnly) {
-            code = SQLITE_OK;
-            throughSQLite = true;
-        }
+    bool throughSQLite = false;
+    if (logged && logHoldsPages(file)) {
+        if (!connection.readOnly()) code = foldLogIn(connection);
+        throughSQLite = connection.readOnly() || fileCause(code) == FileRefusedError::Cause::ReadOnly;
+        if (throughSQLite) code = SQLITE_OK;
     }
     // A read in a transaction holds SQLite's lock until it ends: in rollback-journal mode no write
     // reaches the file, in log mode no page of the log is folded into it meanwhile.
