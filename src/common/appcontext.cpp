@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include "common/fileops.h"
 #include "common/prompter.h"
 
 namespace zv {
@@ -41,6 +42,13 @@ QPrinter* AppContext::printer() {
 
 QString AppContext::programFile(const QString& name) const {
     return QDir(ProgramFolder).filePath(name);
+}
+
+bool isSharedDatabaseFile(const AppContext& ctx, const QString& path) {
+    for (const Database* db :
+         {ctx.EstimateQuotaDatabase.get(), ctx.BudgetQuotaDatabase.get(), ctx.SharedDatabase.get()})
+        if (db && sameFile(path, db->path())) return true;
+    return false;
 }
 
 }  // namespace zv

@@ -82,4 +82,7 @@ struct AppContext {
     std::unique_ptr<QPrinter> printer_;
 };
 
+// True when the file is one of the three shared databases, which stay open for the whole run.
+bool isSharedDatabaseFile(const AppContext& ctx, const QString& path);
+
 }  // namespace zv

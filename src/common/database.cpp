@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "common/databasefile.h"
 #include "common/fileops.h"
 
 // Turning views off needs SQLite 3.35 (Debian 12 ships 3.40); without it a file's view could run.
@@ -43,129 +44,11 @@ std::optional<int> resultCode(const QSqlError& error) {
 
 }  // namespace
 
-// What the file refused, by SQLite's result code; nothing when the statement or its values were
-// refused. The one classifier of every failure: a statement's, a step's and a page the check could
-// not read.
-std::optional<FileRefusedError::Cause> fileCause(int code) {
-    // The extended codes name the same refusals more closely: the primary code decides.
-    switch (code & 0xff) {
-        case SQLITE_BUSY:
-        case SQLITE_LOCKED:
-            return FileRefusedError::Cause::Busy;
-        case SQLITE_READONLY:
-            // The file moved or deleted under an open connection is refused as read-only by SQLite.
-            if (code == SQLITE_READONLY_DBMOVED) return FileRefusedError::Cause::Moved;
-            return FileRefusedError::Cause::ReadOnly;
-        case SQLITE_PERM:
-            return FileRefusedError::Cause::ReadOnly;
-        case SQLITE_FULL:
-            return FileRefusedError::Cause::Full;
-        case SQLITE_CORRUPT:
-            return FileRefusedError::Cause::Damaged;
-        case SQLITE_IOERR:
-            // A read the system refused; SQLite names one a failing device refused (EIO) a corrupt
-            // file system, though the file may be whole.
-            if (code == SQLITE_IOERR_READ || code == SQLITE_IOERR_SHORT_READ ||
-                code == SQLITE_IOERR_CORRUPTFS)
-                return FileRefusedError::Cause::Unreadable;
-            return FileRefusedError::Cause::Other;
-        case SQLITE_CANTOPEN:
-        case SQLITE_PROTOCOL:
-        case SQLITE_NOLFS:
-            return FileRefusedError::Cause::Other;
-        default:
-            return std::nullopt;
-    }
-}
-
-// SQLite's result code in the program's words, for a refusal whose cause has no words of its own:
-// SQLite's own ("disk I/O error", "unable to open database file") are no message for a user, nor is a
-// bare number.
-QString wordsFor(int code) {
-    switch (code) {
-        case SQLITE_IOERR_READ:
-        case SQLITE_IOERR_SHORT_READ:
-        case SQLITE_IOERR_CORRUPTFS:
-            return QStringLiteral("读取出错");
-        case SQLITE_IOERR_WRITE:
-            return QStringLiteral("写入出错");
-        case SQLITE_IOERR_FSYNC:
-            return QStringLiteral("同步到磁盘出错");
-        default:
-            break;
-    }
-    switch (code & 0xff) {
-        case SQLITE_IOERR:
-            return QStringLiteral("读写出错");
-        case SQLITE_CANTOPEN:
-            return QStringLiteral("无法打开");
-        case SQLITE_NOTADB:
-            return QStringLiteral("不是数据库文件");
-        case SQLITE_PROTOCOL:
-            return QStringLiteral("无法加锁");
-        case SQLITE_NOLFS:
-            return QStringLiteral("文件太大");
-        case SQLITE_BUSY:
-            return QStringLiteral("正被其他程序使用");
-        case SQLITE_LOCKED:
-            return QStringLiteral("被锁定");
-        case SQLITE_READONLY:
-            return QStringLiteral("只读");
-        case SQLITE_PERM:
-        case SQLITE_AUTH:
-            return QStringLiteral("没有权限");
-        case SQLITE_FULL:
-            return QStringLiteral("磁盘已满");
-        case SQLITE_CORRUPT:
-            return QStringLiteral("已损坏");
-        case SQLITE_NOMEM:
-            return QStringLiteral("内存不足");
-        case SQLITE_ABORT:
-        case SQLITE_INTERRUPT:
-            return QStringLiteral("操作被中断");
-        case SQLITE_SCHEMA:
-            return QStringLiteral("结构被其他程序改变");
-        case SQLITE_TOOBIG:
-            return QStringLiteral("数据太大");
-        case SQLITE_CONSTRAINT:
-            return QStringLiteral("数据与表的约束不符");
-        case SQLITE_MISMATCH:
-            return QStringLiteral("数据类型不符");
-        case SQLITE_FORMAT:
-            return QStringLiteral("格式有误");
-        case SQLITE_ERROR:
-            return QStringLiteral("无法执行本程序的语句");
-        default:
-            // SQLITE_INTERNAL, SQLITE_MISUSE, SQLITE_RANGE and the codes SQLite no longer returns.
-            return QStringLiteral("数据库程序出错");
-    }
-}
-
-// Whether SQLite's message says that the file's format is newer than any SQLite here reads (its schema
-// format number): SQLite tells it only by a plain error with these words.
-bool unsupportedFormat(const QString& message) {
-    return message.startsWith(QLatin1String("unsupported file format"));
-}
-
 namespace {
 
 std::optional<FileRefusedError::Cause> errorCause(const QSqlError& error) {
     const std::optional<int> code = resultCode(error);
     return code ? fileCause(*code) : std::nullopt;
-}
-
-// The refusal of the file at the path that a result code names. A folder that takes no new file
-// beside the file (the journal of a write) refuses, not the file, which may well be writable.
-std::exception_ptr refusal(const QString& path, int code, FileRefusedError::Cause cause) {
-    if (cause == FileRefusedError::Cause::Damaged) return std::make_exception_ptr(DamagedDatabaseError(path));
-    const QString reason = wordsFor(code);
-    if (code == SQLITE_READONLY_DIRECTORY) {
-        const QFileInfo file(path);
-        const QString folder = file.canonicalPath().isEmpty() ? file.absolutePath() : file.canonicalPath();
-        return std::make_exception_ptr(
-            FileRefusedError(folder, cause, reason, FileRefusedError::Subject::Folder));
-    }
-    return std::make_exception_ptr(FileRefusedError(path, cause, reason));
 }
 
 // What a failure the file did not refuse says of the file, in the program's words. SQLite's message
@@ -196,7 +79,7 @@ QString statementFailureText(const QString& path, std::optional<int> code, const
 std::exception_ptr failure(const QString& path, const QSqlError& error) {
     const std::optional<int> code = resultCode(error);
     if (code)
-        if (const auto cause = fileCause(*code)) return refusal(path, *code, *cause);
+        if (const auto cause = fileCause(*code)) return sqliteRefusal(path, *code);
     return std::make_exception_ptr(
         DbError(statementFailureText(path, code, error.databaseText()).toStdString()));
 }
@@ -335,47 +218,7 @@ std::exception_ptr transactionUndone(const QString& path) {
         FileRefusedError(path, FileRefusedError::Cause::Other, QStringLiteral("事务已被撤销")));
 }
 
-QString refusalText(const QString& path, FileRefusedError::Cause cause, const QString& reason,
-                    FileRefusedError::Subject subject) {
-    QString what;
-    switch (cause) {
-        case FileRefusedError::Cause::Busy:
-            what = QStringLiteral("正被其他程序使用");
-            break;
-        case FileRefusedError::Cause::ReadOnly:
-            what = QStringLiteral("是只读的");
-            break;
-        case FileRefusedError::Cause::Full:
-            what = QStringLiteral("所在的磁盘已满");
-            break;
-        case FileRefusedError::Cause::Moved:
-            what = QStringLiteral("已被移动或删除");
-            break;
-        case FileRefusedError::Cause::Unreadable:
-            what = QStringLiteral("无法读取（%1）").arg(reason);
-            break;
-        case FileRefusedError::Cause::Damaged:
-            return QStringLiteral("数据库已损坏: %1").arg(QDir::toNativeSeparators(path));
-        case FileRefusedError::Cause::Other:
-            what = QStringLiteral("无法读写（%1）").arg(reason);
-            break;
-    }
-    const QString noun =
-        subject == FileRefusedError::Subject::Folder ? QStringLiteral("文件夹") : QStringLiteral("文件");
-    return QStringLiteral("%1 %2 %3。").arg(noun, QDir::toNativeSeparators(path), what);
-}
-
 }  // namespace
-
-FileRefusedError::FileRefusedError(const QString& path, Cause cause, const QString& reason, Subject subject)
-    : DbError(refusalText(path, cause, reason, subject).toStdString()),
-      path_(path),
-      cause_(cause),
-      reason_(reason),
-      subject_(subject) {}
-
-DamagedDatabaseError::DamagedDatabaseError(const QString& path)
-    : FileRefusedError(path, Cause::Damaged, QString()) {}
 
 ForeignSchemaError::ForeignSchemaError(const QString& path)
     : DbError(QStringLiteral("数据库含有本程序不使用的对象: %1")
@@ -853,7 +696,7 @@ bool Database::isIntact(Check check) {
             const int code = it.next().captured(1).toInt();
             const auto cause = fileCause(code);
             if (cause && *cause != FileRefusedError::Cause::Damaged)
-                throwFailure(refusal(path_, code, *cause), true);
+                throwFailure(sqliteRefusal(path_, code), true);
         }
     }
     return false;

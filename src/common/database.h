@@ -15,48 +15,11 @@
 #include <utility>
 #include <vector>
 
+#include "common/filerefusal.h"
+
 struct sqlite3;
 
 namespace zv {
-
-// Every failure of the database layer: a file that will not open, a statement that fails, a bad name.
-class DbError : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
-
-// A statement the file itself refused, whatever the values: another program holds it (busy or
-// locked), it is read-only, the disk is full, it was moved or deleted while open, reading or writing
-// it failed, or a page read from it is damaged. Retyping cannot help; trying again may, once the
-// cause has gone. The message names the file and the cause; where the folder refused a new file
-// beside the file (the file itself may be writable), it names the folder.
-class FileRefusedError : public DbError {
-  public:
-    enum class Cause { Busy, ReadOnly, Full, Moved, Unreadable, Damaged, Other };
-    enum class Subject { File, Folder };
-    FileRefusedError(const QString& path, Cause cause, const QString& reason,
-                     Subject subject = Subject::File);
-    const QString& path() const { return path_; }
-    Cause cause() const { return cause_; }
-    Subject subject() const { return subject_; }
-    // The system's own words for a cause of its own (Other); empty for the others.
-    const QString& reason() const { return reason_; }
-
-  private:
-    QString path_;
-    Cause cause_;
-    QString reason_;
-    Subject subject_;
-};
-
-// SQLite's result codes in the program's terms, for the connection's statements and for what is done
-// to the file on the disk alike. What the file refused, by the code: nothing when the statement or its
-// values were refused.
-std::optional<FileRefusedError::Cause> fileCause(int code);
-// The code in the program's words, for a refusal whose cause has no words of its own.
-QString wordsFor(int code);
-// Whether SQLite's message says that a file's format is newer than any SQLite here reads.
-bool unsupportedFormat(const QString& message);
 
 // Whether a trapped failure is a refusal by the file (a read or write it refused), not one of the
 // data.
@@ -91,13 +54,6 @@ inline QString OperationFailedText(const std::exception& e) {
 // A command's own text for its failure, with the file and its cause under it when the file refused
 // (busy, read-only, full): what failed in the command's words, and why in the file's.
 QString FailureTextWithCause(const std::exception& e, const QString& commandText);
-
-// A file that is a database but fails SQLite's structural checks, at open or at a page a statement
-// reads: damaged, perhaps recoverable by rebuilding it. A refusal by the file, since no input helps.
-class DamagedDatabaseError : public FileRefusedError {
-  public:
-    explicit DamagedDatabaseError(const QString& path);
-};
 
 // A file whose schema holds what this program never creates and what would run code of the file's
 // own on every read or write of a table (a generated column, an index on an expression or with a
@@ -243,7 +199,7 @@ class Database {
     bool holdsTransaction() const { return owned_; }
     // How long a statement waits for a file another program holds before the file refuses it: the
     // busy timeout, kBusyTimeout unless set otherwise; 0 refuses at once.
-    static constexpr int kBusyTimeout = 2000;
+    static constexpr int kBusyTimeout = kBusyTimeoutMilliseconds;
     void setBusyTimeout(int milliseconds);
 
     // Quotes a name from the program's own fixed lists; anything that is not a plain name throws.

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/fileops.h"
+#include "common/filerefusal.h"
 
 namespace zv {
 
@@ -46,27 +46,6 @@ bool passesOverOwners() {
     __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
     if (::syscall(SYS_capget, &header, data) != 0) return ::geteuid() == 0;
     return (data[CAP_TO_INDEX(CAP_FOWNER)].effective & CAP_TO_MASK(CAP_FOWNER)) != 0;
-}
-
-// The refusal of the removal of an entry at a journal's name, by the system's error number: a folder
-// the user may not write is read-only; one with the sticky bit keeps the files of others, and is named
-// with the entry it keeps. A link is always named: it is none of SQLite's, and the user put it there.
-FileRefusedError removalRefusal(const QString& entry, bool link, int error) {
-    const QString folder = QFileInfo(entry).absolutePath();
-    switch (error) {
-        case EACCES:
-        case EROFS:
-            if (!link) return writeRefusal(folder, error, FileRefusedError::Subject::Folder);
-            [[fallthrough]];
-        case EPERM:
-            return FileRefusedError(folder, FileRefusedError::Cause::Other,
-                                    (link ? QStringLiteral("不允许删除其中的链接 %1")
-                                          : QStringLiteral("不允许删除其中的日志文件 %1"))
-                                        .arg(QDir::toNativeSeparators(entry)),
-                                    FileRefusedError::Subject::Folder);
-        default:
-            return FileRefusedError(entry, FileRefusedError::Cause::Other, QStringLiteral("无法删除"));
-    }
 }
 
 // What the system would answer to the removal of the entry at name (as lstat found it), asked without
@@ -240,7 +219,7 @@ class RawConnection {
         int code = sqlite3_open_v2(file.constData(), &db_, flags, nullptr);
         if (code == SQLITE_OK) {
             sqlite3_extended_result_codes(db_, 1);
-            sqlite3_busy_timeout(db_, Database::kBusyTimeout);
+            sqlite3_busy_timeout(db_, kBusyTimeoutMilliseconds);
         } else {
             code = db_ ? sqlite3_extended_errcode(db_) : code;
             keepMessage();

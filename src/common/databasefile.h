@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "common/database.h"
+#include "common/filerefusal.h"
 
 struct sqlite3;
 

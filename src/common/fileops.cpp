@@ -22,7 +22,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include "common/appcontext.h"
 #include "common/prompter.h"
 
 namespace zv {
@@ -258,115 +257,7 @@ std::optional<FileRefusedError> syncFolder(const QString& folder) {
     return writeRefusal(folder, error, FileRefusedError::Subject::Folder);
 }
 
-// The refusal of the rename that was to put a file in place of target. Permission to rename is the
-// folder's: a folder the user may not write is read-only, and one with the sticky bit keeps the file
-// of another user in it, however writable the file itself.
-FileRefusedError renameRefusal(const QString& folder, const QString& target, int error) {
-    switch (error) {
-        case EACCES:
-        case EROFS:
-            return writeRefusal(folder, error, FileRefusedError::Subject::Folder);
-        case EPERM:
-            return {folder, FileRefusedError::Cause::Other,
-                    QStringLiteral("不允许替换其中的文件 %1").arg(QDir::toNativeSeparators(target)),
-                    FileRefusedError::Subject::Folder};
-        default:
-            return writeRefusal(target, error);
-    }
-}
-
 }  // namespace
-
-QString systemWords(int error) {
-    switch (error) {
-        case EACCES:
-        case EPERM:
-            return QStringLiteral("没有权限");
-        case EROFS:
-            return QStringLiteral("所在的文件系统是只读的");
-        case ENOSPC:
-        case EDQUOT:
-            return QStringLiteral("磁盘已满");
-        case EIO:
-            return QStringLiteral("读写出错");
-        case ENOENT:
-            return QStringLiteral("找不到它或它所在的文件夹");
-        case ENOTDIR:
-            return QStringLiteral("路径中有一段不是文件夹");
-        case EISDIR:
-            return QStringLiteral("是一个文件夹");
-        case ELOOP:
-            return QStringLiteral("链接太多或链接成环");
-        case ENAMETOOLONG:
-            return QStringLiteral("名称太长");
-        case EXDEV:
-            return QStringLiteral("不在同一个文件系统上");
-        case EBUSY:
-        case ETXTBSY:
-            return QStringLiteral("正被使用");
-        case EEXIST:
-            return QStringLiteral("已经存在");
-        case ENOTEMPTY:
-            return QStringLiteral("文件夹不是空的");
-        case EFBIG:
-        case EOVERFLOW:
-            return QStringLiteral("文件太大");
-        case EMFILE:
-        case ENFILE:
-            return QStringLiteral("打开的文件太多");
-        case ENOMEM:
-            return QStringLiteral("内存不足");
-        case ENXIO:
-        case ENODEV:
-            return QStringLiteral("设备不存在");
-        case ESTALE:
-            return QStringLiteral("网络上的文件已失效");
-        case ETIMEDOUT:
-            return QStringLiteral("等待超时");
-        case EINTR:
-            return QStringLiteral("被中断");
-        case EAGAIN:
-            return QStringLiteral("暂时不可用");
-        case EOPNOTSUPP:
-        case EINVAL:
-            return QStringLiteral("文件系统不支持这个操作");
-        default:
-            return QStringLiteral("系统拒绝了这个操作");
-    }
-}
-
-FileRefusedError readRefusal(const QString& path, int error) {
-    if (error == EACCES || error == EPERM)
-        return {path, FileRefusedError::Cause::Unreadable, QStringLiteral("没有读取它的权限")};
-    return {path, FileRefusedError::Cause::Unreadable, systemWords(error)};
-}
-
-void refuseUnlessPlainFile(const QString& path) {
-    struct stat found {};
-    if (::stat(QFile::encodeName(path).constData(), &found) != 0) throw readRefusal(path, errno);
-    if (const std::optional<FileRefusedError> refused = notPlainFile(path, found.st_mode)) throw *refused;
-}
-
-std::optional<FileRefusedError> notPlainFile(const QString& path, unsigned mode) {
-    if (S_ISDIR(mode)) return readRefusal(path, EISDIR);
-    if (!S_ISREG(mode))
-        return FileRefusedError(path, FileRefusedError::Cause::Other, QStringLiteral("不是普通文件"));
-    return std::nullopt;
-}
-
-FileRefusedError writeRefusal(const QString& path, int error, FileRefusedError::Subject subject) {
-    switch (error) {
-        case EACCES:
-        case EPERM:
-        case EROFS:
-            return {path, FileRefusedError::Cause::ReadOnly, QString(), subject};
-        case ENOSPC:
-        case EDQUOT:
-            return {path, FileRefusedError::Cause::Full, QString(), subject};
-        default:
-            return {path, FileRefusedError::Cause::Other, systemWords(error), subject};
-    }
-}
 
 QString fileNamedBy(const QString& path) {
     if (!QFileInfo(path).isSymLink()) return path;
@@ -701,13 +592,6 @@ FileReplaced copyFileReplacing(const QString& source, const QString& destination
         QByteArray chunk(256 * 1024, Qt::Uninitialized);
         while (const qint64 n = in.read(chunk.data(), chunk.size())) partial.write(chunk.constData(), n);
     });
-}
-
-bool isSharedDatabaseFile(const AppContext& ctx, const QString& path) {
-    for (const Database* db :
-         {ctx.EstimateQuotaDatabase.get(), ctx.BudgetQuotaDatabase.get(), ctx.SharedDatabase.get()})
-        if (db && sameFile(path, db->path())) return true;
-    return false;
 }
 
 }  // namespace zv

@@ -10,7 +10,6 @@
 
 namespace zv {
 
-struct AppContext;
 class Prompter;
 
 // True when both names lead to one existing file (links and relative parts resolved). A file that
@@ -175,28 +174,6 @@ enum class FileCall { Create, Write, Mode, Owner, Sync, Close, Link, Rename, Syn
 using FileCallWatch = std::function<int(FileCall call, const QString& name, qint64 size)>;
 void setFileCallWatch(FileCallWatch watch);
 
-// The system's error number in the program's words, for a refusal whose cause has no words of its own:
-// the system's own are English under most locales, and a number is no message.
-QString systemWords(int error);
-
-// The refusal of a read of path that failed with the system's error number, in the words the database
-// layer uses for a file it could not read.
-FileRefusedError readRefusal(const QString& path, int error);
-
-// The refusal of a file a command reads that is no plain file, by its mode as the system gave it: a
-// folder, or a fifo, device or socket, which a read would wait on for ever or never end. Nothing for a
-// plain file.
-std::optional<FileRefusedError> notPlainFile(const QString& path, unsigned mode);
-// The same of the file at path before it is opened, and a file the system will not look at (missing,
-// a link loop, a name too long) refused with its cause: only a plain file is opened, never waited on.
-void refuseUnlessPlainFile(const QString& path);
-
-// The refusal of a write into path that failed with the system's error number, naming the cause:
-// read-only (no permission, a read-only file system), the disk full, or the system's own words. Path
-// is the file, or the folder (subject) where the write was into a file of the folder's.
-FileRefusedError writeRefusal(const QString& path, int error,
-                              FileRefusedError::Subject subject = FileRefusedError::Subject::File);
-
 // Copies source to destination, replacing a file there (replaceFile): a failed copy leaves the
 // destination as it was, and a folder sync refused after it is handed back. The copy takes its owner
 // and mode from the destination, not from the source; the source is held in use (SourceFile) from
@@ -204,8 +181,5 @@ FileRefusedError writeRefusal(const QString& path, int error,
 // std::runtime_error with a message naming the file on failure, a read or write the system refused
 // being a FileRefusedError naming the cause.
 FileReplaced copyFileReplacing(const QString& source, const QString& destination);
-
-// True when the file is one of the three shared databases, which stay open for the whole run.
-bool isSharedDatabaseFile(const AppContext& ctx, const QString& path);
 
 }  // namespace zv
