@@ -36,7 +36,8 @@ const std::array<ImportKindInfo, kImportKindCount>& importKinds();
 
 // Opens the other project file read-only, with the checks of a project opened for work; a file in
 // write-ahead-log mode is read without the -wal and -shm files SQLite would leave beside it. Throws
-// DbError (DamagedDatabaseError for a damaged file).
+// DbError (DamagedDatabaseError for a damaged file, NotAProjectError for a database without a
+// project's tables).
 std::unique_ptr<Database> openImportSource(const QString& path);
 
 // Copies the whole tables of one kind (0 to 12) from the source into the project, in one transaction.
