@@ -391,9 +391,11 @@ TEST_F(FormdaoruTest, ASourceBesideAHotJournalIsRefusedNamingTheJournal) {
     EXPECT_EQ(test::contents(journal), journalBefore);
 }
 
-// A source that is no project (an empty file, a database without a project's tables) is named with
-// its cause under the command's text; a damaged one is told as damaged. Nothing is imported.
+// A source that is no project (an empty file, a database without a project's tables), or one another
+// program is writing through its write-ahead log, is named with its cause under the command's text; a
+// damaged one is told as damaged. Nothing is imported.
 TEST_F(FormdaoruTest, ASourceRefusedAtOpenIsNamedWithItsCause) {
+    std::unique_ptr<Database> writer;
     const QString noProject = s("导入数据出错！请检查！\n文件 %1 不是工程文件(没有表 xuanxiang),不能打开。");
     const struct {
         const char* what;
@@ -407,6 +409,14 @@ TEST_F(FormdaoruTest, ASourceRefusedAtOpenIsNamedWithItsCause) {
              test::PlainConnection(path).exec(s("CREATE TABLE notes (a TEXT)"));
          },
          noProject},
+        {"a write-ahead log another program is writing",
+         [&](const QString& path) {
+             QFile::copy(sourcePath, path);
+             test::PlainConnection(path).exec(s("PRAGMA journal_mode=WAL"));
+             writer = Database::open(path);
+             writer->addRow(s("jianzhu"), {{s("xu"), 1}, {s("name"), s("S1")}});
+         },
+         s("导入数据出错！请检查！\n%1 正在被另一个程序使用，或上次没有正常关闭")},
         {"a damaged project",
          [&](const QString& path) {
              QFile::copy(sourcePath, path);
