@@ -141,6 +141,8 @@ FileReplaced expandFile(const QString& source, const QString& destination, qint6
             Database::openProject(partial.name(), Database::Access::Immutable);
         } catch (const DamagedDatabaseError&) {
             throw DamagedDatabaseError(source);
+        } catch (const NotAProjectError& e) {
+            throw NotAProjectError(source, e.table());
         } catch (const ForeignSchemaError&) {
             throw ForeignSchemaError(source);
         } catch (const FileRefusedError&) {

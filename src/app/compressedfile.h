@@ -26,7 +26,7 @@ constexpr qint64 kMaxExpandedSize = qint64(1) << 30;
 // refuses anything but one whole, intact gzip stream of an SQLite database no larger than maxSize; the
 // destination's journals are rolled into it before it is replaced (replaceFile). The expanded database must
 // pass the checks a project passes at open before it replaces anything; one that fails them throws
-// DamagedDatabaseError or ForeignSchemaError naming the source.
+// DamagedDatabaseError, NotAProjectError or ForeignSchemaError naming the source.
 FileReplaced compressFile(const QString& source, const QString& destination);
 FileReplaced expandFile(const QString& source, const QString& destination, qint64 maxSize = kMaxExpandedSize);
 

@@ -53,6 +53,8 @@ QString ProjectFiles::failureText(const std::exception& error, const QString& co
     if (const auto* damaged = dynamic_cast<const DamagedDatabaseError*>(&error))
         return QStringLiteral("工程文件 %1 已损坏,不能打开。\n用 工具 菜单的 修复工程数据库 也许能够恢复它。")
             .arg(QDir::toNativeSeparators(damaged->path()));
+    // No project file: repair cannot give it the tables, so none is pointed out.
+    if (dynamic_cast<const NotAProjectError*>(&error)) return QString::fromUtf8(error.what());
     if (const auto* foreign = dynamic_cast<const ForeignSchemaError*>(&error))
         return QStringLiteral(
                    "工程文件 %1 含有本程序不使用的数据库对象(生成列或表达式索引),不能打开。\n"

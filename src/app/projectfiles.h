@@ -34,8 +34,9 @@ class ProjectFiles {
     static QString projectFilter() { return QStringLiteral("造价文件(*.mdb)|*.mdb"); }
 
     // The message of a command that could not open a project: a damaged file is named and the repair
-    // command pointed out; a refusal by a file or folder is named under the command's own text; any
-    // other failure keeps the command's own text.
+    // command pointed out; a file that is no project is named with a table it lacks; a refusal by a
+    // file or folder is named under the command's own text; any other failure keeps the command's own
+    // text.
     static QString failureText(const std::exception& error, const QString& commandText);
 
   private:

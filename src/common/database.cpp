@@ -220,6 +220,13 @@ std::exception_ptr transactionUndone(const QString& path) {
 
 }  // namespace
 
+NotAProjectError::NotAProjectError(const QString& path, const QString& table)
+    : DbError(QStringLiteral("文件 %1 不是工程文件(没有表 %2),不能打开。")
+                  .arg(QDir::toNativeSeparators(path), table)
+                  .toStdString()),
+      path_(path),
+      table_(table) {}
+
 ForeignSchemaError::ForeignSchemaError(const QString& path)
     : DbError(QStringLiteral("数据库含有本程序不使用的对象: %1")
                   .arg(QDir::toNativeSeparators(path))
@@ -382,7 +389,7 @@ std::unique_ptr<Database> Database::openProject(const QString& path, Access acce
     // can make take as long as it likes.
     if (db->holdsForeignSchema(access == Access::ReadWrite)) throw ForeignSchemaError(path);
     for (const QString& table : projectTables())
-        if (!db->hasTable(table)) throw DamagedDatabaseError(path);
+        if (!db->hasTable(table)) throw NotAProjectError(path, table);
     // The full check: an index that disagrees with its table passes the quick one, and a lookup
     // through it then finds nothing, so prices come out wrong without a word.
     if (!db->isIntact(Check::Full)) throw DamagedDatabaseError(path);

@@ -55,6 +55,19 @@ inline QString OperationFailedText(const std::exception& e) {
 // (busy, read-only, full): what failed in the command's words, and why in the file's.
 QString FailureTextWithCause(const std::exception& e, const QString& commandText);
 
+// A database that lacks a table every project has (an empty file is one): no project file, which no
+// rebuild can make one. Not a refusal by the file: trying again or repairing cannot help.
+class NotAProjectError : public DbError {
+  public:
+    NotAProjectError(const QString& path, const QString& table);
+    const QString& path() const { return path_; }
+    const QString& table() const { return table_; }
+
+  private:
+    QString path_;
+    QString table_;
+};
+
 // A file whose schema holds what this program never creates and what would run code of the file's
 // own on every read or write of a table (a generated column, an index on an expression or with a
 // WHERE, a CHECK constraint, a default that is an expression), a virtual table, or, in a file opened
@@ -118,10 +131,10 @@ class Database {
     // exactly as it found it; only for a file that nothing writes while it is open.
     enum class Access { ReadWrite, ReadOnly, Immutable };
     static std::unique_ptr<Database> open(const QString& path, Access access = Access::ReadWrite);
-    // A project file: opened as open() does, and refused with DamagedDatabaseError when it lacks the
-    // project's tables or fails SQLite's full check, since calculations on a damaged file give
-    // results no one can explain, and, before that check, with ForeignSchemaError when its schema
-    // holds what holdsForeignSchema names.
+    // A project file: opened as open() does, and refused with NotAProjectError naming the first of
+    // the project's tables it lacks, with DamagedDatabaseError when it fails SQLite's full check,
+    // since calculations on a damaged file give results no one can explain, and, before both, with
+    // ForeignSchemaError when its schema holds what holdsForeignSchema names.
     static std::unique_ptr<Database> openProject(const QString& path, Access access = Access::ReadWrite);
     // The tables every project has had from its template on: a file without them (an empty file is
     // an empty database to SQLite) is no project, and every command would fail on it.

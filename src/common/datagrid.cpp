@@ -832,15 +832,12 @@ void DataGrid::showTip() {
 }
 
 void DataGrid::dragEnterEvent(QDragEnterEvent* event) {
-    if (dropHandler && event->mimeData()->hasFormat(dragMimeType()))
-        event->acceptProposedAction();
-    else
-        event->ignore();
+    dragMoveEvent(event);
 }
 
 void DataGrid::dragMoveEvent(QDragMoveEvent* event) {
-    if (dropHandler && event->mimeData()->hasFormat(dragMimeType()) &&
-        indexAt(event->position().toPoint()).isValid())
+    // Taken anywhere over the rows, below the last one too: the handler chooses the row it writes.
+    if (dropHandler && event->mimeData()->hasFormat(dragMimeType()))
         event->acceptProposedAction();
     else
         event->ignore();

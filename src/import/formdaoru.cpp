@@ -148,9 +148,10 @@ void Formdaoru::importTicked() {
 
 QString ImportFailureText(const std::exception& error) {
     const QString text = QStringLiteral("导入数据出错！请检查！");
-    // What the source holds that the project cannot take is named, so the user can mend it there.
-    if (const auto* refused = dynamic_cast<const ImportRefused*>(&error))
-        return text + u'\n' + QString::fromStdString(refused->what());
+    // What the source holds that the project cannot take, or that makes it no project, is named, so
+    // the user can mend it there or choose another file.
+    if (dynamic_cast<const ImportRefused*>(&error) || dynamic_cast<const NotAProjectError*>(&error))
+        return text + u'\n' + QString::fromUtf8(error.what());
     return FailureText(error, text);
 }
 

@@ -19,7 +19,7 @@ struct AppContext;
 // The windows open over the project read the tables an import wrote again, pending edits first.
 void ShowImportedRows(AppContext& ctx, const QStringList& tables);
 // The message of a failed import: "导入数据出错！请检查！", and below it what the source holds that the
-// project refused, when that is the failure.
+// project refused, or why the source is no project, when that is the failure.
 QString ImportFailureText(const std::exception& error);
 
 // 导入其他工程数据: the user names another project file and copies the ticked kinds of its data into

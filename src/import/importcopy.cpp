@@ -481,9 +481,9 @@ std::unique_ptr<Database> openImportSource(const QString& path) {
                                header.at(18) == 2 && header.at(19) == 2;
     if (!writeAheadLog) return Database::openProject(path, Database::Access::ReadOnly);
     if (QFileInfo::exists(path + QStringLiteral("-wal")))
-        throw DbError(QStringLiteral("%1 正在被另一个程序使用，或上次没有正常关闭")
-                          .arg(QDir::toNativeSeparators(path))
-                          .toStdString());
+        throw ImportRefused(QStringLiteral("%1 正在被另一个程序使用，或上次没有正常关闭")
+                                .arg(QDir::toNativeSeparators(path))
+                                .toStdString());
     return Database::openProject(path, Database::Access::Immutable);
 }
 

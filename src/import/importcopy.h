@@ -19,7 +19,8 @@
 namespace zv {
 
 // A source the import refuses for what it holds: a value that is no number where the project's field
-// needs one, or a chosen record gone from the source. The text names the table, the field and the row.
+// needs one, a chosen record gone from the source (the text names the table, the field and the row),
+// or a write-ahead log beside it that another program may still be writing (the text names the source).
 class ImportRefused : public DbError {
   public:
     using DbError::DbError;
@@ -35,8 +36,9 @@ constexpr int kImportKindCount = 13;
 const std::array<ImportKindInfo, kImportKindCount>& importKinds();
 
 // Opens the other project file read-only, with the checks of a project opened for work; a file in
-// write-ahead-log mode is read without the -wal and -shm files SQLite would leave beside it. Throws
-// DbError (DamagedDatabaseError for a damaged file).
+// write-ahead-log mode is read without the -wal and -shm files SQLite would leave beside it, and one
+// with a -wal file beside it is refused (ImportRefused). Throws DbError (DamagedDatabaseError for a
+// damaged file, NotAProjectError for a database without a project's tables).
 std::unique_ptr<Database> openImportSource(const QString& path);
 
 // Copies the whole tables of one kind (0 to 12) from the source into the project, in one transaction.

@@ -257,7 +257,9 @@ TEST_F(ProjectFilesTest, ReopeningADamagedFileEndsWithNoProjectOpen) {
 }
 
 TEST_F(ProjectFilesTest, ADamagedOrForeignProjectIsRefusedWithAMessageThatNamesIt) {
-    // A damaged file points at repair; one whose schema runs expressions of its own says so.
+    // A damaged file points at repair; a database without a project's tables, which repair cannot
+    // give them, is named as no project with the first table it lacks; one whose schema runs
+    // expressions of its own says so.
     struct Sample {
         const char* name;
         std::function<void(const QString&)> spoil;
@@ -274,8 +276,20 @@ TEST_F(ProjectFilesTest, ADamagedOrForeignProjectIsRefusedWithAMessageThatNamesI
          },
          QStringLiteral("工程文件 %1 已损坏,不能打开。\n用 工具 菜单的 修复工程数据库 也许能够恢复它。")},
         {"empty", [](const QString& path) { test::writeFile(path, QByteArray()); },
-         QStringLiteral("工程文件 %1 已损坏,不能打开。\n用 工具 菜单的 修复工程数据库 也许能够恢复它。"),
+         QStringLiteral("文件 %1 不是工程文件(没有表 xuanxiang),不能打开。"),
          QStringLiteral("您的文件有问题，请改正!\n文件 %1 中压缩的不是工程数据库。")},
+        {"tableless",
+         [](const QString& path) {
+             test::writeFile(path, QByteArray());
+             test::PlainConnection(path).exec(QStringLiteral("CREATE TABLE notes (a TEXT)"));
+         },
+         QStringLiteral("文件 %1 不是工程文件(没有表 xuanxiang),不能打开。")},
+        {"short",
+         [](const QString& path) {
+             for (const char* table : {"qita", "jinjie"})
+                 test::PlainConnection(path).exec(QStringLiteral("DROP TABLE ") + QString::fromLatin1(table));
+         },
+         QStringLiteral("文件 %1 不是工程文件(没有表 jinjie),不能打开。")},
         {"index",
          [](const QString& path) {
              // The quick check passes an index that disagrees with its table; the open does not.

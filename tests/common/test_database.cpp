@@ -1328,9 +1328,10 @@ TEST(DatabaseOpen, TheSchemaIsCheckedBeforeTheRows) {
     EXPECT_THROW(Database::openProject(path), ForeignSchemaError);
 }
 
-// A file that lacks the project's tables is no project, however empty: refused at open as damaged,
-// in every way a project is opened.
-TEST(DatabaseOpen, AFileWithoutTheProjectsTablesIsRefusedAsDamaged) {
+// A file that lacks the project's tables is no project, however empty: refused at open naming it and
+// the first table it lacks, in every way a project is opened; never told as damaged, since no repair
+// gives it the tables.
+TEST(DatabaseOpen, AFileWithoutTheProjectsTablesIsRefusedAsNoProject) {
     QTemporaryDir dir;
     const std::pair<const char*, QByteArray> files[] = {{"empty", QByteArray()},
                                                         {"one byte", QByteArray("\n")}};
@@ -1344,20 +1345,34 @@ TEST(DatabaseOpen, AFileWithoutTheProjectsTablesIsRefusedAsDamaged) {
         try {
             Database::openProject(path);
             ADD_FAILURE() << "opened";
-        } catch (const DamagedDatabaseError& e) {
+        } catch (const NotAProjectError& e) {
             EXPECT_EQ(e.path(), path);
+            EXPECT_EQ(e.table(), QStringLiteral("xuanxiang"));
+            EXPECT_EQ(QString::fromUtf8(e.what()),
+                      QStringLiteral("文件 %1 不是工程文件(没有表 xuanxiang),不能打开。")
+                          .arg(QDir::toNativeSeparators(path)));
         } catch (const DbError& e) {
             // A file too short for a database header is no database at all.
             EXPECT_EQ(bytes.size(), 1) << e.what();
+            EXPECT_FALSE(dynamic_cast<const FileRefusedError*>(&e)) << e.what();
         }
         EXPECT_EQ(test::contents(path), bytes) << "opening leaves the file as it was";
     }
-    // One table short of a project.
+    // Tables short of a project: the first the project's list names is told.
     test::ProgramFolder program;
     const QString project = program.newProject(QStringLiteral("short.mdb"));
     EXPECT_NO_THROW(Database::openProject(project));
-    test::PlainConnection(project).exec(QStringLiteral("DROP TABLE xuanxiang"));
-    EXPECT_THROW(Database::openProject(project), DamagedDatabaseError);
+    for (const char* table : {"qita", "jinjie"})
+        test::PlainConnection(project).exec(QStringLiteral("DROP TABLE ") + QString::fromLatin1(table));
+    for (const auto access :
+         {Database::Access::ReadWrite, Database::Access::ReadOnly, Database::Access::Immutable}) {
+        try {
+            Database::openProject(project, access);
+            ADD_FAILURE() << "opened";
+        } catch (const NotAProjectError& e) {
+            EXPECT_EQ(e.table(), QStringLiteral("jinjie"));
+        }
+    }
 }
 
 // An index that disagrees with its table passes SQLite's quick check, and a material looked up

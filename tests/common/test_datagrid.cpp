@@ -384,36 +384,31 @@ TEST_F(DataGridTest, FiguresSitAtTheRightOfTheirCellsAndTextAtTheLeft) {
     EXPECT_LT(buttonedTo, cell.width() - button - 2) << "410 ends before the button";
 }
 
-TEST_F(DataGridTest, ADropHandsTheCarriedTextAndTargetCellToTheHandler) {
+// A drag is taken anywhere over the rows, below the last one too (an empty grid is all below its
+// last row): the handler gets the carried text and the cell, row -1 below the rows, and decides.
+TEST_F(DataGridTest, ADropAnywhereOnTheGridHandsTheCarriedTextAndTargetCellToTheHandler) {
     QString got;
-    int gotRow = -1;
+    int gotRow = -2;
     grid->dropHandler = [&](DataGrid*, const QString& text, int row, int) {
         got = text;
         gotRow = row;
         return true;
     };
-    QMimeData mime;
-    mime.setData(DataGrid::dragMimeType(), QByteArray("g1-1-1"));
-    // The events a drag delivers on its way into the grid and at the release.
-    QDragEnterEvent enter(cellCentre(1, 0), Qt::CopyAction, &mime, Qt::RightButton, {});
-    QCoreApplication::sendEvent(grid->viewport(), &enter);
-    ASSERT_TRUE(enter.isAccepted());
-    QDragMoveEvent move(cellCentre(1, 0), Qt::CopyAction, &mime, Qt::RightButton, {});
-    QCoreApplication::sendEvent(grid->viewport(), &move);
-    QDropEvent drop(QPointF(cellCentre(1, 0)), Qt::CopyAction, &mime, Qt::RightButton, {});
-    QCoreApplication::sendEvent(grid->viewport(), &drop);
-    EXPECT_EQ(got, QStringLiteral("g1-1-1"));
-    EXPECT_EQ(gotRow, 1);
-
-    // Below the last row (an empty grid is all below its last row) the handler gets row -1.
-    const QPoint below(10, grid->viewport()->height() - 5);
-    QDragEnterEvent enterBelow(below, Qt::CopyAction, &mime, Qt::RightButton, {});
-    QCoreApplication::sendEvent(grid->viewport(), &enterBelow);
-    QDragMoveEvent moveBelow(below, Qt::CopyAction, &mime, Qt::RightButton, {});
-    QCoreApplication::sendEvent(grid->viewport(), &moveBelow);
-    QDropEvent under(QPointF(below), Qt::CopyAction, &mime, Qt::RightButton, {});
-    QCoreApplication::sendEvent(grid->viewport(), &under);
-    EXPECT_EQ(gotRow, -1);
+    const struct {
+        const char* where;
+        QPoint at;
+        int row;
+    } drops[] = {{"on a row", cellCentre(1, 0), 1}, {"below the rows", belowTheRows(grid), -1}};
+    for (const auto& drop : drops) {
+        SCOPED_TRACE(drop.where);
+        got.clear();
+        EXPECT_TRUE(dropAt(nullptr, grid, drop.at, QStringLiteral("g1-1-1")));
+        EXPECT_EQ(got, QStringLiteral("g1-1-1"));
+        EXPECT_EQ(gotRow, drop.row);
+    }
+    // Without a handler the grid takes no drag.
+    grid->dropHandler = nullptr;
+    EXPECT_FALSE(dropAt(nullptr, grid, cellCentre(1, 0), QStringLiteral("g1-1-1")));
 }
 
 TEST_F(DataGridTest, ACellButtonCanBeTakenOffAgain) {

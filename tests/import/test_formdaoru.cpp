@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 
 #include "app/mainwindowfixture.h"
 #include "app/projectfilesamples.h"
@@ -388,6 +389,57 @@ TEST_F(FormdaoruTest, ASourceBesideAHotJournalIsRefusedNamingTheJournal) {
     EXPECT_EQ(project().count(s("jianzhu")), 0);
     EXPECT_EQ(test::contents(sourcePath), sourceBefore);
     EXPECT_EQ(test::contents(journal), journalBefore);
+}
+
+// A source that is no project (an empty file, a database without a project's tables), or one another
+// program is writing through its write-ahead log, is named with its cause under the command's text; a
+// damaged one is told as damaged. Nothing is imported.
+TEST_F(FormdaoruTest, ASourceRefusedAtOpenIsNamedWithItsCause) {
+    std::unique_ptr<Database> writer;
+    const QString noProject = s("导入数据出错！请检查！\n文件 %1 不是工程文件(没有表 xuanxiang),不能打开。");
+    const struct {
+        const char* what;
+        std::function<void(const QString&)> make;
+        QString text;  // %1 the source
+    } cases[] = {
+        {"an empty file", [](const QString& path) { test::writeFile(path, QByteArray()); }, noProject},
+        {"a database without a project's tables",
+         [](const QString& path) {
+             test::writeFile(path, QByteArray());
+             test::PlainConnection(path).exec(s("CREATE TABLE notes (a TEXT)"));
+         },
+         noProject},
+        {"a write-ahead log another program is writing",
+         [&](const QString& path) {
+             QFile::copy(sourcePath, path);
+             test::PlainConnection(path).exec(s("PRAGMA journal_mode=WAL"));
+             writer = Database::open(path);
+             writer->addRow(s("jianzhu"), {{s("xu"), 1}, {s("name"), s("S1")}});
+         },
+         s("导入数据出错！请检查！\n%1 正在被另一个程序使用，或上次没有正常关闭")},
+        {"a damaged project",
+         [&](const QString& path) {
+             QFile::copy(sourcePath, path);
+             test::addThinnedTable(path);
+             test::damage(path, test::Damage::FlippedBit);
+         },
+         s("数据库已损坏: %1")},
+    };
+    Formdaoru* form = openWindow();
+    click(form->Check1[4]);
+    int made = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = f.folder.file(s("refused%1.mdb").arg(++made));
+        c.make(path);
+        type(form->Text1, path);
+        f.prompter.clear();
+        click(form->Command3[0]);
+        ASSERT_EQ(f.prompter.asked().size(), 1u);
+        EXPECT_EQ(lastTitle(), s("导入数据"));
+        EXPECT_EQ(lastText().toStdString(), c.text.arg(QDir::toNativeSeparators(path)).toStdString());
+        EXPECT_EQ(project().count(s("jianzhu")), 0);
+    }
 }
 
 // A fifo chosen as the source is refused at once, naming it: the import never waits for a writer.

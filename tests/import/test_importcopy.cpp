@@ -573,7 +573,7 @@ TEST_F(ImportTest, AFileThatIsNotAProjectIsRefused) {
     // A database, but none of a project's tables: refused at open, and each kind still fails on it.
     const QString empty = f.folder.file(s("empty.mdb"));
     Database::create(empty)->exec(s("CREATE TABLE other (x)"));
-    EXPECT_THROW(openImportSource(empty), DamagedDatabaseError);
+    EXPECT_THROW(openImportSource(empty), NotAProjectError);
     const std::unique_ptr<Database> db = Database::open(empty, Database::Access::ReadOnly);
     for (int kind = 0; kind < kImportKindCount; ++kind)
         EXPECT_THROW(ImportWholeKind(kind, *db, project()), DbError);

@@ -185,19 +185,39 @@ void pick(QComboBox* combo, int entry, int listColumn) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !view->isVisible(); }));
 }
 
-bool dropOnCell(DataGrid* source, DataGrid* target, const QModelIndex& index, const QString& text) {
+bool dropAt(DataGrid* source, DataGrid* target, const QPoint& at, const QString& text) {
     QMimeData mime;
     mime.setData(DataGrid::dragMimeType(), text.toUtf8());
-    const QPoint at = cellCentre(target, index);
     DataGrid::setDragSource(source);
     QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::RightButton, {});
     QApplication::sendEvent(target->viewport(), &enter);
     QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::RightButton, {});
     QApplication::sendEvent(target->viewport(), &move);
-    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::RightButton, {});
-    QApplication::sendEvent(target->viewport(), &drop);
+    // Qt's drag drops at the release only where the last move was accepted; elsewhere the drag leaves.
+    bool dropped = false;
+    if (move.isAccepted()) {
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::RightButton, {});
+        QApplication::sendEvent(target->viewport(), &drop);
+        dropped = drop.isAccepted();
+    } else {
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(target->viewport(), &leave);
+    }
     DataGrid::setDragSource(nullptr);
-    return drop.isAccepted();
+    return dropped;
+}
+
+bool dropOnCell(DataGrid* source, DataGrid* target, const QModelIndex& index, const QString& text) {
+    return dropAt(source, target, cellCentre(target, index), text);
+}
+
+QPoint belowTheRows(DataGrid* grid) {
+    const int rows = grid->model()->rowCount();
+    const int top = rows == 0 ? 0 : grid->rowViewportPosition(rows - 1) + grid->rowHeight(rows - 1);
+    const QPoint below(grid->viewport()->width() / 2, (top + grid->viewport()->height()) / 2);
+    EXPECT_LT(top, grid->viewport()->height()) << "the rows fill the grid";
+    EXPECT_FALSE(grid->cellAt(below).isValid());
+    return below;
 }
 
 }  // namespace zv::test

@@ -68,9 +68,13 @@ void typeText(QWidget* lineEdit, const QString& text);
 // Clicks the entry in the given row and column of an open list's popup.
 void pick(QComboBox* combo, int entry, int listColumn = 0);
 
-// A right-button drag from the source grid carrying the text, delivered into the target grid's cell
-// with the events a drag brings on its way in and at the release, since QDrag::exec returns at once
-// off screen. Whether the target took the drop.
+// A right-button drag from the source grid carrying the text, delivered at a point of the target
+// grid's viewport with the events a drag brings on its way in and at the release, since QDrag::exec
+// returns at once off screen. Whether the target took the drop.
+bool dropAt(DataGrid* source, DataGrid* target, const QPoint& at, const QString& text);
+// The same, dropped on the centre of a cell.
 bool dropOnCell(DataGrid* source, DataGrid* target, const QModelIndex& index, const QString& text);
+// A point of the grid's viewport below its last row, where no cell is.
+QPoint belowTheRows(DataGrid* grid);
 
 }  // namespace zv::test

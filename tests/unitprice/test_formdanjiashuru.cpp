@@ -631,18 +631,27 @@ TEST_F(UnitPriceWindow, AQuotaDraggedFromNavigator1GoesIntoTheCurrentLine) {
     DataGrid* lines = form->TDBGrid2;
     addUnitPrice(form->TDBGrid1, QStringLiteral("1"));
     ASSERT_TRUE(typeInto(lines, 3, "de", QStringLiteral("g10001")));
-    clickCell(lines, 1, "xs");
     chooseNavigatorList(QStringLiteral("建筑概算第四章"));
     startDragFromNavigator(QStringLiteral("40070"));
     ASSERT_EQ(f.ctx.DraggedQuotaRef, QStringLiteral("g40070"));
 
-    // Dropped on line 3, it goes into line 1, the current one, and is stored at once.
-    EXPECT_TRUE(dropOn(nav1->TDBGrid1, lines, 3));
-    EXPECT_EQ(cell(lines, 1, "de"), QStringLiteral("g40070"));
-    EXPECT_EQ(cell(lines, 3, "de"), QStringLiteral("g10001"));
-    const auto stored = linesOf(QStringLiteral("jdanjiashuru2"), idOfRow(form->TDBGrid1, 0));
-    EXPECT_EQ(stored[1].value(QStringLiteral("de")).toString(), QStringLiteral("g40070"));
-    EXPECT_EQ(stored[1].value(QStringLiteral("xs")).toString(), QStringLiteral("1")) << "the rest stays";
+    // Dropped on line 3, or below the last line, it goes into the current line and is stored at once.
+    const struct {
+        const char* where;
+        QPoint at;
+        int current;
+    } drops[] = {{"on line 3", cellCentre(lines, 3, "de"), 1}, {"below the lines", belowTheRows(lines), 4}};
+    for (const auto& drop : drops) {
+        SCOPED_TRACE(drop.where);
+        clickCell(lines, drop.current, "xs");
+        EXPECT_TRUE(dropAt(nav1->TDBGrid1, lines, drop.at, f.ctx.DraggedQuotaRef));
+        EXPECT_EQ(cell(lines, drop.current, "de"), QStringLiteral("g40070"));
+        EXPECT_EQ(cell(lines, 3, "de"), QStringLiteral("g10001"));
+        const auto stored = linesOf(QStringLiteral("jdanjiashuru2"), idOfRow(form->TDBGrid1, 0));
+        EXPECT_EQ(stored[drop.current].value(QStringLiteral("de")).toString(), QStringLiteral("g40070"));
+        EXPECT_EQ(stored[drop.current].value(QStringLiteral("xs")).toString(), QStringLiteral("1"))
+            << "the rest stays";
+    }
 
     // A drag from anywhere else is refused.
     clickCell(lines, 2, "xs");
@@ -665,6 +674,11 @@ TEST_F(UnitPriceWindow, AQuotaDraggedFromNavigator1GoesIntoTheCurrentLine) {
     EXPECT_FALSE(dropOn(nav1->TDBGrid1, master, 1));
     EXPECT_EQ(project().count(QStringLiteral("adanjiashuru1")), 2);
     EXPECT_EQ(cell(master, 1, "de"), QString());
+    // Below the last row it goes into the current unit price too.
+    clickCell(master, 1, "nn");
+    EXPECT_TRUE(dropAt(nav1->TDBGrid1, master, belowTheRows(master), f.ctx.DraggedQuotaRef));
+    EXPECT_EQ(cell(master, 1, "de"), QStringLiteral("y01001"));
+    EXPECT_EQ(project().count(QStringLiteral("adanjiashuru1")), 2);
 }
 
 TEST_F(UnitPriceWindow, TheCellButtonShowsTheQuotaInNavigator2WhereItCanBeStored) {
