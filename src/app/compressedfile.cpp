@@ -117,12 +117,28 @@ void compressStream(SourceFile& in, PartialFile& written) {
     }
 }
 
+// The expanded copy's name, judged before anything is written (judgeDestinationName). SQLite reads
+// the copy under its partial file's name, then by its own: a name SQLite or the system cannot hold with
+// its journals comes of the compressed file's name and the work folder, and is told naming the file the
+// user chose.
+void judgeExpandedName(const QString& source, const QString& destination) {
+    const QString copy = fileNamedBy(destination);
+    try {
+        refuseNameWithoutJournals(copy);
+        refusePathPastSQLitesLimit(partialNameIn(QFileInfo(copy).absolutePath()));
+    } catch (const FileRefusedError& e) {
+        throw FileRefusedError(source, e.cause(), e.reason());
+    }
+    judgeDestinationName(copy, Holding::Database);
+}
+
 }  // namespace
 
 FileReplaced compressFile(const QString& source, const QString& destination) {
     if (sameFile(source, destination)) fail(QStringLiteral("不能压缩到它自身"), destination);
     SourceFile in(source, SourceFile::Read::AsDatabase);
-    return replaceFile(destination, [&](PartialFile& partial) { compressStream(in, partial); });
+    return replaceFile(destination, Holding::Other,
+                       [&](PartialFile& partial) { compressStream(in, partial); });
 }
 
 FileReplaced expandFile(const QString& source, const QString& destination, qint64 maxSize) {
@@ -131,8 +147,8 @@ FileReplaced expandFile(const QString& source, const QString& destination, qint6
     // hold edits, and only a file the project check accepts replaces it. The file the user chose is
     // judged first: what it is refused for is named before its copy's name.
     SourceFile in(source);
-    judgeDestinationName(fileNamedBy(destination), Holding::Database);
-    return replaceFile(destination, [&](PartialFile& partial) {
+    judgeExpandedName(source, destination);
+    return replaceFile(destination, Holding::Database, [&](PartialFile& partial) {
         expandStream(in, partial, maxSize);
         // Nothing else knows the new file, so it is read as immutable: a connection that only reads
         // would leave -wal and -shm files beside a copy in write-ahead-log mode. What the check finds
@@ -166,9 +182,8 @@ void CompressProject(AppContext& ctx, ProjectFiles& projectFiles) {
         const QString destination =
             ctx.fileChooser.choose({FileChooser::Mode::Save, QStringLiteral("保存压缩工程文件"), kFilter});
         if (destination.isEmpty()) return;
-        // Writing onto the project itself, or a shared database, would destroy a file in use.
-        if (sameFile(destination, ctx.ProjectPath) || isSharedDatabaseFile(ctx, destination))
-            fail(QStringLiteral("正在使用，不能覆盖"), destination);
+        // Writing onto the project itself, or a database of the program's, would destroy a file in use.
+        refuseProgramDatabase(ctx, destination, {ctx.ProjectPath});
         judgeDestinationName(destination, Holding::Other);
         if (QFileInfo::exists(destination) &&
             !ctx.prompter.yesNo(QStringLiteral("新建工程造价文件"), kOverwrite))
@@ -197,15 +212,19 @@ void OpenCompressedProject(AppContext& ctx, ProjectFiles& projectFiles) {
         const QString source =
             ctx.fileChooser.choose({FileChooser::Mode::Open, QStringLiteral("打开压缩工程文件"), kFilter});
         if (source.isEmpty()) return;
+        // What the user chose, then its expanded copy's name, are judged before the question and before
+        // the project closes: a fifo is never waited on, nor a device replaced.
+        refuseUnlessPlainFile(source);
         // a.zrv expands to a.mdb in the work folder: the name less its last four characters.
         const QString name = QFileInfo(source).fileName();
         const QString expanded =
             name.size() < 4 ? QString()
                             : vb::trim(ctx.TempFolder + name.left(name.size() - 4) + QStringLiteral(".mdb"));
         if (!expanded.isEmpty()) {
+            if (isSharedDatabaseFile(ctx, expanded)) fail(QStringLiteral("正在使用，不能覆盖"), expanded);
+            judgeExpandedName(source, expanded);
             // The expanded copy may hold edits made since it was last opened; never lose them unasked.
             if (QFileInfo::exists(expanded) && !ctx.prompter.yesNo(title, kOverwrite)) return;
-            if (isSharedDatabaseFile(ctx, expanded)) fail(QStringLiteral("正在使用，不能覆盖"), expanded);
         }
         if (!projectFiles.closeProject(true)) return;
         projectClosed = true;

@@ -73,15 +73,13 @@ QString workbookPath(const QString& typed, const QString& projectPath) {
     return QDir::cleanPath(QDir(QFileInfo(projectPath).absolutePath()).absoluteFilePath(name));
 }
 
+void judgeWorkbookDestination(const AppContext& ctx, const QString& path) {
+    refuseProgramDatabase(ctx, path, {ctx.ProjectPath});
+    judgeDestinationName(fileNamedBy(path), Holding::Other);
+}
+
 FileReplaced ExportWorkbook(AppContext& ctx, const std::vector<int>& boxes, const QString& path) {
-    QStringList guarded = {ctx.ProjectPath};
-    for (const char* name : {"newsg.mdb", "GD.mdb", "YD.mdb", "gongyong.mdb"})
-        guarded << ctx.programFile(QString::fromLatin1(name));
-    for (const QString& file : guarded)
-        if (sameFile(path, file))
-            throw WorkbookError(QStringLiteral("不能写入工程或系统数据库文件 %1")
-                                    .arg(QDir::toNativeSeparators(file))
-                                    .toStdString());
+    judgeWorkbookDestination(ctx, path);
 
     Database& db = ProjectDatabaseOf(ctx);
     const ReportOptions options = readReportOptions(db);

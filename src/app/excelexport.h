@@ -28,8 +28,13 @@ QString defaultWorkbookName(const QString& projectPath);
 // becomes ".xlsx"), a relative name taken in the project's folder.
 QString workbookPath(const QString& typed, const QString& projectPath);
 
-// Writes the worksheets of the ticked boxes into `path`. Refuses the open project and the shared
-// databases as a target, whatever name leads to them. Throws WorkbookError with the reason, or the
+// The workbook's destination, judged before anything is asked or written: the open project and the
+// program's databases are refused as a DbError naming the file, whatever name leads to them
+// (refuseProgramDatabase), and so is anything but a plain file there (judgeDestinationName).
+void judgeWorkbookDestination(const AppContext& ctx, const QString& path);
+
+// Writes the worksheets of the ticked boxes into `path`, its destination judged first
+// (judgeWorkbookDestination). Throws that refusal, WorkbookError with the reason, or the
 // FileRefusedError of a read of the project the file refused while a report drew; on a failure no
 // file has been written. A folder sync refused once the workbook is in place is handed back.
 FileReplaced ExportWorkbook(AppContext& ctx, const std::vector<int>& boxes, const QString& path);

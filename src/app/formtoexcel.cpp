@@ -168,6 +168,7 @@ void formtoexcel::browse() {
                                                     QStringLiteral("EXCEL(*.XLSX)|*.XLSX"), Text1->text()});
     if (chosen.isEmpty()) return;
     const QString path = workbookPath(chosen, projectPath_);
+    if (refusedAsDestination(path)) return;
     // The file dialog asks nothing itself: the question before replacing a file is asked here.
     if (QFileInfo::exists(path)) {
         if (!ctx_.prompter.yesNo(QStringLiteral("输出为..."),
@@ -178,6 +179,21 @@ void formtoexcel::browse() {
     Text1->setText(QDir::toNativeSeparators(path));
 }
 
+void formtoexcel::tellFailure(const std::exception& e) {
+    ctx_.prompter.critical(kFailureTitle,
+                           QStringLiteral("运行中出现错误,请仔细检查!\n") + QString::fromStdString(e.what()));
+}
+
+bool formtoexcel::refusedAsDestination(const QString& path) {
+    try {
+        judgeWorkbookDestination(ctx_, path);
+        return false;
+    } catch (const std::exception& e) {
+        tellFailure(e);
+        return true;
+    }
+}
+
 void formtoexcel::start() {
     if (Text1->text().trimmed().isEmpty()) return;
     const std::vector<int> boxes = tickedBoxes();
@@ -186,6 +202,7 @@ void formtoexcel::start() {
         return;
     }
     const QString path = workbookPath(QDir::fromNativeSeparators(Text1->text()), projectPath_);
+    if (refusedAsDestination(path)) return;
     if (QFileInfo::exists(path) && path != confirmed_) {
         if (!ctx_.prompter.yesNo(kTitle,
                                  QDir::toNativeSeparators(path) + QStringLiteral(" 已存在。\n要替换它吗?")))
@@ -199,8 +216,7 @@ void formtoexcel::start() {
         WaitCursor wait;
         written = ExportWorkbook(ctx_, boxes, path);
     } catch (const std::exception& e) {
-        ctx_.prompter.critical(
-            kFailureTitle, QStringLiteral("运行中出现错误,请仔细检查!\n") + QString::fromStdString(e.what()));
+        tellFailure(e);
         return;
     }
     Text1->setText(QDir::toNativeSeparators(path));

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <exception>
 #include <functional>
 #include <vector>
 
@@ -48,6 +49,10 @@ class formtoexcel : public QWidget {
   private:
     void browse();
     void start();
+    // Tells a failure of the export, and why.
+    void tellFailure(const std::exception& e);
+    // Tells why no workbook may be written at path, before anything is asked: true when none may.
+    bool refusedAsDestination(const QString& path);
     // Command3(0..3): tick or clear the boxes of one tab.
     void tickTab(int button);
 

@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <exception>
 #include <memory>
-#include <stdexcept>
 #include <utility>
 
 #include "app/recentfiles.h"
@@ -25,11 +24,6 @@ const QString kOperationError = QStringLiteral("您的操作或其他原因出�
 }  // namespace
 
 ProjectFiles::ProjectFiles(AppContext& ctx, RecentFiles& recent) : ctx_(ctx), recent_(recent) {}
-
-void ProjectFiles::refuseSharedDatabase(const QString& path) const {
-    // The quota books and the common data stay open for the whole run and are never replaced.
-    if (isSharedDatabaseFile(ctx_, path)) throw std::runtime_error("a shared database is not a project file");
-}
 
 bool ProjectFiles::closeProject(bool hidePanes) {
     if (!ctx_.ProjectIsOpen) return true;
@@ -90,7 +84,7 @@ void ProjectFiles::newProject() {
             return;
         const QString path = ctx_.fileChooser.choose({FileChooser::Mode::Open, kNewTitle, projectFilter()});
         if (path.isEmpty()) return;
-        refuseSharedDatabase(path);
+        refuseProgramDatabase(ctx_, path);
         judgeDestinationName(path, Holding::Database);
         const bool existed = QFileInfo::exists(path);
         if (existed && !ctx_.prompter.yesNo(kNewTitle, kOverwrite)) return;
@@ -159,7 +153,7 @@ void ProjectFiles::saveAs() {
         const QString path =
             ctx_.fileChooser.choose({FileChooser::Mode::Save, QStringLiteral("另存为..."), projectFilter()});
         if (path.isEmpty()) return;
-        refuseSharedDatabase(path);
+        refuseProgramDatabase(ctx_, path);
         judgeDestinationName(path, Holding::Database);
         if (QFileInfo::exists(path) && !ctx_.prompter.yesNo(kNewTitle, kOverwrite)) return;
         const QString source = ctx_.ProjectPath;

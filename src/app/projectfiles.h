@@ -40,8 +40,6 @@ class ProjectFiles {
     static QString failureText(const std::exception& error, const QString& commandText);
 
   private:
-    void refuseSharedDatabase(const QString& path) const;
-
     AppContext& ctx_;
     RecentFiles& recent_;
 };

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
+#include <algorithm>
 
 #include "common/fileops.h"
 #include "common/prompter.h"
@@ -44,11 +45,33 @@ QString AppContext::programFile(const QString& name) const {
     return QDir(ProgramFolder).filePath(name);
 }
 
-bool isSharedDatabaseFile(const AppContext& ctx, const QString& path) {
+namespace {
+
+// The files of the three shared databases open for the run.
+QStringList sharedDatabaseFiles(const AppContext& ctx) {
+    QStringList files;
     for (const Database* db :
          {ctx.EstimateQuotaDatabase.get(), ctx.BudgetQuotaDatabase.get(), ctx.SharedDatabase.get()})
-        if (db && sameFile(path, db->path())) return true;
-    return false;
+        if (db) files << db->path();
+    return files;
+}
+
+}  // namespace
+
+bool isSharedDatabaseFile(const AppContext& ctx, const QString& path) {
+    const QStringList files = sharedDatabaseFiles(ctx);
+    return std::any_of(files.begin(), files.end(), [&](const QString& file) { return sameFile(path, file); });
+}
+
+void refuseProgramDatabase(const AppContext& ctx, const QString& path, const QStringList& alsoGuarded) {
+    QStringList guarded = alsoGuarded + sharedDatabaseFiles(ctx);
+    for (const char* name : {"newsg.mdb", "GD.mdb", "YD.mdb", "gongyong.mdb"})
+        guarded << ctx.programFile(QString::fromLatin1(name));
+    for (const QString& file : guarded)
+        if (sameFile(path, file))
+            throw DbError(QStringLiteral("不能写入工程或系统数据库文件 %1")
+                              .arg(QDir::toNativeSeparators(file))
+                              .toStdString());
 }
 
 }  // namespace zv

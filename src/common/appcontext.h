@@ -85,4 +85,10 @@ struct AppContext {
 // True when the file is one of the three shared databases, which stay open for the whole run.
 bool isSharedDatabaseFile(const AppContext& ctx, const QString& path);
 
+// Refuses, before anything is written, a destination that is one of the program's own databases in
+// its folder (the template every new project is made from, and the shared databases) or one of the
+// files given (the open project, for a command that writes no project), whatever name leads to it: a
+// DbError naming that file.
+void refuseProgramDatabase(const AppContext& ctx, const QString& path, const QStringList& alsoGuarded = {});
+
 }  // namespace zv

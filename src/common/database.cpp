@@ -278,8 +278,12 @@ std::unique_ptr<Database> Database::open(const QString& path, Access access) {
     // An immutable connection reads no journal. What refuses the open is named where it really is.
     const QString real =
         access == Access::Immutable ? path : judgeJournalNames(path, JournalNames::Use::Read).file;
-    // A file whose journal cannot be made beside it would refuse every write.
-    if (access == Access::ReadWrite) refuseNameWithoutJournals(path);
+    // A file whose journal cannot be made beside it would refuse every write; one whose path SQLite
+    // cannot hold is no file it opens at all.
+    if (access == Access::ReadWrite)
+        refuseNameWithoutJournals(path);
+    else
+        refusePathPastSQLitesLimit(path);
     const QString connection = nextConnectionName();
     std::unique_ptr<Database> db(new Database(path, connection));
     {

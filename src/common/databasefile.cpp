@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -117,15 +118,30 @@ void refuseNameWithoutJournals(const QString& path) {
         if (::lstat((name + suffix).constData(), &named) != 0 && errno == ENAMETOOLONG)
             throw writeRefusal(path, ENAMETOOLONG);
     }
+    refusePathPastSQLitesLimit(path);
+}
+
+void refusePathPastSQLitesLimit(const QString& path) {
+    // SQLite's Unix layer holds a path of at most 512 bytes (MAX_PATHNAME in os_unix.c), and its pager
+    // opens no file whose path, links followed, with "-journal" (8 bytes) passes that: 505 bytes refuse.
+    constexpr qsizetype kSQLitePathLimit = 512;
+    const QString file = realFile(path);
+    if (QFile::encodeName(file).size() + qsizetype(qstrlen(kJournalSuffixes[0])) > kSQLitePathLimit)
+        throw FileRefusedError(file, FileRefusedError::Cause::Other, QStringLiteral("路径太长"));
 }
 
 void judgeDestinationName(const QString& destination, Holding holding) {
-    if (holding == Holding::Database) refuseNameWithoutJournals(destination);
     const QString file = realFile(destination);
     const QByteArray name = QFile::encodeName(file);
+    // A fifo, a socket or a device is no file to put another in place of, whatever follows the name.
+    struct stat found {};
+    if (::stat(name.constData(), &found) == 0 && !S_ISDIR(found.st_mode))
+        if (const std::optional<FileRefusedError> refused = notPlainFile(file, found.st_mode)) throw *refused;
+    if (holding == Holding::Database) refuseNameWithoutJournals(destination);
     for (const char* suffix : kJournalSuffixes) {
         struct stat named {};
-        if (::lstat((name + suffix).constData(), &named) == 0 && S_ISREG(named.st_mode))
+        if (holding == Holding::Database && ::lstat((name + suffix).constData(), &named) == 0 &&
+            S_ISREG(named.st_mode))
             refuseUsersFile(name + suffix);
         // The journal's name of a file beside it is SQLite's: a file saved there is taken for that
         // file's journal at its next open, and deleted.

@@ -54,14 +54,22 @@ JournalNames judgeJournalNames(const QString& path, JournalNames::Use use);
 FileRefusedError databaseFileRefusal(const QString& path, int code);
 
 // A database file whose journals' names the system cannot hold (its own name is near the longest
-// allowed) takes no write: it is refused as a FileRefusedError naming it, as a name too long is.
+// allowed) takes no write: it is refused as a FileRefusedError naming it, as a name too long is. So is
+// one SQLite cannot open at all (refusePathPastSQLitesLimit).
 void refuseNameWithoutJournals(const QString& path);
 
-// The name of a file a command is to put in place, judged before anything is written: the journal's
-// name of a file beside it (SQLite's: at that file's next open it would take the new file for its
-// journal and delete it) and a project or compressed project of the user's at one of its own journals'
-// names are refused as a FileRefusedError naming it; so is, for a database, a name whose journals'
-// names the system cannot hold (refuseNameWithoutJournals).
+// A database file whose path, where it really is, is too long for SQLite to open it: SQLite refuses a
+// file whose journal's path would pass its limit, whatever the system holds. Refused as a
+// FileRefusedError naming the file where it really is, the path too long.
+void refusePathPastSQLitesLimit(const QString& path);
+
+// The name of a file a command is to put in place, judged before anything is written: anything but a
+// plain file or a folder there (a fifo, a socket, a device, also through a link) is refused naming it
+// where it really is; the journal's name of a file beside it (SQLite's: at that file's next open it
+// would take the new file for its journal and delete it) is refused naming it; and, for a database, so
+// is a project or compressed project of the user's at one of its own journals' names, and a name whose
+// journals' names the system or SQLite cannot hold (refuseNameWithoutJournals). Beside a file that is
+// no database nothing at a journal's name is judged: no SQLite ever looks there.
 enum class Holding { Database, Other };
 void judgeDestinationName(const QString& destination, Holding holding);
 

@@ -474,9 +474,10 @@ void PartialFile::syncAndClose() {
     if (error != 0) throw writeRefusal(destination_, error);
 }
 
-FileReplaced replaceFile(const QString& destination, const std::function<void(PartialFile& partial)>& write) {
+FileReplaced replaceFile(const QString& destination, Holding holding,
+                         const std::function<void(PartialFile& partial)>& write) {
     const QString target = fileNamedBy(destination);
-    judgeDestinationName(target, Holding::Other);
+    judgeDestinationName(target, holding);
     const QString folder = QFileInfo(target).absolutePath();
     clearLeftovers(folder, target);
     {
@@ -487,8 +488,10 @@ FileReplaced replaceFile(const QString& destination, const std::function<void(Pa
         const QString named = file.name();
         // What SQLite would roll into the old file at its next open is rolled in now, and the file is
         // held until the new one has its name: no journal of the old file is left beside the new one,
-        // and the old one never needs a journal that is not beside it.
-        const JournalsRolledIn rolledIn(target);
+        // and the old one never needs a journal that is not beside it. Beside a file that is no
+        // database the names are the user's.
+        std::optional<JournalsRolledIn> rolledIn;
+        if (holding == Holding::Database) rolledIn.emplace(target);
         // rename() puts the file in place in one step: at no moment is there no file at the target.
         int error = watched(FileCall::Rename, named);
         if (error == 0 && !renameOver(named, target)) error = errno;
@@ -520,6 +523,10 @@ std::unique_ptr<PartialFile> makeWorkFile(const QString& folder) {
     } catch (const FileRefusedError& e) {
         throw folderRefusal(folder, e);
     }
+}
+
+QString partialNameIn(const QString& folder) {
+    return markedNameIn(folder);
 }
 
 QString markedName(const QByteArray& random, uint maker) {
@@ -588,7 +595,7 @@ FileReplaced copyFileReplacing(const QString& source, const QString& destination
     if (sameFile(source, destination)) throw failure(QStringLiteral("不能把文件复制到它自身:"), destination);
     judgeDestinationName(fileNamedBy(destination), Holding::Database);
     SourceFile in(source, SourceFile::Read::AsDatabase);
-    return replaceFile(destination, [&](PartialFile& partial) {
+    return replaceFile(destination, Holding::Database, [&](PartialFile& partial) {
         QByteArray chunk(256 * 1024, Qt::Uninitialized);
         while (const qint64 n = in.read(chunk.data(), chunk.size())) partial.write(chunk.constData(), n);
     });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -101,7 +102,7 @@ class PartialFile {
     void write(const char* data, qint64 size);
 
   private:
-    friend FileReplaced replaceFile(const QString& destination,
+    friend FileReplaced replaceFile(const QString& destination, Holding holding,
                                     const std::function<void(PartialFile& partial)>& write);
     // The name the watch is given for it (FileCallWatch).
     QString seenAs() const;
@@ -116,19 +117,22 @@ class PartialFile {
     bool placed_ = false;
 };
 
-// Puts a new file in place of destination, or of the file it names where it is a link (fileNamedBy):
-// first clears what runs killed earlier left in that folder, never the file it replaces
-// (clearLeftovers); write() then makes the new file whole in a partial file beside the file it
-// replaces, which replaceFile gives the owner, group and mode of that file (as far as the system lets
-// the user), syncs to the disk and closes, checking each, names if it has no name yet, and puts in
-// place in one rename, the replaced file's journals first rolled into it and it held meanwhile
-// (JournalsRolledIn); the folder is synced after. A failure before the rename leaves no partial file
+// Puts a new file in place of destination, or of the file it names where it is a link (fileNamedBy),
+// whose name is judged first for what the new file holds (judgeDestinationName: nothing is put in
+// place of a fifo, a socket or a device): first clears what runs killed earlier left in that folder,
+// never the file it replaces (clearLeftovers); write() then makes the new file whole in a partial file
+// beside the file it replaces, which replaceFile gives the owner, group and mode of that file (as far
+// as the system lets the user), syncs to the disk and closes, checking each, names if it has no name
+// yet, and puts in place in one rename; a database's journals are first rolled into the file it
+// replaces, held meanwhile (JournalsRolledIn), while beside a file that is no database nothing at a
+// journal's name is touched; the folder is synced after. A failure before the rename leaves no partial file
 // behind and the file as it was, byte for byte, but for the rolling in of its journals that any open
 // would do; it is passed on, except that a partial file the folder will not take for want of
 // permission is the refusal of the folder: the file itself may well be writable. A folder sync refused
 // after the rename is no failure: it is handed back, for the command to tell once it has gone on as
 // after any run (TellUnsyncedFolder).
-FileReplaced replaceFile(const QString& destination, const std::function<void(PartialFile& partial)>& write);
+FileReplaced replaceFile(const QString& destination, Holding holding,
+                         const std::function<void(PartialFile& partial)>& write);
 
 // Tells, under the command's title, a folder the system would not sync after a file was put in place
 // (a warning: the file is written, but a power cut may still undo it); nothing when it was synced.
@@ -148,6 +152,10 @@ std::unique_ptr<PartialFile> makeWorkFile(const QString& folder);
 // file, a work copy): ".zv", the random part, and a check of the random part and the maker, which is the
 // program's mark. For tests, to make the names a clearing must or must not take.
 QString markedName(const QByteArray& random, uint maker);
+
+// A name of the kind a partial file made in folder takes, as long as any it may have: for a judge of a
+// name SQLite is to open the partial file by before it is put in place.
+QString partialNameIn(const QString& folder);
 
 // Removes from folder what runs of this user's left when they were killed: the partial files and the
 // work copies, with the journals SQLite left beside a work copy. Taken is a file whose name carries

@@ -532,7 +532,8 @@ FileReplaced writeWorkbook(const QString& path, const std::vector<WorksheetConte
                            .arg(static_cast<int>(closed)));
     if (const WorkbookCheck book = workbookCheckOf(bytes, written); !book.whole)
         refuseWorkbook(scratch.folder(), written, book.finding);
-    return replaceFile(path, [&](PartialFile& partial) { partial.write(bytes.constData(), bytes.size()); });
+    return replaceFile(path, Holding::Other,
+                       [&](PartialFile& partial) { partial.write(bytes.constData(), bytes.size()); });
 }
 
 }  // namespace zv

@@ -455,6 +455,10 @@ TEST_F(CompressedFileTest, AFileThatCannotBeReadAsAProjectIsNamedWithItsCause) {
          QStringLiteral("文件 %1 无法读取（链接太多或链接成环）。")},
         {"a name longer than the system holds", [](const QString&, bool) {},
          QStringLiteral("文件 %1 无法读取（名称太长）。"), QString(84, QChar(u'水'))},
+        // Looked at before it is opened: an open of a socket fails as if no device were there.
+        {"a socket",
+         [](const QString& chosen, bool) { test::makeNoPlainFile(chosen, test::NoPlainFile::Socket); },
+         QStringLiteral("文件 %1 无法读写（不是普通文件）。")},
     };
     const struct {
         const char* command;

@@ -922,14 +922,14 @@ TEST_F(FormtoexcelTest, ReplacesAFileOnlyWhenTheUserAgreesAndNeverTheProject) {
         EXPECT_EQ(test::fileMode(path), 0640);
     }
 
-    // A name that leads to the project file is refused, and the project is untouched.
+    // A name that leads to the project file is refused before the question, and the project is untouched.
     const QByteArray project = test::contents(f.ctx.ProjectPath);
     ASSERT_TRUE(QFile::link(f.ctx.ProjectPath, inFolder(QStringLiteral("link.xlsx"))));
     f.prompter.clear();
-    f.prompter.push(Prompter::Answer::Yes);
     setName(QStringLiteral("link.xlsx"));
     start();
-    ASSERT_EQ(f.prompter.asked().size(), 2u);
+    expectCritical(QStringLiteral("不能写入工程或系统数据库文件 ") +
+                   QDir::toNativeSeparators(f.ctx.ProjectPath));
     f.prompter.clear();
     EXPECT_EQ(test::contents(f.ctx.ProjectPath), project);
 
@@ -938,6 +938,34 @@ TEST_F(FormtoexcelTest, ReplacesAFileOnlyWhenTheUserAgreesAndNeverTheProject) {
     start();
     expectCritical(QStringLiteral("missing"));
     EXPECT_FALSE(QFileInfo::exists(inFolder(QStringLiteral("missing/x.xlsx"))));
+}
+
+// A project named as a workbook (p.xlsx) is the workbook's name the window starts with: the export
+// refuses it before it asks whether to replace it, whether the name is typed or chosen in the dialog, and
+// the project is untouched.
+TEST_F(FormtoexcelTest, AProjectNamedAsTheWorkbookIsRefusedBeforeTheQuestion) {
+    db = &f.openProject(QStringLiteral("p.xlsx"));
+    window = std::make_unique<formtoexcel>(f.ctx);
+    window->openFile = [](const QString&) { return true; };
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const QString named = QDir::toNativeSeparators(f.ctx.ProjectPath);
+    ASSERT_EQ(window->Text1->text(), named);
+    const QByteArray project = test::contents(f.ctx.ProjectPath);
+    for (const bool browsing : {false, true}) {
+        SCOPED_TRACE(browsing ? "chosen in the dialog" : "typed");
+        f.prompter.clear();
+        if (browsing) {
+            window->Text1->setText(QStringLiteral("other.xlsx"));
+            f.chooser.push(f.ctx.ProjectPath);
+            QTest::mouseClick(window->Command1, Qt::LeftButton);
+            EXPECT_EQ(window->Text1->text(), QStringLiteral("other.xlsx"));
+        } else {
+            start();
+        }
+        expectCritical(QStringLiteral("不能写入工程或系统数据库文件 ") + named);
+        EXPECT_EQ(test::contents(f.ctx.ProjectPath), project);
+    }
 }
 
 // The template calculated from a few inputs through every step, with a machine group and a mix

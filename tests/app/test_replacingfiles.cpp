@@ -14,6 +14,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "app/compressedfile.h"
@@ -173,6 +174,22 @@ class ReplacingFilesTest : public MainWindowTest {
     static QStringList entriesOf(const QString& folder) {
         return QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
                                       QDir::Name);
+    }
+    // Answers 新建工程's question whether to leave the open project, the one a command asks before it
+    // looks at the file chosen; true when it asks it.
+    bool agreeToLeave(const char* command) {
+        const bool asks = QLatin1String(command) == QLatin1String("menuxinjian");
+        if (asks) f.prompter.push(Answer::Yes);
+        return asks;
+    }
+    // A command refused the file chosen before it asked whether to replace it: the only message after
+    // the question whether to leave the open project, if asked, is the refusal under its title.
+    void expectRefusedBeforeTheQuestion(bool askedToLeave, const QString& title, const QString& text) {
+        EXPECT_EQ(f.prompter.asked().size(), askedToLeave ? 2u : 1u) << "refused before the question";
+        EXPECT_EQ(lastTitle(), title);
+        EXPECT_TRUE(!f.prompter.asked().empty() &&
+                    f.prompter.asked().back().icon == Prompter::Icon::Critical);
+        EXPECT_EQ(lastText().toStdString(), text.toStdString());
     }
     // The next case starts from nothing open.
     void closeAll() {
@@ -707,8 +724,8 @@ TEST_F(ReplacingFilesTest, WhatStandsBesideAProjectReadIsJudgedBeforeItIsCopiedO
 
 // A fifo chosen as the file a command reads would hold the command until another program wrote into
 // it: 打开工程, 打开压缩工程, 压缩数据库 and 修复数据库 refuse it at once, naming it, under the command's own
-// text. The fifo stays, nothing is left in the work folder, and the open project is closed only by the
-// commands that close it before they read.
+// text. The fifo stays, nothing is left in the work folder, and the open project is closed only by
+// 打开工程, which closes it before it reads; 打开压缩工程 looks at what was chosen before it asks anything.
 TEST_F(ReplacingFilesTest, EveryCommandRefusesAFifoChosenAsTheFileItReadsAtOnce) {
     const struct {
         const char* command;
@@ -717,8 +734,7 @@ TEST_F(ReplacingFilesTest, EveryCommandRefusesAFifoChosenAsTheFileItReadsAtOnce)
         bool keepsProject;
     } commands[] = {
         {"menudakai", QStringLiteral("打开文件"), QStringLiteral("文件有错误，请改正！\n"), false},
-        {"menuuncompress", QStringLiteral("打开压缩工程"), QStringLiteral("您的文件有问题，请改正!\n"),
-         false},
+        {"menuuncompress", QStringLiteral("打开压缩工程"), QStringLiteral("您的文件有问题，请改正!\n"), true},
         {"menuyasuogongcheng", QStringLiteral("压缩数据库"), QStringLiteral("压缩数据库出错! "), true},
         {"menuxiufugongcheng", QStringLiteral("修复数据库"), QStringLiteral("修复数据库出错! "), true},
     };
@@ -841,7 +857,8 @@ TEST_F(ReplacingFilesTest, EveryCommandLeavesAUsersFileOfTheProgramsOldNamesAndT
 // there, links that go round, a link to a folder, a file system whose close of the new file reports
 // that a write failed. The file there stays as it was and nothing is left
 // beside it. 新建工程 and the maintenance of another file keep the open project; 另存为 and
-// 打开压缩工程 closed it before the write, so none is open, but the user knows why.
+// 打开压缩工程 closed it before the write, so none is open, but the user knows why (打开压缩工程 follows
+// the links of its copy's name before it closes the project).
 TEST_F(ReplacingFilesTest, EveryCommandThatReplacesAFileSaysWhatRefusedIt) {
     const QString operationError = QStringLiteral("您的操作或其他原因出现错误，请改正后再执行\n");
     const struct {
@@ -978,7 +995,10 @@ TEST_F(ReplacingFilesTest, EveryCommandThatReplacesAFileSaysWhatRefusedIt) {
             EXPECT_EQ(told.title.toStdString(), command.title.toStdString());
             EXPECT_EQ(told.text.toStdString(), (command.said + refusal).toStdString());
             EXPECT_EQ(told.icon, Prompter::Icon::Critical);
-            if (command.keepsProject)
+            // 打开压缩工程 follows the links to its copy's name before it closes the project.
+            const bool judgedFirst =
+                expands && (cause == Cause::LinkToNoFolder || cause == Cause::LinksGoingRound);
+            if (command.keepsProject || judgedFirst)
                 expectOpen(open);
             else
                 expectNoProject();
@@ -1111,8 +1131,9 @@ TEST_F(ReplacingFilesTest, NoCommandTakesTheFileItReadsOrTheOpenProjectForALefto
 // The names SQLite keeps for a project's journals are its own: 新建工程, 另存为 and 压缩工程文件 refuse
 // to save at the journal's or the log's name of a project beside it (the open one, or another in that
 // folder) before anything is written, naming the name; SQLite would take the file saved there for the
-// project's journal at its next open. The open project stays open and unchanged, nothing is left at
-// the name, and the project beside it opens afterwards with all its rows.
+// project's journal at its next open. Where a journal stands at the name, they refuse before they ask
+// whether to replace it. The open project stays open and unchanged, nothing is written at the name,
+// and the project beside it opens afterwards with all its rows.
 TEST_F(ReplacingFilesTest, NoCommandSavesAtTheJournalsNameOfAProjectBesideIt) {
     const QString operationError = QStringLiteral("您的操作或其他原因出现错误，请改正后再执行\n");
     const struct {
@@ -1126,10 +1147,12 @@ TEST_F(ReplacingFilesTest, NoCommandSavesAtTheJournalsNameOfAProjectBesideIt) {
     };
     for (const auto& command : commands) {
         for (const QString& suffix : {QStringLiteral("-journal"), QStringLiteral("-wal")}) {
-            for (const bool ofTheOpenProject : {true, false}) {
+            for (const auto& [ofTheOpenProject, journalThere] :
+                 {std::pair{true, false}, std::pair{false, false}, std::pair{false, true}}) {
                 SCOPED_TRACE(command.command);
                 SCOPED_TRACE(suffix.toStdString());
                 SCOPED_TRACE(ofTheOpenProject ? "the open project's" : "another project's");
+                SCOPED_TRACE(journalThere ? "a journal there" : "nothing there");
                 const QString project = f.folder.newProject(QStringLiteral("p.mdb"));
                 addThinnedTable(project);
                 const TableRows rows = everyTable(*Database::open(project));
@@ -1139,25 +1162,23 @@ TEST_F(ReplacingFilesTest, NoCommandSavesAtTheJournalsNameOfAProjectBesideIt) {
                 trigger(QStringLiteral("menudakai"));
                 expectOpen(open);
                 const QByteArray openBefore = contents(open);
-                const QStringList beside = entriesOf(f.folder.path());
                 const QString destination = project + suffix;
+                // An empty journal, which SQLite leaves as it is.
+                if (journalThere) writeFile(destination, QByteArray());
+                const QStringList beside = entriesOf(f.folder.path());
                 f.prompter.clear();
-                // 新建工程 first asks whether to leave the open project.
-                if (QLatin1String(command.command) == QLatin1String("menuxinjian"))
-                    f.prompter.push(Answer::Yes);
+                const bool asksToLeave = agreeToLeave(command.command);
                 f.chooser.push(destination);
                 trigger(QString::fromLatin1(command.command));
-                EXPECT_EQ(lastTitle(), command.title);
-                EXPECT_TRUE(!f.prompter.asked().empty() &&
-                            f.prompter.asked().back().icon == Prompter::Icon::Critical);
-                EXPECT_EQ(lastText().toStdString(),
-                          (command.said +
-                           QStringLiteral("文件 %1 无法读写（是文件 %2 的日志文件的名称）。")
-                               .arg(QDir::toNativeSeparators(destination), QDir::toNativeSeparators(project)))
-                              .toStdString());
+                expectRefusedBeforeTheQuestion(
+                    asksToLeave, command.title,
+                    command.said +
+                        QStringLiteral("文件 %1 无法读写（是文件 %2 的日志文件的名称）。")
+                            .arg(QDir::toNativeSeparators(destination), QDir::toNativeSeparators(project)));
                 expectOpen(open);
                 EXPECT_EQ(contents(open), openBefore);
                 EXPECT_EQ(entriesOf(f.folder.path()), beside);
+                EXPECT_EQ(contents(destination), QByteArray());
 
                 closeAll();
                 f.prompter.clear();
@@ -1177,7 +1198,8 @@ TEST_F(ReplacingFilesTest, NoCommandSavesAtTheJournalsNameOfAProjectBesideIt) {
 // A project or a compressed project the user keeps at the name of a journal of a database (x.mdb-journal,
 // x.mdb-wal) is the user's, never SQLite's, which would take it for x.mdb's journal and delete it: the
 // commands that make x.mdb where none stands (新建工程, 另存为, 打开压缩工程's expanded copy) and 打开工程
-// of x.mdb are refused naming that file, which is kept byte for byte.
+// of x.mdb are refused naming that file, which is kept byte for byte. Only 打开工程 has closed the open
+// project by then: the others judge the name before anything else.
 TEST_F(ReplacingFilesTest, AProjectKeptAtAJournalsNameIsRefusedNamingItAndKept) {
     const QString operationError = QStringLiteral("您的操作或其他原因出现错误，请改正后再执行\n");
     const QString zrv = f.folder.file(QStringLiteral("x.zrv"));
@@ -1204,7 +1226,7 @@ TEST_F(ReplacingFilesTest, AProjectKeptAtAJournalsNameIsRefusedNamingItAndKept) 
     } commands[] = {
         {"menuxinjian", QStringLiteral("新建工程"), operationError, true, false},
         {"menubaocun", QStringLiteral("另存为"), operationError, true, false},
-        {"menuuncompress", QStringLiteral("打开压缩工程"), QStringLiteral("您的文件有问题，请改正!\n"), false,
+        {"menuuncompress", QStringLiteral("打开压缩工程"), QStringLiteral("您的文件有问题，请改正!\n"), true,
          false},
         {"menudakai", QStringLiteral("打开文件"), QStringLiteral("文件有错误，请改正！\n"), false, true},
     };
@@ -1307,12 +1329,21 @@ TEST_F(ReplacingFilesTest, ACopyOfAProjectWhoseHeaderWasOverwrittenIsRefusedBefo
 // A project whose name leaves no room for the names of its journals (82 characters of three bytes and
 // ".mdb": 250 bytes, its journal's 258, past the 255 the system holds) could take no write: 新建工程 and
 // 另存为 refuse it as they refuse a name the system cannot hold itself (256 bytes), before anything is
-// written, and the open project stays as it was. One character less, the new project takes a write.
+// written, and the open project stays as it was. 打开压缩工程 of a compressed file of that name refuses
+// its expanded copy's so, naming the file the user chose, and writes nothing into the work folder. One
+// character less, the new project takes a write.
 TEST_F(ReplacingFilesTest, ANameWithoutRoomForItsJournalsNamesIsRefusedAsTooLong) {
     const struct {
         const char* command;
         QString title;
-    } commands[] = {{"menuxinjian", QStringLiteral("新建工程")}, {"menubaocun", QStringLiteral("另存为")}};
+        QString said;
+    } commands[] = {
+        {"menuxinjian", QStringLiteral("新建工程"),
+         QStringLiteral("您的操作或其他原因出现错误，请改正后再执行")},
+        {"menubaocun", QStringLiteral("另存为"),
+         QStringLiteral("您的操作或其他原因出现错误，请改正后再执行")},
+        {"menuuncompress", QStringLiteral("打开压缩工程"), QStringLiteral("您的文件有问题，请改正!")},
+    };
     const struct {
         int characters;
         bool refused;
@@ -1321,26 +1352,37 @@ TEST_F(ReplacingFilesTest, ANameWithoutRoomForItsJournalsNamesIsRefusedAsTooLong
         for (const auto& name : names) {
             SCOPED_TRACE(command.command);
             SCOPED_TRACE(name.characters);
-            const QString destination =
-                f.folder.file(QString(name.characters, QChar(u'水')) + QStringLiteral(".mdb"));
+            const QString stem = QString(name.characters, QChar(u'水'));
+            const bool expands = QLatin1String(command.command) == QLatin1String("menuuncompress");
+            const QString destination = expands ? f.ctx.TempFolder + stem + QStringLiteral(".mdb")
+                                                : f.folder.file(stem + QStringLiteral(".mdb"));
+            const QString chosen = expands ? f.folder.file(stem + QStringLiteral(".zrv")) : destination;
+            // Beyond 255 bytes the .zrv's own name is what the system cannot hold: there is no such file.
+            const bool chosenTooLong =
+                expands && QFile::encodeName(QFileInfo(chosen).fileName()).size() > 255;
+            if (expands && !chosenTooLong)
+                ASSERT_TRUE(compressFile(f.folder.newProject(QStringLiteral("packed.mdb")), chosen).synced());
             const QString open = openNewProject(QStringLiteral("open.mdb"));
             const QByteArray openBefore = contents(open);
             f.prompter.clear();
             if (QLatin1String(command.command) == QLatin1String("menuxinjian")) f.prompter.push(Answer::Yes);
-            f.chooser.push(destination);
+            f.chooser.push(chosen);
             trigger(QString::fromLatin1(command.command));
             if (name.refused) {
                 EXPECT_EQ(lastTitle(), command.title);
                 EXPECT_TRUE(!f.prompter.asked().empty() &&
                             f.prompter.asked().back().icon == Prompter::Icon::Critical);
-                EXPECT_EQ(lastText().toStdString(),
-                          QStringLiteral(
-                              "您的操作或其他原因出现错误，请改正后再执行\n文件 %1 无法读写（名称太长）。")
-                              .arg(QDir::toNativeSeparators(destination))
-                              .toStdString());
+                expands&& QFile::encodeName(QFileInfo(chosen).fileName()).size() > 255;
+                EXPECT_EQ(
+                    lastText().toStdString(),
+                    (command.said + QStringLiteral("\n文件 %1 无法%2（名称太长）。")
+                                        .arg(QDir::toNativeSeparators(chosen),
+                                             chosenTooLong ? QStringLiteral("读取") : QStringLiteral("读写")))
+                        .toStdString());
                 expectOpen(open);
                 EXPECT_EQ(contents(open), openBefore);
                 EXPECT_FALSE(QFileInfo::exists(destination));
+                if (expands) EXPECT_EQ(entriesOf(f.ctx.TempFolder), QStringList());
             } else {
                 for (const auto& message : f.prompter.asked())
                     EXPECT_NE(message.icon, Prompter::Icon::Critical) << message.text.toStdString();
@@ -1353,7 +1395,7 @@ TEST_F(ReplacingFilesTest, ANameWithoutRoomForItsJournalsNamesIsRefusedAsTooLong
             }
 
             closeAll();
-            for (const QString& made : {open, destination}) QFile::remove(made);
+            for (const QString& made : {open, destination, chosen}) QFile::remove(made);
         }
     }
 }
@@ -1471,3 +1513,259 @@ TEST_F(ReplacingFilesTest, AnotherUsersProjectWithRowsInItsLogIsCopiedAsSQLiteRe
 }
 
 }  // namespace
+
+// A destination that is no plain file (a fifo, a socket, a device node, a link to a device) is refused
+// by every command that writes a file at once, before it asks whether to replace it and before the
+// open project closes, naming it where it really is: 新建工程, 另存为, 压缩工程文件, 打开压缩工程's
+// expanded copy and the export. It stays what it was, nothing is left beside it, no fifo is waited on,
+// and the open project stays open as it was.
+TEST_F(ReplacingFilesTest, EveryCommandRefusesADestinationThatIsNoPlainFileBeforeItAsks) {
+    const QString operationError = QStringLiteral("您的操作或其他原因出现错误，请改正后再执行\n");
+    const QString zrv = f.folder.file(QStringLiteral("packed.zrv"));
+    ASSERT_TRUE(compressFile(f.folder.newProject(QStringLiteral("packed.mdb")), zrv).synced());
+    const struct {
+        const char* command;
+        QString title;
+        QString said;  // the command's own text, which the refusal follows
+        QString destination;
+        QString chosen;  // what the dialog returns, where it is not the destination
+    } commands[] = {
+        {"menuxinjian", QStringLiteral("新建工程"), operationError,
+         f.folder.file(QStringLiteral("dest.mdb"))},
+        {"menubaocun", QStringLiteral("另存为"), operationError, f.folder.file(QStringLiteral("dest.mdb"))},
+        {"menucompress", QStringLiteral("压缩工程文件"), QString(),
+         f.folder.file(QStringLiteral("dest.zrv"))},
+        {"menuuncompress", QStringLiteral("打开压缩工程"), QStringLiteral("您的文件有问题，请改正!\n"),
+         f.ctx.TempFolder + QStringLiteral("packed.mdb"), zrv},
+        {"formtoexcel", QStringLiteral("输出到EXCEL文件"), QStringLiteral("运行中出现错误,请仔细检查!\n"),
+         f.folder.file(QStringLiteral("dest.xlsx"))},
+    };
+    for (const auto& command : commands) {
+        for (const NoPlainFile kind : kNoPlainFiles) {
+            SCOPED_TRACE(command.command);
+            SCOPED_TRACE(static_cast<int>(kind));
+            const QString open = openNewProject(QStringLiteral("open.mdb"));
+            const QByteArray openBefore = contents(open);
+            makeNoPlainFile(command.destination, kind);
+            const QString where = whereNoPlainFileIs(command.destination, kind);
+            struct stat before {};
+            ASSERT_EQ(::lstat(QFile::encodeName(where).constData(), &before), 0);
+            const QString folder = QFileInfo(command.destination).path();
+            const QStringList beside = entriesOf(folder);
+            f.prompter.clear();
+            const bool asksToLeave = agreeToLeave(command.command);
+            {
+                const FifosWatched fifos(folder);
+                if (QLatin1String(command.command) == QLatin1String("formtoexcel")) {
+                    showExport(QFileInfo(command.destination).fileName());
+                    exporting->Command2[0]->click();
+                } else {
+                    f.chooser.push(command.chosen.isEmpty() ? command.destination : command.chosen);
+                    trigger(QString::fromLatin1(command.command));
+                }
+                EXPECT_FALSE(fifos.waitedOn());
+            }
+            expectRefusedBeforeTheQuestion(asksToLeave, command.title,
+                                           command.said + QStringLiteral("文件 %1 无法读写（不是普通文件）。")
+                                                              .arg(QDir::toNativeSeparators(where)));
+            expectOpen(open);
+            EXPECT_EQ(contents(open), openBefore);
+            struct stat after {};
+            EXPECT_EQ(::lstat(QFile::encodeName(where).constData(), &after), 0);
+            EXPECT_EQ(after.st_mode, before.st_mode);
+            EXPECT_EQ(after.st_ino, before.st_ino);
+            EXPECT_EQ(entriesOf(folder), beside);
+
+            closeAll();
+            for (const QString& made : {command.destination, where, open}) QFile::remove(made);
+        }
+    }
+}
+
+// The program's own databases in its folder are no destination of any command, whatever name leads to
+// them: the template every new project is made from (a compressed file written over it would make every
+// later 新建工程 fail) and a shared database. 新建工程, 另存为, 压缩工程文件 and the export refuse them
+// before they ask whether to replace them, naming the program's file; the open project stays open.
+TEST_F(ReplacingFilesTest, NoCommandWritesOverTheProgramsOwnDatabases) {
+    const QString operationError = QStringLiteral("您的操作或其他原因出现错误，请改正后再执行");
+    const QString refusal = QStringLiteral("不能写入工程或系统数据库文件 %1");
+    const struct {
+        const char* command;
+        QString title;
+        QString said;  // the command's own text; %1 the refusal
+    } commands[] = {
+        {"menuxinjian", QStringLiteral("新建工程"), operationError + QStringLiteral("\n%1")},
+        {"menubaocun", QStringLiteral("另存为"), operationError + QStringLiteral("\n%1")},
+        // A destination the command cannot take is told in its own words alone.
+        {"menucompress", QStringLiteral("压缩工程文件"), operationError},
+        {"formtoexcel", QStringLiteral("输出到EXCEL文件"), QStringLiteral("运行中出现错误,请仔细检查!\n%1")},
+    };
+    for (const auto& command : commands) {
+        for (const QString& name : {QStringLiteral("newsg.mdb"), QStringLiteral("gongyong.mdb")}) {
+            for (const bool throughALink : {false, true}) {
+                SCOPED_TRACE(command.command);
+                SCOPED_TRACE(name.toStdString());
+                SCOPED_TRACE(throughALink ? "through a link" : "by its name");
+                const bool exports = QLatin1String(command.command) == QLatin1String("formtoexcel");
+                // The export names its workbook with the workbook's ending: only a link leads it there.
+                if (exports && !throughALink) continue;
+                const QString program = f.folder.file(name);
+                const QString link = f.folder.file(QStringLiteral("link.xlsx"));
+                if (throughALink) ASSERT_TRUE(QFile::link(program, link));
+                const QByteArray programBefore = contents(program);
+                const QString open = openNewProject(QStringLiteral("open.mdb"));
+                f.prompter.clear();
+                const bool asksToLeave = agreeToLeave(command.command);
+                if (exports) {
+                    showExport(QFileInfo(link).fileName());
+                    exporting->Command2[0]->click();
+                } else {
+                    f.chooser.push(throughALink ? link : program);
+                    trigger(QString::fromLatin1(command.command));
+                }
+                expectRefusedBeforeTheQuestion(
+                    asksToLeave, command.title,
+                    command.said.arg(refusal.arg(QDir::toNativeSeparators(program))));
+                expectOpen(open);
+                EXPECT_EQ(contents(program), programBefore);
+
+                closeAll();
+                for (const QString& made : {link, open}) QFile::remove(made);
+            }
+        }
+    }
+}
+
+// SQLite opens no database whose path with "-journal" passes its limit of 512 bytes: a project's path of
+// 505 bytes or more cannot be opened. 新建工程 and 另存为 refuse such a path as too long before anything
+// is written, the open project kept; 打开工程 of a project there says the same; and 打开压缩工程 in a work
+// folder deep enough says it of the compressed file the user chose, also where only its copy's partial
+// file (named with more characters than a short name) would pass the limit, and writes nothing into the
+// work folder. 504 bytes are made, opened and written.
+TEST_F(ReplacingFilesTest, APathSQLiteCannotOpenIsRefusedBeforeAnythingIsWritten) {
+    const QString base = QFileInfo(f.folder.path()).canonicalFilePath();
+    const QString workFolder = f.ctx.TempFolder;
+    const struct {
+        const char* command;
+        QString title;
+        QString said;
+        bool keepsProject;  // when refused
+    } commands[] = {
+        {"menuxinjian", QStringLiteral("新建工程"),
+         QStringLiteral("您的操作或其他原因出现错误，请改正后再执行\n"), true},
+        {"menubaocun", QStringLiteral("另存为"),
+         QStringLiteral("您的操作或其他原因出现错误，请改正后再执行\n"), true},
+        {"menudakai", QStringLiteral("打开文件"), QStringLiteral("文件有错误，请改正！\n"), false},
+        {"menuuncompress", QStringLiteral("打开压缩工程"), QStringLiteral("您的文件有问题，请改正!\n"), true},
+    };
+    const struct {
+        int bytes;  // of the project's path
+        bool shortName;
+        bool refused;
+    } paths[] = {{504, false, false}, {505, false, true}, {500, true, true}};
+    int made = 0;
+    for (const auto& command : commands) {
+        for (const auto& path : paths) {
+            SCOPED_TRACE(command.command);
+            SCOPED_TRACE(path.bytes);
+            const bool expands = QLatin1String(command.command) == QLatin1String("menuuncompress");
+            // Only a copy is named by a partial file first.
+            if (path.shortName && !expands) continue;
+            const QString deep = base + QStringLiteral("/deep") + QString::number(++made);
+            QString project = pathOfLength(deep, path.bytes, QStringLiteral(".mdb"));
+            if (path.shortName) {
+                const QString folder = pathOfLength(deep, path.bytes - 6, QString());
+                ASSERT_TRUE(QDir().mkpath(folder));
+                project = folder + QStringLiteral("/x.mdb");
+            }
+            ASSERT_EQ(QFile::encodeName(project).size(), path.bytes);
+            const QString folder = QFileInfo(project).path();
+            QString chosen = project;
+            if (expands) {
+                f.ctx.TempFolder = folder + u'/';
+                chosen = f.folder.file(QFileInfo(project).completeBaseName() + QStringLiteral(".zrv"));
+                ASSERT_TRUE(compressFile(markedProject(QStringLiteral("source.mdb")), chosen).synced());
+            }
+            if (QLatin1String(command.command) == QLatin1String("menudakai"))
+                ASSERT_TRUE(QFile::copy(f.folder.file(QStringLiteral("newsg.mdb")), project));
+            const QStringList beside = entriesOf(folder);
+            const QString open = openNewProject(QStringLiteral("open.mdb"));
+            f.prompter.clear();
+            if (QLatin1String(command.command) == QLatin1String("menuxinjian") ||
+                QLatin1String(command.command) == QLatin1String("menudakai"))
+                f.prompter.push(Answer::Yes);
+            f.chooser.push(chosen);
+            trigger(QString::fromLatin1(command.command));
+            if (path.refused) {
+                EXPECT_EQ(lastTitle(), command.title);
+                EXPECT_TRUE(!f.prompter.asked().empty() &&
+                            f.prompter.asked().back().icon == Prompter::Icon::Critical);
+                EXPECT_EQ(lastText().toStdString(),
+                          (command.said + QStringLiteral("文件 %1 无法读写（路径太长）。")
+                                              .arg(QDir::toNativeSeparators(expands ? chosen : project)))
+                              .toStdString());
+                if (command.keepsProject)
+                    expectOpen(open);
+                else
+                    expectNoProject();
+                EXPECT_EQ(entriesOf(folder), beside);
+            } else {
+                for (const auto& message : f.prompter.asked())
+                    EXPECT_NE(message.icon, Prompter::Icon::Critical) << message.text.toStdString();
+                expectOpen(project);
+                EXPECT_NO_THROW(f.ctx.ProjectDatabase->exec(QStringLiteral("CREATE TABLE written (a TEXT)")));
+            }
+
+            closeAll();
+            f.ctx.TempFolder = workFolder;
+            for (const QString& file : {open, chosen}) QFile::remove(file);
+            ASSERT_TRUE(QDir(deep).removeRecursively());
+        }
+    }
+}
+
+// Only a database's journals are judged: beside a compressed project or a workbook being replaced, the
+// user's files at the names SQLite would give a journal (x.zrv-journal, x.xlsx-wal) are the user's.
+// 压缩工程文件 and the export replace the file and leave each of them byte for byte.
+TEST_F(ReplacingFilesTest, NothingAtAJournalsNameBesideACompressedFileOrAWorkbookIsTouched) {
+    for (const Command& command : everyCommandWithTheExport(0644)) {
+        if (command.becomes != Becomes::Compressed && command.becomes != Becomes::Workbook) continue;
+        SCOPED_TRACE(command.name);
+        for (const char* suffix : kJournalSuffixes)
+            writeFile(command.destination + QLatin1String(suffix), QByteArray("notes ") + suffix);
+        command.prepare();
+        command.run();
+        for (const auto& message : f.prompter.asked())
+            EXPECT_NE(message.icon, Prompter::Icon::Critical) << message.text.toStdString();
+        expectBecame(command.becomes, command.destination, {});
+        for (const char* suffix : kJournalSuffixes)
+            EXPECT_EQ(contents(command.destination + QLatin1String(suffix)), QByteArray("notes ") + suffix);
+
+        closeAll();
+        f.prompter.clear();
+    }
+}
+
+// A name that is only a journal's ending ("-journal", "-wal") belongs to no file beside it: 新建工程 and
+// 另存为 save a project under it as under any name, and it opens and takes a write.
+TEST_F(ReplacingFilesTest, ANameThatIsOnlyAJournalsEndingIsSavedAsAnyName) {
+    for (const char* command : {"menuxinjian", "menubaocun"}) {
+        for (const QString& name : {QStringLiteral("-journal"), QStringLiteral("-wal")}) {
+            SCOPED_TRACE(command);
+            SCOPED_TRACE(name.toStdString());
+            const QString destination = f.folder.file(name);
+            openNewProject(QStringLiteral("open.mdb"));
+            f.prompter.clear();
+            if (QLatin1String(command) == QLatin1String("menuxinjian")) f.prompter.push(Answer::Yes);
+            f.chooser.push(destination);
+            trigger(QString::fromLatin1(command));
+            for (const auto& message : f.prompter.asked())
+                EXPECT_NE(message.icon, Prompter::Icon::Critical) << message.text.toStdString();
+            expectOpen(destination);
+            EXPECT_NO_THROW(f.ctx.ProjectDatabase->exec(QStringLiteral("CREATE TABLE written (a TEXT)")));
+
+            closeAll();
+            QFile::remove(destination);
+        }
+    }
+}

@@ -568,7 +568,7 @@ TEST(ReplaceFile, AJournalsNameIsNoDestinationAndAUsersProjectThereIsKept) {
                 if (copy)
                     (void)copyFileReplacing(source, destination);
                 else
-                    (void)replaceFile(destination, [&](PartialFile& partial) {
+                    (void)replaceFile(destination, Holding::Database, [&](PartialFile& partial) {
                         partial.write(written.constData(), written.size());
                     });
                 EXPECT_TRUE(c.refusal.isEmpty()) << "written";
@@ -631,7 +631,7 @@ TEST(ReplaceFile, AJournalTheSystemWillNotRemoveRefusesTheReplacement) {
             GTEST_SKIP() << "no file can be mounted over a journal here: " << mounted.why().toStdString();
         const QStringList before = entriesOf(dir.path());
         try {
-            (void)replaceFile(file, [](PartialFile& partial) { partial.write("new", 3); });
+            (void)replaceFile(file, Holding::Database, [](PartialFile& partial) { partial.write("new", 3); });
             ADD_FAILURE() << "refused";
         } catch (const FileRefusedError& e) {
             EXPECT_EQ(QString::fromUtf8(e.what()),
@@ -725,7 +725,7 @@ TEST(ReplaceFile, ARefusedRenameNamesTheCauseAndLeavesNothingBehind) {
     ASSERT_TRUE(QDir().mkpath(folder));
     writeFile(folder + QStringLiteral("/inside"), "kept");
     try {
-        (void)replaceFile(folder, [](PartialFile& partial) { partial.write("new", 3); });
+        (void)replaceFile(folder, Holding::Database, [](PartialFile& partial) { partial.write("new", 3); });
         ADD_FAILURE() << "a folder is no file to replace";
     } catch (const FileRefusedError& e) {
         EXPECT_EQ(e.path(), folder);
@@ -770,7 +770,9 @@ TEST(ReplaceFile, OverALinkTheFileItNamesIsWrittenAndTheLinkKept) {
             ASSERT_TRUE(QFile::link(first, link));
         }
 
-        EXPECT_TRUE(replaceFile(link, [](PartialFile& partial) { partial.write("new", 3); }).synced());
+        EXPECT_TRUE(replaceFile(link, Holding::Database, [](PartialFile& partial) {
+                        partial.write("new", 3);
+                    }).synced());
         EXPECT_TRUE(QFileInfo(link).isSymLink());
         EXPECT_EQ(QFileInfo(link).canonicalFilePath(), QFileInfo(named).canonicalFilePath());
         EXPECT_EQ(contents(named), QByteArray("new"));
@@ -807,7 +809,7 @@ TEST(ReplaceFile, ALinkWhoseFileCannotBeMadeIsRefusedAndKept) {
         SCOPED_TRACE(c.link.toStdString());
         bool written = false;
         try {
-            (void)replaceFile(c.link, [&](PartialFile& partial) {
+            (void)replaceFile(c.link, Holding::Database, [&](PartialFile& partial) {
                 written = true;
                 partial.write("new", 3);
             });
@@ -843,7 +845,8 @@ TEST(ReplaceFile, AFolderThatTakesNoNewFileIsNamedAsWhatRefuses) {
         SCOPED_TRACE(destination.toStdString());
         const AsOrdinaryUser user;
         try {
-            (void)replaceFile(destination, [&](PartialFile& partial) { partial.write("new", 3); });
+            (void)replaceFile(destination, Holding::Database,
+                              [&](PartialFile& partial) { partial.write("new", 3); });
             ADD_FAILURE() << "refused";
         } catch (const FileRefusedError& e) {
             EXPECT_EQ(e.subject(), FileRefusedError::Subject::Folder);
@@ -886,7 +889,9 @@ TEST(ReplaceFile, TheNewFileTakesTheOwnerAndGroupOfTheReplacedOneAsFarAsTheUserM
         {
             std::unique_ptr<AsOrdinaryUser> asUser;
             if (!c.root) asUser = std::make_unique<AsOrdinaryUser>(c.groups);
-            EXPECT_TRUE(replaceFile(file, [](PartialFile& partial) { partial.write("new", 3); }).synced());
+            EXPECT_TRUE(replaceFile(file, Holding::Database, [](PartialFile& partial) {
+                            partial.write("new", 3);
+                        }).synced());
         }
         EXPECT_EQ(contents(file), QByteArray("new"));
         EXPECT_EQ(fileOwner(file), c.owner);
@@ -922,7 +927,7 @@ TEST(ReplaceFile, ThePartialFileIsTheOwnersAloneWhileWrittenAndOnTheDiskBeforeTh
                                                           QDir::NoDotAndDotDot | QDir::Hidden));
                 return partialMadeAs(made, call, name);
             });
-            const FileReplaced replaced = replaceFile(file, [](PartialFile& partial) {
+            const FileReplaced replaced = replaceFile(file, Holding::Database, [](PartialFile& partial) {
                 partial.write("new", 3);
                 partial.write(" file", 5);
             });
@@ -990,8 +995,9 @@ TEST(ReplaceFile, AFileOrLinkPlantedAtThePartialFilesNameIsNeverFollowedOrWritte
                         EXPECT_TRUE(QFile::link(victim, name));
                     return 0;
                 });
-                EXPECT_TRUE(
-                    replaceFile(file, [](PartialFile& partial) { partial.write("new", 3); }).synced());
+                EXPECT_TRUE(replaceFile(file, Holding::Database, [](PartialFile& partial) {
+                                partial.write("new", 3);
+                            }).synced());
             }
             ASSERT_FALSE(at.isEmpty());
             EXPECT_EQ(QFileInfo(at).path(), QFileInfo(file).path()) << "made beside the file it replaces";
@@ -1040,7 +1046,7 @@ TEST(ReplaceFile, TheLongestNameWhoseJournalsTheSystemCanHoldIsReplaced) {
             if (c.database)
                 EXPECT_TRUE(copyFileReplacing(source, file).synced());
             else
-                EXPECT_TRUE(replaceFile(file, [&](PartialFile& partial) {
+                EXPECT_TRUE(replaceFile(file, Holding::Other, [&](PartialFile& partial) {
                                 partial.write(contents(source).constData(), contents(source).size());
                             }).synced());
             EXPECT_TRUE(c.replaced);
@@ -1123,7 +1129,8 @@ TEST(ReplaceFile, AFolderSyncRefusedAfterTheRenameIsHandedBackWithTheNewFileInPl
             const FileCallsWatched watch([&](FileCall call, const QString&, qint64) {
                 return call == FileCall::SyncFolder ? error : 0;
             });
-            replaced = replaceFile(file, [](PartialFile& partial) { partial.write("new", 3); });
+            replaced =
+                replaceFile(file, Holding::Database, [](PartialFile& partial) { partial.write("new", 3); });
         }
         ASSERT_TRUE(replaced);
         EXPECT_EQ(replaced->file, file);
@@ -1301,8 +1308,9 @@ TEST(ReplaceFile, NeitherTheFileReplacedNorAUsersFileIsTakenForALeftover) {
                 const FileCallsWatched watch([&](FileCall call, const QString&, qint64) {
                     return refused && call == FileCall::Write ? ENOSPC : 0;
                 });
-                EXPECT_TRUE(
-                    replaceFile(file, [](PartialFile& partial) { partial.write("new", 3); }).synced());
+                EXPECT_TRUE(replaceFile(file, Holding::Database, [](PartialFile& partial) {
+                                partial.write("new", 3);
+                            }).synced());
                 EXPECT_FALSE(refused);
             } catch (const FileRefusedError& e) {
                 EXPECT_TRUE(refused);
@@ -1354,7 +1362,7 @@ TEST(ReplaceFile, ACloseThatFailsByItselfRefusesTheFile) {
                 }
                 return 0;
             });
-            (void)replaceFile(file, [](PartialFile& partial) { partial.write("new", 3); });
+            (void)replaceFile(file, Holding::Database, [](PartialFile& partial) { partial.write("new", 3); });
             ADD_FAILURE() << "refused";
         } catch (const FileRefusedError& e) {
             EXPECT_EQ(e.path(), file);
@@ -1396,9 +1404,12 @@ TEST(ClearLeftovers, OnlyWhatKilledRunsOfTheUserLeftGoes) {
     // A replacement of another file killed before its rename: its partial file is left.
     const QString killedTarget = dir.filePath(QStringLiteral("killed.mdb"));
     writeFile(killedTarget, "killed's");
-    ASSERT_TRUE(RunKilledAtFileCall(
-        [](FileCall call, const QString&) { return call == FileCall::Rename; },
-        [&] { (void)replaceFile(killedTarget, [](PartialFile& partial) { partial.write("new", 3); }); }));
+    ASSERT_TRUE(RunKilledAtFileCall([](FileCall call, const QString&) { return call == FileCall::Rename; },
+                                    [&] {
+                                        (void)replaceFile(
+                                            killedTarget, Holding::Database,
+                                            [](PartialFile& partial) { partial.write("new", 3); });
+                                    }));
     QStringList gone = entries();
     for (const QString& name : {QStringLiteral("killed.mdb"), QStringLiteral("p.mdb")}) gone.removeOne(name);
     ASSERT_EQ(gone.size(), 1) << "the partial file";
@@ -1465,7 +1476,9 @@ TEST(ClearLeftovers, OnlyWhatKilledRunsOfTheUserLeftGoes) {
         return std::make_unique<PausedInChild>(
             [at](FileCall call, const QString& name) { return call == at && !QFileInfo(name).isDir(); },
             [target] {
-                if (!replaceFile(target, [](PartialFile& partial) { partial.write("theirs", 6); }).synced())
+                if (!replaceFile(target, Holding::Database, [](PartialFile& partial) {
+                         partial.write("theirs", 6);
+                     }).synced())
                     throw std::runtime_error("not synced");
             },
             [made](FileCall call, const QString& name, qint64) { return partialMadeAs(made, call, name); });
@@ -1475,7 +1488,8 @@ TEST(ClearLeftovers, OnlyWhatKilledRunsOfTheUserLeftGoes) {
     ASSERT_TRUE(writing->paused() && renaming->paused());
     ASSERT_TRUE(QFileInfo::exists(writing->at()) && QFileInfo::exists(renaming->at()));
 
-    EXPECT_TRUE(replaceFile(file, [](PartialFile& partial) { partial.write("new", 3); }).synced());
+    EXPECT_TRUE(
+        replaceFile(file, Holding::Database, [](PartialFile& partial) { partial.write("new", 3); }).synced());
     QStringList left = before;
     for (const QString& name : gone) left.removeOne(name);
     left << QFileInfo(writing->at()).fileName() << QFileInfo(renaming->at()).fileName();
@@ -1559,6 +1573,7 @@ TEST(ClearLeftovers, AFileAnotherRunningCopyUsesIsNotTaken) {
                                   else
                                       source.emplace(used);
                                   (void)replaceFile(elsewhere.filePath(QStringLiteral("x")),
+                                                    Holding::Database,
                                                     [](PartialFile& partial) { partial.write("x", 1); });
                               });
         ASSERT_TRUE(another.paused());
@@ -1682,9 +1697,12 @@ TEST(ClearLeftovers, TwoClearingsAtOnceLeaveTheFileWhole) {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("p.mdb"));
     putCutWrite(file);
-    ASSERT_TRUE(RunKilledAtFileCall(
-        [](FileCall call, const QString&) { return call == FileCall::Rename; },
-        [&] { (void)replaceFile(file, [](PartialFile& partial) { partial.write("n", 1); }); }));
+    ASSERT_TRUE(RunKilledAtFileCall([](FileCall call, const QString&) { return call == FileCall::Rename; },
+                                    [&] {
+                                        (void)replaceFile(file, Holding::Database, [](PartialFile& partial) {
+                                            partial.write("n", 1);
+                                        });
+                                    }));
     int start[2];
     ASSERT_EQ(::pipe(start), 0);
     std::fflush(nullptr);
@@ -2094,3 +2112,126 @@ TEST(CopyFileReplacing, NoOtherProgramsCommitReachesTheSourceWhileItIsRead) {
 }
 
 }  // namespace
+
+// Nothing is put in place of what is no plain file, whatever the caller and whatever the new file
+// holds: a fifo, a socket, a device node, or a link to a device, is refused before anything is
+// written, naming it where it really is, and stays what it was with nothing beside it.
+TEST(ReplaceFile, WhatIsNoPlainFileIsNeverReplaced) {
+    for (const NoPlainFile kind : kNoPlainFiles) {
+        for (const Holding holding : {Holding::Database, Holding::Other}) {
+            SCOPED_TRACE(static_cast<int>(kind));
+            SCOPED_TRACE(static_cast<int>(holding));
+            QTemporaryDir dir;
+            const QString destination = dir.filePath(QStringLiteral("p.mdb"));
+            makeNoPlainFile(destination, kind);
+            const QString where = whereNoPlainFileIs(destination, kind);
+            struct stat before {};
+            ASSERT_EQ(::lstat(QFile::encodeName(where).constData(), &before), 0);
+            const QStringList beside = entriesOf(dir.path());
+            bool written = false;
+            try {
+                const FifosWatched fifos(dir.path());
+                (void)replaceFile(destination, holding, [&](PartialFile& partial) {
+                    written = true;
+                    partial.write("new", 3);
+                });
+                ADD_FAILURE() << "replaced";
+            } catch (const FileRefusedError& e) {
+                EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("文件 %1 无法读写（不是普通文件）。")
+                                                           .arg(QDir::toNativeSeparators(where)));
+            }
+            EXPECT_FALSE(written);
+            struct stat after {};
+            EXPECT_EQ(::lstat(QFile::encodeName(where).constData(), &after), 0);
+            EXPECT_EQ(after.st_mode, before.st_mode);
+            EXPECT_EQ(after.st_ino, before.st_ino);
+            EXPECT_EQ(entriesOf(dir.path()), beside);
+        }
+    }
+}
+
+// Only a database's journals are judged and rolled in: beside a file that is no database (a compressed
+// project, a workbook) what stands at a journal's name is the user's. It is neither removed nor read, and
+// does not stop the replacement where the user could not remove it (another user's, in a folder with the
+// sticky bit, as an ordinary user); beside a database the same file is still taken for its journal.
+TEST(ReplaceFile, NothingAtAJournalsNameBesideAFileThatIsNoDatabaseIsTouched) {
+    const struct {
+        const char* what;
+        bool sticky;  // the names another user's in a shared folder, the replacement made as a plain user
+    } places[] = {{"the user's own folder", false}, {"a shared folder", true}};
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.what);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("shared"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString file = folder + QStringLiteral("/x.zrv");
+        writeFile(file, "earlier");
+        for (const char* suffix : kJournalSuffixes) {
+            writeFile(file + QLatin1String(suffix), QByteArray("notes ") + suffix);
+            if (place.sticky) giveToAnother(file + QLatin1String(suffix));
+        }
+        if (place.sticky) makeAnothersStickyFolder(folder);
+        const QStringList beside = entriesOf(folder);
+        {
+            std::optional<AsOrdinaryUser> user;
+            if (place.sticky) user.emplace();
+            EXPECT_TRUE(replaceFile(file, Holding::Other, [](PartialFile& partial) {
+                            partial.write("new", 3);
+                        }).synced());
+        }
+        EXPECT_EQ(contents(file), QByteArray("new"));
+        EXPECT_EQ(entriesOf(folder), beside);
+        for (const char* suffix : kJournalSuffixes)
+            EXPECT_EQ(contents(file + QLatin1String(suffix)), QByteArray("notes ") + suffix);
+        if (place.sticky) continue;
+        // A database's name: its journals go with the file they belong to.
+        EXPECT_TRUE(replaceFile(file, Holding::Database, [](PartialFile& partial) {
+                        partial.write("newer", 5);
+                    }).synced());
+        EXPECT_EQ(entriesOf(folder), QStringList{QStringLiteral("x.zrv")});
+    }
+}
+
+// SQLite opens no database whose path with "-journal" passes 512 bytes (its Unix layer's limit): a
+// database's path of 505 bytes or more, where it really is, is refused as too long before anything is
+// written, and a database there is refused by every open alike, whatever it may do to the file; 504
+// bytes are copied and open.
+TEST(CopyFileReplacing, APathSQLiteCannotOpenIsRefusedBeforeAnythingIsWritten) {
+    QTemporaryDir dir;
+    const QString base = QFileInfo(dir.path()).canonicalFilePath();
+    const QString source = dir.filePath(QStringLiteral("source.mdb"));
+    putOneRow(source, "new");
+    for (const int bytes : {504, 505, 520}) {
+        SCOPED_TRACE(bytes);
+        const QString destination =
+            pathOfLength(base + QStringLiteral("/d") + QString::number(bytes), bytes, QStringLiteral(".mdb"));
+        ASSERT_EQ(QFile::encodeName(destination).size(), bytes);
+        const QString folder = QFileInfo(destination).path();
+        const bool refused = bytes >= 505;
+        const QString tooLong =
+            QStringLiteral("文件 %1 无法读写（路径太长）。").arg(QDir::toNativeSeparators(destination));
+        try {
+            EXPECT_TRUE(copyFileReplacing(source, destination).synced());
+            EXPECT_FALSE(refused);
+        } catch (const FileRefusedError& e) {
+            EXPECT_TRUE(refused);
+            EXPECT_EQ(QString::fromUtf8(e.what()), tooLong);
+        }
+        EXPECT_EQ(entriesOf(folder),
+                  refused ? QStringList() : QStringList{QFileInfo(destination).fileName()});
+        // A database put there by another program.
+        if (refused) writeFile(destination, contents(source));
+        for (const Database::Access access :
+             {Database::Access::ReadWrite, Database::Access::ReadOnly, Database::Access::Immutable}) {
+            SCOPED_TRACE(static_cast<int>(access));
+            try {
+                EXPECT_EQ(Database::open(destination, access)->count(QStringLiteral("t")), 1);
+                EXPECT_FALSE(refused);
+            } catch (const FileRefusedError& e) {
+                EXPECT_TRUE(refused);
+                EXPECT_EQ(QString::fromUtf8(e.what()), tooLong);
+            }
+        }
+        EXPECT_EQ(entriesOf(folder), QStringList{QFileInfo(destination).fileName()});
+    }
+}

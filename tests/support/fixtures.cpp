@@ -6,8 +6,11 @@
 #include <linux/capability.h>
 #include <sqlite3.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -397,6 +400,51 @@ void giveToAnother(const QString& path) {
         throw std::runtime_error(("cannot give away " + path).toStdString());
 }
 
+void makeNoPlainFile(const QString& path, NoPlainFile kind) {
+    const QByteArray name = QFile::encodeName(path);
+    bool made = false;
+    switch (kind) {
+        case NoPlainFile::Fifo:
+            made = ::mkfifo(name.constData(), 0600) == 0;
+            break;
+        case NoPlainFile::Socket: {
+            // A socket bound to the name stays in the folder once it is closed.
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const int handle = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            made = handle >= 0 && size_t(name.size()) < sizeof address.sun_path;
+            if (made) {
+                std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+                made = ::bind(handle, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+            }
+            if (handle >= 0) ::close(handle);
+            break;
+        }
+        case NoPlainFile::Device:
+            made = ::mknod(name.constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+            break;
+        case NoPlainFile::LinkToDevice: {
+            const QString device = whereNoPlainFileIs(path, kind);
+            makeNoPlainFile(device, NoPlainFile::Device);
+            made = QFile::link(device, path);
+            break;
+        }
+    }
+    if (!made) throw std::runtime_error(("cannot make " + path).toStdString());
+}
+
+QString whereNoPlainFileIs(const QString& path, NoPlainFile kind) {
+    return kind == NoPlainFile::LinkToDevice ? path + QStringLiteral("-device") : path;
+}
+
+QString pathOfLength(const QString& folder, int bytes, const QString& ending) {
+    const auto size = [](const QString& text) { return int(QFile::encodeName(text).size()); };
+    QString path = folder;
+    while (bytes - size(path) - 1 - size(ending) > 150) path += u'/' + QString(100, u'd');
+    if (!QDir().mkpath(path)) throw std::runtime_error(("cannot make " + path).toStdString());
+    return path + u'/' + QString(bytes - size(path) - 1 - size(ending), u'p') + ending;
+}
+
 void makeAnothersStickyFolder(const QString& folder) {
     setFileOwner(folder, 65534, 65534);
     setFileMode(folder, 01777);
@@ -688,10 +736,15 @@ FifosWatched::FifosWatched(const QString& folder) {
             const QByteArray name = QFile::encodeName(entries.next());
             struct stat named {};
             if (::lstat(name.constData(), &named) != 0 || !S_ISFIFO(named.st_mode)) continue;
-            // Opened without waiting: it opens only while a reader waits on it.
+            // Marked before the open that would wake a command waiting on it: once woken, the command
+            // may end, and the test look, before anything after the open runs. Opened without waiting:
+            // it opens only while a reader waits on it.
+            const bool before = waitedOn_.exchange(true);
             const int handle = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            if (handle < 0) continue;
-            waitedOn_ = true;
+            if (handle < 0) {
+                waitedOn_ = before;
+                continue;
+            }
             ::close(handle);
         }
     });

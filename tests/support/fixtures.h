@@ -224,6 +224,20 @@ void setFileOwner(const QString& path, unsigned user, unsigned group);
 QString told(const QString& pattern, const QString& file, const QString& folder);
 // An entry, a link itself included, made another user's (nobody's, 65534).
 void giveToAnother(const QString& path);
+// What a user may find at a name that is no plain file: a fifo, a socket, a device node (with the null
+// device's numbers: root, as the tests run, may make one), or a link to a device node beside it (named
+// path with "-device"). Throws std::runtime_error when the system refuses to make it.
+enum class NoPlainFile { Fifo, Socket, Device, LinkToDevice };
+void makeNoPlainFile(const QString& path, NoPlainFile kind);
+const NoPlainFile kNoPlainFiles[] = {NoPlainFile::Fifo, NoPlainFile::Socket, NoPlainFile::Device,
+                                     NoPlainFile::LinkToDevice};
+// Where the system finds it: the device beside a link, else the path itself.
+QString whereNoPlainFileIs(const QString& path, NoPlainFile kind);
+
+// A path of exactly that many bytes, as the system holds it, under folder (where it really is) and
+// ending in ending: folders of 100 characters made as deep as it takes, a name of 'p's filling the rest.
+QString pathOfLength(const QString& folder, int bytes, const QString& ending);
+
 // The folder made another user's, open to all with the sticky bit, as a shared folder often is: only
 // the owner of an entry, or of the folder, may remove or replace it there.
 void makeAnothersStickyFolder(const QString& folder);
