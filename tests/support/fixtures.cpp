@@ -688,10 +688,15 @@ FifosWatched::FifosWatched(const QString& folder) {
             const QByteArray name = QFile::encodeName(entries.next());
             struct stat named {};
             if (::lstat(name.constData(), &named) != 0 || !S_ISFIFO(named.st_mode)) continue;
-            // Opened without waiting: it opens only while a reader waits on it.
+            // Marked before the open that would wake a command waiting on it: once woken, the command
+            // may end, and the test look, before anything after the open runs. Opened without waiting:
+            // it opens only while a reader waits on it.
+            const bool before = waitedOn_.exchange(true);
             const int handle = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            if (handle < 0) continue;
-            waitedOn_ = true;
+            if (handle < 0) {
+                waitedOn_ = before;
+                continue;
+            }
             ::close(handle);
         }
     });
