@@ -49,6 +49,9 @@ class FileRefusedError : public DbError {
     Subject subject_;
 };
 
+// What a connection to a database file is opened for: a refusal of its opening is judged by it.
+enum class Reading { ToWrite, Only };
+
 // SQLite's result codes in the program's terms, for the connection's statements and for what is done
 // to the file on the disk alike. What the file refused, by the code: nothing when the statement or its
 // values were refused.
@@ -264,7 +267,7 @@ class Database {
     Database(QString path, QString connection);
     // Opens the connection of the handle as set up, hardened against the file's own code. At the first
     // open, opening is the file where it really is, which a refusal of the open names.
-    void connect(const QString& opening = QString());
+    void connect(const QString& opening = QString(), Reading reading = Reading::ToWrite);
     // What every statement of the layer does first: the failure of a transaction SQLite has ended
     // is thrown again, and a connection left read-only is opened again.
     void beforeStatement();
