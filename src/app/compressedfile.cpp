@@ -7,6 +7,8 @@
 #include <QString>
 #include <algorithm>
 #include <exception>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -136,9 +138,19 @@ void judgeExpandedName(const QString& source, const QString& destination) {
 
 FileReplaced compressFile(const QString& source, const QString& destination) {
     if (sameFile(source, destination)) fail(QStringLiteral("不能压缩到它自身"), destination);
-    SourceFile in(source, SourceFile::Read::AsDatabase);
+    SourceFile in(source, SourceFile::Read::AsProject);
+    // A project whose bytes are not what SQLite reads is first copied whole, page by page, beside the
+    // compressed file, and that copy is compressed: memory stays the same at any size.
+    std::unique_ptr<PartialFile> whole;
+    std::optional<SourceFile> copied;
+    if (in.readThroughSQLite()) {
+        whole = makeWorkFile(QFileInfo(fileNamedBy(destination)).absolutePath());
+        in.copyInto(*whole);
+        copied.emplace(whole->name());
+    }
+    SourceFile& read = copied ? *copied : in;
     return replaceFile(destination, Holding::Other,
-                       [&](PartialFile& partial) { compressStream(in, partial); });
+                       [&](PartialFile& partial) { compressStream(read, partial); });
 }
 
 FileReplaced expandFile(const QString& source, const QString& destination, qint64 maxSize) {

@@ -161,7 +161,8 @@ void ProjectFiles::saveAs() {
         if (!closeProject(false)) return;
         projectClosed = true;
         // Saving onto the open file itself reopens it unchanged.
-        const FileReplaced saved = ontoItself ? FileReplaced{} : copyFileReplacing(source, path);
+        const FileReplaced saved =
+            ontoItself ? FileReplaced{} : copyFileReplacing(source, path, SourceFile::Read::AsProject);
         OpenProjectFile(path);
         TellUnsyncedFolder(QStringLiteral("另存为"), ctx_.prompter, saved);
     } catch (const std::exception& e) {

@@ -111,14 +111,14 @@ bool RunCalculation(AppContext& ctx, const QString& title, const QString& text, 
     return false;
 }
 
-// Several calculations that make one step (计算材料, 计算独立费用, 计算总概算), run as one calculation run with
-// the calculations nested in it: the step is one transaction of the project, so its tables are all
-// new or all old. A calculation failing on its own data says so and the others go on, as inside a
-// unit-price run; a refusal by the file ends the step at once, with nothing of it stored, and is
-// reported once under the step's title. A step in which a calculation failed counts as stopped, as
-// when each calculation stored its results on its own: the steps after it read what it did not store.
-// The step has no hourglass of its own, so that each calculation's message comes with the normal
-// cursor, as each calculation shows the hourglass while it works.
+// Several calculations that make one step (计算材料, 计算独立费用, 计算总概算), run as one calculation run
+// with the calculations nested in it: the step is one transaction of the project, so its tables are all new
+// or all old. A calculation failing on its own data says so and the others go on, as inside a unit-price run;
+// a refusal by the file ends the step at once, with nothing of it stored, and is reported once under the
+// step's title. A step in which a calculation failed counts as stopped, as when each calculation stored its
+// results on its own: the steps after it read what it did not store. The step has no hourglass of its own, so
+// that each calculation's message comes with the normal cursor, as each calculation shows the hourglass while
+// it works.
 template <typename Work>
 void RunCalculationStep(AppContext& ctx, const QString& title, const QString& text, Work&& work) {
     const int failures = ctx.calculationReport.failures;

@@ -12,7 +12,6 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QStringList>
-#include <QUrl>
 #include <atomic>
 #include <cerrno>
 #include <utility>
@@ -99,7 +98,7 @@ DbError notADatabase(const QString& path) {
 // the file, its journals or its folder refused is told by the one maker of such refusals, naming it
 // where it really is, as a copy of the same file tells it. Damage and a read the system refused are
 // the statements' own, as every later statement's.
-void refuseOpening(const QString& real, const QSqlError& error) {
+void refuseOpening(const QString& real, const QSqlError& error, Reading reading) {
     const std::optional<int> code = resultCode(error);
     if (!code) return;
     switch (fileCause(*code).value_or(FileRefusedError::Cause::Damaged)) {
@@ -107,7 +106,7 @@ void refuseOpening(const QString& real, const QSqlError& error) {
         case FileRefusedError::Cause::Unreadable:
             return;
         default:
-            throw databaseFileRefusal(real, *code);
+            throw databaseFileRefusal(real, *code, reading);
     }
 }
 
@@ -271,9 +270,11 @@ QSqlDatabase Database::handle() const {
 }
 
 std::unique_ptr<Database> Database::open(const QString& path, Access access) {
-    const QFileInfo info(path);
     // Only a plain file is opened; anything else at the path is refused at once, naming it and why.
     refuseUnlessPlainFile(path);
+    // Another user's file in write-ahead-log mode with no log beside it holds all in itself: read as
+    // immutable, it is left with no -wal and -shm of this user's that its owner could not write.
+    if (access != Access::Immutable && readsWithoutLeavingLog(path)) access = Access::Immutable;
     // SQLite would wait for ever on a fifo at a journal's name, and refuse the file for a link there.
     // An immutable connection reads no journal. What refuses the open is named where it really is.
     const QString real =
@@ -290,9 +291,7 @@ std::unique_ptr<Database> Database::open(const QString& path, Access access) {
         QSqlDatabase handle = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeout);
         if (access == Access::Immutable) {
-            // A URI carries SQLite's immutable flag; the path is percent-encoded into it.
-            handle.setDatabaseName(QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded) +
-                                   QStringLiteral("?mode=ro&immutable=1"));
+            handle.setDatabaseName(immutableName(path));
             options += QStringLiteral(";QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY");
         } else {
             handle.setDatabaseName(path);
@@ -300,7 +299,7 @@ std::unique_ptr<Database> Database::open(const QString& path, Access access) {
         }
         handle.setConnectOptions(options);
         db->access_ = access;
-        db->connect(real);
+        db->connect(real, access == Access::ReadWrite ? Reading::ToWrite : Reading::Only);
     }
     // SQLite opens any file lazily; reading the schema is what tells a database from other files.
     QSqlQuery probe(db->handle());
@@ -308,7 +307,8 @@ std::unique_ptr<Database> Database::open(const QString& path, Access access) {
     if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
         // SQLite's words for it are no message for a user.
         if (resultCode(probe.lastError()) == SQLITE_NOTADB) throw notADatabase(path);
-        refuseOpening(real, probe.lastError());
+        refuseOpening(real, probe.lastError(),
+                      access == Access::ReadWrite ? Reading::ToWrite : Reading::Only);
         db->raise(probe.lastError());
     }
     struct stat opened {};
@@ -319,7 +319,7 @@ std::unique_ptr<Database> Database::open(const QString& path, Access access) {
     return db;
 }
 
-void Database::connect(const QString& opening) {
+void Database::connect(const QString& opening, Reading reading) {
     QSqlDatabase connection = handle();
     if (!connection.open()) {
         QSqlError error = connection.lastError();
@@ -328,7 +328,7 @@ void Database::connect(const QString& opening) {
         if (resultCode(error) == SQLITE_IOERR)
             error = QSqlError(error.driverText(), error.databaseText(), error.type(),
                               QString::number(SQLITE_IOERR_READ));
-        if (!opening.isEmpty()) refuseOpening(opening, error);
+        if (!opening.isEmpty()) refuseOpening(opening, error, reading);
         fail(path_, error);
     }
     hardenConnection(connection, path_);

@@ -233,7 +233,7 @@ class Database {
     Database(QString path, QString connection);
     // Opens the connection of the handle as set up, hardened against the file's own code. At the first
     // open, opening is the file where it really is, which a refusal of the open names.
-    void connect(const QString& opening = QString());
+    void connect(const QString& opening = QString(), Reading reading = Reading::ToWrite);
     // What every statement of the layer does first: the failure of a transaction SQLite has ended
     // is thrown again, and a connection left read-only is opened again.
     void beforeStatement();

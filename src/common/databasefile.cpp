@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 #include <cerrno>
 #include <optional>
 #include <utility>
@@ -130,6 +131,33 @@ void refusePathPastSQLitesLimit(const QString& path) {
         throw FileRefusedError(file, FileRefusedError::Cause::Other, QStringLiteral("路径太长"));
 }
 
+LogMode logModeOf(const QString& path) {
+    const QByteArray file = QFile::encodeName(realFile(path));
+    const int handle = ::open(file.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (handle < 0) return LogMode::None;
+    char header[20] = {};
+    ssize_t n = -1;
+    do n = ::pread(handle, header, sizeof header, 0);
+    while (n < 0 && errno == EINTR);
+    ::close(handle);
+    // The header's read and write versions are 2 in write-ahead-log mode.
+    if (n != 20 || QByteArrayView(header, 16) != QByteArrayView("SQLite format 3\0", 16) || header[18] != 2 ||
+        header[19] != 2)
+        return LogMode::None;
+    struct stat log {};
+    return ::lstat((file + "-wal").constData(), &log) == 0 ? LogMode::WithLog : LogMode::WithoutLog;
+}
+
+bool readsWithoutLeavingLog(const QString& path) {
+    return logModeOf(path) == LogMode::WithoutLog && !mayAccess(QFile::encodeName(realFile(path)), W_OK);
+}
+
+QString immutableName(const QString& path) {
+    // A URI carries SQLite's immutable flag; the path is percent-encoded into it.
+    return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded) +
+           QStringLiteral("?mode=ro&immutable=1");
+}
+
 void judgeDestinationName(const QString& destination, Holding holding) {
     const QString file = realFile(destination);
     const QByteArray name = QFile::encodeName(file);
@@ -186,14 +214,33 @@ JournalNames judgeJournalNames(const QString& path, JournalNames::Use use) {
     return judged;
 }
 
-FileRefusedError databaseFileRefusal(const QString& path, int code) {
+FileRefusedError databaseFileRefusal(const QString& path, int code, Reading reading) {
     const std::optional<FileRefusedError::Cause> cause = fileCause(code);
     if (cause == FileRefusedError::Cause::Busy || cause == FileRefusedError::Cause::Full)
         return FileRefusedError(path, *cause, QString());
+    // An allocation that failed says nothing of the file or its modes.
+    if ((code & 0xff) == SQLITE_NOMEM)
+        return FileRefusedError(path, FileRefusedError::Cause::Other, wordsFor(code));
+    const QStringList journals = journalFilesBeside(path);
+    // A connection that only reads cannot roll a hot journal or a log in, however writable the file:
+    // the journal is what it met. One that was to read only would not write the file whatever its mode.
+    const auto leftByACutWrite = [&]() -> std::optional<FileRefusedError> {
+        if (code != SQLITE_READONLY_ROLLBACK && code != SQLITE_READONLY_RECOVERY) return std::nullopt;
+        const QString journal = path + QLatin1String(code == SQLITE_READONLY_ROLLBACK ? "-journal" : "-wal");
+        if (!journals.contains(journal)) return std::nullopt;
+        return FileRefusedError(journal, FileRefusedError::Cause::Other,
+                                QStringLiteral("是一次未完成的写入留下的日志，只读读取时不能写回文件"));
+    };
+    if (reading == Reading::Only)
+        if (std::optional<FileRefusedError> journal = leftByACutWrite()) return *journal;
     const QByteArray file = QFile::encodeName(path);
     if (!mayAccess(file, R_OK)) return readRefusal(path, EACCES);
     if (!mayAccess(file, W_OK)) return FileRefusedError(path, FileRefusedError::Cause::ReadOnly, QString());
-    const QStringList journals = journalFilesBeside(path);
+    // SQLite could not make a journal or a log beside a file it may write: the folder refuses.
+    const QString folder = QFileInfo(path).absolutePath();
+    if (code == SQLITE_READONLY_DIRECTORY)
+        return FileRefusedError(folder, FileRefusedError::Cause::ReadOnly, QString(),
+                                FileRefusedError::Subject::Folder);
     for (const QString& journal : journals) {
         if (!mayAccess(QFile::encodeName(journal), R_OK)) return readRefusal(journal, EACCES);
         if (!mayAccess(QFile::encodeName(journal), W_OK))
@@ -201,21 +248,13 @@ FileRefusedError databaseFileRefusal(const QString& path, int code) {
     }
     // A journal rolled in is deleted: the folder must let it go. One with the sticky bit lets only the
     // owner of a file, or of the folder, remove it, which SQLite meets only as it deletes.
-    const QString folder = QFileInfo(path).absolutePath();
     if (!journals.empty() && !mayAccess(QFile::encodeName(folder), W_OK | X_OK))
         return FileRefusedError(folder, FileRefusedError::Cause::ReadOnly, QString(),
                                 FileRefusedError::Subject::Folder);
     if (code == SQLITE_IOERR_DELETE)
         return removalRefusal(journals.empty() ? path + QLatin1String(kJournalSuffixes[0]) : journals.front(),
                               false, EPERM);
-    // A connection that only reads cannot roll a hot journal or a log in, however writable the file:
-    // the journal is what it met.
-    if (code == SQLITE_READONLY_ROLLBACK || code == SQLITE_READONLY_RECOVERY) {
-        const QString journal = path + QLatin1String(code == SQLITE_READONLY_ROLLBACK ? "-journal" : "-wal");
-        if (journals.contains(journal))
-            return FileRefusedError(journal, FileRefusedError::Cause::Other,
-                                    QStringLiteral("是一次未完成的写入留下的日志，只读读取时不能写回文件"));
-    }
+    if (std::optional<FileRefusedError> journal = leftByACutWrite()) return *journal;
     const FileRefusedError::Cause kind = cause.value_or(FileRefusedError::Cause::Other);
     return FileRefusedError(path,
                             kind == FileRefusedError::Cause::Damaged ? FileRefusedError::Cause::Other : kind,
@@ -311,6 +350,14 @@ int foldLogIn(RawConnection& connection) {
 
 }  // namespace
 
+void refuseUnlessPlainFile(const QString& path) {
+    // Named where it really is, the links on the way followed, as every refusal of a database file.
+    struct stat found {};
+    if (::stat(QFile::encodeName(path).constData(), &found) != 0) throw readRefusal(realFile(path), errno);
+    if (const std::optional<FileRefusedError> refused = notPlainFile(realFile(path), found.st_mode))
+        throw *refused;
+}
+
 QStringList journalFilesBeside(const QString& path) {
     QStringList found;
     const QString file = realFile(path);
@@ -356,14 +403,22 @@ JournalsRolledIn::~JournalsRolledIn() {
     if (connection_) sqlite3_close_v2(connection_);
 }
 
-DatabaseReadWhole::DatabaseReadWhole(const QString& path) {
+DatabaseReadWhole::DatabaseReadWhole(const QString& path, const QStringList& tables) {
     const JournalNames beside = judgeJournalNames(path, JournalNames::Use::Read);
+    file_ = beside.file;
     const QByteArray file = QFile::encodeName(beside.file);
     RawConnection connection;
-    int code = connection.open(file, SQLITE_OPEN_READWRITE);
-    // A file the user may only read is read all the same, as long as nothing needs rolling into it.
-    if (fileCause(code) == FileRefusedError::Cause::ReadOnly || (code & 0xff) == SQLITE_CANTOPEN)
-        code = connection.open(file, SQLITE_OPEN_READONLY);
+    int code = SQLITE_OK;
+    if (readsWithoutLeavingLog(beside.file)) {
+        // All the file holds is in it, and a read through its log would leave the log beside it.
+        code = connection.open(QFile::encodeName(immutableName(beside.file)),
+                               SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    } else {
+        code = connection.open(file, SQLITE_OPEN_READWRITE);
+        // A file the user may only read is read all the same, as long as nothing needs rolling into it.
+        if (fileCause(code) == FileRefusedError::Cause::ReadOnly || (code & 0xff) == SQLITE_CANTOPEN)
+            code = connection.open(file, SQLITE_OPEN_READONLY);
+    }
     QByteArray mode;
     if (code == SQLITE_OK) code = connection.run("PRAGMA journal_mode", &mode);
     // A file in write-ahead-log mode stays so: only what its log holds is folded in, as SQLite's own
@@ -371,42 +426,63 @@ DatabaseReadWhole::DatabaseReadWhole(const QString& path) {
     const bool logged = code == SQLITE_OK && qstricmp(mode.constData(), "wal") == 0;
     // A log the user may not fold into the file (another user's project, only read here) is read
     // through SQLite instead: the copy is made of what SQLite reads, the file and its log untouched.
-    bool throughSQLite = false;
     if (logged && logHoldsPages(file)) {
         if (!connection.readOnly()) code = foldLogIn(connection);
-        throughSQLite = connection.readOnly() || fileCause(code) == FileRefusedError::Cause::ReadOnly;
-        if (throughSQLite) code = SQLITE_OK;
+        throughSQLite_ = connection.readOnly() || fileCause(code) == FileRefusedError::Cause::ReadOnly;
+        if (throughSQLite_) code = SQLITE_OK;
     }
     // A read in a transaction holds SQLite's lock until it ends: in rollback-journal mode no write
     // reaches the file, in log mode no page of the log is folded into it meanwhile.
     if (code == SQLITE_OK) code = connection.run("BEGIN");
-    if (code == SQLITE_OK) code = connection.run("SELECT count(*) FROM sqlite_master");
+    QByteArray held;
+    if (code == SQLITE_OK)
+        code = connection.run("SELECT group_concat(name, char(10)) FROM sqlite_master WHERE type = 'table'",
+                              &held);
     // A commit of another program's into the log between the fold and the read would be read from the
     // log, not the file.
-    if (code == SQLITE_OK && logged && !throughSQLite && logHoldsPages(file)) code = SQLITE_BUSY;
-    if (code == SQLITE_OK && throughSQLite) {
-        // Every page as the read transaction sees it, the log's included.
-        sqlite3_int64 size = 0;
-        image_ = sqlite3_serialize(connection.handle(), "main", &size, 0);
-        imageSize_ = size;
-        if (!image_) code = SQLITE_NOMEM;
-    }
+    if (code == SQLITE_OK && logged && !throughSQLite_ && logHoldsPages(file)) code = SQLITE_BUSY;
     if (code != SQLITE_OK) {
         connection.close();
         if (unreadableAsDatabase(code, connection.message()))
             refuseUnreadable(beside.file, code, connection.message());
         throw databaseFileRefusal(beside.file, code);
     }
+    const QStringList names = QString::fromUtf8(held).split(u'\n');
+    for (const QString& table : tables)
+        if (!names.contains(table, Qt::CaseInsensitive))
+            throw FileRefusedError(beside.file, FileRefusedError::Cause::Other,
+                                   QStringLiteral("不是工程文件(没有表 %1)").arg(table));
     connection_ = connection.release();
 }
 
 DatabaseReadWhole::~DatabaseReadWhole() {
-    sqlite3_free(image_);
     if (connection_) sqlite3_close_v2(connection_);
 }
 
-QByteArrayView DatabaseReadWhole::image() const {
-    return image_ ? QByteArrayView(reinterpret_cast<const char*>(image_), imageSize_) : QByteArrayView();
+void DatabaseReadWhole::copyInto(const QString& copy, const QString& destination) const {
+    RawConnection into;
+    int code = into.open(QFile::encodeName(copy), SQLITE_OPEN_READWRITE);
+    // The copy is the program's alone until it is put in place, and synced then: no journal of its own.
+    if (code == SQLITE_OK) code = into.run("PRAGMA journal_mode = OFF");
+    if (code == SQLITE_OK) code = into.run("PRAGMA synchronous = OFF");
+    bool copying = code == SQLITE_OK;
+    if (copying) {
+        // Inside the read transaction this holds, a few pages at a time: the page cache stays its size.
+        sqlite3_backup* backup = sqlite3_backup_init(into.handle(), "main", connection_, "main");
+        code = backup ? SQLITE_OK : sqlite3_extended_errcode(into.handle());
+        while (code == SQLITE_OK) code = sqlite3_backup_step(backup, 256);
+        if (code == SQLITE_DONE) code = SQLITE_OK;
+        if (backup && sqlite3_backup_finish(backup) != SQLITE_OK && code == SQLITE_OK)
+            code = sqlite3_extended_errcode(into.handle());
+    }
+    if (code == SQLITE_OK) return;
+    // SQLite tells either side's failure alike: what only a write meets is the copy's.
+    const FileRefusedError::Cause cause = fileCause(code).value_or(FileRefusedError::Cause::Other);
+    const bool written = !copying || cause == FileRefusedError::Cause::Full || code == SQLITE_IOERR_WRITE ||
+                         code == SQLITE_IOERR_TRUNCATE || code == SQLITE_IOERR_FSYNC;
+    if (!written) throw databaseFileRefusal(file_, code);
+    if (cause == FileRefusedError::Cause::Full) throw FileRefusedError(destination, cause, QString());
+    throw FileRefusedError(destination, FileRefusedError::Cause::Other, wordsFor(code));
 }
 
 }  // namespace zv

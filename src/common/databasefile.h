@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +21,11 @@ inline constexpr const char* kJournalSuffixes[] = {"-journal", "-wal", "-shm"};
 // the journals beside it; a file not there yet, in its folder where that really is. A refusal of a
 // database file names it so.
 QString realFile(const QString& path);
+
+// A file a command reads, before it is opened: anything but a plain file (a fifo, a folder, a device),
+// and a file the system will not look at (missing, a link loop, a name too long), is refused with its
+// cause, named where it really is: only a plain file is opened, never waited on.
+void refuseUnlessPlainFile(const QString& path);
 
 // The names of the journal files that stand beside the file at path (where it really is, the links on
 // the way followed), whatever stands at each name.
@@ -51,7 +55,20 @@ JournalNames judgeJournalNames(const QString& path, JournalNames::Use use);
 // not write and the folder that will not let a journal go, so each is looked for in the order SQLite
 // needs them, and named in the program's words. The file is named where it really is
 // (judgeJournalNames), beside the journals found there.
-FileRefusedError databaseFileRefusal(const QString& path, int code);
+// A connection that was to read only (Reading::Only: an import's source) meets a hot journal as what
+// refuses it, whatever the modes: no write was asked of the file or its folder.
+FileRefusedError databaseFileRefusal(const QString& path, int code, Reading reading = Reading::ToWrite);
+
+// Whether a database file is in write-ahead-log mode (by its header, where it really is), and whether
+// a log stands beside it: with none, all it holds is in the file.
+enum class LogMode { None, WithoutLog, WithLog };
+LogMode logModeOf(const QString& path);
+// Whether a read of the file is to be immutable: a file in write-ahead-log mode with no log beside it
+// that the user may not write. Any other read makes SQLite's -wal and -shm beside it, the reader's own,
+// which it cannot remove: the owner's program could then write the file no more.
+bool readsWithoutLeavingLog(const QString& path);
+// The name by which SQLite opens the file as immutable: it takes no lock and reads no journal.
+QString immutableName(const QString& path);
 
 // A database file whose journals' names the system cannot hold (its own name is near the longest
 // allowed) takes no write: it is refused as a FileRefusedError naming it, as a name too long is. So is
@@ -102,26 +119,33 @@ class JournalsRolledIn {
 // what SQLite reads of it, after what stands at its journals' names was judged (judgeJournalNames): a
 // hot journal beside it rolled back into it, what a write-ahead log holds folded in, as SQLite's own
 // checkpoint would, the file left in that mode. Nothing else is written: a file whose log is empty, or
-// that has none, is only read, also where the user may only read it, and one whose log the user may not
-// fold in is read through SQLite (image). SQLite's lock is then held on it
-// while this lives, so that no other program's write reaches the file while its bytes are read. A file
+// that has none, is only read, also where the user may only read it (as immutable where no log stands
+// beside it and the user may not write it: readsWithoutLeavingLog), and one whose log the user may not
+// fold in is read through SQLite (copyInto). SQLite's lock is then held on it while this lives, so
+// that no other program's write reaches the file while its bytes are read. A file
 // SQLite cannot read so is refused naming it where it really is: another program holds it, a journal
 // that needs rolling in cannot be, it is damaged (DamagedDatabaseError), no database, or of a schema
 // format no SQLite here reads.
 class DatabaseReadWhole {
   public:
-    explicit DatabaseReadWhole(const QString& path);
+    // A file that lacks one of tables (a project another program emptied, or wrote over with another
+    // database) is refused naming it, before anything is read of it.
+    explicit DatabaseReadWhole(const QString& path, const QStringList& tables = {});
     ~DatabaseReadWhole();
     DatabaseReadWhole(const DatabaseReadWhole&) = delete;
     DatabaseReadWhole& operator=(const DatabaseReadWhole&) = delete;
-    // The file as SQLite reads it, made by SQLite, where the bytes on the disk do not hold it: a file
-    // whose write-ahead log holds commits that the user may not fold into it (another user's project,
-    // which the user may only read). Empty where the file's own bytes are what SQLite reads.
-    QByteArrayView image() const;
+    // Whether the bytes on the disk do not hold the file as SQLite reads it: its write-ahead log holds
+    // commits that the user may not fold into it (another user's project, which the user may only
+    // read). Such a file is copied by copyInto.
+    bool readThroughSQLite() const { return throughSQLite_; }
+    // Copies the file as the read sees it, the log's pages included, into the empty file at copy, page
+    // by page (SQLite's backup), so that memory stays the same at any size. What the copy's writes
+    // met is refused naming destination; what the read met, the file.
+    void copyInto(const QString& copy, const QString& destination) const;
 
   private:
+    QString file_;
     sqlite3* connection_ = nullptr;
-    unsigned char* image_ = nullptr;
-    qint64 imageSize_ = 0;
+    bool throughSQLite_ = false;
 };
 }  // namespace zv

@@ -364,7 +364,8 @@ SourceFile::SourceFile(const QString& path, Read how) : path_(path) {
         if (n < 0) throw readRefusal(real, errno);
         // A project is read as SQLite reads it, whatever its first bytes: one that is no database is
         // refused before anything is written.
-        asRead_ = std::make_unique<DatabaseReadWhole>(path);
+        asRead_ = std::make_unique<DatabaseReadWhole>(
+            path, how == Read::AsProject ? Database::projectTables() : QStringList());
     } catch (...) {
         inUse_.reset();
         ::close(handle_);
@@ -380,19 +381,22 @@ SourceFile::~SourceFile() {
 }
 
 qint64 SourceFile::read(char* data, qint64 size) {
-    if (asRead_ && !asRead_->image().isEmpty()) {
-        // The file as SQLite reads it, which its bytes on the disk do not hold.
-        const QByteArrayView rest = asRead_->image().sliced(imageRead_);
-        const qint64 n = std::min<qint64>(size, rest.size());
-        std::memcpy(data, rest.data(), size_t(n));
-        imageRead_ += n;
-        return n;
-    }
+    // Its bytes are not the file SQLite reads.
+    if (readThroughSQLite()) throw std::logic_error("a file read through SQLite is only copied");
     for (;;) {
         const ssize_t n = ::read(handle_, data, static_cast<size_t>(size));
         if (n >= 0) return n;
         if (errno != EINTR) throw readRefusal(path_, errno);
     }
+}
+
+void SourceFile::copyInto(PartialFile& partial) {
+    if (readThroughSQLite()) {
+        asRead_->copyInto(partial.name(), partial.destination());
+        return;
+    }
+    QByteArray chunk(256 * 1024, Qt::Uninitialized);
+    while (const qint64 n = read(chunk.data(), chunk.size())) partial.write(chunk.constData(), n);
 }
 
 void setFileCallWatch(FileCallWatch watch) {
@@ -591,14 +595,11 @@ void clearLeftovers(const QString& folder, const QString& keep) {
     ::closedir(listing);
 }
 
-FileReplaced copyFileReplacing(const QString& source, const QString& destination) {
+FileReplaced copyFileReplacing(const QString& source, const QString& destination, SourceFile::Read how) {
     if (sameFile(source, destination)) throw failure(QStringLiteral("不能把文件复制到它自身:"), destination);
     judgeDestinationName(fileNamedBy(destination), Holding::Database);
-    SourceFile in(source, SourceFile::Read::AsDatabase);
-    return replaceFile(destination, Holding::Database, [&](PartialFile& partial) {
-        QByteArray chunk(256 * 1024, Qt::Uninitialized);
-        while (const qint64 n = in.read(chunk.data(), chunk.size())) partial.write(chunk.constData(), n);
-    });
+    SourceFile in(source, how);
+    return replaceFile(destination, Holding::Database, [&](PartialFile& partial) { in.copyInto(partial); });
 }
 
 }  // namespace zv

@@ -52,23 +52,30 @@ class FileInUse {
 // fifo is never waited on). A project is read as SQLite reads it (DatabaseReadWhole): its journals
 // rolled in first and no other program's write let in while its bytes are read; one SQLite cannot read
 // as a database, whatever its first bytes, is refused naming it.
+// A project (AsProject) is read so too, and one that lacks a table of the project's (another program
+// emptied it, or wrote another database over it) is refused naming it.
+class PartialFile;
 class SourceFile {
   public:
-    enum class Read { Bytes, AsDatabase };
+    enum class Read { Bytes, AsDatabase, AsProject };
     explicit SourceFile(const QString& path, Read how = Read::Bytes);
     ~SourceFile();
     SourceFile(const SourceFile&) = delete;
     SourceFile& operator=(const SourceFile&) = delete;
     const QString& path() const { return path_; }
+    // Whether the file's bytes on the disk are not what SQLite reads of it (DatabaseReadWhole): it is
+    // then copied by copyInto alone, never read.
+    bool readThroughSQLite() const { return asRead_ && asRead_->readThroughSQLite(); }
     // Reads up to size bytes into data: how many, 0 at the end of the file.
     qint64 read(char* data, qint64 size);
+    // Copies the whole file into the partial file, as SQLite reads it.
+    void copyInto(PartialFile& partial);
 
   private:
     QString path_;
     int handle_ = -1;
     std::optional<FileInUse> inUse_;
     std::unique_ptr<DatabaseReadWhole> asRead_;
-    qint64 imageRead_ = 0;
 };
 
 // What a replacement that put the new file in place still has to tell: the folder the system would
@@ -100,6 +107,8 @@ class PartialFile {
     // Writes all of data. A write the system refuses is a FileRefusedError naming the destination and
     // the cause, read at the call that failed (writeRefusal).
     void write(const char* data, qint64 size);
+    // The file it is to replace, which a refusal of its writes names.
+    const QString& destination() const { return destination_; }
 
   private:
     friend FileReplaced replaceFile(const QString& destination, Holding holding,
@@ -188,6 +197,8 @@ void setFileCallWatch(FileCallWatch watch);
 // before the clearing of the destination's folder, and read as SQLite reads it. Throws
 // std::runtime_error with a message naming the file on failure, a read or write the system refused
 // being a FileRefusedError naming the cause.
-FileReplaced copyFileReplacing(const QString& source, const QString& destination);
+// A project's copy (AsProject) refuses a source that lacks a table of the project's.
+FileReplaced copyFileReplacing(const QString& source, const QString& destination,
+                               SourceFile::Read how = SourceFile::Read::AsDatabase);
 
 }  // namespace zv

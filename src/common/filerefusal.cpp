@@ -235,12 +235,6 @@ FileRefusedError readRefusal(const QString& path, int error) {
     return {path, FileRefusedError::Cause::Unreadable, systemWords(error)};
 }
 
-void refuseUnlessPlainFile(const QString& path) {
-    struct stat found {};
-    if (::stat(QFile::encodeName(path).constData(), &found) != 0) throw readRefusal(path, errno);
-    if (const std::optional<FileRefusedError> refused = notPlainFile(path, found.st_mode)) throw *refused;
-}
-
 std::optional<FileRefusedError> notPlainFile(const QString& path, unsigned mode) {
     if (S_ISDIR(mode)) return readRefusal(path, EISDIR);
     if (!S_ISREG(mode))

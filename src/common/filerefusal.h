@@ -58,6 +58,9 @@ class DamagedDatabaseError : public FileRefusedError {
     explicit DamagedDatabaseError(const QString& path);
 };
 
+// What a connection to a database file is opened for: a refusal of its opening is judged by it.
+enum class Reading { ToWrite, Only };
+
 // How long SQLite waits for a file another program holds before the file refuses a statement, in
 // milliseconds.
 inline constexpr int kBusyTimeoutMilliseconds = 2000;
@@ -80,9 +83,6 @@ FileRefusedError readRefusal(const QString& path, int error);
 // folder, or a fifo, device or socket, which a read would wait on for ever or never end. Nothing for a
 // plain file.
 std::optional<FileRefusedError> notPlainFile(const QString& path, unsigned mode);
-// The same of the file at path before it is opened, and a file the system will not look at (missing,
-// a link loop, a name too long) refused with its cause: only a plain file is opened, never waited on.
-void refuseUnlessPlainFile(const QString& path);
 
 // The refusal of a write into path that failed with the system's error number, naming the cause:
 // read-only (no permission, a read-only file system), the disk full, or the system's own words. Path

@@ -142,7 +142,8 @@ bool WindowRegistry::writeBeforeEnd(Prompter* prompter) const {
                     binding->dropPendingEdits();
                 }
             };
-            if (!writeOrLetGo(write, [binding] { binding->dropPendingEdits(); }, binding->database()))
+            if (!writeOrLetGo(
+                    write, [binding] { binding->dropPendingEdits(); }, binding->database()))
                 return false;
         }
     }

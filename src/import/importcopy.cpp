@@ -470,21 +470,20 @@ std::unique_ptr<Database> openImportSource(const QString& path) {
     // A read-only connection to a file in write-ahead-log mode makes -wal and -shm files beside it and
     // cannot remove them. With no -wal file there is nothing in one to read, so the file is read as
     // immutable; a -wal file means another program has it open (or lost it in a crash): it is refused
-    // rather than read half or changed.
+    // rather than read half or changed. The log is looked for where the file really is, as SQLite looks.
     // A fifo chosen as the source would hold the read of its header until a writer came.
     refuseUnlessPlainFile(path);
-    QFile file(path);
-    QByteArray header;
-    if (file.open(QIODevice::ReadOnly)) header = file.read(100);
-    file.close();
-    const bool writeAheadLog = header.size() == 100 && header.startsWith("SQLite format 3") &&
-                               header.at(18) == 2 && header.at(19) == 2;
-    if (!writeAheadLog) return Database::openProject(path, Database::Access::ReadOnly);
-    if (QFileInfo::exists(path + QStringLiteral("-wal")))
-        throw ImportRefused(QStringLiteral("%1 正在被另一个程序使用，或上次没有正常关闭")
-                                .arg(QDir::toNativeSeparators(path))
-                                .toStdString());
-    return Database::openProject(path, Database::Access::Immutable);
+    switch (logModeOf(path)) {
+        case LogMode::None:
+            return Database::openProject(path, Database::Access::ReadOnly);
+        case LogMode::WithoutLog:
+            return Database::openProject(path, Database::Access::Immutable);
+        case LogMode::WithLog:
+            break;
+    }
+    throw ImportRefused(QStringLiteral("%1 正在被另一个程序使用，或上次没有正常关闭")
+                            .arg(QDir::toNativeSeparators(realFile(path)))
+                            .toStdString());
 }
 
 void ImportWholeKind(int kind, Database& source, Database& project) {

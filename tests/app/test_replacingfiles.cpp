@@ -171,6 +171,15 @@ class ReplacingFilesTest : public MainWindowTest {
         return {f.ctx.ProjectIsOpen ? QStringLiteral("open") : QStringLiteral("none"), f.ctx.ProjectPath,
                 f.ctx.ProjectDatabase ? f.ctx.ProjectDatabase->path() : QString(), window->windowTitle()};
     }
+    // A project in write-ahead-log mode, as its program leaves it once closed (no log beside it), made
+    // p.mdb in a folder of its own.
+    QString logModeProjectIn(const QString& folder) {
+        QDir().mkpath(folder);
+        const QString project = folder + QStringLiteral("/p.mdb");
+        QFile::copy(f.folder.file(QStringLiteral("newsg.mdb")), project);
+        PlainConnection(project).exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+        return project;
+    }
     static QStringList entriesOf(const QString& folder) {
         return QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
                                       QDir::Name);
@@ -723,9 +732,10 @@ TEST_F(ReplacingFilesTest, WhatStandsBesideAProjectReadIsJudgedBeforeItIsCopiedO
 }
 
 // A fifo chosen as the file a command reads would hold the command until another program wrote into
-// it: 打开工程, 打开压缩工程, 压缩数据库 and 修复数据库 refuse it at once, naming it, under the command's own
-// text. The fifo stays, nothing is left in the work folder, and the open project is closed only by
-// 打开工程, which closes it before it reads; 打开压缩工程 looks at what was chosen before it asks anything.
+// it: 打开工程, 打开压缩工程, 压缩数据库 and 修复数据库 refuse it at once, naming it where it really is (also
+// when chosen through a link in another folder), under the command's own text. The fifo stays, nothing
+// is left in the work folder, and the open project is closed only by 打开工程, which closes it before it
+// reads; 打开压缩工程 looks at what was chosen before it asks anything.
 TEST_F(ReplacingFilesTest, EveryCommandRefusesAFifoChosenAsTheFileItReadsAtOnce) {
     const struct {
         const char* command;
@@ -738,17 +748,27 @@ TEST_F(ReplacingFilesTest, EveryCommandRefusesAFifoChosenAsTheFileItReadsAtOnce)
         {"menuyasuogongcheng", QStringLiteral("压缩数据库"), QStringLiteral("压缩数据库出错! "), true},
         {"menuxiufugongcheng", QStringLiteral("修复数据库"), QStringLiteral("修复数据库出错! "), true},
     };
-    for (const auto& command : commands) {
+    const QString links = f.folder.file(QStringLiteral("links"));
+    ASSERT_TRUE(QDir().mkpath(links));
+    std::vector<std::pair<decltype(&commands[0]), bool>> runs;
+    for (const auto& command : commands)
+        for (const bool throughALink : {false, true}) runs.emplace_back(&command, throughALink);
+    for (const auto& [run, throughALink] : runs) {
+        const auto& command = *run;
         SCOPED_TRACE(command.command);
+        SCOPED_TRACE(throughALink ? "through a link" : "chosen directly");
         const QString open = openNewProject(QStringLiteral("open.mdb"));
-        const QString fifo = f.folder.file(QLatin1String(command.command) == QLatin1String("menuuncompress")
-                                               ? QStringLiteral("fifo.zrv")
-                                               : QStringLiteral("fifo.mdb"));
+        const QString name = QLatin1String(command.command) == QLatin1String("menuuncompress")
+                                 ? QStringLiteral("fifo.zrv")
+                                 : QStringLiteral("fifo.mdb");
+        const QString fifo = f.folder.file(name);
         ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        const QString chosen = throughALink ? links + u'/' + name : fifo;
+        if (throughALink) ASSERT_TRUE(QFile::link(fifo, chosen));
         f.prompter.clear();
         // 打开工程 first asks whether to leave the open project.
         if (QLatin1String(command.command) == QLatin1String("menudakai")) f.prompter.push(Answer::Yes);
-        f.chooser.push(fifo);
+        f.chooser.push(chosen);
         {
             const FifosWatched fifos(f.folder.path());
             trigger(QString::fromLatin1(command.command));
@@ -770,7 +790,7 @@ TEST_F(ReplacingFilesTest, EveryCommandRefusesAFifoChosenAsTheFileItReadsAtOnce)
         EXPECT_EQ(entriesOf(f.ctx.TempFolder), QStringList());
 
         closeAll();
-        for (const QString& made : {fifo, open}) QFile::remove(made);
+        for (const QString& made : {chosen, fifo, open}) QFile::remove(made);
     }
 }
 
@@ -1271,9 +1291,10 @@ TEST_F(ReplacingFilesTest, AProjectKeptAtAJournalsNameIsRefusedNamingItAndKept) 
 }
 
 // Another program overwrote the first bytes of the open project (SQLite's header is gone, the rest of
-// the file as it was): 另存为 and 压缩工程文件 onto an existing file, the overwrite confirmed, are refused
-// naming the project, which is no database now, before anything is written. The chosen file is kept
-// byte for byte with nothing beside it, and the project as the other program left it.
+// the file as it was), emptied it, or wrote over it a database without the project's tables: 另存为 and
+// 压缩工程文件 onto an existing file, the overwrite confirmed, are refused naming the project, which is
+// no project now, before anything is written, 压缩工程文件 with its box. The chosen file is kept byte
+// for byte with nothing beside it, and the project as the other program left it.
 TEST_F(ReplacingFilesTest, ACopyOfAProjectWhoseHeaderWasOverwrittenIsRefusedBeforeAnythingIsWritten) {
     const struct {
         const char* command;
@@ -1287,15 +1308,40 @@ TEST_F(ReplacingFilesTest, ACopyOfAProjectWhoseHeaderWasOverwrittenIsRefusedBefo
         {"menucompress", QStringLiteral("压缩工程文件"), QString(),
          f.folder.file(QStringLiteral("copy.zrv"))},
     };
-    for (const auto& command : commands) {
+    const QByteArray otherDatabase = [this] {
+        const QString made = f.folder.file(QStringLiteral("other.db"));
+        PlainConnection(made).exec(QStringLiteral("CREATE TABLE notes (a TEXT)"));
+        const QByteArray bytes = contents(made);
+        QFile::remove(made);
+        return bytes;
+    }();
+    const struct {
+        const char* what;
+        std::function<QByteArray(const QByteArray& project)> overwrite;
+        QString refusal;
+    } spoils[] = {
+        {"the header overwritten",
+         [](QByteArray bytes) { return bytes.replace(0, 100, QByteArray(100, '\0')); },
+         QStringLiteral("不是数据库文件")},
+        {"emptied", [](const QByteArray&) { return QByteArray(); },
+         QStringLiteral("不是工程文件(没有表 xuanxiang)")},
+        {"another database written over it", [&](const QByteArray&) { return otherDatabase; },
+         QStringLiteral("不是工程文件(没有表 xuanxiang)")},
+    };
+    std::vector<std::pair<decltype(&spoils[0]), decltype(&commands[0])>> runs;
+    for (const auto& spoil : spoils)
+        for (const auto& command : commands) runs.emplace_back(&spoil, &command);
+    for (const auto& [spoiled, run] : runs) {
+        const auto& spoil = *spoiled;
+        const auto& command = *run;
+        SCOPED_TRACE(spoil.what);
         SCOPED_TRACE(command.command);
         const QString project = f.folder.newProject(QStringLiteral("p.mdb"));
         addThinnedTable(project);
         f.chooser.push(project);
         trigger(QStringLiteral("menudakai"));
         expectOpen(project);
-        QByteArray overwritten = contents(project);
-        overwritten.replace(0, 100, QByteArray(100, '\0'));
+        const QByteArray overwritten = spoil.overwrite(contents(project));
         writeFile(project, overwritten);
         if (command.destination.endsWith(QStringLiteral(".zrv")))
             writeFile(command.destination, "earlier");
@@ -1315,7 +1361,7 @@ TEST_F(ReplacingFilesTest, ACopyOfAProjectWhoseHeaderWasOverwrittenIsRefusedBefo
         EXPECT_EQ(
             lastText().toStdString(),
             (command.said +
-             QStringLiteral("文件 %1 无法读写（不是数据库文件）。").arg(QDir::toNativeSeparators(project)))
+             QStringLiteral("文件 %1 无法读写（%2）。").arg(QDir::toNativeSeparators(project), spoil.refusal))
                 .toStdString());
         EXPECT_EQ(contents(command.destination), earlier);
         EXPECT_EQ(entriesOf(f.folder.path()), beside);
@@ -1510,6 +1556,77 @@ TEST_F(ReplacingFilesTest, AnotherUsersProjectWithRowsInItsLogIsCopiedAsSQLiteRe
     }
     for (size_t i = 0; i < files.size(); ++i)
         EXPECT_EQ(contents(files[i]), before[i]) << files[i].toStdString();
+}
+
+// Another user's project in write-ahead-log mode, closed by its owner (no log beside it), in a shared
+// folder the user may write (the owner's, open to all with the sticky bit), the project 0644: the user
+// may only read it. 打开工程, 另存为 and 压缩工程文件 read it and leave nothing of the user's beside it (no
+// -wal or -shm its owner could not write), the project byte for byte as it was.
+TEST_F(ReplacingFilesTest, AReadOfAnotherUsersProjectInLogModeLeavesNothingBesideIt) {
+    const QString folder = f.folder.file(QStringLiteral("shared"));
+    const QString project = logModeProjectIn(folder);
+    ASSERT_EQ(contents(project).mid(18, 2), QByteArray("\x02\x02"));
+    setFileMode(project, 0644);
+    giveToAnother(project);
+    makeAnothersStickyFolder(folder);
+    const QByteArray before = contents(project);
+    const QStringList beside{QStringLiteral("p.mdb")};
+    ASSERT_EQ(entriesOf(folder), beside);
+
+    const AsOrdinaryUser user;
+    const struct {
+        const char* command;
+        QString chosen;
+        QString opened;  // the project open after it
+    } commands[] = {
+        {"menudakai", project, project},
+        {"menubaocun", f.folder.file(QStringLiteral("copy.mdb")), f.folder.file(QStringLiteral("copy.mdb"))},
+        {"menucompress", f.folder.file(QStringLiteral("copy.zrv")), project},
+    };
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command.command);
+        if (QLatin1String(command.command) != QLatin1String("menudakai")) {
+            f.chooser.push(project);
+            trigger(QStringLiteral("menudakai"));
+            expectOpen(project);
+        }
+        f.prompter.clear();
+        f.chooser.push(command.chosen);
+        trigger(QString::fromLatin1(command.command));
+        for (const auto& message : f.prompter.asked())
+            EXPECT_NE(message.icon, Prompter::Icon::Critical) << message.text.toStdString();
+        expectOpen(command.opened);
+        closeAll();
+        EXPECT_EQ(entriesOf(folder), beside);
+        EXPECT_EQ(contents(project), before);
+        EXPECT_EQ(fileOwner(project), QStringLiteral("65534:65534"));
+    }
+}
+
+// A project in write-ahead-log mode whose folder the user may not write, the project itself writable
+// and nothing beside it: SQLite cannot make the log there. 打开工程 names the folder as read-only, not
+// the project, which stays as it was with nothing beside it. (The copies' read: CopyFileReplacing.)
+TEST_F(ReplacingFilesTest, OpeningALogModeProjectInAFolderTheUserMayNotWriteNamesTheFolder) {
+    const QString folder = f.folder.file(QStringLiteral("kept"));
+    const QString project = logModeProjectIn(folder);
+    setFileMode(project, 0666);
+    const QByteArray before = contents(project);
+    setFileMode(folder, 0555);
+    {
+        const AsOrdinaryUser user;
+        f.chooser.push(project);
+        trigger(QStringLiteral("menudakai"));
+    }
+    setFileMode(folder, 0755);
+    EXPECT_EQ(lastTitle(), QStringLiteral("打开文件"));
+    EXPECT_TRUE(!f.prompter.asked().empty() && f.prompter.asked().back().icon == Prompter::Icon::Critical);
+    EXPECT_EQ(lastText().toStdString(),
+              QStringLiteral("文件有错误，请改正！\n文件夹 %1 是只读的。")
+                  .arg(QDir::toNativeSeparators(QFileInfo(folder).canonicalFilePath()))
+                  .toStdString());
+    expectNoProject();
+    EXPECT_EQ(entriesOf(folder), QStringList{QStringLiteral("p.mdb")});
+    EXPECT_EQ(contents(project), before);
 }
 
 }  // namespace

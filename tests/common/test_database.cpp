@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <cerrno>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -861,6 +862,8 @@ TEST(DatabaseOpen, WhatStandsAtAJournalsNameIsJudgedBeforeSQLiteOpensTheFile) {
     const auto fifo = [](const QString& name) {
         ASSERT_EQ(::mkfifo(QFile::encodeName(name).constData(), 0600), 0);
     };
+    // Another program in the middle of a commit into the file.
+    std::unique_ptr<zv::test::PlainConnection> committing;
     const struct {
         const char* what;
         std::function<void(const QString& file)> put;
@@ -873,6 +876,14 @@ TEST(DatabaseOpen, WhatStandsAtAJournalsNameIsJudgedBeforeSQLiteOpensTheFile) {
          QStringLiteral("文件 %1-journal 无法读写（不是普通文件）。")},
         {"a fifo at the log's name", [&](const QString& file) { fifo(file + QStringLiteral("-wal")); },
          QStringLiteral("文件 %1-wal 无法读写（不是普通文件）。")},
+        // In use is what refuses it, not its mode.
+        {"a file the user may only read, while another program commits into it",
+         [&](const QString& file) {
+             committing = std::make_unique<zv::test::PlainConnection>(file);
+             committing->exec(QStringLiteral("BEGIN EXCLUSIVE"));
+             zv::test::setFileMode(file, 0444);
+         },
+         QStringLiteral("文件 %1 正被其他程序使用。"), false, true},
         {"a folder at the journal's name",
          [](const QString& file) { ASSERT_TRUE(QDir().mkpath(file + QStringLiteral("-journal"))); },
          QStringLiteral("文件 %1-journal 无法读写（不是普通文件）。")},
@@ -960,6 +971,7 @@ TEST(DatabaseOpen, WhatStandsAtAJournalsNameIsJudgedBeforeSQLiteOpensTheFile) {
                 ASSERT_TRUE(QFile::link(file, opened));
             }
             c.put(file);
+            const bool linked = QFileInfo(file + QStringLiteral("-journal")).isSymLink();
             try {
                 const zv::test::FifosWatched fifos(dir.path());
                 std::optional<zv::test::AsOrdinaryUser> user;
@@ -970,10 +982,11 @@ TEST(DatabaseOpen, WhatStandsAtAJournalsNameIsJudgedBeforeSQLiteOpensTheFile) {
             } catch (const FileRefusedError& e) {
                 EXPECT_EQ(QString::fromUtf8(e.what()), zv::test::told(c.refusal, file, folder));
             }
+            committing.reset();
             zv::test::setFileMode(folder, 0700);
             EXPECT_EQ(zv::test::contents(folder + QStringLiteral("/document")), QByteArray("the user's"));
             EXPECT_EQ(QFileInfo(file + QStringLiteral("-journal")).isSymLink(),
-                      !c.refusal.isEmpty() && c.ordinaryUser);
+                      linked && !c.refusal.isEmpty() && c.ordinaryUser);
         }
     }
 }

@@ -1939,6 +1939,37 @@ TEST(CopyFileReplacing, TheCopyIsTheSourceAsSQLiteReadsItOrTheSourceIsNamed) {
          QStringLiteral("ok in the file:1"),
          {},
          true},
+        {"another's log-mode file with nothing beside it, in their folder with the sticky bit",
+         [](const QString& source) {
+             putLoggedRows(source);
+             for (const char* suffix : {"-wal", "-shm"}) QFile::remove(source + QLatin1String(suffix));
+             setFileMode(source, 0644);
+             giveToAnother(source);
+             makeAnothersStickyFolder(QFileInfo(source).path());
+         },
+         QStringLiteral("ok in the file:1"),
+         {},
+         true},
+        {"a log-mode file with nothing beside it, in a folder the user may not write",
+         [](const QString& source) {
+             putLoggedRows(source);
+             for (const char* suffix : {"-wal", "-shm"}) QFile::remove(source + QLatin1String(suffix));
+             setFileMode(source, 0666);
+             setFileMode(QFileInfo(source).path(), 0555);
+         },
+         {},
+         QStringLiteral("文件夹 %2 是只读的。"),
+         true},
+        {"a file the user may only read, while another program commits into it",
+         [&writer](const QString& source) {
+             putOneRow(source, "earlier");
+             writer = std::make_unique<Plain>(source);
+             writer->exec("BEGIN EXCLUSIVE");
+             setFileMode(source, 0444);
+         },
+         {},
+         QStringLiteral("文件 %1 正被其他程序使用。"),
+         true},
         {"a fifo at a journal's name",
          [](const QString& source) {
              putOneRow(source, "earlier");
@@ -2055,10 +2086,10 @@ TEST(CopyFileReplacing, TheCopyIsTheSourceAsSQLiteReadsItOrTheSourceIsNamed) {
         if (c.copied.isEmpty()) {
             EXPECT_EQ(contents(file), fileBefore);
         }
-        // What stood beside the source stays as it was, a project at a journal's name as any other.
+        // What stood beside the source stays as it was, a project at a journal's name as any other,
+        // and nothing of the read's is left beside it.
         if (!c.writesSource) {
-            const QStringList left = entriesOf(folder);
-            for (const QString& name : sources) EXPECT_TRUE(left.contains(name)) << name.toStdString();
+            EXPECT_EQ(entriesOf(folder), sources);
             for (auto it = sourceBytes.cbegin(); it != sourceBytes.cend(); ++it)
                 EXPECT_EQ(contents(folder + u'/' + it.key()), it.value()) << it.key().toStdString();
         }
@@ -2067,6 +2098,71 @@ TEST(CopyFileReplacing, TheCopyIsTheSourceAsSQLiteReadsItOrTheSourceIsNamed) {
         EXPECT_EQ(contents(document), documentBefore);
         if (!c.copied.isEmpty()) EXPECT_FALSE(QFileInfo(source + QStringLiteral("-journal")).isSymLink());
         writer.reset();
+    }
+}
+
+// Another user's project of about 24 MB in write-ahead-log mode whose log holds rows, in their folder,
+// which the user may only read: its copy is made of what SQLite reads, in SQLite's memory of no more
+// than a few megabytes, as the copy of a writable project. With no room for SQLite's memory at all the
+// copy is refused naming the project and the want of memory, not the project as read-only, and the
+// file it was to replace stays byte for byte.
+TEST(CopyFileReplacing, AProjectReadThroughItsLogIsCopiedInMemoryThatDoesNotGrowWithIt) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("theirs"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString source = folder + QStringLiteral("/source.mdb");
+    {
+        // As a killed writer leaves it: the row in the log, which no one folded in.
+        const QString writing = dir.filePath(QStringLiteral("writing"));
+        Plain db(writing);
+        db.exec("PRAGMA journal_mode = WAL");
+        db.exec("CREATE TABLE t (a TEXT, b BLOB)");
+        db.exec(
+            "INSERT INTO t WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 24000) "
+            "SELECT 'in the file', randomblob(1000) FROM n");
+        db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        db.exec("PRAGMA wal_autocheckpoint = 0");
+        db.exec("INSERT INTO t VALUES ('in the log', randomblob(1000))");
+        for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            writeFile(source + suffix, contents(writing + suffix));
+    }
+    ASSERT_GT(QFileInfo(source).size(), 24 * 1000 * 1000);
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        setFileMode(source + suffix, 0644);
+        giveToAnother(source + suffix);
+    }
+    setFileOwner(folder, 65534, 65534);
+    setFileMode(folder, 0755);
+    const QString file = dir.filePath(QStringLiteral("p.mdb"));
+    const struct {
+        const char* what;
+        sqlite3_int64 room;  // SQLite's memory allowed beyond what it uses before the copy
+        QString copied;      // empty: refused
+    } cases[] = {
+        {"room for a few megabytes", 6 * 1024 * 1024, QStringLiteral("ok in the file:24000 in the log:1")},
+        {"no room", 1, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        putOneRow(file, "earlier");
+        const QByteArray before = contents(file);
+        {
+            const AsOrdinaryUser user;
+            const sqlite3_int64 limit = sqlite3_hard_heap_limit64(sqlite3_memory_used() + c.room);
+            try {
+                (void)copyFileReplacing(source, file);
+                EXPECT_FALSE(c.copied.isEmpty()) << "refused";
+            } catch (const std::exception& e) {
+                EXPECT_EQ(QString::fromUtf8(e.what()),
+                          c.copied.isEmpty() ? QStringLiteral("文件 %1 无法读写（内存不足）。").arg(source)
+                                             : QString());
+            }
+            sqlite3_hard_heap_limit64(limit);
+        }
+        EXPECT_EQ(plainRead(file).replace(QStringLiteral("ok "), QString()),
+                  c.copied.isEmpty() ? QStringLiteral("earlier:1") : c.copied.mid(3));
+        if (c.copied.isEmpty()) EXPECT_EQ(contents(file), before);
+        QFile::remove(file);
     }
 }
 

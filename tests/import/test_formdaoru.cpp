@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <functional>
+#include <optional>
 
 #include "app/mainwindowfixture.h"
 #include "app/projectfilesamples.h"
@@ -365,30 +366,53 @@ TEST_F(FormdaoruTest, ThePickerOverTheOpenProjectCopiesOnceAndClosesWithTheProje
 }
 
 // A source beside the hot journal of a write a crash cut short, which the import's read, taking
-// nothing from the file, may not roll in: the import is refused naming the journal and why, and the
-// source, its journal and the project stay as they were.
+// nothing from the file, may not roll in: the import is refused naming the journal and why, whoever
+// owns the source and its journal and whatever their modes (a colleague's, 0644, or open to all in the
+// colleague's folder), and the source, its journal and the project stay as they were.
 TEST_F(FormdaoruTest, ASourceBesideAHotJournalIsRefusedNamingTheJournal) {
     fillSource([](Database& db) { db.addRow(s("jianzhu"), {{s("xu"), 1}, {s("name"), s("S1")}}); });
     test::addThinnedTable(sourcePath);
     test::leaveCutWrite(sourcePath);
-    const QString journal = sourcePath + s("-journal");
     const QByteArray sourceBefore = test::contents(sourcePath);
-    const QByteArray journalBefore = test::contents(journal);
-    Formdaoru* form = openWindow();
-    type(form->Text1, sourcePath);
-    click(form->Check1[4]);
-    f.prompter.clear();
-    click(form->Command3[0]);
-    ASSERT_EQ(f.prompter.asked().size(), 1u);
-    EXPECT_EQ(lastTitle(), s("导入数据"));
-    EXPECT_EQ(lastText().toStdString(),
-              s("文件 %1 无法读写（是一次未完成的写入留下的日志，只读读取时不能写回文件）。")
-                  .arg(QDir::toNativeSeparators(journal))
-                  .toStdString());
-    EXPECT_EQ(f.prompter.asked().back().icon, Prompter::Icon::Question);
-    EXPECT_EQ(project().count(s("jianzhu")), 0);
-    EXPECT_EQ(test::contents(sourcePath), sourceBefore);
-    EXPECT_EQ(test::contents(journal), journalBefore);
+    const QByteArray journalBefore = test::contents(sourcePath + s("-journal"));
+    const struct {
+        const char* what;
+        int mode;  // of the source and its journal, a colleague's; 0: the user's own, as left
+    } owners[] = {{"the user's own", 0}, {"a colleague's", 0644}, {"a colleague's open to all", 0666}};
+    for (const auto& owner : owners) {
+        SCOPED_TRACE(owner.what);
+        const QString folder = f.folder.file(QString::fromLatin1(owner.what).replace(u' ', u'-'));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString source = folder + s("/source.mdb");
+        const QString journal = source + s("-journal");
+        test::writeFile(source, sourceBefore);
+        test::writeFile(journal, journalBefore);
+        std::optional<test::AsOrdinaryUser> user;
+        if (owner.mode != 0) {
+            for (const QString& file : {source, journal}) {
+                test::setFileMode(file, owner.mode);
+                test::giveToAnother(file);
+            }
+            test::setFileOwner(folder, 65534, 65534);
+            test::setFileMode(folder, 0755);
+            user.emplace();
+        }
+        Formdaoru* form = openWindow();
+        type(form->Text1, source);
+        if (!form->Check1[4]->isChecked()) click(form->Check1[4]);
+        f.prompter.clear();
+        click(form->Command3[0]);
+        ASSERT_EQ(f.prompter.asked().size(), 1u);
+        EXPECT_EQ(lastTitle(), s("导入数据"));
+        EXPECT_EQ(lastText().toStdString(),
+                  s("文件 %1 无法读写（是一次未完成的写入留下的日志，只读读取时不能写回文件）。")
+                      .arg(QDir::toNativeSeparators(journal))
+                      .toStdString());
+        EXPECT_EQ(f.prompter.asked().back().icon, Prompter::Icon::Question);
+        EXPECT_EQ(project().count(s("jianzhu")), 0);
+        EXPECT_EQ(test::contents(source), sourceBefore);
+        EXPECT_EQ(test::contents(journal), journalBefore);
+    }
 }
 
 // A source that is no project (an empty file, a database without a project's tables), or one another
@@ -442,23 +466,31 @@ TEST_F(FormdaoruTest, ASourceRefusedAtOpenIsNamedWithItsCause) {
     }
 }
 
-// A fifo chosen as the source is refused at once, naming it: the import never waits for a writer.
+// A fifo chosen as the source is refused at once, naming it where it really is, also when chosen
+// through a link in another folder: the import never waits for a writer.
 TEST_F(FormdaoruTest, AFifoChosenAsTheSourceIsRefusedAtOnce) {
     const QString fifo = f.folder.file(s("fifo.mdb"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    Formdaoru* form = openWindow();
-    type(form->Text1, fifo);
-    click(form->Check1[4]);
-    f.prompter.clear();
-    {
-        const test::FifosWatched fifos(f.folder.path());
-        click(form->Command3[0]);
-        EXPECT_FALSE(fifos.waitedOn());
+    const QString links = f.folder.file(s("links"));
+    ASSERT_TRUE(QDir().mkpath(links));
+    const QString link = links + s("/fifo.mdb");
+    ASSERT_TRUE(QFile::link(fifo, link));
+    for (const QString& chosen : {fifo, link}) {
+        SCOPED_TRACE(chosen.toStdString());
+        Formdaoru* form = openWindow();
+        type(form->Text1, chosen);
+        if (!form->Check1[4]->isChecked()) click(form->Check1[4]);
+        f.prompter.clear();
+        {
+            const test::FifosWatched fifos(f.folder.path());
+            click(form->Command3[0]);
+            EXPECT_FALSE(fifos.waitedOn());
+        }
+        ASSERT_EQ(f.prompter.asked().size(), 1u);
+        EXPECT_EQ(lastText().toStdString(),
+                  s("文件 %1 无法读写（不是普通文件）。").arg(QDir::toNativeSeparators(fifo)).toStdString());
+        EXPECT_EQ(project().count(s("jianzhu")), 0);
     }
-    ASSERT_EQ(f.prompter.asked().size(), 1u);
-    EXPECT_EQ(lastText().toStdString(),
-              s("文件 %1 无法读写（不是普通文件）。").arg(QDir::toNativeSeparators(fifo)).toStdString());
-    EXPECT_EQ(project().count(s("jianzhu")), 0);
 }
 
 // The import window shows its captions whole with the ticked kinds, and the record picker beside it

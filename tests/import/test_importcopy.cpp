@@ -522,10 +522,26 @@ TEST_F(ImportTest, AWriteAheadLogSourceIsLeftExactlyAsItWasFound) {
     EXPECT_EQ(folder.entryList(sourceFiles, QDir::Files), before);
     EXPECT_EQ(test::contents(sourcePath), bytes);
 
-    // Open for writing in another program, with rows only in its -wal file: refused, not read in part.
+    // Open for writing in another program, with rows only in its -wal file: refused, not read in part,
+    // also when chosen through a link in another folder, where the log is looked for beside the file
+    // the link leads to, with the same refusal.
     const std::unique_ptr<Database> writer = Database::open(sourcePath);
     writer->addRow(s("jianzhu"), {{s("xu"), 2}, {s("name"), s("S2")}});
-    EXPECT_THROW(openImportSource(sourcePath), DbError);
+    const QString links = QFileInfo(sourcePath).path() + s("/links");
+    ASSERT_TRUE(QDir().mkpath(links));
+    const QString link = links + s("/source.mdb");
+    ASSERT_TRUE(QFile::link(sourcePath, link));
+    QStringList refusals;
+    for (const QString& chosen : {sourcePath, link}) {
+        try {
+            openImportSource(chosen);
+            ADD_FAILURE() << "read " << chosen.toStdString();
+        } catch (const DbError& e) {
+            refusals << QString::fromUtf8(e.what());
+        }
+    }
+    ASSERT_EQ(refusals.size(), 2);
+    EXPECT_EQ(refusals[1], refusals[0]);
 }
 
 TEST_F(ImportTest, AKindThatFailsLeavesNoneOfItsRows) {
