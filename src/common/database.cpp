@@ -50,28 +50,6 @@ std::optional<FileRefusedError::Cause> errorCause(const QSqlError& error) {
     return code ? fileCause(*code) : std::nullopt;
 }
 
-// What a failure the file did not refuse says of the file, in the program's words. SQLite's message
-// tells apart the few a user can act on (a file of another program's making, a sum past the largest
-// number), but is never shown: it is English, and so is the driver's text around it.
-QString statementFailureText(const QString& path, std::optional<int> code, const QString& message) {
-    QString what;
-    if (code && (*code & 0xff) == SQLITE_ERROR) {
-        if (unsupportedFormat(message))
-            what = QStringLiteral("的数据库格式本程序无法读取");
-        else if (message.startsWith(QLatin1String("no such collation sequence")))
-            what = QStringLiteral("含有本程序不认识的排序规则");
-        else if (message.startsWith(QLatin1String("no such table")) ||
-                 message.startsWith(QLatin1String("no such column")) ||
-                 message.contains(QLatin1String("has no column named")))
-            what = QStringLiteral("缺少本程序需要的表或字段");
-        else if (message.startsWith(QLatin1String("integer overflow")))
-            what = QStringLiteral("中的数值超出了范围");
-    }
-    if (what.isEmpty())
-        what = QStringLiteral("无法读写（%1）").arg(code ? wordsFor(*code) : wordsFor(SQLITE_INTERNAL));
-    return QStringLiteral("文件 %1 %2。").arg(QDir::toNativeSeparators(path), what);
-}
-
 // A failure the file refused (busy, read-only, full) names the file and its cause; any other names
 // the file and says what is wrong with it (statementFailureText). A statement's text is no message
 // for a user, so it is never part of one.
@@ -81,12 +59,6 @@ std::exception_ptr failure(const QString& path, const QSqlError& error) {
         if (const auto cause = fileCause(*code)) return sqliteRefusal(path, *code);
     return std::make_exception_ptr(
         DbError(statementFailureText(path, code, error.databaseText()).toStdString()));
-}
-
-// A file SQLite does not take for a database, in words for a user.
-DbError notADatabase(const QString& path) {
-    return DbError(
-        QStringLiteral("文件 %1 不是数据库文件。").arg(QDir::toNativeSeparators(path)).toStdString());
 }
 
 // A failure before the connection is ready: it holds no transaction yet.
@@ -213,8 +185,7 @@ bool holdsKeyword(const QString& sql, QLatin1String keyword) {
 
 // The failure of a transaction SQLite ended itself when no refusal by the file was seen in it.
 std::exception_ptr transactionUndone(const QString& path) {
-    return std::make_exception_ptr(
-        FileRefusedError(path, FileRefusedError::Cause::Other, QStringLiteral("事务已被撤销")));
+    return std::make_exception_ptr(transactionUndoneRefusal(path));
 }
 
 }  // namespace
@@ -379,12 +350,7 @@ void Database::beforeStatement() {
 }
 
 const QStringList& Database::projectTables() {
-    static const QStringList tables = {QStringLiteral("xuanxiang"), QStringLiteral("shuxing"),
-                                       QStringLiteral("man"),       QStringLiteral("feilu"),
-                                       QStringLiteral("jcailiao1"), QStringLiteral("jianzhu"),
-                                       QStringLiteral("jidian"),    QStringLiteral("jinjie"),
-                                       QStringLiteral("linshi"),    QStringLiteral("qita")};
-    return tables;
+    return projectTableNames();
 }
 
 std::unique_ptr<Database> Database::openProject(const QString& path, Access access) {

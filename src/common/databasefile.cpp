@@ -93,13 +93,10 @@ void refuseUsersFile(const QByteArray& name) {
     do n = ::pread(handle, head, sizeof head, 0);
     while (n < 0 && errno == EINTR);
     ::close(handle);
-    QString what;
     if (n == 16 && QByteArrayView(head, n) == QByteArrayView("SQLite format 3\0", 16))
-        what = QStringLiteral("是一个工程文件，不是数据库的日志文件");
-    else if (n >= 2 && head[0] == '\x1f' && head[1] == '\x8b')
-        what = QStringLiteral("是一个压缩工程文件，不是数据库的日志文件");
-    if (!what.isEmpty())
-        throw FileRefusedError(QFile::decodeName(name), FileRefusedError::Cause::Other, what);
+        throw usersFileAtJournalName(QFile::decodeName(name), false);
+    if (n >= 2 && head[0] == '\x1f' && head[1] == '\x8b')
+        throw usersFileAtJournalName(QFile::decodeName(name), true);
 }
 
 }  // namespace
@@ -128,7 +125,7 @@ void refusePathPastSQLitesLimit(const QString& path) {
     constexpr qsizetype kSQLitePathLimit = 512;
     const QString file = realFile(path);
     if (QFile::encodeName(file).size() + qsizetype(qstrlen(kJournalSuffixes[0])) > kSQLitePathLimit)
-        throw FileRefusedError(file, FileRefusedError::Cause::Other, QStringLiteral("路径太长"));
+        throw pathTooLongForSQLite(file);
 }
 
 LogMode logModeOf(const QString& path) {
@@ -178,9 +175,7 @@ void judgeDestinationName(const QString& destination, Holding holding) {
         struct stat beside {};
         if (!QFileInfo(owner).fileName().isEmpty() &&
             ::lstat(QFile::encodeName(owner).constData(), &beside) == 0)
-            throw FileRefusedError(
-                file, FileRefusedError::Cause::Other,
-                QStringLiteral("是文件 %1 的日志文件的名称").arg(QDir::toNativeSeparators(owner)));
+            throw journalNameOfFileBeside(file, owner);
     }
 }
 
@@ -195,9 +190,7 @@ JournalNames judgeJournalNames(const QString& path, JournalNames::Use use) {
         if (::lstat(name.constData(), &named) != 0) continue;
         const bool link = S_ISLNK(named.st_mode);
         // SQLite reads a journal by its name, and would wait for ever on a fifo.
-        if (!link && !S_ISREG(named.st_mode))
-            throw FileRefusedError(QFile::decodeName(name), FileRefusedError::Cause::Other,
-                                   QStringLiteral("不是普通文件"));
+        if (!link && !S_ISREG(named.st_mode)) throw notPlainFileRefusal(QFile::decodeName(name));
         // A project the user saved at that name is never handed to SQLite, which would delete it.
         if (!link) refuseUsersFile(name);
         if (link || use == JournalNames::Use::Replace)
@@ -228,8 +221,7 @@ FileRefusedError databaseFileRefusal(const QString& path, int code, Reading read
         if (code != SQLITE_READONLY_ROLLBACK && code != SQLITE_READONLY_RECOVERY) return std::nullopt;
         const QString journal = path + QLatin1String(code == SQLITE_READONLY_ROLLBACK ? "-journal" : "-wal");
         if (!journals.contains(journal)) return std::nullopt;
-        return FileRefusedError(journal, FileRefusedError::Cause::Other,
-                                QStringLiteral("是一次未完成的写入留下的日志，只读读取时不能写回文件"));
+        return journalOfACutWrite(journal);
     };
     if (reading == Reading::Only)
         if (std::optional<FileRefusedError> journal = leftByACutWrite()) return *journal;
@@ -343,12 +335,19 @@ int foldLogIn(RawConnection& connection) {
 // of a format no SQLite here reads.
 [[noreturn]] void refuseUnreadable(const QString& path, int code, const QString& message) {
     if ((code & 0xff) == SQLITE_CORRUPT) throw DamagedDatabaseError(path);
-    throw FileRefusedError(
-        path, FileRefusedError::Cause::Other,
-        unsupportedFormat(message) ? QStringLiteral("数据库格式本程序无法读取") : wordsFor(SQLITE_NOTADB));
+    throw notADatabaseFile(path, unsupportedFormat(message));
 }
 
 }  // namespace
+
+const QStringList& projectTableNames() {
+    static const QStringList tables = {QStringLiteral("xuanxiang"), QStringLiteral("shuxing"),
+                                       QStringLiteral("man"),       QStringLiteral("feilu"),
+                                       QStringLiteral("jcailiao1"), QStringLiteral("jianzhu"),
+                                       QStringLiteral("jidian"),    QStringLiteral("jinjie"),
+                                       QStringLiteral("linshi"),    QStringLiteral("qita")};
+    return tables;
+}
 
 void refuseUnlessPlainFile(const QString& path) {
     // Named where it really is, the links on the way followed, as every refusal of a database file.
@@ -449,9 +448,7 @@ DatabaseReadWhole::DatabaseReadWhole(const QString& path, const QStringList& tab
     }
     const QStringList names = QString::fromUtf8(held).split(u'\n');
     for (const QString& table : tables)
-        if (!names.contains(table, Qt::CaseInsensitive))
-            throw FileRefusedError(beside.file, FileRefusedError::Cause::Other,
-                                   QStringLiteral("不是工程文件(没有表 %1)").arg(table));
+        if (!names.contains(table, Qt::CaseInsensitive)) throw noProjectTable(beside.file, table);
     connection_ = connection.release();
 }
 

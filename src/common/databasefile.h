@@ -22,6 +22,9 @@ inline constexpr const char* kJournalSuffixes[] = {"-journal", "-wal", "-shm"};
 // database file names it so.
 QString realFile(const QString& path);
 
+// The tables every project has had from its template on: a database without them is no project file.
+const QStringList& projectTableNames();
+
 // A file a command reads, before it is opened: anything but a plain file (a fifo, a folder, a device),
 // and a file the system will not look at (missing, a link loop, a name too long), is refused with its
 // cause, named where it really is: only a plain file is opened, never waited on.

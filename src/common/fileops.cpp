@@ -365,7 +365,7 @@ SourceFile::SourceFile(const QString& path, Read how) : path_(path) {
         // A project is read as SQLite reads it, whatever its first bytes: one that is no database is
         // refused before anything is written.
         asRead_ = std::make_unique<DatabaseReadWhole>(
-            path, how == Read::AsProject ? Database::projectTables() : QStringList());
+            path, how == Read::AsProject ? projectTableNames() : QStringList());
     } catch (...) {
         inUse_.reset();
         ::close(handle_);

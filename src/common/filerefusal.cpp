@@ -237,8 +237,7 @@ FileRefusedError readRefusal(const QString& path, int error) {
 
 std::optional<FileRefusedError> notPlainFile(const QString& path, unsigned mode) {
     if (S_ISDIR(mode)) return readRefusal(path, EISDIR);
-    if (!S_ISREG(mode))
-        return FileRefusedError(path, FileRefusedError::Cause::Other, QStringLiteral("不是普通文件"));
+    if (!S_ISREG(mode)) return notPlainFileRefusal(path);
     return std::nullopt;
 }
 
@@ -286,6 +285,67 @@ FileRefusedError renameRefusal(const QString& folder, const QString& target, int
         default:
             return writeRefusal(target, error);
     }
+}
+
+QString statementFailureText(const QString& path, std::optional<int> code, const QString& message) {
+    QString what;
+    if (code && (*code & 0xff) == SQLITE_ERROR) {
+        if (unsupportedFormat(message))
+            what = QStringLiteral("的数据库格式本程序无法读取");
+        else if (message.startsWith(QLatin1String("no such collation sequence")))
+            what = QStringLiteral("含有本程序不认识的排序规则");
+        else if (message.startsWith(QLatin1String("no such table")) ||
+                 message.startsWith(QLatin1String("no such column")) ||
+                 message.contains(QLatin1String("has no column named")))
+            what = QStringLiteral("缺少本程序需要的表或字段");
+        else if (message.startsWith(QLatin1String("integer overflow")))
+            what = QStringLiteral("中的数值超出了范围");
+    }
+    if (what.isEmpty())
+        what = QStringLiteral("无法读写（%1）").arg(code ? wordsFor(*code) : wordsFor(SQLITE_INTERNAL));
+    return QStringLiteral("文件 %1 %2。").arg(QDir::toNativeSeparators(path), what);
+}
+
+DbError notADatabase(const QString& path) {
+    return DbError(
+        QStringLiteral("文件 %1 不是数据库文件。").arg(QDir::toNativeSeparators(path)).toStdString());
+}
+
+FileRefusedError notPlainFileRefusal(const QString& path) {
+    return {path, FileRefusedError::Cause::Other, QStringLiteral("不是普通文件")};
+}
+
+FileRefusedError usersFileAtJournalName(const QString& name, bool compressed) {
+    return {name, FileRefusedError::Cause::Other,
+            compressed ? QStringLiteral("是一个压缩工程文件，不是数据库的日志文件")
+                       : QStringLiteral("是一个工程文件，不是数据库的日志文件")};
+}
+
+FileRefusedError journalNameOfFileBeside(const QString& name, const QString& owner) {
+    return {name, FileRefusedError::Cause::Other,
+            QStringLiteral("是文件 %1 的日志文件的名称").arg(QDir::toNativeSeparators(owner))};
+}
+
+FileRefusedError pathTooLongForSQLite(const QString& file) {
+    return {file, FileRefusedError::Cause::Other, QStringLiteral("路径太长")};
+}
+
+FileRefusedError journalOfACutWrite(const QString& journal) {
+    return {journal, FileRefusedError::Cause::Other,
+            QStringLiteral("是一次未完成的写入留下的日志，只读读取时不能写回文件")};
+}
+
+FileRefusedError notADatabaseFile(const QString& path, bool newerFormat) {
+    return {path, FileRefusedError::Cause::Other,
+            newerFormat ? QStringLiteral("数据库格式本程序无法读取") : wordsFor(SQLITE_NOTADB)};
+}
+
+FileRefusedError noProjectTable(const QString& path, const QString& table) {
+    return {path, FileRefusedError::Cause::Other, QStringLiteral("不是工程文件(没有表 %1)").arg(table)};
+}
+
+FileRefusedError transactionUndoneRefusal(const QString& path) {
+    return {path, FileRefusedError::Cause::Other, QStringLiteral("事务已被撤销")};
 }
 
 }  // namespace zv

@@ -100,4 +100,31 @@ FileRefusedError removalRefusal(const QString& entry, bool link, int error);
 // of another user in it, however writable the file itself.
 FileRefusedError renameRefusal(const QString& folder, const QString& target, int error);
 
+// What a statement's failure that the file did not refuse says of the file, in the program's words:
+// "文件 … 的数据库格式本程序无法读取。" and the like. SQLite's message tells apart the few a user can act
+// on (a file of another program's making, a sum past the largest number), but is never shown: it is
+// English, and so is the driver's text around it.
+QString statementFailureText(const QString& path, std::optional<int> code, const QString& message);
+// A file SQLite does not take for a database, opened by the program: "文件 … 不是数据库文件。".
+DbError notADatabase(const QString& path);
+
+// The refusals of a database file by what stands beside it or what it holds, each named where it is.
+// Anything at a name SQLite reads as a file that is no plain file: a fifo it would wait on for ever, a
+// socket, a device, a folder where a journal should be.
+FileRefusedError notPlainFileRefusal(const QString& path);
+// A project or a compressed project of the user's, saved at a journal's name of a file beside it.
+FileRefusedError usersFileAtJournalName(const QString& name, bool compressed);
+// A name that is SQLite's for a journal of the file owner beside it.
+FileRefusedError journalNameOfFileBeside(const QString& name, const QString& owner);
+// A database file whose path, with its journal's ending, is longer than SQLite opens.
+FileRefusedError pathTooLongForSQLite(const QString& file);
+// The journal a write cut short left, met by a connection that may only read the file.
+FileRefusedError journalOfACutWrite(const QString& journal);
+// A file no open can read as a database: no database at all, or of a newer format.
+FileRefusedError notADatabaseFile(const QString& path, bool newerFormat);
+// A database read to be copied as a project that lacks one of a project's tables.
+FileRefusedError noProjectTable(const QString& path, const QString& table);
+// A transaction SQLite ended itself when no refusal by the file was seen in it.
+FileRefusedError transactionUndoneRefusal(const QString& path);
+
 }  // namespace zv

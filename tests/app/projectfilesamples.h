@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <QFile>
 #include <QSqlQuery>
@@ -11,6 +12,28 @@
 
 // Project files as they arrive from other people and from crashes, and ways to compare them.
 namespace zv::test {
+
+// A gzip stream made by zlib on its own, to check the format against a second writer. Given a size,
+// a comment in the header, which a reader skips, makes the stream exactly that long.
+inline QByteArray gzip(const QByteArray& data, qsizetype size = 0) {
+    z_stream zs{};
+    deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(int(deflateBound(&zs, data.size())), '\0');
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    zs.avail_in = uInt(data.size());
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.avail_out = uInt(out.size());
+    deflate(&zs, Z_FINISH);
+    out.resize(int(zs.total_out));
+    deflateEnd(&zs);
+    if (size == 0) return out;
+    // The flag byte after the method announces the comment: its text, ended by a zero, follows the
+    // 10 bytes of the header.
+    QByteArray padded = out.left(10);
+    padded[3] = char(0x10);
+    padded += QByteArray(size - out.size() - 1, 'c') + '\0';
+    return padded + out.mid(10);
+}
 
 // Every row of every table, each with its rowid, tables by name and rows in stored order.
 inline QStringList dump(const QString& path) {

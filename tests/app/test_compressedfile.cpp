@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <zlib.h>
 
 #include <QApplication>
 #include <QDir>
@@ -22,6 +21,7 @@
 
 using namespace zv;
 using zv::test::contents;
+using zv::test::gzip;
 using zv::test::writeFile;
 using Answer = Prompter::Answer;
 
@@ -32,28 +32,6 @@ const QString kCompressError = QStringLiteral("您的操作或其他原因出现
 
 // What the program reads of a compressed file at a time.
 constexpr qsizetype kRead = 256 * 1024;
-
-// A gzip stream made by zlib on its own, to check the format against a second writer. Given a size,
-// a comment in the header, which a reader skips, makes the stream exactly that long.
-QByteArray gzip(const QByteArray& data, qsizetype size = 0) {
-    z_stream zs{};
-    deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-    QByteArray out(int(deflateBound(&zs, data.size())), '\0');
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
-    zs.avail_in = uInt(data.size());
-    zs.next_out = reinterpret_cast<Bytef*>(out.data());
-    zs.avail_out = uInt(out.size());
-    deflate(&zs, Z_FINISH);
-    out.resize(int(zs.total_out));
-    deflateEnd(&zs);
-    if (size == 0) return out;
-    // The flag byte after the method announces the comment: its text, ended by a zero, follows the
-    // 10 bytes of the header.
-    QByteArray padded = out.left(10);
-    padded[3] = char(0x10);
-    padded += QByteArray(size - out.size() - 1, 'c') + '\0';
-    return padded + out.mid(10);
-}
 
 class CompressedFileTest : public test::MainWindowTest {
   protected:

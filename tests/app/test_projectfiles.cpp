@@ -320,11 +320,8 @@ TEST_F(ProjectFilesTest, ADamagedOrForeignProjectIsRefusedWithAMessageThatNamesI
         openNewProject(name + QStringLiteral("-other.mdb"));  // the spoilt file is recent entry 1
         sample.spoil(path);
         const QString zrv = f.folder.file(name + QStringLiteral(".zrv"));
-        // 压缩工程文件 refuses an emptied project: the empty file's compressed form is gzip's own.
-        if (test::contents(path).isEmpty())
-            test::writeFile(zrv, QByteArray::fromHex("1f8b080000000000000303000000000000000000"));
-        else
-            ASSERT_TRUE(compressFile(path, zrv).synced());
+        // Compressed by gzip's own writer: 压缩工程文件 refuses a project without its tables.
+        test::writeFile(zrv, test::gzip(test::contents(path)));
         // A copy expanded before under the same name may hold edits: a refused stream leaves it be.
         const QString expanded = f.ctx.TempFolder + name + QStringLiteral(".mdb");
 
