@@ -39,7 +39,7 @@ configure() {
     cmake -S . -B build -G Ninja
 }
 
-# Ninja runs about one job per core unless CMAKE_BUILD_PARALLEL_LEVEL sets the number,
+# Ninja runs two more jobs than there are cores unless CMAKE_BUILD_PARALLEL_LEVEL sets the number,
 # and the tests run CTEST_PARALLEL_LEVEL at a time, else one per core.
 build() {
     configure
