@@ -21,8 +21,8 @@ class ProjectFiles {
     void saveAs();
 
     // Makes the file the open project. recentIndex is the recent entry it came from, if any. A file
-    // that fails SQLite's quick check is refused with DamagedDatabaseError: calculations on a
-    // damaged file give results no one can explain.
+    // without a project's tables is refused with NotAProjectError, and one that fails SQLite's full
+    // check with DamagedDatabaseError: calculations on a damaged file give results no one can explain.
     void OpenProjectFile(const QString& path, int recentIndex = -1);
 
     // Ends the work on the open project: child windows, panes (when hidePanes), the database.
