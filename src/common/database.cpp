@@ -256,6 +256,7 @@ std::unique_ptr<Database> Database::open(const QString& path, Access access) {
         refuseNameWithoutJournals(path);
     else
         refusePathPastSQLitesLimit(path);
+    const Reading reading = access == Access::ReadWrite ? Reading::ToWrite : Reading::Only;
     const QString connection = nextConnectionName();
     std::unique_ptr<Database> db(new Database(path, connection));
     {
@@ -270,7 +271,7 @@ std::unique_ptr<Database> Database::open(const QString& path, Access access) {
         }
         handle.setConnectOptions(options);
         db->access_ = access;
-        db->connect(real, access == Access::ReadWrite ? Reading::ToWrite : Reading::Only);
+        db->connect(real, reading);
     }
     // SQLite opens any file lazily; reading the schema is what tells a database from other files.
     QSqlQuery probe(db->handle());
@@ -278,8 +279,7 @@ std::unique_ptr<Database> Database::open(const QString& path, Access access) {
     if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
         // SQLite's words for it are no message for a user.
         if (resultCode(probe.lastError()) == SQLITE_NOTADB) throw notADatabase(path);
-        refuseOpening(real, probe.lastError(),
-                      access == Access::ReadWrite ? Reading::ToWrite : Reading::Only);
+        refuseOpening(real, probe.lastError(), reading);
         db->raise(probe.lastError());
     }
     struct stat opened {};

@@ -186,8 +186,10 @@ class ReplacingFilesTest : public MainWindowTest {
     }
     // Answers 新建工程's question whether to leave the open project, the one a command asks before it
     // looks at the file chosen; true when it asks it.
+    // 新建工程 and 打开工程 first ask whether to leave the open project: agreed to.
     bool agreeToLeave(const char* command) {
-        const bool asks = QLatin1String(command) == QLatin1String("menuxinjian");
+        const bool asks = QLatin1String(command) == QLatin1String("menuxinjian") ||
+                          QLatin1String(command) == QLatin1String("menudakai");
         if (asks) f.prompter.push(Answer::Yes);
         return asks;
     }
@@ -1262,10 +1264,7 @@ TEST_F(ReplacingFilesTest, AProjectKeptAtAJournalsNameIsRefusedNamingItAndKept) 
             const QByteArray xBefore = contents(x);
             const QString open = openNewProject(QStringLiteral("open.mdb"));
             f.prompter.clear();
-            // 新建工程 and 打开工程 first ask whether to leave the open project.
-            if (QLatin1String(command.command) == QLatin1String("menuxinjian") ||
-                QLatin1String(command.command) == QLatin1String("menudakai"))
-                f.prompter.push(Answer::Yes);
+            agreeToLeave(command.command);
             f.chooser.push(expands ? zrv : x);
             trigger(QString::fromLatin1(command.command));
             EXPECT_EQ(lastTitle(), command.title);
@@ -1808,9 +1807,7 @@ TEST_F(ReplacingFilesTest, APathSQLiteCannotOpenIsRefusedBeforeAnythingIsWritten
             const QStringList beside = entriesOf(folder);
             const QString open = openNewProject(QStringLiteral("open.mdb"));
             f.prompter.clear();
-            if (QLatin1String(command.command) == QLatin1String("menuxinjian") ||
-                QLatin1String(command.command) == QLatin1String("menudakai"))
-                f.prompter.push(Answer::Yes);
+            agreeToLeave(command.command);
             f.chooser.push(chosen);
             trigger(QString::fromLatin1(command.command));
             if (path.refused) {
