@@ -150,7 +150,7 @@ FileReplaced compressFile(const QString& source, const QString& destination) {
     }
     SourceFile& read = copied ? *copied : in;
     return replaceFile(destination, Holding::Other,
-                       [&](PartialFile& partial) { compressStream(read, partial); });
+                       [&](PartialFile& partial) { read.readInto(partial, compressStream); });
 }
 
 FileReplaced expandFile(const QString& source, const QString& destination, qint64 maxSize) {
@@ -207,7 +207,7 @@ void CompressProject(AppContext& ctx, ProjectFiles& projectFiles) {
             WaitCursor wait;
             written = compressFile(ctx.ProjectPath, destination);
         }
-        ctx.ProjectDatabase = Database::open(ctx.ProjectPath);
+        ctx.ProjectDatabase = Database::open(ctx.ProjectPath, Database::Access::ReadWrite, ctx.TempFolder);
         TellUnsyncedFolder(errorTitle, ctx.prompter, written);
     } catch (const std::exception& e) {
         // A destination the system refused names its cause: the user can choose another place.

@@ -64,7 +64,7 @@ QString ProjectFiles::failureText(const std::exception& error, const QString& co
 void ProjectFiles::OpenProjectFile(const QString& path, int recentIndex) {
     // Navigator 2 never stores one project's view into another project's table.
     ctx_.SuppQuotaTarget.clear();
-    ctx_.ProjectDatabase = Database::openProject(path);
+    ctx_.ProjectDatabase = Database::openProject(path, Database::Access::ReadWrite, ctx_.TempFolder);
     ctx_.shell->setProjectTitle(path);
     ctx_.ProjectIsOpen = true;
     ctx_.ProjectPath = path;

@@ -240,30 +240,40 @@ QSqlDatabase Database::handle() const {
     return QSqlDatabase::database(connection_, false);
 }
 
-std::unique_ptr<Database> Database::open(const QString& path, Access access) {
+std::unique_ptr<Database> Database::open(const QString& path, Access access, const QString& workFolder) {
     // Only a plain file is opened; anything else at the path is refused at once, naming it and why.
     refuseUnlessPlainFile(path);
-    // Another user's file in write-ahead-log mode with no log beside it holds all in itself: read as
-    // immutable, it is left with no -wal and -shm of this user's that its owner could not write.
-    if (access != Access::Immutable && readsWithoutLeavingLog(path)) access = Access::Immutable;
+    // A file in write-ahead-log mode with no log beside it holds all in itself, and a connection that
+    // does not write it would leave -wal and -shm files beside it: one only read is read from a
+    // snapshot, as immutable.
+    const bool snapshot = access != Access::Immutable && logModeOf(path) == LogMode::WithoutLog &&
+                          (access == Access::ReadOnly || readsWithoutLeavingLog(path));
+    // A file whose journal cannot be made beside it would refuse every write; one whose path SQLite
+    // cannot hold is no file it opens at all. Judged before anything beside it is touched.
+    if (access == Access::ReadWrite && !snapshot)
+        refuseNameWithoutJournals(path);
+    else
+        refusePathPastSQLitesLimit(path);
+    std::unique_ptr<PartialFile> copy;
+    if (snapshot) {
+        SourceFile in(path, SourceFile::Read::AsDatabase);
+        copy = makeWorkFile(workFolder.isEmpty() ? QDir::tempPath() : workFolder);
+        in.copyInto(*copy);
+        access = Access::Immutable;
+    }
     // SQLite would wait for ever on a fifo at a journal's name, and refuse the file for a link there.
     // An immutable connection reads no journal. What refuses the open is named where it really is.
     const QString real =
         access == Access::Immutable ? path : judgeJournalNames(path, JournalNames::Use::Read).file;
-    // A file whose journal cannot be made beside it would refuse every write; one whose path SQLite
-    // cannot hold is no file it opens at all.
-    if (access == Access::ReadWrite)
-        refuseNameWithoutJournals(path);
-    else
-        refusePathPastSQLitesLimit(path);
     const Reading reading = access == Access::ReadWrite ? Reading::ToWrite : Reading::Only;
     const QString connection = nextConnectionName();
     std::unique_ptr<Database> db(new Database(path, connection));
+    db->snapshot_ = std::move(copy);
     {
         QSqlDatabase handle = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeout);
         if (access == Access::Immutable) {
-            handle.setDatabaseName(immutableName(path));
+            handle.setDatabaseName(immutableName(db->snapshot_ ? db->snapshot_->name() : path));
             options += QStringLiteral(";QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY");
         } else {
             handle.setDatabaseName(path);
@@ -353,8 +363,9 @@ const QStringList& Database::projectTables() {
     return projectTableNames();
 }
 
-std::unique_ptr<Database> Database::openProject(const QString& path, Access access) {
-    std::unique_ptr<Database> db = open(path, access);
+std::unique_ptr<Database> Database::openProject(const QString& path, Access access,
+                                                const QString& workFolder) {
+    std::unique_ptr<Database> db = open(path, access, workFolder);
     // The schema goes first: the check evaluates every CHECK constraint on every row, which a file
     // can make take as long as it likes.
     if (db->holdsForeignSchema(access == Access::ReadWrite)) throw ForeignSchemaError(path);

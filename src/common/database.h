@@ -94,6 +94,7 @@ using FieldValues = std::vector<std::pair<QString, QVariant>>;
 
 class Database;
 class FileInUse;
+class PartialFile;
 
 // The rows of a statement run through the layer. Its next() is the one rule of every read: a step
 // that fails (an I/O error, a damaged page, no memory) throws the file's failure and is never taken
@@ -129,13 +130,22 @@ class Database {
     // writes the file: every statement that would is refused. An immutable connection takes no locks
     // and makes no journal, -wal or -shm file beside the file, so that it leaves a write-ahead-log file
     // exactly as it found it; only for a file that nothing writes while it is open.
+    // A file in write-ahead-log mode with no log beside it that the connection is only to read (read
+    // only, or another user's file the user may not write) is never read in place: any lock would
+    // leave the reader's -wal and -shm beside it, which its owner could not write, and no lock lets its
+    // owner's saves in halfway. It is read from a snapshot instead, a private copy of one state the
+    // file had (SourceFile::copyInto: read again while its owner saves, refused as in use when that
+    // goes on), made in workFolder (the system's temporary folder when empty) and removed with the
+    // connection; the connection still names the file. Its owner's later saves are seen at the next open.
     enum class Access { ReadWrite, ReadOnly, Immutable };
-    static std::unique_ptr<Database> open(const QString& path, Access access = Access::ReadWrite);
+    static std::unique_ptr<Database> open(const QString& path, Access access = Access::ReadWrite,
+                                          const QString& workFolder = QString());
     // A project file: opened as open() does, and refused with NotAProjectError naming the first of
     // the project's tables it lacks, with DamagedDatabaseError when it fails SQLite's full check,
     // since calculations on a damaged file give results no one can explain, and, before both, with
     // ForeignSchemaError when its schema holds what holdsForeignSchema names.
-    static std::unique_ptr<Database> openProject(const QString& path, Access access = Access::ReadWrite);
+    static std::unique_ptr<Database> openProject(const QString& path, Access access = Access::ReadWrite,
+                                                 const QString& workFolder = QString());
     // The tables every project has had from its template on: a file without them (an empty file is
     // an empty database to SQLite) is no project, and every command would fail on it.
     static const QStringList& projectTables();
@@ -272,6 +282,8 @@ class Database {
     // That file, held in use while the connection is open: the clearing of what killed runs left never
     // takes it, whatever its name.
     std::unique_ptr<FileInUse> inUse_;
+    // The private copy read in the file's stead, removed once the connection has closed.
+    std::unique_ptr<PartialFile> snapshot_;
     // The single-row reads and the row writes run again and again with other values: each SQL text
     // is prepared once per connection. The caller reads the result at once and finishes it.
     QSqlQuery& runCached(const QString& sql, const QVariantList& values);

@@ -8,11 +8,16 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <ctime>
 #include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -141,8 +146,13 @@ LogMode logModeOf(const QString& path) {
     if (n != 20 || QByteArrayView(header, 16) != QByteArrayView("SQLite format 3\0", 16) || header[18] != 2 ||
         header[19] != 2)
         return LogMode::None;
-    struct stat log {};
-    return ::lstat((file + "-wal").constData(), &log) == 0 ? LogMode::WithLog : LogMode::WithoutLog;
+    // A program that has the file open keeps the log's index beside it, even while the log is empty.
+    struct stat log {
+    }, index{};
+    if (::lstat((file + "-wal").constData(), &log) != 0) return LogMode::WithoutLog;
+    if (log.st_size == 0 && ::lstat((file + "-shm").constData(), &index) != 0 && errno == ENOENT)
+        return LogMode::WithoutLog;
+    return LogMode::WithLog;
 }
 
 bool readsWithoutLeavingLog(const QString& path) {
@@ -153,6 +163,70 @@ QString immutableName(const QString& path) {
     // A URI carries SQLite's immutable flag; the path is percent-encoded into it.
     return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded) +
            QStringLiteral("?mode=ro&immutable=1");
+}
+
+namespace {
+
+FileStamp::Entry entryOf(const struct stat& found) {
+    FileStamp::Entry entry;
+    entry.present = true;
+    entry.device = quint64(found.st_dev);
+    entry.inode = quint64(found.st_ino);
+    entry.size = qint64(found.st_size);
+    entry.modified[0] = found.st_mtim.tv_sec;
+    entry.modified[1] = found.st_mtim.tv_nsec;
+    entry.changed[0] = found.st_ctim.tv_sec;
+    entry.changed[1] = found.st_ctim.tv_nsec;
+    return entry;
+}
+
+// Whether a write after now is sure to give the file a time other than this one. The system stamps
+// a write with its clock's tick, so the tick must have passed it; a time with no fraction of a second
+// comes from a file system that keeps whole seconds (or two), which must have passed it in full.
+bool passed(const qint64 time[2], const timespec& now) {
+    if (time[1] == 0) return time[0] + 2 <= now.tv_sec;
+    return time[0] < now.tv_sec || (time[0] == now.tv_sec && time[1] < now.tv_nsec);
+}
+
+}  // namespace
+
+FileStamp FileStamp::of(const QString& path) {
+    FileStamp stamp;
+    const QByteArray file = QFile::encodeName(realFile(path));
+    struct stat found {};
+    if (::lstat(file.constData(), &found) == 0) stamp.entries[0] = entryOf(found);
+    for (size_t i = 0; i < std::size(kJournalSuffixes); ++i)
+        if (::lstat((file + kJournalSuffixes[i]).constData(), &found) == 0)
+            stamp.entries[i + 1] = entryOf(found);
+    return stamp;
+}
+
+bool FileStamp::logCameOrWent(const FileStamp& other) const {
+    // The entries of -wal and -shm, after the file's and the rollback journal's.
+    return entries[2].present != other.entries[2].present || entries[3].present != other.entries[3].present;
+}
+
+std::optional<FileStamp> FileStamp::settled(const QString& path) {
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        // The clock the system stamps a file's times with, read before the look: a write after it
+        // has a time at least this.
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        const FileStamp stamp = of(path);
+        const bool settled = std::all_of(stamp.entries.begin(), stamp.entries.end(), [&](const Entry& entry) {
+            return !entry.present || (passed(entry.modified, now) && passed(entry.changed, now));
+        });
+        if (settled) return stamp;
+        if (waited.elapsed() > 2500) return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+void pauseBeforeReadingAgain(int tried) {
+    // Long enough for the owner's program to end a save it was in.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100 * tried));
 }
 
 void judgeDestinationName(const QString& destination, Holding holding) {
@@ -403,15 +477,39 @@ JournalsRolledIn::~JournalsRolledIn() {
 }
 
 DatabaseReadWhole::DatabaseReadWhole(const QString& path, const QStringList& tables) {
-    const JournalNames beside = judgeJournalNames(path, JournalNames::Use::Read);
-    file_ = beside.file;
-    const QByteArray file = QFile::encodeName(beside.file);
+    file_ = judgeJournalNames(path, JournalNames::Use::Read).file;
+    for (int tried = 1;; ++tried) {
+        const FileStamp looked = FileStamp::of(file_);
+        try {
+            open(tables);
+            return;
+        } catch (const DbError&) {
+            // What the owner's program did meanwhile (its log made or gone, or the file written under
+            // a read that holds no lock) is no fault of the file: it is read again, and refused as in
+            // use only while it keeps changing. A read that held a lock changed nothing but what
+            // SQLite itself did to the file on the way (a cut write rolled back).
+            const FileStamp now = FileStamp::of(file_);
+            if (!now.logCameOrWent(looked) && !(unlocked_ && now != *unlocked_)) throw;
+            if (tried == kUnlockedReadTries)
+                throw FileRefusedError(file_, FileRefusedError::Cause::Busy, QString());
+            pauseBeforeReadingAgain(tried);
+        }
+    }
+}
+
+void DatabaseReadWhole::open(const QStringList& tables) {
+    throughSQLite_ = false;
+    unlocked_.reset();
+    const QByteArray file = QFile::encodeName(file_);
     RawConnection connection;
     int code = SQLITE_OK;
-    if (readsWithoutLeavingLog(beside.file)) {
-        // All the file holds is in it, and a read through its log would leave the log beside it.
-        code = connection.open(QFile::encodeName(immutableName(beside.file)),
-                               SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    if (readsWithoutLeavingLog(file_)) {
+        // All the file holds is in it, and a read through its log would leave the log beside it. No
+        // lock holds its owner's writes off: what it was before the read is kept, to compare after.
+        unlocked_ = FileStamp::settled(file_);
+        if (!unlocked_) throw FileRefusedError(file_, FileRefusedError::Cause::Busy, QString());
+        code =
+            connection.open(QFile::encodeName(immutableName(file_)), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
     } else {
         code = connection.open(file, SQLITE_OPEN_READWRITE);
         // A file the user may only read is read all the same, as long as nothing needs rolling into it.
@@ -443,13 +541,22 @@ DatabaseReadWhole::DatabaseReadWhole(const QString& path, const QStringList& tab
     if (code != SQLITE_OK) {
         connection.close();
         if (unreadableAsDatabase(code, connection.message()))
-            refuseUnreadable(beside.file, code, connection.message());
-        throw databaseFileRefusal(beside.file, code);
+            refuseUnreadable(file_, code, connection.message());
+        throw databaseFileRefusal(file_, code);
     }
     const QStringList names = QString::fromUtf8(held).split(u'\n');
     for (const QString& table : tables)
-        if (!names.contains(table, Qt::CaseInsensitive)) throw noProjectTable(beside.file, table);
+        if (!names.contains(table, Qt::CaseInsensitive)) throw noProjectTable(file_, table);
     connection_ = connection.release();
+}
+
+bool DatabaseReadWhole::unchanged(int handle) const {
+    if (!unlocked_) return true;
+    if (FileStamp::of(file_) != *unlocked_) return false;
+    struct stat read {};
+    return handle < 0 ||
+           (::fstat(handle, &read) == 0 && quint64(read.st_dev) == unlocked_->entries[0].device &&
+            quint64(read.st_ino) == unlocked_->entries[0].inode);
 }
 
 DatabaseReadWhole::~DatabaseReadWhole() {

@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <array>
+#include <optional>
 
 #include "common/filerefusal.h"
 
@@ -63,15 +65,49 @@ JournalNames judgeJournalNames(const QString& path, JournalNames::Use use);
 FileRefusedError databaseFileRefusal(const QString& path, int code, Reading reading = Reading::ToWrite);
 
 // Whether a database file is in write-ahead-log mode (by its header, where it really is), and whether
-// a log stands beside it: with none, all it holds is in the file.
+// a log stands beside it: with none, all it holds is in the file. An empty log with no index beside
+// it (no program has the file open: each keeps the index while it does) is none.
 enum class LogMode { None, WithoutLog, WithLog };
 LogMode logModeOf(const QString& path);
 // Whether a read of the file is to be immutable: a file in write-ahead-log mode with no log beside it
 // that the user may not write. Any other read makes SQLite's -wal and -shm beside it, the reader's own,
 // which it cannot remove: the owner's program could then write the file no more.
 bool readsWithoutLeavingLog(const QString& path);
-// The name by which SQLite opens the file as immutable: it takes no lock and reads no journal.
+// The name by which SQLite opens the file as immutable: it takes no lock and reads no journal. Only
+// for a file nobody changes while it is open (a private copy), or a read that checks afterwards that
+// the file did not change (FileStamp) and reads it again.
 QString immutableName(const QString& path);
+
+// What a database file and the files beside it at its journals' names are on the disk at one moment:
+// each one's device, inode, size and times, or that none is there. A read that takes no lock (the
+// file read as immutable) compares the stamps taken before and after it: another program's write
+// meanwhile, its log made beside the file or gone, shows as a stamp that changed.
+struct FileStamp {
+    struct Entry {
+        bool present = false;
+        quint64 device = 0, inode = 0;
+        qint64 size = 0;
+        qint64 modified[2] = {}, changed[2] = {};  // seconds, nanoseconds
+        bool operator==(const Entry&) const = default;
+    };
+    std::array<Entry, 1 + std::size(kJournalSuffixes)> entries{};
+    bool operator==(const FileStamp&) const = default;
+    // Whether a program opened or closed the file in write-ahead-log mode between the two: its log
+    // or the log's index came or went.
+    bool logCameOrWent(const FileStamp& other) const;
+
+    // The stamp of the file where it really is, now.
+    static FileStamp of(const QString& path);
+    // The stamp once a write after it is sure to show: a write within the same tick of the clock the
+    // file system stamps times with would leave the times as they were. Nothing when the file is still
+    // written to after about two seconds.
+    static std::optional<FileStamp> settled(const QString& path);
+};
+
+// How often a read that takes no lock is made again when the file changed under it, before the file is
+// refused as in use; and the pause before the next try.
+inline constexpr int kUnlockedReadTries = 5;
+void pauseBeforeReadingAgain(int tried);
 
 // A database file whose journals' names the system cannot hold (its own name is near the longest
 // allowed) takes no write: it is refused as a FileRefusedError naming it, as a name too long is. So is
@@ -122,13 +158,17 @@ class JournalsRolledIn {
 // what SQLite reads of it, after what stands at its journals' names was judged (judgeJournalNames): a
 // hot journal beside it rolled back into it, what a write-ahead log holds folded in, as SQLite's own
 // checkpoint would, the file left in that mode. Nothing else is written: a file whose log is empty, or
-// that has none, is only read, also where the user may only read it (as immutable where no log stands
-// beside it and the user may not write it: readsWithoutLeavingLog), and one whose log the user may not
+// that has none, is only read, also where the user may only read it, and one whose log the user may not
 // fold in is read through SQLite (copyInto). SQLite's lock is then held on it while this lives, so
-// that no other program's write reaches the file while its bytes are read. A file
-// SQLite cannot read so is refused naming it where it really is: another program holds it, a journal
-// that needs rolling in cannot be, it is damaged (DamagedDatabaseError), no database, or of a schema
-// format no SQLite here reads.
+// that no other program's write reaches the file while its bytes are read. The one exception is a file
+// in log mode with no log beside it that the user may not write (readsWithoutLeavingLog): any lock
+// would leave the reader's -wal and -shm beside it, so it is read as immutable, with no lock, and
+// stamped before (FileStamp); the reader checks after its read that nothing changed (unchanged) and
+// reads it again. A file that changed while it was looked at and opened is read again here; one still
+// changing after kUnlockedReadTries is refused as in use, never as damaged or read-only for what its
+// owner's program did meanwhile. A file SQLite cannot read so is refused naming it where it really
+// is: another program holds it, a journal that needs rolling in cannot be, it is damaged
+// (DamagedDatabaseError), no database, or of a schema format no SQLite here reads.
 class DatabaseReadWhole {
   public:
     // A file that lacks one of tables (a project another program emptied, or wrote over with another
@@ -141,14 +181,22 @@ class DatabaseReadWhole {
     // commits that the user may not fold into it (another user's project, which the user may only
     // read). Such a file is copied by copyInto.
     bool readThroughSQLite() const { return throughSQLite_; }
+    // Whether the read holds no lock: its reader checks afterwards that nothing changed.
+    bool readsWithoutLock() const { return unlocked_.has_value(); }
+    // Whether the file is still what it was when this read began, and the open file handle (when one
+    // is given) is still the file at its name: always, while a lock holds other programs' writes off.
+    bool unchanged(int handle = -1) const;
     // Copies the file as the read sees it, the log's pages included, into the empty file at copy, page
     // by page (SQLite's backup), so that memory stays the same at any size. What the copy's writes
     // met is refused naming destination; what the read met, the file.
     void copyInto(const QString& copy, const QString& destination) const;
 
   private:
+    // One look at the file and one open of it: the refusal of what it met, thrown.
+    void open(const QStringList& tables);
     QString file_;
     sqlite3* connection_ = nullptr;
     bool throughSQLite_ = false;
+    std::optional<FileStamp> unlocked_;
 };
 }  // namespace zv

@@ -339,7 +339,13 @@ FileInUse::~FileInUse() {
     files.held.erase(held);
 }
 
-SourceFile::SourceFile(const QString& path, Read how) : path_(path) {
+SourceFile::SourceFile(const QString& path, Read how) : path_(path), how_(how) {
+    open();
+}
+
+void SourceFile::open() {
+    const QString& path = path_;
+    const Read how = how_;
     // What the system refuses is named where the file really is, as the database layer names it.
     const QString real = realFile(path);
     // Opened without waiting: a fifo chosen as the file would hold the open until a writer came.
@@ -347,7 +353,7 @@ SourceFile::SourceFile(const QString& path, Read how) : path_(path) {
     struct stat file {};
     if (handle_ < 0 || ::fstat(handle_, &file) != 0) {
         const int error = errno;
-        if (handle_ >= 0) ::close(handle_);
+        if (handle_ >= 0) ::close(std::exchange(handle_, -1));
         throw readRefusal(real, error);
     }
     try {
@@ -367,17 +373,21 @@ SourceFile::SourceFile(const QString& path, Read how) : path_(path) {
         asRead_ = std::make_unique<DatabaseReadWhole>(
             path, how == Read::AsProject ? projectTableNames() : QStringList());
     } catch (...) {
-        inUse_.reset();
-        ::close(handle_);
+        close();
         throw;
     }
 }
 
-SourceFile::~SourceFile() {
+void SourceFile::close() {
     // SQLite's lock goes with its own connection first: closing any other handle of the file would
     // let go of it behind SQLite's back.
     asRead_.reset();
-    ::close(handle_);
+    inUse_.reset();
+    if (handle_ >= 0) ::close(std::exchange(handle_, -1));
+}
+
+SourceFile::~SourceFile() {
+    close();
 }
 
 qint64 SourceFile::read(char* data, qint64 size) {
@@ -391,12 +401,31 @@ qint64 SourceFile::read(char* data, qint64 size) {
 }
 
 void SourceFile::copyInto(PartialFile& partial) {
+    // A read through SQLite holds its own read transaction: the copy is one state of the file.
     if (readThroughSQLite()) {
         asRead_->copyInto(partial.name(), partial.destination());
         return;
     }
-    QByteArray chunk(256 * 1024, Qt::Uninitialized);
-    while (const qint64 n = read(chunk.data(), chunk.size())) partial.write(chunk.constData(), n);
+    readInto(partial, [](SourceFile& in, PartialFile& out) {
+        QByteArray chunk(256 * 1024, Qt::Uninitialized);
+        while (const qint64 n = in.read(chunk.data(), chunk.size())) out.write(chunk.constData(), n);
+    });
+}
+
+void SourceFile::readInto(PartialFile& partial,
+                          const std::function<void(SourceFile& in, PartialFile& partial)>& write) {
+    for (int tried = 1;; ++tried) {
+        write(*this, partial);
+        if (!asRead_ || asRead_->unchanged(handle_)) return;
+        if (tried == kUnlockedReadTries)
+            throw FileRefusedError(realFile(path_), FileRefusedError::Cause::Busy, QString());
+        pauseBeforeReadingAgain(tried);
+        partial.rewind();
+        close();
+        open();
+        if (readThroughSQLite())
+            throw FileRefusedError(realFile(path_), FileRefusedError::Cause::Busy, QString());
+    }
 }
 
 void setFileCallWatch(FileCallWatch watch) {
@@ -463,6 +492,11 @@ void PartialFile::write(const char* data, qint64 size) {
         data += written;
         size -= written;
     }
+}
+
+void PartialFile::rewind() {
+    if (::ftruncate(handle_, 0) != 0 || ::lseek(handle_, 0, SEEK_SET) != 0)
+        throw writeRefusal(destination_, errno);
 }
 
 void PartialFile::syncAndClose() {

@@ -50,8 +50,9 @@ class FileInUse {
 // file's replacement begins with never takes it. A read the system refuses, the open's too, is a
 // FileRefusedError naming the file and the cause, and so is anything but a plain file, at once (a
 // fifo is never waited on). A project is read as SQLite reads it (DatabaseReadWhole): its journals
-// rolled in first and no other program's write let in while its bytes are read; one SQLite cannot read
-// as a database, whatever its first bytes, is refused naming it.
+// rolled in first and no other program's write let in while its bytes are read, or, where no lock can
+// be taken (readsWithoutLeavingLog), read again whole until it is one state the file had; one SQLite
+// cannot read as a database, whatever its first bytes, is refused naming it.
 // A project (AsProject) is read so too, and one that lacks a table of the project's (another program
 // emptied it, or wrote another database over it) is refused naming it.
 class PartialFile;
@@ -70,9 +71,19 @@ class SourceFile {
     qint64 read(char* data, qint64 size);
     // Copies the whole file into the partial file, as SQLite reads it.
     void copyInto(PartialFile& partial);
+    // Makes the partial file of the whole file with write, which reads it from its start. A file read
+    // without a lock that changed meanwhile (its owner saved) is opened and written again from the
+    // start, and refused as in use, naming it, when it is still changing after kUnlockedReadTries:
+    // what write made is one state the file had. A file that comes to be read through SQLite on the
+    // way is refused as in use too: write reads bytes.
+    void readInto(PartialFile& partial,
+                  const std::function<void(SourceFile& in, PartialFile& partial)>& write);
 
   private:
+    void open();
+    void close();
     QString path_;
+    Read how_;
     int handle_ = -1;
     std::optional<FileInUse> inUse_;
     std::unique_ptr<DatabaseReadWhole> asRead_;
@@ -107,6 +118,8 @@ class PartialFile {
     // Writes all of data. A write the system refuses is a FileRefusedError naming the destination and
     // the cause, read at the call that failed (writeRefusal).
     void write(const char* data, qint64 size);
+    // Empties it, for a write made again from the start.
+    void rewind();
     // The file it is to replace, which a refusal of its writes names.
     const QString& destination() const { return destination_; }
 

@@ -55,7 +55,7 @@ Formdaoru_1::~Formdaoru_1() = default;
 
 void Formdaoru_1::load(const QString& sourcePath) {
     try {
-        ImportSourceDb = openImportSource(sourcePath);
+        ImportSourceDb = openImportSource(sourcePath, ctx_.TempFolder);
         for (const PickerLine& line : ReadPickerLines(*ImportSourceDb, kind_)) {
             auto* item = new QListWidgetItem(line.text, List1);
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);

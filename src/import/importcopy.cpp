@@ -466,21 +466,15 @@ const std::array<ImportKindInfo, kImportKindCount>& importKinds() {
     return kinds;
 }
 
-std::unique_ptr<Database> openImportSource(const QString& path) {
-    // A read-only connection to a file in write-ahead-log mode makes -wal and -shm files beside it and
-    // cannot remove them. With no -wal file there is nothing in one to read, so the file is read as
-    // immutable; a -wal file means another program has it open (or lost it in a crash): it is refused
-    // rather than read half or changed. The log is looked for where the file really is, as SQLite looks.
+std::unique_ptr<Database> openImportSource(const QString& path, const QString& workFolder) {
+    // A file in write-ahead-log mode with no log beside it is read from a snapshot made in workFolder
+    // (Database::open), which leaves no -wal and -shm beside it and is one state the file had; a -wal
+    // file means another program has it open (or lost it in a crash): it is refused rather than read
+    // half or changed. The log is looked for where the file really is, as SQLite looks.
     // A fifo chosen as the source would hold the read of its header until a writer came.
     refuseUnlessPlainFile(path);
-    switch (logModeOf(path)) {
-        case LogMode::None:
-            return Database::openProject(path, Database::Access::ReadOnly);
-        case LogMode::WithoutLog:
-            return Database::openProject(path, Database::Access::Immutable);
-        case LogMode::WithLog:
-            break;
-    }
+    if (logModeOf(path) != LogMode::WithLog)
+        return Database::openProject(path, Database::Access::ReadOnly, workFolder);
     throw ImportRefused(QStringLiteral("%1 正在被另一个程序使用，或上次没有正常关闭")
                             .arg(QDir::toNativeSeparators(realFile(path)))
                             .toStdString());

@@ -544,6 +544,37 @@ TEST_F(ImportTest, AWriteAheadLogSourceIsLeftExactlyAsItWasFound) {
     EXPECT_EQ(refusals[1], refusals[0]);
 }
 
+// Another user's source in write-ahead-log mode with no log beside it, which the user may only read,
+// is read from a snapshot, one state the file had: its owner's program saving while the snapshot is
+// made (at its first write) makes it again, and a save after it changes nothing the import reads.
+// Nothing of the read is left in the work folder or beside the source.
+TEST_F(ImportTest, ASourceItsOwnerSavesIsReadAsOneStateItHad) {
+    other.reset();
+    test::OwnersProgram owner(sourcePath);
+    ASSERT_TRUE(owner.save(test::OwnersProgram::generation(1)));
+    test::setFileMode(sourcePath, 0644);
+    test::giveToAnother(sourcePath);
+    const QString work = f.folder.file(s("work"));
+    ASSERT_TRUE(QDir().mkpath(work));
+    const test::AsOrdinaryUser user;
+    int saves = 0;
+    std::unique_ptr<Database> read;
+    {
+        const test::FileCallsWatched watched([&](FileCall call, const QString&, qint64) {
+            if (call == FileCall::Write && saves++ == 0)
+                EXPECT_TRUE(owner.save(test::OwnersProgram::generation(2)));
+            return 0;
+        });
+        read = openImportSource(sourcePath, work);
+    }
+    ASSERT_TRUE(owner.save(test::OwnersProgram::generation(3)));
+    EXPECT_EQ(test::savedGenerations(*read), QList<int>{2});
+    EXPECT_FALSE(QFileInfo::exists(sourcePath + s("-wal")));
+    read.reset();
+    EXPECT_EQ(QDir(work).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_EQ(test::savedGenerations(*openImportSource(sourcePath, work)), QList<int>{3});
+}
+
 TEST_F(ImportTest, AKindThatFailsLeavesNoneOfItsRows) {
     // A project whose quota lines admit each quota once: the second line of the unit price is refused.
     { project().exec(s("CREATE UNIQUE INDEX once ON jdanjiashuru2 (de)")); }

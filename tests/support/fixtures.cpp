@@ -760,3 +760,140 @@ FifosWatched::~FifosWatched() {
 }
 
 }  // namespace zv::test
+
+namespace zv::test {
+
+namespace {
+
+bool readAll(int handle, char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::read(handle, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+bool writeAll(int handle, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(handle, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+// The owner's side: one request at a time, until the test's side closes the pipe.
+[[noreturn]] void runOwnersProgram(const QByteArray& file, int requests, int replies) {
+    sqlite3* open = nullptr;
+    const auto close = [&] {
+        const bool closed = !open || sqlite3_close(open) == SQLITE_OK;
+        open = nullptr;
+        return closed;
+    };
+    for (;;) {
+        char command = 0;
+        quint32 size = 0;
+        if (!readAll(requests, &command, 1) ||
+            !readAll(requests, reinterpret_cast<char*>(&size), sizeof size))
+            break;
+        QByteArray sql(int(size), '\0');
+        if (!readAll(requests, sql.data(), size)) break;
+        char done = 1;
+        if (command == 'c') {
+            done = close();
+        } else {
+            done = close() &&
+                   sqlite3_open_v2(file.constData(), &open, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+            sqlite3_busy_timeout(open, 5000);
+            const QByteArray work = "PRAGMA journal_mode = WAL; BEGIN; " + sql + "; COMMIT";
+            done = done && sqlite3_exec(open, work.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+            if (command == 's') done = close() && done;
+        }
+        if (!writeAll(replies, &done, 1)) break;
+    }
+    close();
+    ::_exit(0);
+}
+
+}  // namespace
+
+OwnersProgram::OwnersProgram(const QString& path) {
+    int requests[2], replies[2];
+    if (::pipe2(requests, O_CLOEXEC) != 0) return;
+    if (::pipe2(replies, O_CLOEXEC) != 0) {
+        ::close(requests[0]);
+        ::close(requests[1]);
+        return;
+    }
+    std::fflush(nullptr);
+    child_ = ::fork();
+    if (child_ == 0) {
+        // The test's ends go, so that the owner's program ends with the test's side.
+        ::close(requests[1]);
+        ::close(replies[0]);
+        runOwnersProgram(QFile::encodeName(path), requests[0], replies[1]);
+    }
+    ::close(requests[0]);
+    ::close(replies[1]);
+    requests_ = requests[1];
+    replies_ = replies[0];
+}
+
+OwnersProgram::~OwnersProgram() {
+    if (requests_ >= 0) ::close(requests_);
+    if (replies_ >= 0) ::close(replies_);
+    if (child_ > 0) ::waitpid(child_, nullptr, 0);
+}
+
+bool OwnersProgram::ask(char command, const QByteArray& sql) {
+    if (child_ <= 0) return false;
+    const quint32 size = quint32(sql.size());
+    char done = 0;
+    return writeAll(requests_, &command, 1) &&
+           writeAll(requests_, reinterpret_cast<const char*>(&size), sizeof size) &&
+           writeAll(requests_, sql.constData(), size) && readAll(replies_, &done, 1) && done == 1;
+}
+
+bool OwnersProgram::save(const QByteArray& sql) {
+    return ask('s', sql);
+}
+
+bool OwnersProgram::openAndWrite(const QByteArray& sql) {
+    return ask('o', sql);
+}
+
+bool OwnersProgram::close() {
+    return ask('c', QByteArray());
+}
+
+QByteArray OwnersProgram::generation(int generation) {
+    return "CREATE TABLE IF NOT EXISTS saved (g INTEGER, n INTEGER, b BLOB); DELETE FROM saved; "
+           "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 300) "
+           "INSERT INTO saved SELECT " +
+           QByteArray::number(generation) +
+           ", n, randomblob(10000) FROM c; UPDATE man SET price2 = " + QByteArray::number(generation);
+}
+
+QList<int> savedGenerations(Database& db) {
+    QList<int> generations;
+    if (!db.hasTable(QStringLiteral("saved"))) return generations;
+    Query rows = db.exec(QStringLiteral("SELECT g, count(*) FROM saved GROUP BY g ORDER BY g"));
+    while (rows.next()) {
+        // A generation whose rows are not all there is no save's.
+        if (rows.value(1).toInt() != 300)
+            generations << -rows.value(0).toInt();
+        else
+            generations << rows.value(0).toInt();
+    }
+    Query rates = db.exec(QStringLiteral("SELECT DISTINCT price2 FROM man"));
+    while (rates.next())
+        if (!generations.contains(rates.value(0).toInt())) generations << rates.value(0).toInt();
+    return generations;
+}
+
+}  // namespace zv::test

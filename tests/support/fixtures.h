@@ -296,6 +296,37 @@ class ScopedEnvironment {
     std::optional<QByteArray> before_;
 };
 
+// Another user's program, in a process of its own with the powers the tests run with, which works on a
+// project in write-ahead-log mode when asked, as that user's program does while a colleague reads the
+// file. Start it before the test's thread gives its powers up (AsOrdinaryUser).
+class OwnersProgram {
+  public:
+    explicit OwnersProgram(const QString& path);
+    ~OwnersProgram();
+    OwnersProgram(const OwnersProgram&) = delete;
+    OwnersProgram& operator=(const OwnersProgram&) = delete;
+    // A save: opens the project, runs the statements in one transaction, commits and closes, which
+    // folds the log into the file and removes the log and its index. True when all of it went.
+    bool save(const QByteArray& sql);
+    // Opens the project and commits the statements into its log, kept open (the log and its index
+    // beside the file) until close(), which folds the log in and removes both.
+    bool openAndWrite(const QByteArray& sql);
+    bool close();
+    // Statements that fill the table "saved" with 300 rows of ten thousand bytes marked with
+    // generation, and set the labour rate price2 to it: pages at both ends of a file grown larger than
+    // SQLite's page cache, so that a read of parts of two saves shows.
+    static QByteArray generation(int generation);
+
+  private:
+    bool ask(char command, const QByteArray& sql);
+    int child_ = -1;
+    int requests_ = -1;
+    int replies_ = -1;
+};
+// The generations the table "saved" and the labour rates of a project hold, each once (a generation
+// whose 300 rows are not all there, negated).
+QList<int> savedGenerations(Database& db);
+
 // replaceFile's system calls watched for the scope (setFileCallWatch), none after it: each is kept
 // with the mode of the file it is made on, as lstat gives it (a link's is 0777; -1: nothing there;
 // a partial file with no name yet: its own), and then passed to the check, whose error number fails it.

@@ -1,0 +1,287 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProcess>
+
+#include "app/formtoexcel.h"
+#include "common/databasefile.h"
+#include "mainwindowfixture.h"
+#include "support/failingreads.h"
+
+using namespace zv;
+using namespace zv::test;
+using Answer = Prompter::Answer;
+
+namespace {
+
+// A colleague's reads of another user's project in write-ahead-log mode, which the colleague may only
+// read, while the owner's program saves it: the project p.mdb in a folder of the owner's (0755), the
+// file 0644, no log beside it between the owner's saves. The owner has saved generation 1.
+class SharedReadsTest : public MainWindowTest {
+  protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(QFile::copy(f.folder.file(QStringLiteral("newsg.mdb")), project));
+        ASSERT_TRUE(owner.save(OwnersProgram::generation(1)));
+        setFileMode(project, 0644);
+        giveToAnother(project);
+        setFileMode(folder, 0755);
+        giveToAnother(folder);
+    }
+    void TearDown() override {
+        exporting.reset();
+        MainWindowTest::TearDown();
+        for (const QString& made : {copy, zrv, book, f.ctx.TempFolder + QStringLiteral("copy.mdb")})
+            QFile::remove(made);
+    }
+    void open() {
+        if (f.ctx.ProjectIsOpen) f.prompter.push(Answer::Yes);
+        f.chooser.push(project);
+        trigger(QStringLiteral("menudakai"));
+        expectOpen(project);
+    }
+    void closeAll() {
+        exporting.reset();
+        window->CloseChildForms();
+        f.ctx.ProjectDatabase.reset();
+        f.ctx.ProjectIsOpen = false;
+    }
+    void expectNoCriticalMessage() const {
+        for (const auto& message : f.prompter.asked())
+            EXPECT_NE(message.icon, Prompter::Icon::Critical) << message.text.toStdString();
+    }
+    // What the work folder and the project's folder hold of the program's own: nothing once a command
+    // has ended and the project is closed.
+    QStringList leftBehind() const {
+        QStringList left;
+        for (const QString& in : {folder, QDir(f.ctx.TempFolder).absolutePath()})
+            for (const QString& name : QDir(in).entryList(QDir::Files | QDir::Hidden | QDir::System))
+                if (name != QLatin1String("p.mdb")) left << name;
+        return left;
+    }
+    // The sheets of a workbook as unzip reads them back.
+    static QByteArray sheets(const QString& path) {
+        QProcess unzip;
+        unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), path, QStringLiteral("xl/worksheets/*"),
+                                              QStringLiteral("xl/sharedStrings.xml")});
+        unzip.waitForFinished();
+        return unzip.readAllStandardOutput();
+    }
+    // The export of the open project's labour table, as the user writes it from its window.
+    QByteArray exported() {
+        QFile::remove(book);
+        exporting = std::make_unique<formtoexcel>(f.ctx);
+        exporting->openFile = [](const QString&) { return true; };
+        exporting->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(exporting.get()));
+        exporting->Text1->setText(book);
+        f.prompter.clear();
+        exporting->Command2[0]->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(book) || !f.prompter.asked().empty(); }));
+        expectNoCriticalMessage();
+        exporting.reset();
+        return sheets(book);
+    }
+
+    const QString folder = f.folder.file(QStringLiteral("theirs"));
+    const QString project = folder + QStringLiteral("/p.mdb");
+    const QString copy = f.folder.file(QStringLiteral("copy.mdb"));
+    const QString zrv = f.folder.file(QStringLiteral("copy.zrv"));
+    const QString book = f.folder.file(QStringLiteral("copy.xlsx"));
+    OwnersProgram owner{project};
+    std::unique_ptr<formtoexcel> exporting;
+};
+
+// 另存为 and 压缩工程文件 read such a project with no lock. The owner saves while the copy is made (at
+// the copy's first write, after its first reads): the copy is read again, and the user gets the
+// project as that save left it, whole, never parts of two saves. While the owner saves at every try,
+// the copy is refused as in use, naming the project, and the user's older file at the name chosen is
+// kept byte for byte. Nothing of the copy is left behind.
+TEST_F(SharedReadsTest, ACopyIsOneStateTheProjectHadOrIsRefusedAsInUse) {
+    const AsOrdinaryUser user;
+    int generation = 1;
+    for (const char* command : {"menubaocun", "menucompress"}) {
+        const bool compresses = QLatin1String(command) == QLatin1String("menucompress");
+        const QString chosen = compresses ? zrv : copy;
+        for (const bool everyTry : {false, true}) {
+            SCOPED_TRACE(command);
+            SCOPED_TRACE(everyTry ? "saved at every try" : "saved once");
+            writeFile(chosen, "the user's older file");
+            open();
+            int saves = 0;
+            {
+                const FileCallsWatched watched([&](FileCall call, const QString&, qint64) {
+                    if (call == FileCall::Write && (everyTry || saves == 0)) {
+                        ++saves;
+                        EXPECT_TRUE(owner.save(OwnersProgram::generation(++generation)));
+                    }
+                    return 0;
+                });
+                f.prompter.clear();
+                f.prompter.push(Answer::Yes);
+                f.chooser.push(chosen);
+                trigger(QString::fromLatin1(command));
+            }
+            if (everyTry) {
+                EXPECT_GE(saves, kUnlockedReadTries);
+                ASSERT_FALSE(f.prompter.asked().empty());
+                EXPECT_EQ(f.prompter.asked().back().icon, Prompter::Icon::Critical);
+                EXPECT_TRUE(lastText().endsWith(
+                    QStringLiteral("文件 %1 正被其他程序使用。").arg(QDir::toNativeSeparators(project))))
+                    << lastText().toStdString();
+                EXPECT_EQ(contents(chosen), QByteArray("the user's older file"));
+            } else {
+                EXPECT_EQ(saves, 1);
+                expectNoCriticalMessage();
+                if (compresses) {
+                    // The compressed copy is read back as the user reads it.
+                    f.prompter.clear();
+                    f.chooser.push(zrv);
+                    trigger(QStringLiteral("menuuncompress"));
+                    expectNoCriticalMessage();
+                }
+                ASSERT_TRUE(f.ctx.ProjectDatabase);
+                EXPECT_TRUE(f.ctx.ProjectDatabase->isIntact(Database::Check::Full));
+                EXPECT_EQ(savedGenerations(*f.ctx.ProjectDatabase), QList<int>{generation});
+            }
+            closeAll();
+            QFile::remove(f.ctx.TempFolder + QStringLiteral("copy.mdb"));
+            EXPECT_EQ(leftBehind(), QStringList());
+        }
+    }
+}
+
+// 打开工程 of such a project shows one state it had: a snapshot made at the open, read again when the
+// owner saves while it is made. The owner's saves after it change nothing the window reads, prints or
+// exports (every table, and the workbook, as the file was at the open, nothing told damaged); the
+// next open shows the last save. The snapshot goes with the project: nothing is left in the work
+// folder or beside the project.
+TEST_F(SharedReadsTest, AnOpenProjectIsOneStateTheProjectHad) {
+    const QString atOpen = f.folder.file(QStringLiteral("at-open.mdb"));
+    const AsOrdinaryUser user;
+    int saves = 0;
+    {
+        const FileCallsWatched watched([&](FileCall call, const QString&, qint64) {
+            if (call == FileCall::Write && saves++ == 0)
+                EXPECT_TRUE(owner.save(OwnersProgram::generation(2)));
+            return 0;
+        });
+        open();
+    }
+    ASSERT_TRUE(f.ctx.ProjectDatabase);
+    // The file as it was at the open, a project of the user's own.
+    writeFile(atOpen, contents(project));
+
+    // The owner's save changes the labour rates the export shows.
+    QByteArray rates = "UPDATE man SET price1 = price1 + 1";
+    for (int j = 1; j <= 17; ++j)
+        rates += ", j" + QByteArray::number(j) + " = j" + QByteArray::number(j) + " + 1";
+    ASSERT_TRUE(owner.save(rates + "; " + OwnersProgram::generation(3)));
+    EXPECT_EQ(savedGenerations(*f.ctx.ProjectDatabase), QList<int>{2});
+    const TableRows read = everyTable(*f.ctx.ProjectDatabase);
+    const QByteArray workbook = exported();
+    ASSERT_FALSE(workbook.isEmpty());
+    closeAll();
+    EXPECT_EQ(leftBehind(), QStringList());
+    {
+        const std::unique_ptr<Database> asOpened = Database::open(atOpen);
+        EXPECT_EQ(differingTables(read, everyTable(*asOpened)), QStringList());
+        EXPECT_EQ(differingTables(everyTable(*asOpened), read), QStringList());
+    }
+    f.chooser.push(atOpen);
+    trigger(QStringLiteral("menudakai"));
+    expectOpen(atOpen);
+    EXPECT_EQ(exported(), workbook);
+    closeAll();
+    QFile::remove(atOpen);
+
+    open();
+    ASSERT_TRUE(f.ctx.ProjectDatabase);
+    EXPECT_EQ(savedGenerations(*f.ctx.ProjectDatabase), QList<int>{3});
+    EXPECT_NE(exported(), workbook);
+    closeAll();
+    EXPECT_EQ(leftBehind(), QStringList());
+}
+
+// While the owner's program saves at every try, 打开工程 refuses the project as in use, not as
+// damaged, and leaves nothing behind.
+TEST_F(SharedReadsTest, AProjectSavedWhileEverySnapshotIsMadeIsRefusedAsInUse) {
+    const AsOrdinaryUser user;
+    int generation = 1;
+    {
+        const FileCallsWatched watched([&](FileCall call, const QString&, qint64) {
+            if (call == FileCall::Write) EXPECT_TRUE(owner.save(OwnersProgram::generation(++generation)));
+            return 0;
+        });
+        f.chooser.push(project);
+        trigger(QStringLiteral("menudakai"));
+    }
+    EXPECT_FALSE(f.ctx.ProjectIsOpen);
+    EXPECT_TRUE(lastText().contains(
+        QStringLiteral("文件 %1 正被其他程序使用。").arg(QDir::toNativeSeparators(project))))
+        << lastText().toStdString();
+    EXPECT_EQ(leftBehind(), QStringList());
+}
+
+// An empty log (0 bytes) with no index beside the project is no log: no program has the file open.
+// 打开工程, 另存为 and 压缩工程文件 read it as they read a project with no log, and leave nothing of
+// the user's beside it (no -shm the owner could not write), in a shared folder the user may write.
+TEST_F(SharedReadsTest, AnEmptyLogWithNoIndexIsNoLog) {
+    writeFile(project + QStringLiteral("-wal"), QByteArray());
+    setFileMode(project + QStringLiteral("-wal"), 0644);
+    giveToAnother(project + QStringLiteral("-wal"));
+    makeAnothersStickyFolder(folder);
+    const QByteArray before = contents(project);
+    const QStringList beside{QStringLiteral("p.mdb"), QStringLiteral("p.mdb-wal")};
+    const auto entries = [&] {
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    };
+    ASSERT_EQ(entries(), beside);
+
+    const AsOrdinaryUser user;
+    for (const auto& [command, chosen] :
+         {std::pair{"menudakai", QString()}, std::pair{"menubaocun", copy}, std::pair{"menucompress", zrv}}) {
+        SCOPED_TRACE(command);
+        open();
+        if (!chosen.isEmpty()) {
+            f.prompter.clear();
+            f.chooser.push(chosen);
+            trigger(QString::fromLatin1(command));
+        }
+        expectNoCriticalMessage();
+        ASSERT_TRUE(f.ctx.ProjectDatabase);
+        EXPECT_EQ(savedGenerations(*f.ctx.ProjectDatabase), QList<int>{1});
+        closeAll();
+        EXPECT_EQ(entries(), beside);
+        EXPECT_EQ(contents(project), before);
+    }
+}
+
+// The owner's program closes the project (its log and index go) between the look that found the log
+// and the copy's open of the file: 压缩工程文件 reads it again, now with no log, and the copy holds the
+// owner's last commit; never told read-only for what the owner did meanwhile.
+TEST_F(SharedReadsTest, ALogThatGoesBeforeTheCopyOpensTheFileIsReadAgain) {
+    ASSERT_TRUE(owner.openAndWrite(OwnersProgram::generation(2)));
+    ASSERT_TRUE(QFileInfo::exists(project + QStringLiteral("-wal")));
+    const AsOrdinaryUser user;
+    open();
+    EXPECT_EQ(savedGenerations(*f.ctx.ProjectDatabase), QList<int>{2});
+    FailingReads reads;
+    reads.atNextOpen(project, [&] { EXPECT_TRUE(owner.close()); });
+    f.prompter.clear();
+    f.chooser.push(zrv);
+    trigger(QStringLiteral("menucompress"));
+    expectNoCriticalMessage();
+    EXPECT_FALSE(QFileInfo::exists(project + QStringLiteral("-wal")));
+    f.chooser.push(zrv);
+    trigger(QStringLiteral("menuuncompress"));
+    expectNoCriticalMessage();
+    ASSERT_TRUE(f.ctx.ProjectDatabase);
+    EXPECT_EQ(savedGenerations(*f.ctx.ProjectDatabase), QList<int>{2});
+}
+
+}  // namespace
