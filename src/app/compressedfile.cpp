@@ -233,7 +233,7 @@ void OpenCompressedProject(AppContext& ctx, ProjectFiles& projectFiles) {
             name.size() < 4 ? QString()
                             : vb::trim(ctx.TempFolder + name.left(name.size() - 4) + QStringLiteral(".mdb"));
         if (!expanded.isEmpty()) {
-            if (isSharedDatabaseFile(ctx, expanded)) fail(QStringLiteral("正在使用，不能覆盖"), expanded);
+            if (isSharedDatabaseFile(ctx, expanded)) throw inUseNotToBeOverwritten(expanded);
             judgeExpandedName(source, expanded);
             // The expanded copy may hold edits made since it was last opened; never lose them unasked.
             if (QFileInfo::exists(expanded) && !ctx.prompter.yesNo(title, kOverwrite)) return;

@@ -191,11 +191,7 @@ std::exception_ptr transactionUndone(const QString& path) {
 }  // namespace
 
 NotAProjectError::NotAProjectError(const QString& path, const QString& table)
-    : DbError(QStringLiteral("文件 %1 不是工程文件(没有表 %2),不能打开。")
-                  .arg(QDir::toNativeSeparators(path), table)
-                  .toStdString()),
-      path_(path),
-      table_(table) {}
+    : DbError(notAProjectText(path, table).toStdString()), path_(path), table_(table) {}
 
 ForeignSchemaError::ForeignSchemaError(const QString& path)
     : DbError(QStringLiteral("数据库含有本程序不使用的对象: %1")

@@ -340,8 +340,31 @@ FileRefusedError notADatabaseFile(const QString& path, bool newerFormat) {
             newerFormat ? QStringLiteral("数据库格式本程序无法读取") : wordsFor(SQLITE_NOTADB)};
 }
 
+namespace {
+
+QString noProjectTableWords(const QString& table) {
+    return QStringLiteral("不是工程文件(没有表 %1)").arg(table);
+}
+
+}  // namespace
+
 FileRefusedError noProjectTable(const QString& path, const QString& table) {
-    return {path, FileRefusedError::Cause::Other, QStringLiteral("不是工程文件(没有表 %1)").arg(table)};
+    return {path, FileRefusedError::Cause::Other, noProjectTableWords(table)};
+}
+
+QString notAProjectText(const QString& path, const QString& table) {
+    return QStringLiteral("文件 %1 %2,不能打开。")
+        .arg(QDir::toNativeSeparators(path), noProjectTableWords(table));
+}
+
+QString sourceWithLogText(const QString& source) {
+    return QStringLiteral("%1 正在被另一个程序使用，或上次没有正常关闭")
+        .arg(QDir::toNativeSeparators(source));
+}
+
+DbError inUseNotToBeOverwritten(const QString& path) {
+    return DbError(
+        QStringLiteral("文件 %1 正在使用，不能覆盖。").arg(QDir::toNativeSeparators(path)).toStdString());
 }
 
 FileRefusedError transactionUndoneRefusal(const QString& path) {

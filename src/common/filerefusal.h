@@ -124,6 +124,12 @@ FileRefusedError journalOfACutWrite(const QString& journal);
 FileRefusedError notADatabaseFile(const QString& path, bool newerFormat);
 // A database read to be copied as a project that lacks one of a project's tables.
 FileRefusedError noProjectTable(const QString& path, const QString& table);
+// The same database refused at its open: "文件 … 不是工程文件(没有表 …),不能打开。".
+QString notAProjectText(const QString& path, const QString& table);
+// An import's source in write-ahead-log mode with its log beside it, named where it really is.
+QString sourceWithLogText(const QString& source);
+// A file the program itself has open, where a command would write another over it.
+DbError inUseNotToBeOverwritten(const QString& path);
 // A transaction SQLite ended itself when no refusal by the file was seen in it.
 FileRefusedError transactionUndoneRefusal(const QString& path);
 

@@ -475,9 +475,7 @@ std::unique_ptr<Database> openImportSource(const QString& path, const QString& w
     refuseUnlessPlainFile(path);
     if (logModeOf(path) != LogMode::WithLog)
         return Database::openProject(path, Database::Access::ReadOnly, workFolder);
-    throw ImportRefused(QStringLiteral("%1 正在被另一个程序使用，或上次没有正常关闭")
-                            .arg(QDir::toNativeSeparators(realFile(path)))
-                            .toStdString());
+    throw ImportRefused(sourceWithLogText(realFile(path)).toStdString());
 }
 
 void ImportWholeKind(int kind, Database& source, Database& project) {

@@ -183,6 +183,26 @@ TEST_F(CompressedFileTest, AFileInUseIsNeverTheDestination) {
     EXPECT_EQ(contents(f.folder.file(QStringLiteral("GD.mdb"))), sharedBytes);
 }
 
+// Nor does 打开压缩工程 expand a file over a shared database the program has open, whatever the work
+// folder: the copy's name is refused before the question, naming the database, and the project stays.
+TEST_F(CompressedFileTest, TheExpandedCopyNeverReplacesASharedDatabase) {
+    const QString project = openNewProject(QStringLiteral("dam.mdb"));
+    const QString shared = f.folder.file(QStringLiteral("GD.mdb"));
+    const QByteArray sharedBytes = contents(shared);
+    ASSERT_TRUE(QDir().mkpath(f.folder.file(QStringLiteral("packed"))));
+    const QString zrv = f.folder.file(QStringLiteral("packed/GD.zrv"));
+    ASSERT_TRUE(compressFile(f.folder.newProject(QStringLiteral("other.mdb")), zrv).synced());
+    f.ctx.TempFolder = QFileInfo(shared).path() + u'/';
+    f.prompter.clear();
+    openCompressed(zrv);
+    ASSERT_EQ(f.prompter.asked().size(), 1u) << "refused before the replace question";
+    expectMessage(
+        QStringLiteral("打开压缩工程"),
+        kOpenError + QStringLiteral("\n文件 %1 正在使用，不能覆盖。").arg(QDir::toNativeSeparators(shared)));
+    expectOpen(project);
+    EXPECT_EQ(contents(shared), sharedBytes);
+}
+
 // A destination the system refuses (also to root, as the tests run) is named with the cause, so the
 // user knows to choose another place; nothing is left behind and the project file is untouched.
 TEST_F(CompressedFileTest, AFailedWriteNamesTheCauseAndLeavesNoProjectOpenAndTheProjectFileIntact) {

@@ -121,10 +121,11 @@ TEST_F(DatabaseMaintenanceTest, AFileBesideItsHotJournalIsRebuiltAsTheJournalRol
                 leaveCutWrite(file);
                 ASSERT_NE(contents(file), whole) << "part of the write is in the file";
                 ASSERT_EQ(journalsBeside(file), QStringList{QStringLiteral("-journal")});
-                if (replacementKilled)
+                if (replacementKilled) {
                     ASSERT_TRUE(RunKilledAtFileCall(
                         [](FileCall call, const QString&) { return call == FileCall::Rename; },
                         [&] { (void)copyFileReplacing(f.folder.file(QStringLiteral("newsg.mdb")), file); }));
+                }
                 f.prompter.clear();
 
                 run(QString::fromLatin1(c.command), chosen);

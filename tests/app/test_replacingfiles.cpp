@@ -766,7 +766,9 @@ TEST_F(ReplacingFilesTest, EveryCommandRefusesAFifoChosenAsTheFileItReadsAtOnce)
         const QString fifo = f.folder.file(name);
         ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
         const QString chosen = throughALink ? links + u'/' + name : fifo;
-        if (throughALink) ASSERT_TRUE(QFile::link(fifo, chosen));
+        if (throughALink) {
+            ASSERT_TRUE(QFile::link(fifo, chosen));
+        }
         f.prompter.clear();
         // 打开工程 first asks whether to leave the open project.
         if (QLatin1String(command.command) == QLatin1String("menudakai")) f.prompter.push(Answer::Yes);
@@ -1208,8 +1210,9 @@ TEST_F(ReplacingFilesTest, NoCommandSavesAtTheJournalsNameOfAProjectBesideIt) {
                 trigger(QStringLiteral("menudakai"));
                 EXPECT_TRUE(f.prompter.asked().empty()) << lastText().toStdString();
                 expectOpen(project);
-                if (f.ctx.ProjectDatabase)
+                if (f.ctx.ProjectDatabase) {
                     EXPECT_EQ(differingTables(everyTable(*f.ctx.ProjectDatabase), rows), QStringList());
+                }
                 closeAll();
                 for (const QString& made : {project, open, destination}) QFile::remove(made);
             }
@@ -1405,8 +1408,9 @@ TEST_F(ReplacingFilesTest, ANameWithoutRoomForItsJournalsNamesIsRefusedAsTooLong
             // Beyond 255 bytes the .zrv's own name is what the system cannot hold: there is no such file.
             const bool chosenTooLong =
                 expands && QFile::encodeName(QFileInfo(chosen).fileName()).size() > 255;
-            if (expands && !chosenTooLong)
+            if (expands && !chosenTooLong) {
                 ASSERT_TRUE(compressFile(f.folder.newProject(QStringLiteral("packed.mdb")), chosen).synced());
+            }
             const QString open = openNewProject(QStringLiteral("open.mdb"));
             const QByteArray openBefore = contents(open);
             f.prompter.clear();
@@ -1427,7 +1431,9 @@ TEST_F(ReplacingFilesTest, ANameWithoutRoomForItsJournalsNamesIsRefusedAsTooLong
                 expectOpen(open);
                 EXPECT_EQ(contents(open), openBefore);
                 EXPECT_FALSE(QFileInfo::exists(destination));
-                if (expands) EXPECT_EQ(entriesOf(f.ctx.TempFolder), QStringList());
+                if (expands) {
+                    EXPECT_EQ(entriesOf(f.ctx.TempFolder), QStringList());
+                }
             } else {
                 for (const auto& message : f.prompter.asked())
                     EXPECT_NE(message.icon, Prompter::Icon::Critical) << message.text.toStdString();
@@ -1553,8 +1559,8 @@ TEST_F(ReplacingFilesTest, AnotherUsersProjectWithRowsInItsLogIsCopiedAsSQLiteRe
         }
         closeAll();
     }
-    for (size_t i = 0; i < files.size(); ++i)
-        EXPECT_EQ(contents(files[i]), before[i]) << files[i].toStdString();
+    for (qsizetype i = 0; i < files.size(); ++i)
+        EXPECT_EQ(contents(files[i]), before[size_t(i)]) << files[i].toStdString();
 }
 
 // Another user's project in write-ahead-log mode, closed by its owner (no log beside it), in a shared
@@ -1646,15 +1652,16 @@ TEST_F(ReplacingFilesTest, EveryCommandRefusesADestinationThatIsNoPlainFileBefor
         QString destination;
         QString chosen;  // what the dialog returns, where it is not the destination
     } commands[] = {
-        {"menuxinjian", QStringLiteral("新建工程"), operationError,
-         f.folder.file(QStringLiteral("dest.mdb"))},
-        {"menubaocun", QStringLiteral("另存为"), operationError, f.folder.file(QStringLiteral("dest.mdb"))},
-        {"menucompress", QStringLiteral("压缩工程文件"), QString(),
-         f.folder.file(QStringLiteral("dest.zrv"))},
+        {"menuxinjian", QStringLiteral("新建工程"), operationError, f.folder.file(QStringLiteral("dest.mdb")),
+         QString()},
+        {"menubaocun", QStringLiteral("另存为"), operationError, f.folder.file(QStringLiteral("dest.mdb")),
+         QString()},
+        {"menucompress", QStringLiteral("压缩工程文件"), QString(), f.folder.file(QStringLiteral("dest.zrv")),
+         QString()},
         {"menuuncompress", QStringLiteral("打开压缩工程"), QStringLiteral("您的文件有问题，请改正!\n"),
          f.ctx.TempFolder + QStringLiteral("packed.mdb"), zrv},
         {"formtoexcel", QStringLiteral("输出到EXCEL文件"), QStringLiteral("运行中出现错误,请仔细检查!\n"),
-         f.folder.file(QStringLiteral("dest.xlsx"))},
+         f.folder.file(QStringLiteral("dest.xlsx")), QString()},
     };
     for (const auto& command : commands) {
         for (const NoPlainFile kind : kNoPlainFiles) {
@@ -1727,7 +1734,9 @@ TEST_F(ReplacingFilesTest, NoCommandWritesOverTheProgramsOwnDatabases) {
                 if (exports && !throughALink) continue;
                 const QString program = f.folder.file(name);
                 const QString link = f.folder.file(QStringLiteral("link.xlsx"));
-                if (throughALink) ASSERT_TRUE(QFile::link(program, link));
+                if (throughALink) {
+                    ASSERT_TRUE(QFile::link(program, link));
+                }
                 const QByteArray programBefore = contents(program);
                 const QString open = openNewProject(QStringLiteral("open.mdb"));
                 f.prompter.clear();
@@ -1802,8 +1811,9 @@ TEST_F(ReplacingFilesTest, APathSQLiteCannotOpenIsRefusedBeforeAnythingIsWritten
                 chosen = f.folder.file(QFileInfo(project).completeBaseName() + QStringLiteral(".zrv"));
                 ASSERT_TRUE(compressFile(markedProject(QStringLiteral("source.mdb")), chosen).synced());
             }
-            if (QLatin1String(command.command) == QLatin1String("menudakai"))
+            if (QLatin1String(command.command) == QLatin1String("menudakai")) {
                 ASSERT_TRUE(QFile::copy(f.folder.file(QStringLiteral("newsg.mdb")), project));
+            }
             const QStringList beside = entriesOf(folder);
             const QString open = openNewProject(QStringLiteral("open.mdb"));
             f.prompter.clear();

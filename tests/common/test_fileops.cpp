@@ -463,7 +463,9 @@ TEST(ReplaceFile, TheReplacedFilesJournalsAreRolledInFirstOrTheFileIsRefusedWith
         }
         // No connection or handle of the replacement is left open, whatever became of it. (SQLite keeps
         // a handle it closed while another connection of the process holds locks on the file.)
-        if (!another) EXPECT_EQ(entriesOf(QStringLiteral("/proc/self/fd")), handles);
+        if (!another) {
+            EXPECT_EQ(entriesOf(QStringLiteral("/proc/self/fd")), handles);
+        }
         setFileMode(dir.path(), 0700);
         // What stands beside the file is seen before SQLite reads it, which would delete a journal.
         if (!c.refusal.isEmpty()) {
@@ -2096,7 +2098,9 @@ TEST(CopyFileReplacing, TheCopyIsTheSourceAsSQLiteReadsItOrTheSourceIsNamed) {
         EXPECT_EQ(plainRead(file), c.copied.isEmpty() ? earlier : c.copied);
         EXPECT_EQ(contents(source).mid(18, 2), mode) << "the source's journal mode";
         EXPECT_EQ(contents(document), documentBefore);
-        if (!c.copied.isEmpty()) EXPECT_FALSE(QFileInfo(source + QStringLiteral("-journal")).isSymLink());
+        if (!c.copied.isEmpty()) {
+            EXPECT_FALSE(QFileInfo(source + QStringLiteral("-journal")).isSymLink());
+        }
         writer.reset();
     }
 }
@@ -2161,7 +2165,9 @@ TEST(CopyFileReplacing, AProjectReadThroughItsLogIsCopiedInMemoryThatDoesNotGrow
         }
         EXPECT_EQ(plainRead(file).replace(QStringLiteral("ok "), QString()),
                   c.copied.isEmpty() ? QStringLiteral("earlier:1") : c.copied.mid(3));
-        if (c.copied.isEmpty()) EXPECT_EQ(contents(file), before);
+        if (c.copied.isEmpty()) {
+            EXPECT_EQ(contents(file), before);
+        }
         QFile::remove(file);
     }
 }
