@@ -166,8 +166,9 @@ TEST_F(SharedReadsTest, AnOpenProjectIsOneStateTheProjectHad) {
     int saves = 0;
     {
         const FileCallsWatched watched([&](FileCall call, const QString&, qint64) {
-            if (call == FileCall::Write && saves++ == 0)
+            if (call == FileCall::Write && saves++ == 0) {
                 EXPECT_TRUE(owner.save(OwnersProgram::generation(2)));
+            }
             return 0;
         });
         open();
@@ -214,7 +215,9 @@ TEST_F(SharedReadsTest, AProjectSavedWhileEverySnapshotIsMadeIsRefusedAsInUse) {
     int generation = 1;
     {
         const FileCallsWatched watched([&](FileCall call, const QString&, qint64) {
-            if (call == FileCall::Write) EXPECT_TRUE(owner.save(OwnersProgram::generation(++generation)));
+            if (call == FileCall::Write) {
+                EXPECT_TRUE(owner.save(OwnersProgram::generation(++generation)));
+            }
             return 0;
         });
         f.chooser.push(project);

@@ -561,8 +561,9 @@ TEST_F(ImportTest, ASourceItsOwnerSavesIsReadAsOneStateItHad) {
     std::unique_ptr<Database> read;
     {
         const test::FileCallsWatched watched([&](FileCall call, const QString&, qint64) {
-            if (call == FileCall::Write && saves++ == 0)
+            if (call == FileCall::Write && saves++ == 0) {
                 EXPECT_TRUE(owner.save(test::OwnersProgram::generation(2)));
+            }
             return 0;
         });
         read = openImportSource(sourcePath, work);
