@@ -858,6 +858,28 @@ TEST(DatabaseOpen, AFileOfAFormatNoSQLiteHereReadsIsToldSo) {
 // sticky bit, any to root, any in a folder open to all without it), and where the user may not, it is
 // refused naming its folder and itself; a journal that is not hot stays, in a folder the user may only
 // read; a file opened through a link in another folder is judged, and named, where it really is.
+// A project whose path SQLite cannot hold (505 bytes) is refused as too long before anything beside it
+// is touched: a link at its journal's name stays, whether the file is opened for work or only read.
+TEST(DatabaseOpen, APathTooLongIsRefusedBeforeALinkAtItsJournalsNameGoes) {
+    QTemporaryDir dir;
+    const QString project = test::pathOfLength(dir.path(), 505, QStringLiteral(".mdb"));
+    Database::create(dir.filePath(QStringLiteral("short.mdb")));
+    ASSERT_TRUE(QFile::copy(dir.filePath(QStringLiteral("short.mdb")), project));
+    const QString link = project + QStringLiteral("-journal");
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("elsewhere")), link));
+    for (const Database::Access access : {Database::Access::ReadWrite, Database::Access::ReadOnly}) {
+        try {
+            Database::open(project, access);
+            ADD_FAILURE() << "opened";
+        } catch (const FileRefusedError& e) {
+            EXPECT_EQ(
+                QString::fromUtf8(e.what()),
+                QStringLiteral("文件 %1 无法读写（路径太长）。").arg(QDir::toNativeSeparators(project)));
+        }
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+    }
+}
+
 TEST(DatabaseOpen, WhatStandsAtAJournalsNameIsJudgedBeforeSQLiteOpensTheFile) {
     const auto fifo = [](const QString& name) {
         ASSERT_EQ(::mkfifo(QFile::encodeName(name).constData(), 0600), 0);
