@@ -330,6 +330,10 @@ FileRefusedError pathTooLongForSQLite(const QString& file) {
     return {file, FileRefusedError::Cause::Other, QStringLiteral("路径太长")};
 }
 
+FileRefusedError nameOfAFolder(const QString& name) {
+    return {name, FileRefusedError::Cause::Other, QStringLiteral("是文件夹的名称，不是文件的名称")};
+}
+
 FileRefusedError journalOfACutWrite(const QString& journal) {
     return {journal, FileRefusedError::Cause::Other,
             QStringLiteral("是一次未完成的写入留下的日志，只读读取时不能写回文件")};
