@@ -127,10 +127,10 @@ void judgeExpandedName(const QString& source, const QString& destination) {
     const QString copy = fileNamedBy(destination);
     try {
         refuseNameWithoutJournals(copy);
-        refusePathPastSQLitesLimit(partialNameIn(QFileInfo(copy).absolutePath()));
     } catch (const FileRefusedError& e) {
         throw FileRefusedError(source, e.cause(), e.reason());
     }
+    judgeWorkFileName(QFileInfo(copy).absolutePath(), source);
     judgeDestinationName(copy, Holding::Database);
 }
 
@@ -144,8 +144,18 @@ FileReplaced compressFile(const QString& source, const QString& destination) {
     std::unique_ptr<PartialFile> whole;
     std::optional<SourceFile> copied;
     if (in.readThroughSQLite()) {
-        whole = makeWorkFile(QFileInfo(fileNamedBy(destination)).absolutePath());
-        in.copyInto(*whole);
+        // SQLite writes the copy by the work file's name, longer than the compressed file's.
+        const QString folder = QFileInfo(fileNamedBy(destination)).absolutePath();
+        judgeWorkFileName(folder, destination);
+        whole = makeWorkFile(folder);
+        try {
+            in.copyInto(*whole);
+        } catch (const FileRefusedError& e) {
+            // What the work file's own writes met is the folder's, the work file being the program's;
+            // what the read met names the project.
+            if (e.path() != whole->destination()) throw;
+            throw folderRefusal(folder, e);
+        }
         copied.emplace(whole->name());
     }
     SourceFile& read = copied ? *copied : in;
@@ -197,6 +207,7 @@ void CompressProject(AppContext& ctx, ProjectFiles& projectFiles) {
         // Writing onto the project itself, or a database of the program's, would destroy a file in use.
         refuseProgramDatabase(ctx, destination, {ctx.ProjectPath});
         judgeDestinationName(destination, Holding::Other);
+        judgeCopysWorkFileName(ctx.ProjectPath, destination);
         if (QFileInfo::exists(destination) &&
             !ctx.prompter.yesNo(QStringLiteral("新建工程造价文件"), kOverwrite))
             return;
@@ -210,9 +221,12 @@ void CompressProject(AppContext& ctx, ProjectFiles& projectFiles) {
         ctx.ProjectDatabase = Database::open(ctx.ProjectPath, Database::Access::ReadWrite, ctx.TempFolder);
         TellUnsyncedFolder(errorTitle, ctx.prompter, written);
     } catch (const std::exception& e) {
-        // A destination the system refused names its cause: the user can choose another place.
-        ctx.prompter.critical(errorTitle,
-                              FailureText(e, QStringLiteral("您的操作或其他原因出现错误，请改正后再执行")));
+        // A destination the system refused names its cause: the user can choose another place. Any
+        // other failure is told as 另存为 tells it, what refused named under the command's words.
+        const QString commandText = QStringLiteral("您的操作或其他原因出现错误，请改正后再执行");
+        ctx.prompter.critical(errorTitle, dynamic_cast<const FileRefusedError*>(&e)
+                                              ? FailureText(e, commandText)
+                                              : ProjectFiles::failureText(e, commandText));
         if (projectClosed) projectFiles.enterNoProjectState();
     }
 }
@@ -233,7 +247,8 @@ void OpenCompressedProject(AppContext& ctx, ProjectFiles& projectFiles) {
             name.size() < 4 ? QString()
                             : vb::trim(ctx.TempFolder + name.left(name.size() - 4) + QStringLiteral(".mdb"));
         if (!expanded.isEmpty()) {
-            if (isSharedDatabaseFile(ctx, expanded)) throw inUseNotToBeOverwritten(expanded);
+            // The template or a shared database, also through a link at the copy's name.
+            refuseProgramDatabase(ctx, expanded);
             judgeExpandedName(source, expanded);
             // The expanded copy may hold edits made since it was last opened; never lose them unasked.
             if (QFileInfo::exists(expanded) && !ctx.prompter.yesNo(title, kOverwrite)) return;

@@ -26,7 +26,10 @@ constexpr qint64 kMaxExpandedSize = qint64(1) << 30;
 // refuses anything but one whole, intact gzip stream of an SQLite database no larger than maxSize; the
 // destination's journals are rolled into it before it is replaced (replaceFile). The expanded database must
 // pass the checks a project passes at open before it replaces anything; one that fails them throws
-// DamagedDatabaseError, NotAProjectError or ForeignSchemaError naming the source.
+// DamagedDatabaseError, NotAProjectError or ForeignSchemaError naming the source. A project compressFile
+// reads through SQLite (SourceFile::readThroughSQLite) is first copied whole into a work file beside the
+// destination: a work file SQLite could not open there is refused as the destination's path too long
+// (judgeWorkFileName), and what its writes meet names the folder.
 FileReplaced compressFile(const QString& source, const QString& destination);
 FileReplaced expandFile(const QString& source, const QString& destination, qint64 maxSize = kMaxExpandedSize);
 

@@ -155,9 +155,10 @@ void ProjectFiles::saveAs() {
         if (path.isEmpty()) return;
         refuseProgramDatabase(ctx_, path);
         judgeDestinationName(path, Holding::Database);
-        if (QFileInfo::exists(path) && !ctx_.prompter.yesNo(kNewTitle, kOverwrite)) return;
         const QString source = ctx_.ProjectPath;
         const bool ontoItself = sameFile(path, source);
+        if (!ontoItself) judgeCopysWorkFileName(source, path);
+        if (QFileInfo::exists(path) && !ctx_.prompter.yesNo(kNewTitle, kOverwrite)) return;
         if (!closeProject(false)) return;
         projectClosed = true;
         // Saving onto the open file itself reopens it unchanged.

@@ -131,6 +131,11 @@ void refusePathPastSQLitesLimit(const QString& path) {
     const QString file = realFile(path);
     if (QFile::encodeName(file).size() + qsizetype(qstrlen(kJournalSuffixes[0])) > kSQLitePathLimit)
         throw pathTooLongForSQLite(file);
+    // Before that it walks the path as given, element by element, in the same room with its ending
+    // zero: a link whose own path is 512 bytes or more opens nothing, however short its file's path.
+    const QString given = QFileInfo(path).absoluteFilePath();
+    if (QFile::encodeName(QDir::cleanPath(given)).size() >= kSQLitePathLimit)
+        throw pathTooLongForSQLite(given);
 }
 
 LogMode logModeOf(const QString& path) {
@@ -230,6 +235,11 @@ void pauseBeforeReadingAgain(int tried) {
 }
 
 void judgeDestinationName(const QString& destination, Holding holding) {
+    // A name whose last part is empty, "." or ".." is a folder's, whatever stands there: the system
+    // makes no file by it, and would say so only once the partial file is to be made.
+    const QString last = destination.section(u'/', -1);
+    if (last.isEmpty() || last == QLatin1String(".") || last == QLatin1String(".."))
+        throw nameOfAFolder(destination);
     const QString file = realFile(destination);
     const QByteArray name = QFile::encodeName(file);
     // A fifo, a socket or a device is no file to put another in place of, whatever follows the name.
@@ -250,6 +260,14 @@ void judgeDestinationName(const QString& destination, Holding holding) {
         if (!QFileInfo(owner).fileName().isEmpty() &&
             ::lstat(QFile::encodeName(owner).constData(), &beside) == 0)
             throw journalNameOfFileBeside(file, owner);
+    }
+}
+
+void refuseWorkFilePastSQLitesLimit(const QString& workFile, const QString& chosen) {
+    try {
+        refusePathPastSQLitesLimit(workFile);
+    } catch (const FileRefusedError& e) {
+        throw FileRefusedError(chosen, e.cause(), e.reason());
     }
 }
 
@@ -564,6 +582,9 @@ DatabaseReadWhole::~DatabaseReadWhole() {
 }
 
 void DatabaseReadWhole::copyInto(const QString& copy, const QString& destination) const {
+    // SQLite opens the copy by its partial file's name, longer than the destination's: a name it cannot
+    // open is the destination's too long, not a copy that would not open.
+    refuseWorkFilePastSQLitesLimit(copy, destination);
     RawConnection into;
     int code = into.open(QFile::encodeName(copy), SQLITE_OPEN_READWRITE);
     // The copy is the program's alone until it is put in place, and synced then: no journal of its own.
@@ -587,6 +608,17 @@ void DatabaseReadWhole::copyInto(const QString& copy, const QString& destination
     if (!written) throw databaseFileRefusal(file_, code);
     if (cause == FileRefusedError::Cause::Full) throw FileRefusedError(destination, cause, QString());
     throw FileRefusedError(destination, FileRefusedError::Cause::Other, wordsFor(code));
+}
+
+bool mayBeReadThroughSQLite(const QString& path) {
+    if (logModeOf(path) != LogMode::WithLog) return false;
+    // As DatabaseReadWhole meets them: a file, log or index it may only read leaves the log unfolded.
+    const QByteArray file = QFile::encodeName(realFile(path));
+    for (const QByteArray& name : {file, file + "-wal", file + "-shm"}) {
+        struct stat named {};
+        if (::lstat(name.constData(), &named) == 0 && !mayAccess(name, W_OK)) return true;
+    }
+    return false;
 }
 
 }  // namespace zv

@@ -114,12 +114,19 @@ void pauseBeforeReadingAgain(int tried);
 // one SQLite cannot open at all (refusePathPastSQLitesLimit).
 void refuseNameWithoutJournals(const QString& path);
 
-// A database file whose path, where it really is, is too long for SQLite to open it: SQLite refuses a
-// file whose journal's path would pass its limit, whatever the system holds. Refused as a
-// FileRefusedError naming the file where it really is, the path too long.
+// A database file whose path is too long for SQLite to open it, whatever the system holds: SQLite walks
+// the path it is given, links and all, in room of its own, and refuses a file whose journal's path,
+// where the file really is, would pass its limit. Refused as a FileRefusedError naming the path too
+// long: where the file really is, or as given (a long link to a file whose own path is short).
 void refusePathPastSQLitesLimit(const QString& path);
 
-// The name of a file a command is to put in place, judged before anything is written: anything but a
+// A file of the program's that SQLite opens by its own name in place of the file the user chose (a
+// partial file, a work copy, whose names are longer than most), judged as refusePathPastSQLitesLimit
+// judges any: refused as too long naming the file chosen, for which it stands.
+void refuseWorkFilePastSQLitesLimit(const QString& workFile, const QString& chosen);
+
+// The name of a file a command is to put in place, judged before anything is written: a folder's name
+// (q.mdb/, ending in a slash), by which no file is made, is refused naming it as given; anything but a
 // plain file or a folder there (a fifo, a socket, a device, also through a link) is refused naming it
 // where it really is; the journal's name of a file beside it (SQLite's: at that file's next open it
 // would take the new file for its journal and delete it) is refused naming it; and, for a database, so
@@ -188,7 +195,8 @@ class DatabaseReadWhole {
     bool unchanged(int handle = -1) const;
     // Copies the file as the read sees it, the log's pages included, into the empty file at copy, page
     // by page (SQLite's backup), so that memory stays the same at any size. What the copy's writes
-    // met is refused naming destination; what the read met, the file.
+    // met is refused naming destination, and so is a copy's name SQLite cannot open
+    // (refuseWorkFilePastSQLitesLimit); what the read met, the file.
     void copyInto(const QString& copy, const QString& destination) const;
 
   private:
@@ -199,4 +207,10 @@ class DatabaseReadWhole {
     bool throughSQLite_ = false;
     std::optional<FileStamp> unlocked_;
 };
+
+// Whether a read of the file as DatabaseReadWhole reads it may go through SQLite (readThroughSQLite),
+// told before it is read: a write-ahead log beside it, where another program may keep rows, and the
+// file, the log or its index the user may not write, so that no log could be folded in. For a command
+// that judges, before it closes the project, the name its copy will be written under.
+bool mayBeReadThroughSQLite(const QString& path);
 }  // namespace zv

@@ -567,6 +567,15 @@ QString partialNameIn(const QString& folder) {
     return markedNameIn(folder);
 }
 
+void judgeWorkFileName(const QString& folder, const QString& chosen) {
+    refuseWorkFilePastSQLitesLimit(partialNameIn(folder), chosen);
+}
+
+void judgeCopysWorkFileName(const QString& source, const QString& destination) {
+    if (mayBeReadThroughSQLite(source))
+        judgeWorkFileName(QFileInfo(fileNamedBy(destination)).absolutePath(), destination);
+}
+
 QString markedName(const QByteArray& random, uint maker) {
     return QStringLiteral(".zv") + QLatin1String(random) + QLatin1String(makersCheck(random, maker));
 }

@@ -179,6 +179,16 @@ QString markedName(const QByteArray& random, uint maker);
 // name SQLite is to open the partial file by before it is put in place.
 QString partialNameIn(const QString& folder);
 
+// The name SQLite is to open a partial file or work file made in folder by (partialNameIn: 21 bytes,
+// longer than most a user gives), judged before anything is written: a path SQLite cannot open
+// (refuseWorkFilePastSQLitesLimit) is refused as too long naming chosen, the file the user chose.
+void judgeWorkFileName(const QString& folder, const QString& chosen);
+// The same for the copy of source a command is to put in place of destination, judged before the
+// command closes the project: where the copy may go through SQLite (mayBeReadThroughSQLite), SQLite
+// writes it under such a name beside destination, and a path too long is refused naming destination.
+// A copy made of the source's bytes is opened by no SQLite, and its name is not judged.
+void judgeCopysWorkFileName(const QString& source, const QString& destination);
+
 // Removes from folder what runs of this user's left when they were killed: the partial files and the
 // work copies, with the journals SQLite left beside a work copy. Taken is a file whose name carries
 // the mark of this user's runs (markedName with the effective user, whoever owns the file now), that

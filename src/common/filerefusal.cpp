@@ -330,6 +330,10 @@ FileRefusedError pathTooLongForSQLite(const QString& file) {
     return {file, FileRefusedError::Cause::Other, QStringLiteral("路径太长")};
 }
 
+FileRefusedError nameOfAFolder(const QString& name) {
+    return {name, FileRefusedError::Cause::Other, QStringLiteral("是文件夹的名称，不是文件的名称")};
+}
+
 FileRefusedError journalOfACutWrite(const QString& journal) {
     return {journal, FileRefusedError::Cause::Other,
             QStringLiteral("是一次未完成的写入留下的日志，只读读取时不能写回文件")};
@@ -360,11 +364,6 @@ QString notAProjectText(const QString& path, const QString& table) {
 QString sourceWithLogText(const QString& source) {
     return QStringLiteral("%1 正在被另一个程序使用，或上次没有正常关闭")
         .arg(QDir::toNativeSeparators(source));
-}
-
-DbError inUseNotToBeOverwritten(const QString& path) {
-    return DbError(
-        QStringLiteral("文件 %1 正在使用，不能覆盖。").arg(QDir::toNativeSeparators(path)).toStdString());
 }
 
 FileRefusedError transactionUndoneRefusal(const QString& path) {

@@ -118,6 +118,8 @@ FileRefusedError usersFileAtJournalName(const QString& name, bool compressed);
 FileRefusedError journalNameOfFileBeside(const QString& name, const QString& owner);
 // A database file whose path, with its journal's ending, is longer than SQLite opens.
 FileRefusedError pathTooLongForSQLite(const QString& file);
+// A name chosen for a new file that is a folder's (q.mdb/): the system makes no file by it.
+FileRefusedError nameOfAFolder(const QString& name);
 // The journal a write cut short left, met by a connection that may only read the file.
 FileRefusedError journalOfACutWrite(const QString& journal);
 // A file no open can read as a database: no database at all, or of a newer format.
@@ -128,8 +130,6 @@ FileRefusedError noProjectTable(const QString& path, const QString& table);
 QString notAProjectText(const QString& path, const QString& table);
 // An import's source in write-ahead-log mode with its log beside it, named where it really is.
 QString sourceWithLogText(const QString& source);
-// A file the program itself has open, where a command would write another over it.
-DbError inUseNotToBeOverwritten(const QString& path);
 // A transaction SQLite ended itself when no refusal by the file was seen in it.
 FileRefusedError transactionUndoneRefusal(const QString& path);
 

@@ -164,19 +164,30 @@ TEST_F(CompressedFileTest, CancellingOrAnsweringNoChangesNothing) {
     EXPECT_EQ(contents(project), before);
 }
 
+// The open project and the databases of the program's are never written over: 压缩工程文件 refuses
+// them before it asks whether to replace them, naming the file in use under its own words, as 另存为
+// does, also where a link leads to it.
 TEST_F(CompressedFileTest, AFileInUseIsNeverTheDestination) {
     const QString project = openNewProject(QStringLiteral("dam.mdb"));
     const QString link = f.folder.file(QStringLiteral("link.mdb"));
     ASSERT_TRUE(QFile::link(project, link));
     const QByteArray projectBytes = contents(project);
-    const QByteArray sharedBytes = contents(f.folder.file(QStringLiteral("GD.mdb")));
-    for (const QString& destination : {project, link, f.folder.file(QStringLiteral("GD.mdb"))}) {
-        SCOPED_TRACE(destination.toStdString());
+    const QString shared = f.folder.file(QStringLiteral("GD.mdb"));
+    const QByteArray sharedBytes = contents(shared);
+    const struct {
+        QString destination;
+        QString inUse;
+    } cases[] = {{project, project}, {link, project}, {shared, shared}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.destination.toStdString());
         f.prompter.clear();
         f.prompter.push(Answer::Yes);
-        compress(destination);
+        compress(c.destination);
         ASSERT_EQ(f.prompter.asked().size(), 1u) << "refused before the replace question";
-        expectMessage(QStringLiteral("压缩工程文件"), kCompressError);
+        expectMessage(
+            QStringLiteral("压缩工程文件"),
+            kCompressError +
+                QStringLiteral("\n不能写入工程或系统数据库文件 %1").arg(QDir::toNativeSeparators(c.inUse)));
         expectOpen(project);
     }
     EXPECT_EQ(contents(project), projectBytes);
@@ -184,7 +195,8 @@ TEST_F(CompressedFileTest, AFileInUseIsNeverTheDestination) {
 }
 
 // Nor does 打开压缩工程 expand a file over a shared database the program has open, whatever the work
-// folder: the copy's name is refused before the question, naming the database, and the project stays.
+// folder: the copy's name is refused before the question, naming the database as the program's own,
+// and the project stays.
 TEST_F(CompressedFileTest, TheExpandedCopyNeverReplacesASharedDatabase) {
     const QString project = openNewProject(QStringLiteral("dam.mdb"));
     const QString shared = f.folder.file(QStringLiteral("GD.mdb"));
@@ -198,7 +210,7 @@ TEST_F(CompressedFileTest, TheExpandedCopyNeverReplacesASharedDatabase) {
     ASSERT_EQ(f.prompter.asked().size(), 1u) << "refused before the replace question";
     expectMessage(
         QStringLiteral("打开压缩工程"),
-        kOpenError + QStringLiteral("\n文件 %1 正在使用，不能覆盖。").arg(QDir::toNativeSeparators(shared)));
+        kOpenError + QStringLiteral("\n不能写入工程或系统数据库文件 %1").arg(QDir::toNativeSeparators(shared)));
     expectOpen(project);
     EXPECT_EQ(contents(shared), sharedBytes);
 }

@@ -202,6 +202,20 @@ class ReplacingFilesTest : public MainWindowTest {
                     f.prompter.asked().back().icon == Prompter::Icon::Critical);
         EXPECT_EQ(lastText().toStdString(), text.toStdString());
     }
+    // A command with the title and the text its refusals are told under.
+    struct Titled {
+        const char* command;
+        QString title;
+        QString said;  // the command's own text, which the refusal follows
+    };
+    // 新建工程, 另存为 and 压缩工程文件, which write a file the user names (压缩工程文件 tells what
+    // refused the file in the file's words alone).
+    static std::vector<Titled> commandsWritingTheFileChosen() {
+        const QString operationError = QStringLiteral("您的操作或其他原因出现错误，请改正后再执行\n");
+        return {{"menuxinjian", QStringLiteral("新建工程"), operationError},
+                {"menubaocun", QStringLiteral("另存为"), operationError},
+                {"menucompress", QStringLiteral("压缩工程文件"), QString()}};
+    }
     // The next case starts from nothing open.
     void closeAll() {
         exporting.reset();
@@ -1159,16 +1173,7 @@ TEST_F(ReplacingFilesTest, NoCommandTakesTheFileItReadsOrTheOpenProjectForALefto
 // whether to replace it. The open project stays open and unchanged, nothing is written at the name,
 // and the project beside it opens afterwards with all its rows.
 TEST_F(ReplacingFilesTest, NoCommandSavesAtTheJournalsNameOfAProjectBesideIt) {
-    const QString operationError = QStringLiteral("您的操作或其他原因出现错误，请改正后再执行\n");
-    const struct {
-        const char* command;
-        QString title;
-        QString said;  // the command's own text, which the refusal follows
-    } commands[] = {
-        {"menuxinjian", QStringLiteral("新建工程"), operationError},
-        {"menubaocun", QStringLiteral("另存为"), operationError},
-        {"menucompress", QStringLiteral("压缩工程文件"), QString()},
-    };
+    const std::vector<Titled> commands = commandsWritingTheFileChosen();
     for (const auto& command : commands) {
         for (const QString& suffix : {QStringLiteral("-journal"), QStringLiteral("-wal")}) {
             for (const auto& [ofTheOpenProject, journalThere] :
@@ -1421,7 +1426,6 @@ TEST_F(ReplacingFilesTest, ANameWithoutRoomForItsJournalsNamesIsRefusedAsTooLong
                 EXPECT_EQ(lastTitle(), command.title);
                 EXPECT_TRUE(!f.prompter.asked().empty() &&
                             f.prompter.asked().back().icon == Prompter::Icon::Critical);
-                expands&& QFile::encodeName(QFileInfo(chosen).fileName()).size() > 255;
                 EXPECT_EQ(
                     lastText().toStdString(),
                     (command.said + QStringLiteral("\n文件 %1 无法%2（名称太长）。")
@@ -1499,30 +1503,50 @@ class ProgramWritingALog {
     bool written_ = false;
 };
 
-// Another user's project in write-ahead-log mode, open in that user's program with committed rows
-// still in its log (the files and the folder that user's, 0644 and 0755): the user may only read it.
+// Another user's project in write-ahead-log mode, p.mdb in a folder of its own, open in that user's
+// program with committed rows 甲, 乙 and 丙 still in its log (the files and the folder that user's, 0644
+// and 0755): the user may only read it, and a copy of it is made of what SQLite reads.
+class AnotherUsersLoggedProject {
+  public:
+    AnotherUsersLoggedProject(const QString& folder, const QString& templateFile)
+        : path(copied(folder, templateFile)),
+          writing_(path, {QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")}) {
+        for (const QString& file : files()) {
+            setFileMode(file, 0644);
+            giveToAnother(file);
+        }
+        setFileMode(folder, 0755);
+        giveToAnother(folder);
+    }
+    // Whether the rows are in the log beside it.
+    bool written() const {
+        return writing_.written() && QFileInfo(files()[1]).size() > 0 && QFileInfo::exists(files()[2]);
+    }
+    // The project, its log and the log's index.
+    QStringList files() const { return {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")}; }
+    const QString path;
+
+  private:
+    static QString copied(const QString& folder, const QString& templateFile) {
+        QDir().mkpath(folder);
+        QFile::copy(templateFile, folder + QStringLiteral("/p.mdb"));
+        return folder + QStringLiteral("/p.mdb");
+    }
+    ProgramWritingALog writing_;
+};
+
+// Another user's project with rows in its log (AnotherUsersLoggedProject): the user may only read it.
 // 打开工程 opens it, and 另存为 and 压缩工程文件 copy it as SQLite reads it, the log's rows with the
 // file's: the copy 另存为 made, and the project 打开压缩工程 expands, hold every row 打开工程 read. The
 // project, its log and the log's index stay byte for byte as they were.
 TEST_F(ReplacingFilesTest, AnotherUsersProjectWithRowsInItsLogIsCopiedAsSQLiteReadsIt) {
-    const QString folder = f.folder.file(QStringLiteral("theirs"));
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QString project = folder + QStringLiteral("/p.mdb");
-    ASSERT_TRUE(QFile::copy(f.folder.file(QStringLiteral("newsg.mdb")), project));
-    const ProgramWritingALog theirs(project,
-                                    {QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")});
-    ASSERT_TRUE(theirs.written());
-    const QStringList files{project, project + QStringLiteral("-wal"), project + QStringLiteral("-shm")};
+    const AnotherUsersLoggedProject theirs(f.folder.file(QStringLiteral("theirs")),
+                                           f.folder.file(QStringLiteral("newsg.mdb")));
+    ASSERT_TRUE(theirs.written()) << "the rows are in the log";
+    const QString& project = theirs.path;
+    const QStringList files = theirs.files();
     std::vector<QByteArray> before;
-    for (const QString& file : files) {
-        ASSERT_TRUE(QFileInfo::exists(file)) << file.toStdString();
-        setFileMode(file, 0644);
-        giveToAnother(file);
-        before.push_back(contents(file));
-    }
-    ASSERT_GT(contents(files[1]).size(), 0) << "the rows are in the log";
-    setFileMode(folder, 0755);
-    giveToAnother(folder);
+    for (const QString& file : files) before.push_back(contents(file));
 
     const QString copy = f.folder.file(QStringLiteral("copy.mdb"));
     const QString zrv = f.folder.file(QStringLiteral("copy.zrv"));
@@ -1561,6 +1585,100 @@ TEST_F(ReplacingFilesTest, AnotherUsersProjectWithRowsInItsLogIsCopiedAsSQLiteRe
     }
     for (qsizetype i = 0; i < files.size(); ++i)
         EXPECT_EQ(contents(files[i]), before[size_t(i)]) << files[i].toStdString();
+}
+
+// Another user's project with rows in its log (AnotherUsersLoggedProject) is copied by SQLite under a
+// name of the program's beside the file chosen: 另存为's partial file, 压缩工程文件's work file beside the
+// .zrv, 16 bytes longer than x.mdb or x.zrv. In a folder of 483 bytes SQLite could not open that name:
+// both commands refuse the file chosen as too long before anything is written and before the project
+// closes. In a folder of 482 bytes the copy is written, with the log's rows. A full disk under the copy
+// is told naming the file chosen (另存为) or the folder of the work file (压缩工程文件), never the
+// project read, which the command had closed by then. Nothing is left beside the file chosen, whether
+// the command wrote it or was refused.
+TEST_F(ReplacingFilesTest, ACopyMadeThroughSQLiteIsJudgedByTheNameSQLiteWritesItUnder) {
+    const AnotherUsersLoggedProject theirs(f.folder.file(QStringLiteral("theirs")),
+                                           f.folder.file(QStringLiteral("newsg.mdb")));
+    ASSERT_TRUE(theirs.written()) << "the rows are in the log";
+    const QString base = QFileInfo(f.folder.path()).canonicalFilePath();
+    // Where no small disk can be mounted the other places are still tried.
+    const QString noDisk = FullDisk(f.folder.file(QStringLiteral("probe"))).why();
+    enum class Place { FolderOf482Bytes, FolderOf483Bytes, FullDisk };
+    int made = 0;
+    for (const Titled& command : commandsWritingTheFileChosen()) {
+        // 新建工程 copies the template, which no other program writes.
+        if (QLatin1String(command.command) == QLatin1String("menuxinjian")) continue;
+        for (const Place place : {Place::FolderOf482Bytes, Place::FolderOf483Bytes, Place::FullDisk}) {
+            if (place == Place::FullDisk && !noDisk.isEmpty()) continue;
+            SCOPED_TRACE(command.command);
+            SCOPED_TRACE(static_cast<int>(place));
+            const bool compresses = QLatin1String(command.command) == QLatin1String("menucompress");
+            const QString name = compresses ? QStringLiteral("x.zrv") : QStringLiteral("x.mdb");
+            const QString deep = base + QStringLiteral("/deep") + QString::number(++made);
+            QString folder = deep;
+            std::unique_ptr<FullDisk> disk;
+            if (place == Place::FullDisk) {
+                disk = std::make_unique<FullDisk>(folder);
+                ASSERT_TRUE(disk->mounted()) << disk->why().toStdString();
+                disk->fill();
+            } else {
+                folder = pathOfLength(deep, place == Place::FolderOf482Bytes ? 482 : 483, QString());
+                ASSERT_TRUE(QDir().mkpath(folder));
+            }
+            const QString chosen = folder + u'/' + name;
+            const QStringList beside = entriesOf(folder);
+            {
+                const AsOrdinaryUser user;
+                f.chooser.push(theirs.path);
+                trigger(QStringLiteral("menudakai"));
+                expectOpen(theirs.path);
+                f.prompter.clear();
+                f.chooser.push(chosen);
+                trigger(QString::fromLatin1(command.command));
+            }
+            QString refusal;
+            if (place == Place::FolderOf483Bytes)
+                refusal =
+                    QStringLiteral("文件 %1 无法读写（路径太长）。").arg(QDir::toNativeSeparators(chosen));
+            if (place == Place::FullDisk)
+                refusal =
+                    compresses
+                        ? QStringLiteral("文件夹 %1 所在的磁盘已满。").arg(QDir::toNativeSeparators(folder))
+                        : QStringLiteral("文件 %1 所在的磁盘已满。").arg(QDir::toNativeSeparators(chosen));
+            if (refusal.isEmpty()) {
+                for (const auto& message : f.prompter.asked())
+                    EXPECT_NE(message.icon, Prompter::Icon::Critical) << message.text.toStdString();
+                expectOpen(compresses ? theirs.path : chosen);
+                if (compresses) {
+                    EXPECT_TRUE(contents(chosen).startsWith("\x1f\x8b"));
+                } else if (f.ctx.ProjectDatabase) {
+                    EXPECT_EQ(f.ctx.ProjectDatabase->count(QStringLiteral("logged")), 3);
+                }
+            } else {
+                expectRefusedBeforeTheQuestion(false, command.title, command.said + refusal);
+                if (place == Place::FullDisk)
+                    expectNoProject();
+                else
+                    expectOpen(theirs.path);
+            }
+            // The copy 另存为 opened is its only file there once closed.
+            closeAll();
+            EXPECT_EQ(entriesOf(folder), refusal.isEmpty() ? QStringList{name} : beside);
+            // compressFile judges the name as it reads the project, whoever calls it.
+            if (compresses && place == Place::FolderOf483Bytes) {
+                try {
+                    const AsOrdinaryUser user;
+                    (void)compressFile(theirs.path, chosen);
+                    ADD_FAILURE() << "compressed";
+                } catch (const FileRefusedError& e) {
+                    EXPECT_EQ(QString::fromUtf8(e.what()), refusal);
+                }
+                EXPECT_EQ(entriesOf(folder), beside);
+            }
+
+            disk.reset();
+            ASSERT_TRUE(QDir(deep).removeRecursively());
+        }
+    }
 }
 
 // Another user's project in write-ahead-log mode, closed by its owner (no log beside it), in a shared
@@ -1705,23 +1823,70 @@ TEST_F(ReplacingFilesTest, EveryCommandRefusesADestinationThatIsNoPlainFileBefor
     }
 }
 
+// A name ending in a slash (q.mdb/) is a folder's, by which no file is made, whether nothing or a
+// project stands at q.mdb: 新建工程, 另存为 and 压缩工程文件 refuse it at once, naming it, before they
+// ask whether to replace it and before the open project closes, which stays open as it was; nothing is
+// made, and a project at q.mdb stays as it was.
+TEST_F(ReplacingFilesTest, ANameEndingInASlashIsRefusedBeforeTheCommandAsks) {
+    const std::vector<Titled> commands = commandsWritingTheFileChosen();
+    const QString named = f.folder.file(QStringLiteral("q.mdb"));
+    for (const auto& command : commands) {
+        for (const bool projectThere : {false, true}) {
+            SCOPED_TRACE(command.command);
+            SCOPED_TRACE(projectThere ? "a project at the name" : "nothing at the name");
+            if (projectThere) {
+                ASSERT_TRUE(QFile::copy(f.folder.file(QStringLiteral("newsg.mdb")), named));
+            }
+            const QByteArray namedBefore = contents(named);
+            const QString open = openNewProject(QStringLiteral("open.mdb"));
+            const QByteArray openBefore = contents(open);
+            const QStringList beside = entriesOf(f.folder.path());
+            f.prompter.clear();
+            const bool asksToLeave = agreeToLeave(command.command);
+            f.chooser.push(named + u'/');
+            trigger(QString::fromLatin1(command.command));
+            expectRefusedBeforeTheQuestion(
+                asksToLeave, command.title,
+                command.said + QStringLiteral("文件 %1/ 无法读写（是文件夹的名称，不是文件的名称）。")
+                                   .arg(QDir::toNativeSeparators(named)));
+            expectOpen(open);
+            EXPECT_EQ(contents(open), openBefore);
+            EXPECT_EQ(contents(named), namedBefore);
+            EXPECT_EQ(entriesOf(f.folder.path()), beside);
+
+            closeAll();
+            for (const QString& file : {named, open}) QFile::remove(file);
+        }
+    }
+}
+
 // The program's own databases in its folder are no destination of any command, whatever name leads to
 // them: the template every new project is made from (a compressed file written over it would make every
-// later 新建工程 fail) and a shared database. 新建工程, 另存为, 压缩工程文件 and the export refuse them
-// before they ask whether to replace them, naming the program's file; the open project stays open.
+// later 新建工程 fail, a project expanded over it would start every later one from that project) and a
+// shared database. 新建工程, 另存为, 压缩工程文件 and the export refuse them before they ask whether to
+// replace them, and 打开压缩工程 a link to them at its expanded copy's name in the work folder, each
+// naming the program's file under the command's own text; the open project stays open.
 TEST_F(ReplacingFilesTest, NoCommandWritesOverTheProgramsOwnDatabases) {
     const QString operationError = QStringLiteral("您的操作或其他原因出现错误，请改正后再执行");
     const QString refusal = QStringLiteral("不能写入工程或系统数据库文件 %1");
+    const QString zrv = f.folder.file(QStringLiteral("link.zrv"));
+    ASSERT_TRUE(compressFile(f.folder.newProject(QStringLiteral("packed.mdb")), zrv).synced());
     const struct {
         const char* command;
         QString title;
         QString said;  // the command's own text; %1 the refusal
+        QString link;  // a link to the program's file the command is led to
     } commands[] = {
-        {"menuxinjian", QStringLiteral("新建工程"), operationError + QStringLiteral("\n%1")},
-        {"menubaocun", QStringLiteral("另存为"), operationError + QStringLiteral("\n%1")},
-        // A destination the command cannot take is told in its own words alone.
-        {"menucompress", QStringLiteral("压缩工程文件"), operationError},
-        {"formtoexcel", QStringLiteral("输出到EXCEL文件"), QStringLiteral("运行中出现错误,请仔细检查!\n%1")},
+        {"menuxinjian", QStringLiteral("新建工程"), operationError + QStringLiteral("\n%1"),
+         f.folder.file(QStringLiteral("link.xlsx"))},
+        {"menubaocun", QStringLiteral("另存为"), operationError + QStringLiteral("\n%1"),
+         f.folder.file(QStringLiteral("link.xlsx"))},
+        {"menucompress", QStringLiteral("压缩工程文件"), operationError + QStringLiteral("\n%1"),
+         f.folder.file(QStringLiteral("link.xlsx"))},
+        {"formtoexcel", QStringLiteral("输出到EXCEL文件"), QStringLiteral("运行中出现错误,请仔细检查!\n%1"),
+         f.folder.file(QStringLiteral("link.xlsx"))},
+        {"menuuncompress", QStringLiteral("打开压缩工程"), QStringLiteral("您的文件有问题，请改正!\n%1"),
+         f.ctx.TempFolder + QStringLiteral("link.mdb")},
     };
     for (const auto& command : commands) {
         for (const QString& name : {QStringLiteral("newsg.mdb"), QStringLiteral("gongyong.mdb")}) {
@@ -1730,10 +1895,12 @@ TEST_F(ReplacingFilesTest, NoCommandWritesOverTheProgramsOwnDatabases) {
                 SCOPED_TRACE(name.toStdString());
                 SCOPED_TRACE(throughALink ? "through a link" : "by its name");
                 const bool exports = QLatin1String(command.command) == QLatin1String("formtoexcel");
-                // The export names its workbook with the workbook's ending: only a link leads it there.
-                if (exports && !throughALink) continue;
+                const bool expands = QLatin1String(command.command) == QLatin1String("menuuncompress");
+                // The export names its workbook with the workbook's ending, 打开压缩工程 its copy after the
+                // compressed file in the work folder: only a link leads them there.
+                if ((exports || expands) && !throughALink) continue;
                 const QString program = f.folder.file(name);
-                const QString link = f.folder.file(QStringLiteral("link.xlsx"));
+                const QString& link = command.link;
                 if (throughALink) {
                     ASSERT_TRUE(QFile::link(program, link));
                 }
@@ -1745,7 +1912,7 @@ TEST_F(ReplacingFilesTest, NoCommandWritesOverTheProgramsOwnDatabases) {
                     showExport(QFileInfo(link).fileName());
                     exporting->Command2[0]->click();
                 } else {
-                    f.chooser.push(throughALink ? link : program);
+                    f.chooser.push(expands ? zrv : throughALink ? link : program);
                     trigger(QString::fromLatin1(command.command));
                 }
                 expectRefusedBeforeTheQuestion(
@@ -1762,11 +1929,14 @@ TEST_F(ReplacingFilesTest, NoCommandWritesOverTheProgramsOwnDatabases) {
 }
 
 // SQLite opens no database whose path with "-journal" passes its limit of 512 bytes: a project's path of
-// 505 bytes or more cannot be opened. 新建工程 and 另存为 refuse such a path as too long before anything
-// is written, the open project kept; 打开工程 of a project there says the same; and 打开压缩工程 in a work
-// folder deep enough says it of the compressed file the user chose, also where only its copy's partial
-// file (named with more characters than a short name) would pass the limit, and writes nothing into the
-// work folder. 504 bytes are made, opened and written.
+// 505 bytes or more cannot be opened; nor, whatever file it leads to, one given by a path of 512 bytes
+// or more, which SQLite walks link by link in the same room. 新建工程 and 另存为 refuse such a path as
+// too long before anything is written, the open project kept, naming it where it really is (also
+// reached through a short link) or as given (a long link to a short file, which stays as it was);
+// 打开工程 of a project there says the same; and 打开压缩工程 in a work folder deep enough says it of the
+// compressed file the user chose, also where only its copy's partial file (named with more characters
+// than a short name) would pass the limit, and writes nothing into the work folder. 504 bytes, and a
+// link of 511 bytes to a short file, are made, opened and written.
 TEST_F(ReplacingFilesTest, APathSQLiteCannotOpenIsRefusedBeforeAnythingIsWritten) {
     const QString base = QFileInfo(f.folder.path()).canonicalFilePath();
     const QString workFolder = f.ctx.TempFolder;
@@ -1783,22 +1953,34 @@ TEST_F(ReplacingFilesTest, APathSQLiteCannotOpenIsRefusedBeforeAnythingIsWritten
         {"menudakai", QStringLiteral("打开文件"), QStringLiteral("文件有错误，请改正！\n"), false},
         {"menuuncompress", QStringLiteral("打开压缩工程"), QStringLiteral("您的文件有问题，请改正!\n"), true},
     };
+    enum class Named { Directly, ShortName, ShortLinkToIt, LongLinkToAShortFile };
     const struct {
-        int bytes;  // of the project's path
-        bool shortName;
+        int bytes;  // of the long path: the project's, or the link's
+        Named named;
         bool refused;
-    } paths[] = {{504, false, false}, {505, false, true}, {500, true, true}};
+    } paths[] = {
+        {504, Named::Directly, false},
+        {505, Named::Directly, true},
+        {500, Named::ShortName, true},
+        {504, Named::ShortLinkToIt, false},
+        {505, Named::ShortLinkToIt, true},
+        {511, Named::LongLinkToAShortFile, false},
+        {512, Named::LongLinkToAShortFile, true},
+    };
     int made = 0;
     for (const auto& command : commands) {
         for (const auto& path : paths) {
             SCOPED_TRACE(command.command);
             SCOPED_TRACE(path.bytes);
+            SCOPED_TRACE(static_cast<int>(path.named));
             const bool expands = QLatin1String(command.command) == QLatin1String("menuuncompress");
-            // Only a copy is named by a partial file first.
-            if (path.shortName && !expands) continue;
+            const bool linked =
+                path.named == Named::ShortLinkToIt || path.named == Named::LongLinkToAShortFile;
+            // Only a copy is named by a partial file first; the expanded copy's name is the program's.
+            if ((path.named == Named::ShortName && !expands) || (linked && expands)) continue;
             const QString deep = base + QStringLiteral("/deep") + QString::number(++made);
             QString project = pathOfLength(deep, path.bytes, QStringLiteral(".mdb"));
-            if (path.shortName) {
+            if (path.named == Named::ShortName) {
                 const QString folder = pathOfLength(deep, path.bytes - 6, QString());
                 ASSERT_TRUE(QDir().mkpath(folder));
                 project = folder + QStringLiteral("/x.mdb");
@@ -1806,67 +1988,87 @@ TEST_F(ReplacingFilesTest, APathSQLiteCannotOpenIsRefusedBeforeAnythingIsWritten
             ASSERT_EQ(QFile::encodeName(project).size(), path.bytes);
             const QString folder = QFileInfo(project).path();
             QString chosen = project;
+            QString real = project;  // where the file is
+            if (path.named == Named::ShortLinkToIt) {
+                chosen = base + QStringLiteral("/link%1.mdb").arg(made);
+                ASSERT_TRUE(QFile::link(project, chosen));
+            }
+            if (path.named == Named::LongLinkToAShortFile) {
+                real = base + QStringLiteral("/short%1.mdb").arg(made);
+                ASSERT_TRUE(QFile::link(real, project));
+            }
             if (expands) {
                 f.ctx.TempFolder = folder + u'/';
                 chosen = f.folder.file(QFileInfo(project).completeBaseName() + QStringLiteral(".zrv"));
                 ASSERT_TRUE(compressFile(markedProject(QStringLiteral("source.mdb")), chosen).synced());
             }
-            if (QLatin1String(command.command) == QLatin1String("menudakai")) {
-                ASSERT_TRUE(QFile::copy(f.folder.file(QStringLiteral("newsg.mdb")), project));
+            // A link leads to a project there, which the commands that make one are to replace.
+            if (QLatin1String(command.command) == QLatin1String("menudakai") || linked) {
+                ASSERT_TRUE(QFile::copy(f.folder.file(QStringLiteral("newsg.mdb")), real));
             }
+            const QByteArray realBefore = contents(real);
             const QStringList beside = entriesOf(folder);
             const QString open = openNewProject(QStringLiteral("open.mdb"));
             f.prompter.clear();
-            agreeToLeave(command.command);
+            const bool asksToLeave = agreeToLeave(command.command);
+            if (linked) f.prompter.push(Answer::Yes);  // to replace the project there
             f.chooser.push(chosen);
             trigger(QString::fromLatin1(command.command));
             if (path.refused) {
-                EXPECT_EQ(lastTitle(), command.title);
-                EXPECT_TRUE(!f.prompter.asked().empty() &&
-                            f.prompter.asked().back().icon == Prompter::Icon::Critical);
-                EXPECT_EQ(lastText().toStdString(),
-                          (command.said + QStringLiteral("文件 %1 无法读写（路径太长）。")
-                                              .arg(QDir::toNativeSeparators(expands ? chosen : project)))
-                              .toStdString());
+                expectRefusedBeforeTheQuestion(
+                    asksToLeave, command.title,
+                    command.said + QStringLiteral("文件 %1 无法读写（路径太长）。")
+                                       .arg(QDir::toNativeSeparators(expands ? chosen : project)));
                 if (command.keepsProject)
                     expectOpen(open);
                 else
                     expectNoProject();
                 EXPECT_EQ(entriesOf(folder), beside);
+                EXPECT_EQ(contents(real), realBefore);
             } else {
                 for (const auto& message : f.prompter.asked())
                     EXPECT_NE(message.icon, Prompter::Icon::Critical) << message.text.toStdString();
-                expectOpen(project);
+                expectOpen(expands ? project : chosen);
                 EXPECT_NO_THROW(f.ctx.ProjectDatabase->exec(QStringLiteral("CREATE TABLE written (a TEXT)")));
             }
 
             closeAll();
             f.ctx.TempFolder = workFolder;
-            for (const QString& file : {open, chosen}) QFile::remove(file);
+            for (const QString& file : {open, chosen, real}) QFile::remove(file);
             ASSERT_TRUE(QDir(deep).removeRecursively());
         }
     }
 }
 
 // Only a database's journals are judged: beside a compressed project or a workbook being replaced, the
-// user's files at the names SQLite would give a journal (x.zrv-journal, x.xlsx-wal) are the user's.
-// 压缩工程文件 and the export replace the file and leave each of them byte for byte.
+// user's files at the names SQLite would give a journal (x.zrv-journal, x.xlsx-wal) are the user's,
+// notes or a project saved there alike. 压缩工程文件 and the export replace the file and leave each of
+// them byte for byte.
 TEST_F(ReplacingFilesTest, NothingAtAJournalsNameBesideACompressedFileOrAWorkbookIsTouched) {
+    const QByteArray project = contents(f.folder.file(QStringLiteral("newsg.mdb")));
     for (const Command& command : everyCommandWithTheExport(0644)) {
         if (command.becomes != Becomes::Compressed && command.becomes != Becomes::Workbook) continue;
-        SCOPED_TRACE(command.name);
-        for (const char* suffix : kJournalSuffixes)
-            writeFile(command.destination + QLatin1String(suffix), QByteArray("notes ") + suffix);
-        command.prepare();
-        command.run();
-        for (const auto& message : f.prompter.asked())
-            EXPECT_NE(message.icon, Prompter::Icon::Critical) << message.text.toStdString();
-        expectBecame(command.becomes, command.destination, {});
-        for (const char* suffix : kJournalSuffixes)
-            EXPECT_EQ(contents(command.destination + QLatin1String(suffix)), QByteArray("notes ") + suffix);
+        for (const bool projects : {false, true}) {
+            SCOPED_TRACE(command.name);
+            SCOPED_TRACE(projects ? "projects" : "notes");
+            const auto kept = [&](const char* suffix) {
+                return projects ? project : QByteArray("notes ") + suffix;
+            };
+            for (const char* suffix : kJournalSuffixes)
+                writeFile(command.destination + QLatin1String(suffix), kept(suffix));
+            command.prepare();
+            command.run();
+            for (const auto& message : f.prompter.asked())
+                EXPECT_NE(message.icon, Prompter::Icon::Critical) << message.text.toStdString();
+            expectBecame(command.becomes, command.destination, {});
+            for (const char* suffix : kJournalSuffixes)
+                EXPECT_EQ(contents(command.destination + QLatin1String(suffix)), kept(suffix));
 
-        closeAll();
-        f.prompter.clear();
+            closeAll();
+            f.prompter.clear();
+            for (const char* suffix : kJournalSuffixes)
+                QFile::remove(command.destination + QLatin1String(suffix));
+        }
     }
 }
 

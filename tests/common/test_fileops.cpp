@@ -166,6 +166,17 @@ void putLoggedRows(const QString& file) {
         writeFile(file + suffix, contents(writing + suffix));
 }
 
+// The file, its log and the log's index made another user's (0644), in that user's folder (0755): the
+// user may only read them, and a copy of the file whose log holds rows is made of what SQLite reads.
+void giveLoggedFileToAnother(const QString& file) {
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        setFileMode(file + suffix, 0644);
+        giveToAnother(file + suffix);
+    }
+    setFileOwner(QFileInfo(file).path(), 65534, 65534);
+    setFileMode(QFileInfo(file).path(), 0755);
+}
+
 // A file of the table t whose header names a schema format no SQLite here reads: plain SQLite refuses
 // it as "unsupported file format".
 void putNewerFormat(const QString& path) {
@@ -1848,12 +1859,7 @@ TEST(CopyFileReplacing, TheCopyIsTheSourceAsSQLiteReadsItOrTheSourceIsNamed) {
                 writer = std::make_unique<Plain>(source);
                 EXPECT_EQ(writer->first("SELECT count(*) FROM t"), QStringLiteral("3"));
             }
-            for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
-                setFileMode(source + suffix, 0644);
-                giveToAnother(source + suffix);
-            }
-            setFileOwner(QFileInfo(source).path(), 65534, 65534);
-            setFileMode(QFileInfo(source).path(), 0755);
+            giveLoggedFileToAnother(source);
         };
     };
     const struct {
@@ -2131,12 +2137,7 @@ TEST(CopyFileReplacing, AProjectReadThroughItsLogIsCopiedInMemoryThatDoesNotGrow
             writeFile(source + suffix, contents(writing + suffix));
     }
     ASSERT_GT(QFileInfo(source).size(), 24 * 1000 * 1000);
-    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
-        setFileMode(source + suffix, 0644);
-        giveToAnother(source + suffix);
-    }
-    setFileOwner(folder, 65534, 65534);
-    setFileMode(folder, 0755);
+    giveLoggedFileToAnother(source);
     const QString file = dir.filePath(QStringLiteral("p.mdb"));
     const struct {
         const char* what;
@@ -2294,46 +2295,117 @@ TEST(ReplaceFile, NothingAtAJournalsNameBesideAFileThatIsNoDatabaseIsTouched) {
     }
 }
 
-// SQLite opens no database whose path with "-journal" passes 512 bytes (its Unix layer's limit): a
-// database's path of 505 bytes or more, where it really is, is refused as too long before anything is
-// written, and a database there is refused by every open alike, whatever it may do to the file; 504
-// bytes are copied and open.
+// SQLite opens no database whose path with "-journal" passes 512 bytes (its Unix layer's limit), where it
+// really is, nor any by a path as given of 512 bytes or more, which it walks in that room link by link:
+// a database's path of 505 bytes or more, also reached through a short link, is refused as too long
+// before anything is written, naming it, and a database there is refused by every open alike, whatever
+// it may do to the file; so is one opened by a link of 512 bytes, however short its own path, naming
+// the link. 504 bytes, and a link of 511, are copied and open. A copy read through SQLite (another
+// user's project with rows in its log) is written by SQLite under its partial file's name, 16 bytes
+// longer than x.mdb: in a folder of 483 bytes it is refused as the destination's path too long, not as
+// a file that would not open, and nothing is written; in one of 482 bytes, or made of the source's
+// bytes, it is written.
 TEST(CopyFileReplacing, APathSQLiteCannotOpenIsRefusedBeforeAnythingIsWritten) {
     QTemporaryDir dir;
     const QString base = QFileInfo(dir.path()).canonicalFilePath();
-    const QString source = dir.filePath(QStringLiteral("source.mdb"));
-    putOneRow(source, "new");
-    for (const int bytes : {504, 505, 520}) {
-        SCOPED_TRACE(bytes);
-        const QString destination =
-            pathOfLength(base + QStringLiteral("/d") + QString::number(bytes), bytes, QStringLiteral(".mdb"));
-        ASSERT_EQ(QFile::encodeName(destination).size(), bytes);
-        const QString folder = QFileInfo(destination).path();
-        const bool refused = bytes >= 505;
+    const QString plain = dir.filePath(QStringLiteral("source.mdb"));
+    putOneRow(plain, "new");
+    const QString logged = dir.filePath(QStringLiteral("theirs/source.mdb"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(logged).path()));
+    putLoggedRows(logged);
+    giveLoggedFileToAnother(logged);
+    enum class Named { Directly, ShortLinkToIt, LongLinkToAShortFile, ShortNameInIt };
+    const struct {
+        int bytes;  // of the long path: the file's, the link's, or the folder's
+        Named named;
+        bool throughSQLite;
+        bool refused;
+    } cases[] = {
+        {504, Named::Directly, false, false},
+        {505, Named::Directly, false, true},
+        {520, Named::Directly, false, true},
+        {504, Named::ShortLinkToIt, false, false},
+        {505, Named::ShortLinkToIt, false, true},
+        {511, Named::LongLinkToAShortFile, false, false},
+        {512, Named::LongLinkToAShortFile, false, true},
+        {482, Named::ShortNameInIt, true, false},
+        {483, Named::ShortNameInIt, true, true},
+        {483, Named::ShortNameInIt, false, false},
+    };
+    int made = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        SCOPED_TRACE(static_cast<int>(c.named));
+        SCOPED_TRACE(c.throughSQLite ? "read through SQLite" : "read by its bytes");
+        const QString deep = base + QStringLiteral("/d") + QString::number(++made);
+        const QString longPath =
+            pathOfLength(deep, c.bytes, c.named == Named::ShortNameInIt ? QString() : QStringLiteral(".mdb"));
+        ASSERT_EQ(QFile::encodeName(longPath).size(), c.bytes);
+        QString destination = longPath;  // the name given
+        QString file = longPath;         // where the file is
+        switch (c.named) {
+            case Named::ShortLinkToIt:
+                destination = base + QStringLiteral("/link%1.mdb").arg(made);
+                ASSERT_TRUE(QFile::link(file, destination));
+                break;
+            case Named::LongLinkToAShortFile:
+                file = base + QStringLiteral("/short%1.mdb").arg(made);
+                ASSERT_TRUE(QFile::link(file, destination));
+                break;
+            case Named::ShortNameInIt:
+                ASSERT_TRUE(QDir().mkpath(longPath));
+                destination = file = longPath + QStringLiteral("/x.mdb");
+                break;
+            case Named::Directly:
+                break;
+        }
+        const QString folder = QFileInfo(file).path();
+        QStringList beside = entriesOf(folder);
+        QStringList besideTheCopy = beside + QStringList{QFileInfo(file).fileName()};
+        beside.sort();
+        besideTheCopy.sort();
+        const auto entriesNow = [&folder] {
+            QStringList entries = entriesOf(folder);
+            entries.sort();
+            return entries;
+        };
+        // Named where it really is, or as given where the name given is what is too long.
         const QString tooLong =
-            QStringLiteral("文件 %1 无法读写（路径太长）。").arg(QDir::toNativeSeparators(destination));
+            QStringLiteral("文件 %1 无法读写（路径太长）。")
+                .arg(QDir::toNativeSeparators(c.named == Named::ShortLinkToIt ? file : destination));
+        // The file a link of any length leads to is copied where it is: only opening it by the link
+        // is refused.
+        const bool copyRefused = c.refused && c.named != Named::LongLinkToAShortFile;
         try {
-            EXPECT_TRUE(copyFileReplacing(source, destination).synced());
-            EXPECT_FALSE(refused);
+            std::optional<AsOrdinaryUser> user;
+            if (c.throughSQLite) user.emplace();
+            EXPECT_TRUE(copyFileReplacing(c.throughSQLite ? logged : plain,
+                                          c.named == Named::LongLinkToAShortFile ? file : destination)
+                            .synced());
+            EXPECT_FALSE(copyRefused);
         } catch (const FileRefusedError& e) {
-            EXPECT_TRUE(refused);
+            EXPECT_TRUE(copyRefused);
             EXPECT_EQ(QString::fromUtf8(e.what()), tooLong);
         }
-        EXPECT_EQ(entriesOf(folder),
-                  refused ? QStringList() : QStringList{QFileInfo(destination).fileName()});
+        EXPECT_EQ(entriesNow(), copyRefused ? beside : besideTheCopy);
+        if (!copyRefused) {
+            EXPECT_EQ(plainRead(file), c.throughSQLite ? QStringLiteral("ok in the file:1 in the log:2")
+                                                       : QStringLiteral("ok new:1"));
+        }
+        if (c.named == Named::ShortNameInIt) continue;
         // A database put there by another program.
-        if (refused) writeFile(destination, contents(source));
+        if (copyRefused) writeFile(file, contents(plain));
         for (const Database::Access access :
              {Database::Access::ReadWrite, Database::Access::ReadOnly, Database::Access::Immutable}) {
             SCOPED_TRACE(static_cast<int>(access));
             try {
                 EXPECT_EQ(Database::open(destination, access)->count(QStringLiteral("t")), 1);
-                EXPECT_FALSE(refused);
+                EXPECT_FALSE(c.refused);
             } catch (const FileRefusedError& e) {
-                EXPECT_TRUE(refused);
+                EXPECT_TRUE(c.refused);
                 EXPECT_EQ(QString::fromUtf8(e.what()), tooLong);
             }
         }
-        EXPECT_EQ(entriesOf(folder), QStringList{QFileInfo(destination).fileName()});
+        EXPECT_EQ(entriesNow(), besideTheCopy);
     }
 }
