@@ -152,8 +152,8 @@ LogMode logModeOf(const QString& path) {
         header[19] != 2)
         return LogMode::None;
     // A program that has the file open keeps the log's index beside it, even while the log is empty.
-    struct stat log {
-    }, index{};
+    struct stat log {};
+    struct stat index {};
     if (::lstat((file + "-wal").constData(), &log) != 0) return LogMode::WithoutLog;
     if (log.st_size == 0 && ::lstat((file + "-shm").constData(), &index) != 0 && errno == ENOENT)
         return LogMode::WithoutLog;

@@ -188,8 +188,6 @@ class DatabaseReadWhole {
     // commits that the user may not fold into it (another user's project, which the user may only
     // read). Such a file is copied by copyInto.
     bool readThroughSQLite() const { return throughSQLite_; }
-    // Whether the read holds no lock: its reader checks afterwards that nothing changed.
-    bool readsWithoutLock() const { return unlocked_.has_value(); }
     // Whether the file is still what it was when this read began, and the open file handle (when one
     // is given) is still the file at its name: always, while a lock holds other programs' writes off.
     bool unchanged(int handle = -1) const;
