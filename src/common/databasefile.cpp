@@ -104,6 +104,17 @@ void refuseUsersFile(const QByteArray& name) {
         throw usersFileAtJournalName(QFile::decodeName(name), true);
 }
 
+// What stands at a journal's name beside a database file (as lstat found it), judged before SQLite
+// meets it: a link is no journal of SQLite's (the caller decides what becomes of it), and anything but
+// a plain file (a fifo SQLite would wait on for ever, a socket, a device, a folder) is refused naming
+// it, as is a project of the user's saved there. True for a link.
+bool judgeAtJournalName(const QByteArray& name, const struct stat& named) {
+    if (S_ISLNK(named.st_mode)) return true;
+    if (!S_ISREG(named.st_mode)) throw notPlainFileRefusal(QFile::decodeName(name));
+    refuseUsersFile(name);
+    return false;
+}
+
 }  // namespace
 
 QString realFile(const QString& path) {
@@ -249,9 +260,8 @@ void judgeDestinationName(const QString& destination, Holding holding) {
     if (holding == Holding::Database) refuseNameWithoutJournals(destination);
     for (const char* suffix : kJournalSuffixes) {
         struct stat named {};
-        if (holding == Holding::Database && ::lstat((name + suffix).constData(), &named) == 0 &&
-            S_ISREG(named.st_mode))
-            refuseUsersFile(name + suffix);
+        if (holding == Holding::Database && ::lstat((name + suffix).constData(), &named) == 0)
+            judgeAtJournalName(name + suffix, named);
         // The journal's name of a file beside it is SQLite's: a file saved there is taken for that
         // file's journal at its next open, and deleted.
         if (!file.endsWith(QLatin1String(suffix))) continue;
@@ -280,11 +290,9 @@ JournalNames judgeJournalNames(const QString& path, JournalNames::Use use) {
         struct stat named {};
         // What cannot even be looked at is left to SQLite, whose refusal names it when it meets it.
         if (::lstat(name.constData(), &named) != 0) continue;
-        const bool link = S_ISLNK(named.st_mode);
-        // SQLite reads a journal by its name, and would wait for ever on a fifo.
-        if (!link && !S_ISREG(named.st_mode)) throw notPlainFileRefusal(QFile::decodeName(name));
-        // A project the user saved at that name is never handed to SQLite, which would delete it.
-        if (!link) refuseUsersFile(name);
+        // SQLite reads a journal by its name, and would wait for ever on a fifo; a project the user
+        // saved at that name is never handed to SQLite, which would delete it.
+        const bool link = judgeAtJournalName(name, named);
         if (link || use == JournalNames::Use::Replace)
             if (const int error = removalError(name, named))
                 throw removalRefusal(QFile::decodeName(name), link, error);

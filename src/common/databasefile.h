@@ -130,8 +130,9 @@ void refuseWorkFilePastSQLitesLimit(const QString& workFile, const QString& chos
 // plain file or a folder there (a fifo, a socket, a device, also through a link) is refused naming it
 // where it really is; the journal's name of a file beside it (SQLite's: at that file's next open it
 // would take the new file for its journal and delete it) is refused naming it; and, for a database, so
-// is a project or compressed project of the user's at one of its own journals' names, and a name whose
-// journals' names the system or SQLite cannot hold (refuseNameWithoutJournals). Beside a file that is
+// is anything at one of its own journals' names that judgeJournalNames refuses (a fifo, a socket, a
+// device, a folder, a project or compressed project of the user's), named in the same words, and a name
+// whose journals' names the system or SQLite cannot hold (refuseNameWithoutJournals). Beside a file that is
 // no database nothing at a journal's name is judged: no SQLite ever looks there.
 enum class Holding { Database, Other };
 void judgeDestinationName(const QString& destination, Holding holding);
