@@ -117,7 +117,8 @@ void refuseNameWithoutJournals(const QString& path);
 // A database file whose path is too long for SQLite to open it, whatever the system holds: SQLite walks
 // the path it is given, links and all, in room of its own, and refuses a file whose journal's path,
 // where the file really is, would pass its limit. Refused as a FileRefusedError naming the path too
-// long: where the file really is, or as given (a long link to a file whose own path is short).
+// long: where the file really is, or the first path on the walk past the limit (a long link to a file
+// whose own path is short, also reached through a short link, with what remains of the path after it).
 void refusePathPastSQLitesLimit(const QString& path);
 
 // A file of the program's that SQLite opens by its own name in place of the file the user chose (a

@@ -2006,13 +2006,14 @@ TEST_F(ReplacingFilesTest, NoCommandWritesOverTheProgramsOwnDatabases) {
 
 // SQLite opens no database whose path with "-journal" passes its limit of 512 bytes: a project's path of
 // 505 bytes or more cannot be opened; nor, whatever file it leads to, one given by a path of 512 bytes
-// or more, which SQLite walks link by link in the same room. 新建工程 and 另存为 refuse such a path as
-// too long before anything is written, the open project kept, naming it where it really is (also
-// reached through a short link) or as given (a long link to a short file, which stays as it was);
+// or more, which SQLite walks link by link in the same room, nor one whose walk meets such a link on the
+// way (a short link to it). 新建工程 and 另存为 refuse such a path as too long before anything is
+// written, the open project kept, naming it where it really is (also reached through a short link) or
+// the long link (given, or met through a short link; the short file it leads to stays as it was);
 // 打开工程 of a project there says the same; and 打开压缩工程 in a work folder deep enough says it of the
 // compressed file the user chose, also where only its copy's partial file (named with more characters
 // than a short name) would pass the limit, and writes nothing into the work folder. 504 bytes, and a
-// link of 511 bytes to a short file, are made, opened and written.
+// link of 511 bytes to a short file (given, or through a short link), are made, opened and written.
 TEST_F(ReplacingFilesTest, APathSQLiteCannotOpenIsRefusedBeforeAnythingIsWritten) {
     const QString base = QFileInfo(f.folder.path()).canonicalFilePath();
     const QString workFolder = f.ctx.TempFolder;
@@ -2029,7 +2030,7 @@ TEST_F(ReplacingFilesTest, APathSQLiteCannotOpenIsRefusedBeforeAnythingIsWritten
         {"menudakai", QStringLiteral("打开文件"), QStringLiteral("文件有错误，请改正！\n"), false},
         {"menuuncompress", QStringLiteral("打开压缩工程"), QStringLiteral("您的文件有问题，请改正!\n"), true},
     };
-    enum class Named { Directly, ShortName, ShortLinkToIt, LongLinkToAShortFile };
+    enum class Named { Directly, ShortName, ShortLinkToIt, LongLinkToAShortFile, ShortLinkToALongLink };
     const struct {
         int bytes;  // of the long path: the project's, or the link's
         Named named;
@@ -2042,6 +2043,8 @@ TEST_F(ReplacingFilesTest, APathSQLiteCannotOpenIsRefusedBeforeAnythingIsWritten
         {505, Named::ShortLinkToIt, true},
         {511, Named::LongLinkToAShortFile, false},
         {512, Named::LongLinkToAShortFile, true},
+        {511, Named::ShortLinkToALongLink, false},
+        {512, Named::ShortLinkToALongLink, true},
     };
     int made = 0;
     for (const auto& command : commands) {
@@ -2050,8 +2053,7 @@ TEST_F(ReplacingFilesTest, APathSQLiteCannotOpenIsRefusedBeforeAnythingIsWritten
             SCOPED_TRACE(path.bytes);
             SCOPED_TRACE(static_cast<int>(path.named));
             const bool expands = QLatin1String(command.command) == QLatin1String("menuuncompress");
-            const bool linked =
-                path.named == Named::ShortLinkToIt || path.named == Named::LongLinkToAShortFile;
+            const bool linked = path.named != Named::Directly && path.named != Named::ShortName;
             // Only a copy is named by a partial file first; the expanded copy's name is the program's.
             if ((path.named == Named::ShortName && !expands) || (linked && expands)) continue;
             const QString deep = base + QStringLiteral("/deep") + QString::number(++made);
@@ -2065,11 +2067,11 @@ TEST_F(ReplacingFilesTest, APathSQLiteCannotOpenIsRefusedBeforeAnythingIsWritten
             const QString folder = QFileInfo(project).path();
             QString chosen = project;
             QString real = project;  // where the file is
-            if (path.named == Named::ShortLinkToIt) {
+            if (path.named == Named::ShortLinkToIt || path.named == Named::ShortLinkToALongLink) {
                 chosen = base + QStringLiteral("/link%1.mdb").arg(made);
                 ASSERT_TRUE(QFile::link(project, chosen));
             }
-            if (path.named == Named::LongLinkToAShortFile) {
+            if (path.named == Named::LongLinkToAShortFile || path.named == Named::ShortLinkToALongLink) {
                 real = base + QStringLiteral("/short%1.mdb").arg(made);
                 ASSERT_TRUE(QFile::link(real, project));
             }
