@@ -218,8 +218,11 @@ void CompressProject(AppContext& ctx, ProjectFiles& projectFiles) {
             WaitCursor wait;
             written = compressFile(ctx.ProjectPath, destination);
         }
-        ctx.ProjectDatabase = Database::open(ctx.ProjectPath, Database::Access::ReadWrite, ctx.TempFolder);
+        // The compressed file is in place: the command is done. Opening the project again (another
+        // user's is read into a new snapshot) is an open of its own, which tells its own failure.
+        projectClosed = false;
         TellUnsyncedFolder(errorTitle, ctx.prompter, written);
+        projectFiles.reopenProject();
     } catch (const std::exception& e) {
         // A destination the system refused names its cause: the user can choose another place. Any
         // other failure is told as 另存为 tells it, what refused named under the command's words.

@@ -163,6 +163,9 @@ MDIForm1::~MDIForm1() {
 
 bool MDIForm1::load() {
     if (ctx_.TempFolder.isEmpty()) ctx_.TempFolder = AppContext::defaultTempFolder();
+    // A run killed with a snapshot of a project, or any work file, open left it in the work folder: a
+    // whole project's copy, which nothing else would take before the next snapshot is made.
+    clearLeftovers(ctx_.TempFolder);
     recent_->READRECENTFILES();
     try {
         ctx_.EstimateQuotaDatabase = Database::open(ctx_.programFile(QStringLiteral("GD.mdb")));

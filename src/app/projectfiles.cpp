@@ -123,9 +123,24 @@ void ProjectFiles::openProject() {
         }
         OpenProjectFile(path);
     } catch (const std::exception& e) {
-        ctx_.prompter.critical(QStringLiteral("打开文件"),
-                               failureText(e, QStringLiteral("文件有错误，请改正！")));
+        tellOpenFailed(e);
         if (projectClosed) enterNoProjectState();
+    }
+}
+
+void ProjectFiles::tellOpenFailed(const std::exception& error) {
+    ctx_.prompter.critical(QStringLiteral("打开文件"),
+                           failureText(error, QStringLiteral("文件有错误，请改正！")));
+}
+
+bool ProjectFiles::reopenProject() {
+    try {
+        ctx_.ProjectDatabase = Database::open(ctx_.ProjectPath, Database::Access::ReadWrite, ctx_.TempFolder);
+        return true;
+    } catch (const std::exception& e) {
+        tellOpenFailed(e);
+        enterNoProjectState();
+        return false;
     }
 }
 

@@ -25,6 +25,11 @@ class ProjectFiles {
     // check with DamagedDatabaseError: calculations on a damaged file give results no one can explain.
     void OpenProjectFile(const QString& path, int recentIndex = -1);
 
+    // Opens again the project a command closed to read its file (压缩工程文件), as it is now, the
+    // windows and panes as the command left them: a failure is told as 打开工程 tells a failed open of
+    // it, and leaves no project open. False then.
+    bool reopenProject();
+
     // Ends the work on the open project: child windows, panes (when hidePanes), the database.
     // False when a window refused to close; then nothing else has changed.
     bool closeProject(bool hidePanes);
@@ -40,6 +45,9 @@ class ProjectFiles {
     static QString failureText(const std::exception& error, const QString& commandText);
 
   private:
+    // Tells a failed open of a project as 打开工程 does.
+    void tellOpenFailed(const std::exception& error);
+
     AppContext& ctx_;
     RecentFiles& recent_;
 };

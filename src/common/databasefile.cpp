@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <ctime>
 #include <optional>
 #include <thread>
@@ -104,6 +105,17 @@ void refuseUsersFile(const QByteArray& name) {
         throw usersFileAtJournalName(QFile::decodeName(name), true);
 }
 
+// What stands at a journal's name beside a database file (as lstat found it), judged before SQLite
+// meets it: a link is no journal of SQLite's (the caller decides what becomes of it), and anything but
+// a plain file (a fifo SQLite would wait on for ever, a socket, a device, a folder) is refused naming
+// it, as is a project of the user's saved there. True for a link.
+bool judgeAtJournalName(const QByteArray& name, const struct stat& named) {
+    if (S_ISLNK(named.st_mode)) return true;
+    if (!S_ISREG(named.st_mode)) throw notPlainFileRefusal(QFile::decodeName(name));
+    refuseUsersFile(name);
+    return false;
+}
+
 }  // namespace
 
 QString realFile(const QString& path) {
@@ -124,18 +136,92 @@ void refuseNameWithoutJournals(const QString& path) {
     refusePathPastSQLitesLimit(path);
 }
 
+namespace {
+
+// SQLite's Unix layer holds a path of at most 512 bytes (MAX_PATHNAME in os_unix.c), its ending zero
+// included, and follows at most 100 links on the way (SQLITE_MAX_SYMLINK).
+constexpr qsizetype kSQLitePathLimit = 512;
+constexpr int kSQLiteLinkLimit = 100;
+
+// SQLite's walk of a path it is given (unixFullPathname): element by element into its room, "." and ".."
+// taken by the text walked so far, and each link met replaced there by the text it holds, a link to a
+// link too. Every path the walk holds on the way must fit, the links' own paths among them.
+class SQLitesWalk {
+  public:
+    // The first path past the limit on the way, as the walk then holds it with what remains of the
+    // path after it; nothing when the whole walk fits or meets what SQLite refuses for another cause.
+    static std::optional<QByteArray> firstPathTooLong(const QByteArray& path) {
+        SQLitesWalk walk;
+        if (!path.startsWith('/')) walk.appendAll(QFile::encodeName(QDir::currentPath()), path);
+        if (!walk.tooLong_ && !walk.stopped_) walk.appendAll(path, QByteArray());
+        return walk.tooLong_;
+    }
+
+  private:
+    // Appends each element of text; after is what remains to walk once text is walked.
+    void appendAll(const QByteArray& text, const QByteArray& after) {
+        qsizetype begin = 0;
+        while (begin < text.size() && !tooLong_ && !stopped_) {
+            qsizetype end = text.indexOf('/', begin);
+            if (end < 0) end = text.size();
+            if (end > begin) appendOne(text.mid(begin, end - begin), text.mid(end) + after);
+            begin = end + 1;
+        }
+    }
+    void appendOne(const QByteArray& name, const QByteArray& rest) {
+        if (name == ".") return;
+        if (name == "..") {
+            if (walked_.size() > 1) walked_.truncate(walked_.lastIndexOf('/'));
+            return;
+        }
+        if (walked_.size() + 1 + name.size() >= kSQLitePathLimit) {
+            tooLong_ = walked_ + '/' + name + rest;
+            return;
+        }
+        walked_ += '/' + name;
+        struct stat found {};
+        // What SQLite cannot look at, or a loop of links, it refuses for that cause, which others name.
+        if (::lstat(walked_.constData(), &found) != 0) {
+            stopped_ = errno != ENOENT;
+            return;
+        }
+        if (!S_ISLNK(found.st_mode)) return;
+        if (++links_ > kSQLiteLinkLimit) {
+            stopped_ = true;
+            return;
+        }
+        QByteArray held(PATH_MAX + 1, Qt::Uninitialized);
+        const ssize_t got = ::readlink(walked_.constData(), held.data(), size_t(held.size()));
+        if (got <= 0 || got >= held.size()) {
+            stopped_ = true;
+            return;
+        }
+        held.truncate(got);
+        if (held.startsWith('/'))
+            walked_.clear();
+        else
+            walked_.chop(name.size() + 1);
+        appendAll(held, rest);
+    }
+
+    QByteArray walked_;
+    int links_ = 0;
+    bool stopped_ = false;
+    std::optional<QByteArray> tooLong_;
+};
+
+}  // namespace
+
 void refusePathPastSQLitesLimit(const QString& path) {
-    // SQLite's Unix layer holds a path of at most 512 bytes (MAX_PATHNAME in os_unix.c), and its pager
-    // opens no file whose path, links followed, with "-journal" (8 bytes) passes that: 505 bytes refuse.
-    constexpr qsizetype kSQLitePathLimit = 512;
+    // Its pager opens no file whose path, links followed, with "-journal" (8 bytes) passes the limit:
+    // 505 bytes refuse.
     const QString file = realFile(path);
     if (QFile::encodeName(file).size() + qsizetype(qstrlen(kJournalSuffixes[0])) > kSQLitePathLimit)
         throw pathTooLongForSQLite(file);
-    // Before that it walks the path as given, element by element, in the same room with its ending
-    // zero: a link whose own path is 512 bytes or more opens nothing, however short its file's path.
-    const QString given = QFileInfo(path).absoluteFilePath();
-    if (QFile::encodeName(QDir::cleanPath(given)).size() >= kSQLitePathLimit)
-        throw pathTooLongForSQLite(given);
+    // Before that it walks the path as given: a link whose own path is 512 bytes or more, met anywhere
+    // on the way, opens nothing, however short its file's path.
+    if (const std::optional<QByteArray> tooLong = SQLitesWalk::firstPathTooLong(QFile::encodeName(path)))
+        throw pathTooLongForSQLite(QDir::cleanPath(QFile::decodeName(*tooLong)));
 }
 
 LogMode logModeOf(const QString& path) {
@@ -249,9 +335,8 @@ void judgeDestinationName(const QString& destination, Holding holding) {
     if (holding == Holding::Database) refuseNameWithoutJournals(destination);
     for (const char* suffix : kJournalSuffixes) {
         struct stat named {};
-        if (holding == Holding::Database && ::lstat((name + suffix).constData(), &named) == 0 &&
-            S_ISREG(named.st_mode))
-            refuseUsersFile(name + suffix);
+        if (holding == Holding::Database && ::lstat((name + suffix).constData(), &named) == 0)
+            judgeAtJournalName(name + suffix, named);
         // The journal's name of a file beside it is SQLite's: a file saved there is taken for that
         // file's journal at its next open, and deleted.
         if (!file.endsWith(QLatin1String(suffix))) continue;
@@ -280,11 +365,9 @@ JournalNames judgeJournalNames(const QString& path, JournalNames::Use use) {
         struct stat named {};
         // What cannot even be looked at is left to SQLite, whose refusal names it when it meets it.
         if (::lstat(name.constData(), &named) != 0) continue;
-        const bool link = S_ISLNK(named.st_mode);
-        // SQLite reads a journal by its name, and would wait for ever on a fifo.
-        if (!link && !S_ISREG(named.st_mode)) throw notPlainFileRefusal(QFile::decodeName(name));
-        // A project the user saved at that name is never handed to SQLite, which would delete it.
-        if (!link) refuseUsersFile(name);
+        // SQLite reads a journal by its name, and would wait for ever on a fifo; a project the user
+        // saved at that name is never handed to SQLite, which would delete it.
+        const bool link = judgeAtJournalName(name, named);
         if (link || use == JournalNames::Use::Replace)
             if (const int error = removalError(name, named))
                 throw removalRefusal(QFile::decodeName(name), link, error);

@@ -117,7 +117,8 @@ void refuseNameWithoutJournals(const QString& path);
 // A database file whose path is too long for SQLite to open it, whatever the system holds: SQLite walks
 // the path it is given, links and all, in room of its own, and refuses a file whose journal's path,
 // where the file really is, would pass its limit. Refused as a FileRefusedError naming the path too
-// long: where the file really is, or as given (a long link to a file whose own path is short).
+// long: where the file really is, or the first path on the walk past the limit (a long link to a file
+// whose own path is short, also reached through a short link, with what remains of the path after it).
 void refusePathPastSQLitesLimit(const QString& path);
 
 // A file of the program's that SQLite opens by its own name in place of the file the user chose (a
@@ -130,8 +131,9 @@ void refuseWorkFilePastSQLitesLimit(const QString& workFile, const QString& chos
 // plain file or a folder there (a fifo, a socket, a device, also through a link) is refused naming it
 // where it really is; the journal's name of a file beside it (SQLite's: at that file's next open it
 // would take the new file for its journal and delete it) is refused naming it; and, for a database, so
-// is a project or compressed project of the user's at one of its own journals' names, and a name whose
-// journals' names the system or SQLite cannot hold (refuseNameWithoutJournals). Beside a file that is
+// is anything at one of its own journals' names that judgeJournalNames refuses (a fifo, a socket, a
+// device, a folder, a project or compressed project of the user's), named in the same words, and a name
+// whose journals' names the system or SQLite cannot hold (refuseNameWithoutJournals). Beside a file that is
 // no database nothing at a journal's name is judged: no SQLite ever looks there.
 enum class Holding { Database, Other };
 void judgeDestinationName(const QString& destination, Holding holding);

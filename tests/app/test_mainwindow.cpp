@@ -4,7 +4,9 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDate>
+#include <QDir>
 #include <QDockWidget>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -21,6 +23,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -29,6 +32,7 @@
 #include "app/pagesetupdialog.h"
 #include "app/panehost.h"
 #include "app/toolbaranimation.h"
+#include "common/fileops.h"
 #include "mainwindowfixture.h"
 
 using namespace zv;
@@ -391,6 +395,37 @@ TEST(StartUp, AMissingSharedDatabaseIsNamedAndTheProgramEnds) {
     EXPECT_TRUE(f.prompter.asked()[0].text.contains(QStringLiteral("GD.mdb")));
     EXPECT_FALSE(QFile::exists(f.folder.file(QStringLiteral("GD.mdb"))));
     EXPECT_FALSE(window.isVisible());
+}
+
+// A run killed while it held a work file (a snapshot of another user's project, a compacted copy) left
+// it in the work folder: the next start clears it. A work file another running copy of the program
+// holds, and a file of the user's, whatever its name, stay.
+TEST(StartUp, ClearsWhatKilledRunsLeftInTheWorkFolder) {
+    test::ContextFixture f;
+    const QString folder = f.ctx.TempFolder;
+    const auto writeWorkFile = [folder] {
+        const std::unique_ptr<PartialFile> work = makeWorkFile(folder);
+        work->write("a project's snapshot", 20);
+    };
+    // The running copy first: a work file's making clears what killed runs left.
+    test::PausedInChild running([](FileCall call, const QString&) { return call == FileCall::Write; },
+                                writeWorkFile);
+    ASSERT_TRUE(running.paused());
+    ASSERT_TRUE(test::RunKilledAtFileCall(
+        [](FileCall call, const QString&) { return call == FileCall::Write; }, writeWorkFile));
+    test::writeFile(folder + QStringLiteral("notes.mdb"), "the user's");
+    const auto entries = [folder] {
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    };
+    QStringList kept{QFileInfo(running.at()).fileName(), QStringLiteral("notes.mdb")};
+    kept.sort();
+    ASSERT_EQ(entries().size(), 3);
+
+    MDIForm1 window(f.ctx);
+    ASSERT_TRUE(window.load());
+    EXPECT_EQ(entries(), kept);
+    EXPECT_TRUE(running.finish());
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("notes.mdb")});
 }
 
 TEST(StartUp, SplashShowsTheMainWindowAfterOneSecondAndClosesAfterTwo) {

@@ -14,6 +14,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -215,6 +216,34 @@ class ReplacingFilesTest : public MainWindowTest {
         return {{"menuxinjian", QStringLiteral("新建工程"), operationError},
                 {"menubaocun", QStringLiteral("另存为"), operationError},
                 {"menucompress", QStringLiteral("压缩工程文件"), QString()}};
+    }
+    // Every command that writes a file at a destination the user names, with the title and text its
+    // refusals are told under: 新建工程, 另存为, 压缩工程文件, 打开压缩工程's expanded copy (of a
+    // compressed project made here) and the export.
+    struct Destined {
+        const char* command;
+        QString title;
+        QString said;  // the command's own text, which the refusal follows
+        QString destination;
+        QString chosen;      // what the dialog returns, where it is not the destination
+        bool holdsDatabase;  // what it writes there is a project, with journals of its own
+    };
+    std::vector<Destined> everyCommandWritingADestination() {
+        const QString operationError = QStringLiteral("您的操作或其他原因出现错误，请改正后再执行\n");
+        const QString zrv = f.folder.file(QStringLiteral("packed.zrv"));
+        EXPECT_TRUE(compressFile(f.folder.newProject(QStringLiteral("packed.mdb")), zrv).synced());
+        return {
+            {"menuxinjian", QStringLiteral("新建工程"), operationError,
+             f.folder.file(QStringLiteral("dest.mdb")), QString(), true},
+            {"menubaocun", QStringLiteral("另存为"), operationError,
+             f.folder.file(QStringLiteral("dest.mdb")), QString(), true},
+            {"menucompress", QStringLiteral("压缩工程文件"), QString(),
+             f.folder.file(QStringLiteral("dest.zrv")), QString(), false},
+            {"menuuncompress", QStringLiteral("打开压缩工程"), QStringLiteral("您的文件有问题，请改正!\n"),
+             f.ctx.TempFolder + QStringLiteral("packed.mdb"), zrv, true},
+            {"formtoexcel", QStringLiteral("输出到EXCEL文件"), QStringLiteral("运行中出现错误,请仔细检查!\n"),
+             f.folder.file(QStringLiteral("dest.xlsx")), QString(), false},
+        };
     }
     // The next case starts from nothing open.
     void closeAll() {
@@ -1760,28 +1789,7 @@ TEST_F(ReplacingFilesTest, OpeningALogModeProjectInAFolderTheUserMayNotWriteName
 // expanded copy and the export. It stays what it was, nothing is left beside it, no fifo is waited on,
 // and the open project stays open as it was.
 TEST_F(ReplacingFilesTest, EveryCommandRefusesADestinationThatIsNoPlainFileBeforeItAsks) {
-    const QString operationError = QStringLiteral("您的操作或其他原因出现错误，请改正后再执行\n");
-    const QString zrv = f.folder.file(QStringLiteral("packed.zrv"));
-    ASSERT_TRUE(compressFile(f.folder.newProject(QStringLiteral("packed.mdb")), zrv).synced());
-    const struct {
-        const char* command;
-        QString title;
-        QString said;  // the command's own text, which the refusal follows
-        QString destination;
-        QString chosen;  // what the dialog returns, where it is not the destination
-    } commands[] = {
-        {"menuxinjian", QStringLiteral("新建工程"), operationError, f.folder.file(QStringLiteral("dest.mdb")),
-         QString()},
-        {"menubaocun", QStringLiteral("另存为"), operationError, f.folder.file(QStringLiteral("dest.mdb")),
-         QString()},
-        {"menucompress", QStringLiteral("压缩工程文件"), QString(), f.folder.file(QStringLiteral("dest.zrv")),
-         QString()},
-        {"menuuncompress", QStringLiteral("打开压缩工程"), QStringLiteral("您的文件有问题，请改正!\n"),
-         f.ctx.TempFolder + QStringLiteral("packed.mdb"), zrv},
-        {"formtoexcel", QStringLiteral("输出到EXCEL文件"), QStringLiteral("运行中出现错误,请仔细检查!\n"),
-         f.folder.file(QStringLiteral("dest.xlsx")), QString()},
-    };
-    for (const auto& command : commands) {
+    for (const Destined& command : everyCommandWritingADestination()) {
         for (const NoPlainFile kind : kNoPlainFiles) {
             SCOPED_TRACE(command.command);
             SCOPED_TRACE(static_cast<int>(kind));
@@ -1821,6 +1829,74 @@ TEST_F(ReplacingFilesTest, EveryCommandRefusesADestinationThatIsNoPlainFileBefor
             for (const QString& made : {command.destination, where, open}) QFile::remove(made);
         }
     }
+}
+
+// Anything but a plain file or a link at a journal's name of a project to be made (a fifo SQLite would
+// wait on for ever, a socket, a device, a folder), where a project already stands: 新建工程, 另存为 and
+// 打开压缩工程's expanded copy refuse it naming it, in the words 打开工程 uses for it, before they ask
+// whether to replace the project and before the open project closes, which stays open as it was. No
+// fifo is waited on, nothing is written, and what stands there stays.
+TEST_F(ReplacingFilesTest, NoPlainFileAtAJournalsNameIsRefusedBeforeTheCommandAsks) {
+    enum class Kind { Fifo, Socket, Device, Folder };
+    bool noDevice = false;
+    for (const Destined& command : everyCommandWritingADestination()) {
+        if (!command.holdsDatabase) continue;
+        for (const Kind kind : {Kind::Fifo, Kind::Socket, Kind::Device, Kind::Folder}) {
+            for (const char* suffix : kJournalSuffixes) {
+                SCOPED_TRACE(command.command);
+                SCOPED_TRACE(static_cast<int>(kind));
+                SCOPED_TRACE(suffix);
+                const QString journal = command.destination + QLatin1String(suffix);
+                try {
+                    if (kind == Kind::Folder)
+                        ASSERT_TRUE(QDir().mkpath(journal));
+                    else
+                        makeNoPlainFile(journal, kind == Kind::Fifo     ? NoPlainFile::Fifo
+                                                 : kind == Kind::Socket ? NoPlainFile::Socket
+                                                                        : NoPlainFile::Device);
+                } catch (const std::runtime_error&) {
+                    // Only root makes a device node.
+                    ASSERT_EQ(kind, Kind::Device);
+                    noDevice = true;
+                    continue;
+                }
+                ASSERT_TRUE(QFile::copy(f.folder.file(QStringLiteral("newsg.mdb")), command.destination));
+                const QByteArray destinationBefore = contents(command.destination);
+                struct stat before {};
+                ASSERT_EQ(::lstat(QFile::encodeName(journal).constData(), &before), 0);
+                const QString open = openNewProject(QStringLiteral("open.mdb"));
+                const QByteArray openBefore = contents(open);
+                const QString folder = QFileInfo(command.destination).path();
+                const QStringList beside = entriesOf(folder);
+                f.prompter.clear();
+                const bool asksToLeave = agreeToLeave(command.command);
+                f.prompter.push(Answer::Yes);  // to replace the project there, were it asked
+                f.chooser.push(command.chosen.isEmpty() ? command.destination : command.chosen);
+                {
+                    const FifosWatched fifos(folder);
+                    trigger(QString::fromLatin1(command.command));
+                    EXPECT_FALSE(fifos.waitedOn());
+                }
+                expectRefusedBeforeTheQuestion(
+                    asksToLeave, command.title,
+                    command.said + QStringLiteral("文件 %1 无法读写（不是普通文件）。")
+                                       .arg(QDir::toNativeSeparators(journal)));
+                expectOpen(open);
+                EXPECT_EQ(contents(open), openBefore);
+                EXPECT_EQ(contents(command.destination), destinationBefore);
+                EXPECT_EQ(entriesOf(folder), beside);
+                struct stat after {};
+                EXPECT_EQ(::lstat(QFile::encodeName(journal).constData(), &after), 0);
+                EXPECT_EQ(after.st_mode, before.st_mode);
+                EXPECT_EQ(after.st_ino, before.st_ino);
+
+                closeAll();
+                if (kind == Kind::Folder) QDir().rmdir(journal);
+                for (const QString& made : {journal, command.destination, open}) QFile::remove(made);
+            }
+        }
+    }
+    if (noDevice) GTEST_SKIP() << "a device node needs root";
 }
 
 // A name ending in a slash (q.mdb/) is a folder's, by which no file is made, whether nothing or a
@@ -1930,13 +2006,14 @@ TEST_F(ReplacingFilesTest, NoCommandWritesOverTheProgramsOwnDatabases) {
 
 // SQLite opens no database whose path with "-journal" passes its limit of 512 bytes: a project's path of
 // 505 bytes or more cannot be opened; nor, whatever file it leads to, one given by a path of 512 bytes
-// or more, which SQLite walks link by link in the same room. 新建工程 and 另存为 refuse such a path as
-// too long before anything is written, the open project kept, naming it where it really is (also
-// reached through a short link) or as given (a long link to a short file, which stays as it was);
+// or more, which SQLite walks link by link in the same room, nor one whose walk meets such a link on the
+// way (a short link to it). 新建工程 and 另存为 refuse such a path as too long before anything is
+// written, the open project kept, naming it where it really is (also reached through a short link) or
+// the long link (given, or met through a short link; the short file it leads to stays as it was);
 // 打开工程 of a project there says the same; and 打开压缩工程 in a work folder deep enough says it of the
 // compressed file the user chose, also where only its copy's partial file (named with more characters
 // than a short name) would pass the limit, and writes nothing into the work folder. 504 bytes, and a
-// link of 511 bytes to a short file, are made, opened and written.
+// link of 511 bytes to a short file (given, or through a short link), are made, opened and written.
 TEST_F(ReplacingFilesTest, APathSQLiteCannotOpenIsRefusedBeforeAnythingIsWritten) {
     const QString base = QFileInfo(f.folder.path()).canonicalFilePath();
     const QString workFolder = f.ctx.TempFolder;
@@ -1953,7 +2030,7 @@ TEST_F(ReplacingFilesTest, APathSQLiteCannotOpenIsRefusedBeforeAnythingIsWritten
         {"menudakai", QStringLiteral("打开文件"), QStringLiteral("文件有错误，请改正！\n"), false},
         {"menuuncompress", QStringLiteral("打开压缩工程"), QStringLiteral("您的文件有问题，请改正!\n"), true},
     };
-    enum class Named { Directly, ShortName, ShortLinkToIt, LongLinkToAShortFile };
+    enum class Named { Directly, ShortName, ShortLinkToIt, LongLinkToAShortFile, ShortLinkToALongLink };
     const struct {
         int bytes;  // of the long path: the project's, or the link's
         Named named;
@@ -1966,6 +2043,8 @@ TEST_F(ReplacingFilesTest, APathSQLiteCannotOpenIsRefusedBeforeAnythingIsWritten
         {505, Named::ShortLinkToIt, true},
         {511, Named::LongLinkToAShortFile, false},
         {512, Named::LongLinkToAShortFile, true},
+        {511, Named::ShortLinkToALongLink, false},
+        {512, Named::ShortLinkToALongLink, true},
     };
     int made = 0;
     for (const auto& command : commands) {
@@ -1974,8 +2053,7 @@ TEST_F(ReplacingFilesTest, APathSQLiteCannotOpenIsRefusedBeforeAnythingIsWritten
             SCOPED_TRACE(path.bytes);
             SCOPED_TRACE(static_cast<int>(path.named));
             const bool expands = QLatin1String(command.command) == QLatin1String("menuuncompress");
-            const bool linked =
-                path.named == Named::ShortLinkToIt || path.named == Named::LongLinkToAShortFile;
+            const bool linked = path.named != Named::Directly && path.named != Named::ShortName;
             // Only a copy is named by a partial file first; the expanded copy's name is the program's.
             if ((path.named == Named::ShortName && !expands) || (linked && expands)) continue;
             const QString deep = base + QStringLiteral("/deep") + QString::number(++made);
@@ -1989,11 +2067,11 @@ TEST_F(ReplacingFilesTest, APathSQLiteCannotOpenIsRefusedBeforeAnythingIsWritten
             const QString folder = QFileInfo(project).path();
             QString chosen = project;
             QString real = project;  // where the file is
-            if (path.named == Named::ShortLinkToIt) {
+            if (path.named == Named::ShortLinkToIt || path.named == Named::ShortLinkToALongLink) {
                 chosen = base + QStringLiteral("/link%1.mdb").arg(made);
                 ASSERT_TRUE(QFile::link(project, chosen));
             }
-            if (path.named == Named::LongLinkToAShortFile) {
+            if (path.named == Named::LongLinkToAShortFile || path.named == Named::ShortLinkToALongLink) {
                 real = base + QStringLiteral("/short%1.mdb").arg(made);
                 ASSERT_TRUE(QFile::link(real, project));
             }

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QProcess>
 
+#include "app/compressedfile.h"
 #include "app/formtoexcel.h"
 #include "common/databasefile.h"
 #include "mainwindowfixture.h"
@@ -285,6 +286,64 @@ TEST_F(SharedReadsTest, ALogThatGoesBeforeTheCopyOpensTheFileIsReadAgain) {
     expectNoCriticalMessage();
     ASSERT_TRUE(f.ctx.ProjectDatabase);
     EXPECT_EQ(savedGenerations(*f.ctx.ProjectDatabase), QList<int>{2});
+}
+
+// 压缩工程文件 is done once the compressed file is in place; it then opens the project again, which for
+// such a project is a new snapshot. Where that open fails (the work folder gone; the owner's program
+// saving at every try of the snapshot), it is told as 打开工程 tells a failed open of the project, in
+// the same words under its title, never as the command's refusal, and no project is left open; the
+// compressed file is the new one, the project as it was when compressed.
+TEST_F(SharedReadsTest, AFailedOpenAfterTheCompressedFileIsInPlaceIsToldAsTheOpen) {
+    const QString workFolder = f.ctx.TempFolder;
+    const QString expanded = f.folder.file(QStringLiteral("expanded.mdb"));
+    const AsOrdinaryUser user;
+    int generation = 1;
+    for (const bool ownerSaves : {false, true}) {
+        SCOPED_TRACE(ownerSaves ? "the owner saves at every try" : "the work folder gone");
+        writeFile(zrv, "the user's older file");
+        open();
+        const int compressed = generation;
+        // The same moment for the command's open and for 打开工程 after it: what each is told.
+        const auto toldBy = [&](const char* command, const QString& chosen) {
+            bool placed = false;
+            const FileCallsWatched watched([&](FileCall call, const QString&, qint64) {
+                if (call == FileCall::Rename) placed = true;
+                if (call == FileCall::Write && ownerSaves && (placed || chosen == project)) {
+                    EXPECT_TRUE(owner.save(OwnersProgram::generation(++generation)));
+                }
+                return 0;
+            });
+            if (!ownerSaves) f.ctx.TempFolder = f.folder.file(QStringLiteral("gone/"));
+            f.prompter.clear();
+            f.prompter.push(Answer::Yes);
+            f.chooser.push(chosen);
+            trigger(QString::fromLatin1(command));
+            f.ctx.TempFolder = workFolder;
+            // The question whether to replace the older compressed file aside: what the user is told.
+            std::vector<ScriptedPrompter::Asked> told;
+            for (const auto& message : f.prompter.asked())
+                if (message.buttons == Prompter::Buttons::Ok) told.push_back(message);
+            return told;
+        };
+        const auto compressing = toldBy("menucompress", zrv);
+        expectNoProject();
+        const auto opening = toldBy("menudakai", project);
+        expectNoProject();
+        ASSERT_EQ(compressing.size(), 1u);
+        ASSERT_EQ(opening.size(), 1u);
+        EXPECT_EQ(compressing[0].title, QStringLiteral("打开文件"));
+        EXPECT_EQ(compressing[0].title, opening[0].title);
+        EXPECT_EQ(compressing[0].text.toStdString(), opening[0].text.toStdString());
+        EXPECT_EQ(compressing[0].icon, Prompter::Icon::Critical);
+        EXPECT_TRUE(compressing[0].text.startsWith(QStringLiteral("文件有错误，请改正！\n")))
+            << compressing[0].text.toStdString();
+
+        ASSERT_TRUE(expandFile(zrv, expanded).synced());
+        EXPECT_EQ(savedGenerations(*Database::open(expanded)), QList<int>{compressed});
+        QFile::remove(expanded);
+        closeAll();
+        EXPECT_EQ(leftBehind(), QStringList());
+    }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include "common/calculation.h"
 #include "common/database.h"
+#include "common/databasefile.h"
 #include "support/failingreads.h"
 #include "support/fixtures.h"
 
@@ -877,6 +878,59 @@ TEST(DatabaseOpen, APathTooLongIsRefusedBeforeALinkAtItsJournalsNameGoes) {
                 QStringLiteral("文件 %1 无法读写（路径太长）。").arg(QDir::toNativeSeparators(project)));
         }
         EXPECT_TRUE(QFileInfo(link).isSymLink());
+    }
+}
+
+// The judge of a path too long for SQLite agrees with SQLite itself, which walks the path it is given
+// element by element, each link it meets replaced by what the link holds, in 512 bytes: wherever on the
+// way a path of 512 bytes comes (a short link to a long link, a long link reached through a link to
+// its folder, a relative link whose own path is long), SQLite opens nothing and the judge refuses the
+// path, naming that path; at 511 bytes both go on.
+TEST(DatabaseOpen, APathIsJudgedTooLongExactlyWhereSQLitesWalkOfItIs) {
+    QTemporaryDir dir;
+    const QString base = QFileInfo(dir.path()).canonicalFilePath();
+    const QString file = base + QStringLiteral("/short.mdb");
+    Database::create(file)->exec(QStringLiteral("CREATE TABLE t (a TEXT)"));
+    enum class Way { ShortLinkToALongLink, ThroughALinkToItsFolder, RelativeLinkThroughAShortLink };
+    int made = 0;
+    for (const Way way :
+         {Way::ShortLinkToALongLink, Way::ThroughALinkToItsFolder, Way::RelativeLinkThroughAShortLink}) {
+        for (const int bytes : {511, 512}) {
+            SCOPED_TRACE(static_cast<int>(way));
+            SCOPED_TRACE(bytes);
+            const QString deep = base + QStringLiteral("/deep") + QString::number(++made);
+            const QString longLink = test::pathOfLength(deep, bytes, QString());
+            const QString folder = QFileInfo(longLink).path();
+            const QString given = base + QStringLiteral("/given") + QString::number(made);
+            if (way == Way::RelativeLinkThroughAShortLink) {
+                ASSERT_TRUE(QFile::link(QDir(folder).relativeFilePath(file), longLink));
+            } else {
+                ASSERT_TRUE(QFile::link(file, longLink));
+            }
+            QString opened = given;
+            if (way == Way::ThroughALinkToItsFolder) {
+                ASSERT_TRUE(QFile::link(folder, given));
+                opened = given + u'/' + QFileInfo(longLink).fileName();
+            } else {
+                ASSERT_TRUE(QFile::link(longLink, given));
+            }
+            sqlite3* connection = nullptr;
+            const bool sqliteOpens =
+                sqlite3_open_v2(QFile::encodeName(opened).constData(), &connection, SQLITE_OPEN_READONLY,
+                                nullptr) == SQLITE_OK &&
+                sqlite3_exec(connection, "SELECT count(*) FROM t", nullptr, nullptr, nullptr) == SQLITE_OK;
+            sqlite3_close(connection);
+            EXPECT_EQ(sqliteOpens, bytes < 512);
+            try {
+                refusePathPastSQLitesLimit(opened);
+                EXPECT_TRUE(sqliteOpens) << "not refused";
+            } catch (const FileRefusedError& e) {
+                EXPECT_FALSE(sqliteOpens) << "refused";
+                EXPECT_EQ(
+                    QString::fromUtf8(e.what()),
+                    QStringLiteral("文件 %1 无法读写（路径太长）。").arg(QDir::toNativeSeparators(longLink)));
+            }
+        }
     }
 }
 
