@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "common/appcontext.h"
 #include "common/databasefile.h"
 #include "common/fileops.h"
 
@@ -239,24 +240,30 @@ QSqlDatabase Database::handle() const {
 std::unique_ptr<Database> Database::open(const QString& path, Access access, const QString& workFolder) {
     // Only a plain file is opened; anything else at the path is refused at once, naming it and why.
     refuseUnlessPlainFile(path);
-    // A file in write-ahead-log mode with no log beside it holds all in itself, and a connection that
-    // does not write it would leave -wal and -shm files beside it: one only read is read from a
-    // snapshot, as immutable.
-    const bool snapshot = access != Access::Immutable && logModeOf(path) == LogMode::WithoutLog &&
-                          (access == Access::ReadOnly || readsWithoutLeavingLog(path));
+    // The program's private files (Immutable) are nobody else's: no look at what stands beside them.
+    if (access == Access::Immutable) return openAs(path, access, ReadWay::InPlace, workFolder);
+    // Another program may write the file: how it is read is decided at a look, and looked at again
+    // when the owner's program opened or closed it between that look and SQLite's open.
+    std::unique_ptr<Database> db;
+    readLookingAgain(path, access == Access::ReadWrite ? ReadFor::Writing : ReadFor::Reading,
+                     [&](ReadWay way) { db = openAs(path, access, way, workFolder); });
+    return db;
+}
+
+std::unique_ptr<Database> Database::openAs(const QString& path, Access access, ReadWay way,
+                                           const QString& workFolder) {
+    // A file read with no lock is read from a snapshot, as immutable: a connection that does not
+    // write it would leave -wal and -shm files beside it.
+    const bool snapshot = access != Access::Immutable && way == ReadWay::Unlocked;
     // A file whose journal cannot be made beside it would refuse every write; one whose path SQLite
     // cannot hold is no file it opens at all. Judged before anything beside it is touched.
-    if (access == Access::ReadWrite && !snapshot)
+    if (access == Access::ReadWrite && way == ReadWay::InPlace)
         refuseNameWithoutJournals(path);
     else
         refusePathPastSQLitesLimit(path);
     std::unique_ptr<PartialFile> copy;
-    if (snapshot) {
-        SourceFile in(path, SourceFile::Read::AsDatabase);
-        copy = makeWorkFile(workFolder.isEmpty() ? QDir::tempPath() : workFolder);
-        in.copyInto(*copy);
-        access = Access::Immutable;
-    }
+    if (snapshot) copy = makeSnapshot(path, workFolder);
+    if (snapshot) access = Access::Immutable;
     // SQLite would wait for ever on a fifo at a journal's name, and refuse the file for a link there.
     // An immutable connection reads no journal. What refuses the open is named where it really is.
     const QString real =
@@ -270,6 +277,10 @@ std::unique_ptr<Database> Database::open(const QString& path, Access access, con
         QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeout);
         if (access == Access::Immutable) {
             handle.setDatabaseName(immutableName(db->snapshot_ ? db->snapshot_->name() : path));
+            options += QStringLiteral(";QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY");
+        } else if (way == ReadWay::ThroughLog) {
+            // Another user's file read through its owner's log makes nothing beside it.
+            handle.setDatabaseName(readingThroughLogName(path));
             options += QStringLiteral(";QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY");
         } else {
             handle.setDatabaseName(path);
@@ -353,6 +364,29 @@ void Database::beforeStatement() {
         throw FileRefusedError(path_, FileRefusedError::Cause::Moved, QString());
     }
     drop(readOnly);
+}
+
+std::unique_ptr<PartialFile> Database::makeSnapshot(const QString& path, const QString& workFolder) {
+    // In the program's work folder, where the clearing of what killed runs left finds it; never beside
+    // the project or in the system's folder for temporary files. The folder is named in what refuses
+    // it: SQLite's limit on the snapshot's path, judged before anything is copied, and a full disk.
+    const QString folder = workFolder.isEmpty() ? AppContext::defaultTempFolder() : workFolder;
+    const QString named = QDir(folder).absolutePath();
+    try {
+        judgeWorkFileName(folder, named);
+    } catch (const FileRefusedError& e) {
+        throw folderRefusal(named, e);
+    }
+    SourceFile in(path, SourceFile::Read::AsDatabase);
+    std::unique_ptr<PartialFile> copy = makeWorkFile(folder);
+    try {
+        in.copyInto(*copy);
+    } catch (const FileRefusedError& e) {
+        // What the snapshot's own writes met is the folder's; what the read met names the project.
+        if (e.path() != copy->destination()) throw;
+        throw folderRefusal(named, e);
+    }
+    return copy;
 }
 
 const QStringList& Database::projectTables() {

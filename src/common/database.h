@@ -95,6 +95,7 @@ using FieldValues = std::vector<std::pair<QString, QVariant>>;
 class Database;
 class FileInUse;
 class PartialFile;
+enum class ReadWay;
 
 // The rows of a statement run through the layer. Its next() is the one rule of every read: a step
 // that fails (an I/O error, a damaged page, no memory) throws the file's failure and is never taken
@@ -130,13 +131,19 @@ class Database {
     // writes the file: every statement that would is refused. An immutable connection takes no locks
     // and makes no journal, -wal or -shm file beside the file, so that it leaves a write-ahead-log file
     // exactly as it found it; only for a file that nothing writes while it is open.
-    // A file in write-ahead-log mode with no log beside it that the connection is only to read (read
-    // only, or another user's file the user may not write) is never read in place: any lock would
-    // leave the reader's -wal and -shm beside it, which its owner could not write, and no lock lets its
-    // owner's saves in halfway. It is read from a snapshot instead, a private copy of one state the
-    // file had (SourceFile::copyInto: read again while its owner saves, refused as in use when that
-    // goes on), made in workFolder (the system's temporary folder when empty) and removed with the
-    // connection; the connection still names the file. Its owner's later saves are seen at the next open.
+    // Any other file is read the way howToRead decides (readLookingAgain: looked at again when its
+    // owner's program opened or closed it between the look and SQLite's open). A file in
+    // write-ahead-log mode read with no lock (read only with no log beside it, or another user's file
+    // the user may not write, with no log or with a log no program keeps an index of) is never read in
+    // place: any lock would leave the reader's -wal and -shm beside it, which its owner could not
+    // write, and no lock lets its owner's saves in halfway. It is read from a snapshot instead, a
+    // private copy of one state the file had (SourceFile::copyInto: read again while its owner saves,
+    // refused as in use when that goes on, a log with no index folded into it), made in workFolder
+    // (the program's own work folder, AppContext::defaultTempFolder, when empty) and removed with the
+    // connection; the connection still names the file. A work folder whose snapshot's path SQLite
+    // could not open, or whose disk is full, is refused naming the folder. Its owner's later saves are
+    // seen at the next open. Another user's file whose owner's program has it open is read in place
+    // through its log, read-only, making nothing beside it (ReadWay::ThroughLog).
     enum class Access { ReadWrite, ReadOnly, Immutable };
     static std::unique_ptr<Database> open(const QString& path, Access access = Access::ReadWrite,
                                           const QString& workFolder = QString());
@@ -244,6 +251,10 @@ class Database {
     // Opens the connection of the handle as set up, hardened against the file's own code. At the first
     // open, opening is the file where it really is, which a refusal of the open names.
     void connect(const QString& opening = QString(), Reading reading = Reading::ToWrite);
+    // One open of a file read the way decided, and the snapshot a read with no lock is made from.
+    static std::unique_ptr<Database> openAs(const QString& path, Access access, ReadWay way,
+                                            const QString& workFolder);
+    static std::unique_ptr<PartialFile> makeSnapshot(const QString& path, const QString& workFolder);
     // What every statement of the layer does first: the failure of a transaction SQLite has ended
     // is thrown again, and a connection left read-only is opened again.
     void beforeStatement();

@@ -246,8 +246,120 @@ LogMode logModeOf(const QString& path) {
     return LogMode::WithLog;
 }
 
-bool readsWithoutLeavingLog(const QString& path) {
-    return logModeOf(path) == LogMode::WithoutLog && !mayAccess(QFile::encodeName(realFile(path)), W_OK);
+namespace {
+
+// Whether the user may write the file at name, where something stands there; nothing there asks nothing.
+bool mayWriteWhereThere(const QByteArray& name) {
+    struct stat named {};
+    return ::lstat(name.constData(), &named) != 0 || mayAccess(name, W_OK);
+}
+
+// SQLite's file layer for a connection that reads another user's file in place through its owner's
+// log: the log is opened only where it stands, never made (a read-only connection would otherwise
+// make its own, empty, beside the file once the owner's went), and all else is the default layer's
+// as it is at the call, so that a layer installed under the program (a test's) is under this one too.
+// Its index is kept from being made by SQLite's own "readonly_shm" (readingThroughLogName).
+sqlite3_vfs* defaultLayer() {
+    return sqlite3_vfs_find(nullptr);
+}
+int throughLogOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
+    if (flags & SQLITE_OPEN_WAL) flags &= ~SQLITE_OPEN_CREATE;
+    sqlite3_vfs* const under = defaultLayer();
+    return under->xOpen(under, name, file, flags, outFlags);
+}
+int throughLogDelete(sqlite3_vfs*, const char* name, int sync) {
+    return defaultLayer()->xDelete(defaultLayer(), name, sync);
+}
+int throughLogAccess(sqlite3_vfs*, const char* name, int flags, int* result) {
+    return defaultLayer()->xAccess(defaultLayer(), name, flags, result);
+}
+int throughLogFullPathname(sqlite3_vfs*, const char* name, int size, char* out) {
+    return defaultLayer()->xFullPathname(defaultLayer(), name, size, out);
+}
+void* throughLogDlOpen(sqlite3_vfs*, const char* name) {
+    return defaultLayer()->xDlOpen(defaultLayer(), name);
+}
+void throughLogDlError(sqlite3_vfs*, int size, char* out) {
+    defaultLayer()->xDlError(defaultLayer(), size, out);
+}
+void (*throughLogDlSym(sqlite3_vfs*, void* library, const char* symbol))(void) {
+    return defaultLayer()->xDlSym(defaultLayer(), library, symbol);
+}
+void throughLogDlClose(sqlite3_vfs*, void* library) {
+    defaultLayer()->xDlClose(defaultLayer(), library);
+}
+int throughLogRandomness(sqlite3_vfs*, int size, char* out) {
+    return defaultLayer()->xRandomness(defaultLayer(), size, out);
+}
+int throughLogSleep(sqlite3_vfs*, int microseconds) {
+    return defaultLayer()->xSleep(defaultLayer(), microseconds);
+}
+int throughLogCurrentTime(sqlite3_vfs*, double* now) {
+    return defaultLayer()->xCurrentTime(defaultLayer(), now);
+}
+int throughLogGetLastError(sqlite3_vfs*, int size, char* out) {
+    return defaultLayer()->xGetLastError ? defaultLayer()->xGetLastError(defaultLayer(), size, out) : 0;
+}
+int throughLogCurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* now) {
+    sqlite3_vfs* const under = defaultLayer();
+    if (under->iVersion >= 2 && under->xCurrentTimeInt64) return under->xCurrentTimeInt64(under, now);
+    double days = 0;
+    const int code = under->xCurrentTime(under, &days);
+    *now = sqlite3_int64(days * 86400000.0);
+    return code;
+}
+
+// The layer, registered once (never as the default), its room for an open file made as large as the
+// default layer's now asks: SQLite gives each file the room the layer it opens through names.
+const char* throughLogLayer() {
+    static sqlite3_vfs layer = [] {
+        sqlite3_vfs made{};
+        made.iVersion = 2;
+        made.mxPathname = defaultLayer()->mxPathname;
+        made.zName = "zarnvale-through-log";
+        made.xOpen = throughLogOpen;
+        made.xDelete = throughLogDelete;
+        made.xAccess = throughLogAccess;
+        made.xFullPathname = throughLogFullPathname;
+        made.xDlOpen = throughLogDlOpen;
+        made.xDlError = throughLogDlError;
+        made.xDlSym = throughLogDlSym;
+        made.xDlClose = throughLogDlClose;
+        made.xRandomness = throughLogRandomness;
+        made.xSleep = throughLogSleep;
+        made.xCurrentTime = throughLogCurrentTime;
+        made.xGetLastError = throughLogGetLastError;
+        made.xCurrentTimeInt64 = throughLogCurrentTimeInt64;
+        return made;
+    }();
+    static const bool registered = sqlite3_vfs_register(&layer, 0) == SQLITE_OK;
+    (void)registered;
+    layer.szOsFile = std::max(layer.szOsFile, defaultLayer()->szOsFile);
+    return layer.zName;
+}
+
+}  // namespace
+
+ReadWay howToRead(const QString& path, ReadFor purpose) {
+    const LogMode mode = logModeOf(path);
+    if (mode == LogMode::None) return ReadWay::InPlace;
+    const QByteArray file = QFile::encodeName(realFile(path));
+    const bool mayWrite = mayAccess(file, W_OK);
+    if (mode == LogMode::WithoutLog)
+        return mayWrite && purpose == ReadFor::Writing ? ReadWay::InPlace : ReadWay::Unlocked;
+    // A log the user may fold in is the user's to read as SQLite does; another's is read through, as
+    // it stands, while the owner's program keeps its index beside it, and copied with the file when
+    // no program has it open.
+    if (mayWrite && mayWriteWhereThere(file + "-wal") && mayWriteWhereThere(file + "-shm"))
+        return ReadWay::InPlace;
+    struct stat index {};
+    if (::lstat((file + "-shm").constData(), &index) != 0 && errno == ENOENT) return ReadWay::Unlocked;
+    return ReadWay::ThroughLog;
+}
+
+QString readingThroughLogName(const QString& path) {
+    return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded) +
+           QStringLiteral("?mode=ro&readonly_shm=1&vfs=") + QLatin1String(throughLogLayer());
 }
 
 QString immutableName(const QString& path) {
@@ -255,6 +367,9 @@ QString immutableName(const QString& path) {
     return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded) +
            QStringLiteral("?mode=ro&immutable=1");
 }
+
+ChangedWhileRead::ChangedWhileRead(const QString& path)
+    : FileRefusedError(path, FileRefusedError::Cause::Busy, QString()) {}
 
 namespace {
 
@@ -277,6 +392,12 @@ FileStamp::Entry entryOf(const struct stat& found) {
 bool passed(const qint64 time[2], const timespec& now) {
     if (time[1] == 0) return time[0] + 2 <= now.tv_sec;
     return time[0] < now.tv_sec || (time[0] == now.tv_sec && time[1] < now.tv_nsec);
+}
+
+// Whether the time is ahead of the clock read after the look: no write of this machine's gave it, and
+// a write from now on gives a time before it until the clock reaches it.
+bool ahead(const qint64 time[2], const timespec& after) {
+    return time[0] > after.tv_sec || (time[0] == after.tv_sec && time[1] > after.tv_nsec);
 }
 
 }  // namespace
@@ -306,12 +427,41 @@ std::optional<FileStamp> FileStamp::settled(const QString& path) {
         timespec now{};
         ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
         const FileStamp stamp = of(path);
+        timespec after{};
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &after);
+        const auto settledTime = [&](const qint64 time[2]) {
+            return passed(time, now) || ahead(time, after);
+        };
         const bool settled = std::all_of(stamp.entries.begin(), stamp.entries.end(), [&](const Entry& entry) {
-            return !entry.present || (passed(entry.modified, now) && passed(entry.changed, now));
+            return !entry.present || (settledTime(entry.modified) && settledTime(entry.changed));
         });
         if (settled) return stamp;
         if (waited.elapsed() > 2500) return std::nullopt;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+void readLookingAgain(const QString& path, ReadFor purpose, const std::function<void(ReadWay way)>& read) {
+    const QString file = realFile(path);
+    for (int tried = 1;; ++tried) {
+        const FileStamp looked = FileStamp::of(file);
+        try {
+            read(howToRead(file, purpose));
+            return;
+        } catch (const ChangedWhileRead&) {
+            // Read again below.
+        } catch (const FileRefusedError& e) {
+            if (e.cause() == FileRefusedError::Cause::Busy || !FileStamp::of(file).logCameOrWent(looked))
+                throw;
+        } catch (const DbError&) {
+            // What the owner's program did meanwhile (its log made or gone) is no fault of the file. A
+            // read that held a lock changed nothing but what SQLite itself did to the file on the way
+            // (a cut write rolled back).
+            if (!FileStamp::of(file).logCameOrWent(looked)) throw;
+        }
+        if (tried == kUnlockedReadTries)
+            throw FileRefusedError(file, FileRefusedError::Cause::Busy, QString());
+        pauseBeforeReadingAgain(tried);
     }
 }
 
@@ -579,38 +729,31 @@ JournalsRolledIn::~JournalsRolledIn() {
 
 DatabaseReadWhole::DatabaseReadWhole(const QString& path, const QStringList& tables) {
     file_ = judgeJournalNames(path, JournalNames::Use::Read).file;
-    for (int tried = 1;; ++tried) {
-        const FileStamp looked = FileStamp::of(file_);
-        try {
-            open(tables);
-            return;
-        } catch (const DbError&) {
-            // What the owner's program did meanwhile (its log made or gone, or the file written under
-            // a read that holds no lock) is no fault of the file: it is read again, and refused as in
-            // use only while it keeps changing. A read that held a lock changed nothing but what
-            // SQLite itself did to the file on the way (a cut write rolled back).
-            const FileStamp now = FileStamp::of(file_);
-            if (!now.logCameOrWent(looked) && !(unlocked_ && now != *unlocked_)) throw;
-            if (tried == kUnlockedReadTries)
-                throw FileRefusedError(file_, FileRefusedError::Cause::Busy, QString());
-            pauseBeforeReadingAgain(tried);
-        }
-    }
+    readLookingAgain(file_, ReadFor::Writing, [&](ReadWay way) { open(way, tables); });
 }
 
-void DatabaseReadWhole::open(const QStringList& tables) {
+void DatabaseReadWhole::open(ReadWay way, const QStringList& tables) {
     throughSQLite_ = false;
+    logCopied_ = false;
     unlocked_.reset();
     const QByteArray file = QFile::encodeName(file_);
     RawConnection connection;
     int code = SQLITE_OK;
-    if (readsWithoutLeavingLog(file_)) {
-        // All the file holds is in it, and a read through its log would leave the log beside it. No
-        // lock holds its owner's writes off: what it was before the read is kept, to compare after.
+    if (way == ReadWay::Unlocked) {
+        // No lock holds its owner's writes off: what it was before the read is kept, to compare after.
         unlocked_ = FileStamp::settled(file_);
         if (!unlocked_) throw FileRefusedError(file_, FileRefusedError::Cause::Busy, QString());
+        // A program that opened the file while the read waited keeps the log's index beside it, and
+        // what it committed is in a log the immutable read does not look at: looked at again.
+        if (unlocked_->entries[3].present) throw ChangedWhileRead(file_);
+        // A log with no index is no program's: what it holds is copied with the file (copyInto).
+        logCopied_ = unlocked_->entries[2].present && unlocked_->entries[2].size > 0;
+        throughSQLite_ = logCopied_;
         code =
             connection.open(QFile::encodeName(immutableName(file_)), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    } else if (way == ReadWay::ThroughLog) {
+        code = connection.open(QFile::encodeName(readingThroughLogName(file_)),
+                               SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
     } else {
         code = connection.open(file, SQLITE_OPEN_READWRITE);
         // A file the user may only read is read all the same, as long as nothing needs rolling into it.
@@ -619,9 +762,10 @@ void DatabaseReadWhole::open(const QStringList& tables) {
     }
     QByteArray mode;
     if (code == SQLITE_OK) code = connection.run("PRAGMA journal_mode", &mode);
-    // A file in write-ahead-log mode stays so: only what its log holds is folded in, as SQLite's own
-    // checkpoint would, and a file whose log is empty is not written at all.
-    const bool logged = code == SQLITE_OK && qstricmp(mode.constData(), "wal") == 0;
+    // A file in write-ahead-log mode read in place stays so: only what its log holds is folded in, as
+    // SQLite's own checkpoint would, and a file whose log is empty is not written at all.
+    const bool logged =
+        way != ReadWay::Unlocked && code == SQLITE_OK && qstricmp(mode.constData(), "wal") == 0;
     // A log the user may not fold into the file (another user's project, only read here) is read
     // through SQLite instead: the copy is made of what SQLite reads, the file and its log untouched.
     if (logged && logHoldsPages(file)) {
@@ -639,15 +783,21 @@ void DatabaseReadWhole::open(const QStringList& tables) {
     // A commit of another program's into the log between the fold and the read would be read from the
     // log, not the file.
     if (code == SQLITE_OK && logged && !throughSQLite_ && logHoldsPages(file)) code = SQLITE_BUSY;
+    // What a read with no lock met in a file that changed under it is no fault of the file.
+    const auto changed = [&] { return unlocked_ && FileStamp::of(file_) != *unlocked_; };
     if (code != SQLITE_OK) {
         connection.close();
+        if (changed()) throw ChangedWhileRead(file_);
         if (unreadableAsDatabase(code, connection.message()))
             refuseUnreadable(file_, code, connection.message());
         throw databaseFileRefusal(file_, code);
     }
     const QStringList names = QString::fromUtf8(held).split(u'\n');
     for (const QString& table : tables)
-        if (!names.contains(table, Qt::CaseInsensitive)) throw noProjectTable(file_, table);
+        if (!names.contains(table, Qt::CaseInsensitive)) {
+            if (changed()) throw ChangedWhileRead(file_);
+            throw noProjectTable(file_, table);
+        }
     connection_ = connection.release();
 }
 
@@ -668,6 +818,10 @@ void DatabaseReadWhole::copyInto(const QString& copy, const QString& destination
     // SQLite opens the copy by its partial file's name, longer than the destination's: a name it cannot
     // open is the destination's too long, not a copy that would not open.
     refuseWorkFilePastSQLitesLimit(copy, destination);
+    if (logCopied_) {
+        copyWithLogInto(copy, destination);
+        return;
+    }
     RawConnection into;
     int code = into.open(QFile::encodeName(copy), SQLITE_OPEN_READWRITE);
     // The copy is the program's alone until it is put in place, and synced then: no journal of its own.
@@ -693,15 +847,85 @@ void DatabaseReadWhole::copyInto(const QString& copy, const QString& destination
     throw FileRefusedError(destination, FileRefusedError::Cause::Other, wordsFor(code));
 }
 
-bool mayBeReadThroughSQLite(const QString& path) {
-    if (logModeOf(path) != LogMode::WithLog) return false;
-    // As DatabaseReadWhole meets them: a file, log or index it may only read leaves the log unfolded.
-    const QByteArray file = QFile::encodeName(realFile(path));
-    for (const QByteArray& name : {file, file + "-wal", file + "-shm"}) {
-        struct stat named {};
-        if (::lstat(name.constData(), &named) == 0 && !mayAccess(name, W_OK)) return true;
+namespace {
+
+// Copies the bytes of the file at from into the file at into (made, the user's alone, where asked),
+// each read and write checked: a read refused names the file read, a write the destination.
+void copyBytes(const QByteArray& from, const QString& read, const QByteArray& into, bool make,
+               const QString& destination) {
+    const int in = ::open(from.constData(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    if (in < 0) throw readRefusal(read, errno);
+    const int out = ::open(into.constData(),
+                           O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | (make ? O_CREAT | O_EXCL : 0), 0600);
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        throw writeRefusal(destination, error);
     }
-    return false;
+    const auto done = [&] {
+        ::close(in);
+        return ::close(out);
+    };
+    std::vector<char> chunk(256 * 1024);
+    for (;;) {
+        const ssize_t n = ::read(in, chunk.data(), chunk.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int error = errno;
+            done();
+            throw readRefusal(read, error);
+        }
+        if (n == 0) break;
+        for (ssize_t written = 0; written < n;) {
+            const ssize_t w = ::write(out, chunk.data() + written, size_t(n - written));
+            if (w < 0 && errno == EINTR) continue;
+            if (w < 0) {
+                const int error = errno;
+                done();
+                throw writeRefusal(destination, error);
+            }
+            written += w;
+        }
+    }
+    if (done() != 0) throw writeRefusal(destination, errno);
+}
+
+}  // namespace
+
+void DatabaseReadWhole::copyWithLogInto(const QString& copy, const QString& destination) const {
+    // The file and its log as they stand, copied with no lock and checked after, then the log folded
+    // into the copy where it is the program's alone: the copy holds what SQLite reads of the file.
+    const QByteArray into = QFile::encodeName(copy);
+    const QByteArray from = QFile::encodeName(file_);
+    const auto removeLogCopy = [&] {
+        for (const char* suffix : kJournalSuffixes) ::unlink((into + suffix).constData());
+    };
+    try {
+        copyBytes(from, file_, into, false, destination);
+        copyBytes(from + "-wal", file_, into + "-wal", true, destination);
+    } catch (...) {
+        removeLogCopy();
+        throw;
+    }
+    if (!unchanged()) {
+        removeLogCopy();
+        throw ChangedWhileRead(file_);
+    }
+    RawConnection folding;
+    int code = folding.open(into, SQLITE_OPEN_READWRITE);
+    if (code == SQLITE_OK) code = leaveLogMode(folding);
+    folding.close();
+    removeLogCopy();
+    if (code == SQLITE_OK) return;
+    const FileRefusedError::Cause cause = fileCause(code).value_or(FileRefusedError::Cause::Other);
+    if (cause == FileRefusedError::Cause::Full) throw FileRefusedError(destination, cause, QString());
+    throw FileRefusedError(destination, FileRefusedError::Cause::Other, wordsFor(code));
+}
+
+bool mayBeReadThroughSQLite(const QString& path) {
+    // As DatabaseReadWhole meets them: a log another's program keeps, or one with no index that the
+    // user may not fold in, is left unfolded.
+    return logModeOf(path) == LogMode::WithLog && howToRead(path, ReadFor::Writing) != ReadWay::InPlace;
 }
 
 }  // namespace zv

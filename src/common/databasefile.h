@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <optional>
 
 #include "common/filerefusal.h"
@@ -69,14 +70,46 @@ FileRefusedError databaseFileRefusal(const QString& path, int code, Reading read
 // it (no program has the file open: each keeps the index while it does) is none.
 enum class LogMode { None, WithoutLog, WithLog };
 LogMode logModeOf(const QString& path);
-// Whether a read of the file is to be immutable: a file in write-ahead-log mode with no log beside it
-// that the user may not write. Any other read makes SQLite's -wal and -shm beside it, the reader's own,
-// which it cannot remove: the owner's program could then write the file no more.
-bool readsWithoutLeavingLog(const QString& path);
+
+// How a database file that another program may write is read: the one judge that every open, copy,
+// import and output of such a file asks, at one look at the file and at what stands beside it.
+//  InPlace: as SQLite reads any file, with its locks. A file not in write-ahead-log mode; one the
+//    read may write, with the log's files beside it (the user's own).
+//  ThroughLog: in place, through the log and its index that the owner's program keeps beside the file,
+//    by a connection that only reads, opened by readingThroughLogName: it makes nothing beside the
+//    file, and a log gone since the look refuses it (SQLITE_CANTOPEN), which the read then looks again
+//    at (readLookingAgain). Another user's file in log mode whose owner's program has it open.
+//  Unlocked: a read that takes no lock and is checked afterwards (FileStamp), made again while the
+//    file changes: the file read as immutable, or copied whole into a snapshot so. A file in log mode
+//    the user may not write with no log beside it (any lock would leave the reader's -wal and -shm
+//    beside it, which the owner's program could not write); one with a log that holds commits and no
+//    index beside it (no program has it open: the owner's closed while another read it), whose log
+//    is copied with it and folded into the copy; and, for a read that never writes (ReadFor::Reading:
+//    an open only read, an import's source), a file in log mode with no log, whoever may write it.
+enum class ReadWay { InPlace, ThroughLog, Unlocked };
+enum class ReadFor { Writing, Reading };
+ReadWay howToRead(const QString& path, ReadFor purpose);
+// The name by which SQLite opens a file read through its owner's log (ReadWay::ThroughLog): read-only,
+// its log opened only where it stands (never made), its index only read (never made).
+QString readingThroughLogName(const QString& path);
 // The name by which SQLite opens the file as immutable: it takes no lock and reads no journal. Only
 // for a file nobody changes while it is open (a private copy), or a read that checks afterwards that
 // the file did not change (FileStamp) and reads it again.
 QString immutableName(const QString& path);
+
+// A read that took no lock met a file that changed under it (its owner saved, or opened or closed it):
+// it is made again (readLookingAgain), and stands as the file in use once the tries are spent.
+class ChangedWhileRead : public FileRefusedError {
+  public:
+    explicit ChangedWhileRead(const QString& path);
+};
+// Reads the file the way howToRead decides at a look, and looks again when the read failed and what
+// stands beside the file changed since that look (the owner's program opened or closed the file
+// between the look and SQLite's open), or when a read with no lock met the file changed
+// (ChangedWhileRead): never told read-only, damaged or no database for what its owner did meanwhile.
+// Still changing after kUnlockedReadTries, it is refused as in use, naming it where it really is. A
+// refusal as in use from the read itself is final: it waited for the file already.
+void readLookingAgain(const QString& path, ReadFor purpose, const std::function<void(ReadWay way)>& read);
 
 // What a database file and the files beside it at its journals' names are on the disk at one moment:
 // each one's device, inode, size and times, or that none is there. A read that takes no lock (the
@@ -99,7 +132,9 @@ struct FileStamp {
     // The stamp of the file where it really is, now.
     static FileStamp of(const QString& path);
     // The stamp once a write after it is sure to show: a write within the same tick of the clock the
-    // file system stamps times with would leave the times as they were. Nothing when the file is still
+    // file system stamps times with would leave the times as they were. A time ahead of this machine's
+    // clock (a file server's clock ahead, a file unpacked with its time) is one no write from now on
+    // gives the file until the clock reaches it: it need not pass. Nothing when the file is still
     // written to after about two seconds.
     static std::optional<FileStamp> settled(const QString& path);
 };
@@ -163,21 +198,22 @@ class JournalsRolledIn {
     sqlite3* connection_ = nullptr;
 };
 
-// A database file whose bytes are about to be read as they stand (to copy or compress it), made first
-// what SQLite reads of it, after what stands at its journals' names was judged (judgeJournalNames): a
-// hot journal beside it rolled back into it, what a write-ahead log holds folded in, as SQLite's own
-// checkpoint would, the file left in that mode. Nothing else is written: a file whose log is empty, or
-// that has none, is only read, also where the user may only read it, and one whose log the user may not
-// fold in is read through SQLite (copyInto). SQLite's lock is then held on it while this lives, so
-// that no other program's write reaches the file while its bytes are read. The one exception is a file
-// in log mode with no log beside it that the user may not write (readsWithoutLeavingLog): any lock
-// would leave the reader's -wal and -shm beside it, so it is read as immutable, with no lock, and
-// stamped before (FileStamp); the reader checks after its read that nothing changed (unchanged) and
-// reads it again. A file that changed while it was looked at and opened is read again here; one still
-// changing after kUnlockedReadTries is refused as in use, never as damaged or read-only for what its
-// owner's program did meanwhile. A file SQLite cannot read so is refused naming it where it really
-// is: another program holds it, a journal that needs rolling in cannot be, it is damaged
-// (DamagedDatabaseError), no database, or of a schema format no SQLite here reads.
+// A database file whose bytes are about to be read as they stand (to copy or compress it), read the
+// way howToRead decides (readLookingAgain), after what stands at its journals' names was judged
+// (judgeJournalNames). Read in place: a hot journal beside it rolled back into it, what a write-ahead
+// log holds folded in, as SQLite's own checkpoint would, the file left in that mode; nothing else is
+// written: a file whose log is empty, or that has none, is only read, also where the user may only
+// read it, and one whose log the user may not fold in is read through SQLite (copyInto). SQLite's
+// lock is then held on it while this lives, so that no other program's write reaches the file while
+// its bytes are read. Read with no lock (ReadWay::Unlocked): stamped before (FileStamp), the reader
+// checks after its read that nothing changed (unchanged) and reads it again; a log that came while
+// the read waited for the stamp to settle is looked at again, never left out of the read; and a log
+// with no index beside it is copied with the file and folded into the copy (copyInto). A file that
+// changed while it was looked at and opened is read again here; one still changing after
+// kUnlockedReadTries is refused as in use, never as damaged or read-only for what its owner's program
+// did meanwhile. A file SQLite cannot read so is refused naming it where it really is: another program
+// holds it, a journal that needs rolling in cannot be, it is damaged (DamagedDatabaseError), no
+// database, or of a schema format no SQLite here reads.
 class DatabaseReadWhole {
   public:
     // A file that lacks one of tables (a project another program emptied, or wrote over with another
@@ -194,17 +230,21 @@ class DatabaseReadWhole {
     // is given) is still the file at its name: always, while a lock holds other programs' writes off.
     bool unchanged(int handle = -1) const;
     // Copies the file as the read sees it, the log's pages included, into the empty file at copy, page
-    // by page (SQLite's backup), so that memory stays the same at any size. What the copy's writes
-    // met is refused naming destination, and so is a copy's name SQLite cannot open
-    // (refuseWorkFilePastSQLitesLimit); what the read met, the file.
+    // by page (SQLite's backup), so that memory stays the same at any size; a log read with no lock
+    // is copied beside the copy and folded into it there, and a file that changed meanwhile is a
+    // ChangedWhileRead, the copy emptied. What the copy's writes met is refused naming destination,
+    // and so is a copy's name SQLite cannot open (refuseWorkFilePastSQLitesLimit); what the read met,
+    // the file.
     void copyInto(const QString& copy, const QString& destination) const;
 
   private:
-    // One look at the file and one open of it: the refusal of what it met, thrown.
-    void open(const QStringList& tables);
+    // One open of the file, the way decided: the refusal of what it met, thrown.
+    void open(ReadWay way, const QStringList& tables);
+    void copyWithLogInto(const QString& copy, const QString& destination) const;
     QString file_;
     sqlite3* connection_ = nullptr;
     bool throughSQLite_ = false;
+    bool logCopied_ = false;
     std::optional<FileStamp> unlocked_;
 };
 

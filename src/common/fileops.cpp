@@ -401,30 +401,44 @@ qint64 SourceFile::read(char* data, qint64 size) {
 }
 
 void SourceFile::copyInto(PartialFile& partial) {
-    // A read through SQLite holds its own read transaction: the copy is one state of the file.
-    if (readThroughSQLite()) {
-        asRead_->copyInto(partial.name(), partial.destination());
-        return;
-    }
-    readInto(partial, [](SourceFile& in, PartialFile& out) {
-        QByteArray chunk(256 * 1024, Qt::Uninitialized);
-        while (const qint64 n = in.read(chunk.data(), chunk.size())) out.write(chunk.constData(), n);
-    });
+    readWhole(
+        partial,
+        [](SourceFile& in, PartialFile& out) {
+            QByteArray chunk(256 * 1024, Qt::Uninitialized);
+            while (const qint64 n = in.read(chunk.data(), chunk.size())) out.write(chunk.constData(), n);
+        },
+        true);
 }
 
 void SourceFile::readInto(PartialFile& partial,
                           const std::function<void(SourceFile& in, PartialFile& partial)>& write) {
+    readWhole(partial, write, false);
+}
+
+void SourceFile::readWhole(PartialFile& partial,
+                           const std::function<void(SourceFile& in, PartialFile& partial)>& write,
+                           bool copies) {
     for (int tried = 1;; ++tried) {
-        write(*this, partial);
-        if (!asRead_ || asRead_->unchanged(handle_)) return;
+        try {
+            if (!readThroughSQLite()) {
+                write(*this, partial);
+                if (!asRead_ || asRead_->unchanged(handle_)) return;
+            } else if (copies) {
+                // A read through SQLite holds its own read transaction: the copy is one state of the file.
+                asRead_->copyInto(partial.name(), partial.destination());
+                return;
+            }
+            // Else bytes are asked of a file the owner's program now has open, whose log they lack:
+            // read again once it has closed it.
+        } catch (const ChangedWhileRead&) {
+            // Read again.
+        }
         if (tried == kUnlockedReadTries)
             throw FileRefusedError(realFile(path_), FileRefusedError::Cause::Busy, QString());
         pauseBeforeReadingAgain(tried);
         partial.rewind();
         close();
         open();
-        if (readThroughSQLite())
-            throw FileRefusedError(realFile(path_), FileRefusedError::Cause::Busy, QString());
     }
 }
 

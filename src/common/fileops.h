@@ -51,7 +51,7 @@ class FileInUse {
 // FileRefusedError naming the file and the cause, and so is anything but a plain file, at once (a
 // fifo is never waited on). A project is read as SQLite reads it (DatabaseReadWhole): its journals
 // rolled in first and no other program's write let in while its bytes are read, or, where no lock can
-// be taken (readsWithoutLeavingLog), read again whole until it is one state the file had; one SQLite
+// be taken (ReadWay::Unlocked), read again whole until it is one state the file had; one SQLite
 // cannot read as a database, whatever its first bytes, is refused naming it.
 // A project (AsProject) is read so too, and one that lacks a table of the project's (another program
 // emptied it, or wrote another database over it) is refused naming it.
@@ -69,17 +69,20 @@ class SourceFile {
     bool readThroughSQLite() const { return asRead_ && asRead_->readThroughSQLite(); }
     // Reads up to size bytes into data: how many, 0 at the end of the file.
     qint64 read(char* data, qint64 size);
-    // Copies the whole file into the partial file, as SQLite reads it.
+    // Copies the whole file into the partial file, as SQLite reads it, read again as readInto reads
+    // and, once it comes to be read through SQLite on the way, copied so.
     void copyInto(PartialFile& partial);
     // Makes the partial file of the whole file with write, which reads it from its start. A file read
     // without a lock that changed meanwhile (its owner saved) is opened and written again from the
     // start, and refused as in use, naming it, when it is still changing after kUnlockedReadTries:
     // what write made is one state the file had. A file that comes to be read through SQLite on the
-    // way is refused as in use too: write reads bytes.
+    // way (the owner's program has it open) is looked at again within those tries: write reads bytes.
     void readInto(PartialFile& partial,
                   const std::function<void(SourceFile& in, PartialFile& partial)>& write);
 
   private:
+    void readWhole(PartialFile& partial,
+                   const std::function<void(SourceFile& in, PartialFile& partial)>& write, bool copies);
     void open();
     void close();
     QString path_;

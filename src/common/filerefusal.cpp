@@ -361,11 +361,6 @@ QString notAProjectText(const QString& path, const QString& table) {
         .arg(QDir::toNativeSeparators(path), noProjectTableWords(table));
 }
 
-QString sourceWithLogText(const QString& source) {
-    return QStringLiteral("%1 正在被另一个程序使用，或上次没有正常关闭")
-        .arg(QDir::toNativeSeparators(source));
-}
-
 FileRefusedError transactionUndoneRefusal(const QString& path) {
     return {path, FileRefusedError::Cause::Other, QStringLiteral("事务已被撤销")};
 }

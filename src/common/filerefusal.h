@@ -128,8 +128,6 @@ FileRefusedError notADatabaseFile(const QString& path, bool newerFormat);
 FileRefusedError noProjectTable(const QString& path, const QString& table);
 // The same database refused at its open: "文件 … 不是工程文件(没有表 …),不能打开。".
 QString notAProjectText(const QString& path, const QString& table);
-// An import's source in write-ahead-log mode with its log beside it, named where it really is.
-QString sourceWithLogText(const QString& source);
 // A transaction SQLite ended itself when no refusal by the file was seen in it.
 FileRefusedError transactionUndoneRefusal(const QString& path);
 

@@ -9,6 +9,7 @@
 
 #include "common/appcontext.h"
 #include "common/database.h"
+#include "common/databinding.h"
 #include "common/prompter.h"
 #include "common/waitcursor.h"
 #include "common/widgets.h"
@@ -64,6 +65,10 @@ void Formdaoru_1::load(const QString& sourcePath) {
             item->setData(kKeyRole, line.key);
             item->setData(kRowRole, line.rowid);
         }
+    } catch (const FileRefusedError& e) {
+        // What refused an intact source (another program saving it, a full work folder for its
+        // snapshot) is told as every refusal of a file is, not taken for a file of another kind.
+        TellFileRefused(QStringLiteral("导入工程数据出错"), ctx_.prompter, e);
     } catch (const std::exception&) {
         ctx_.prompter.information(QStringLiteral("导入工程数据出错"),
                                   QStringLiteral("可能不是工程造价数据库，请检查！"));

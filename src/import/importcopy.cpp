@@ -467,15 +467,13 @@ const std::array<ImportKindInfo, kImportKindCount>& importKinds() {
 }
 
 std::unique_ptr<Database> openImportSource(const QString& path, const QString& workFolder) {
-    // A file in write-ahead-log mode with no log beside it is read from a snapshot made in workFolder
-    // (Database::open), which leaves no -wal and -shm beside it and is one state the file had; a -wal
-    // file means another program has it open (or lost it in a crash): it is refused rather than read
-    // half or changed. The log is looked for where the file really is, as SQLite looks.
-    // A fifo chosen as the source would hold the read of its header until a writer came.
-    refuseUnlessPlainFile(path);
-    if (logModeOf(path) != LogMode::WithLog)
-        return Database::openProject(path, Database::Access::ReadOnly, workFolder);
-    throw ImportRefused(sourceWithLogText(realFile(path)).toStdString());
+    // Read as every open reads a file another program may write (Database::open): a file in
+    // write-ahead-log mode with no log beside it from a snapshot made in workFolder, one state the file
+    // had, without the -wal and -shm files SQLite would leave beside it; one whose owner's program has
+    // it open through its log, read-only, making nothing beside it; one whose log no program keeps an
+    // index of (its owner's program closed while another read it) from a snapshot with the log folded
+    // in. The copy's read transaction makes what it reads one state.
+    return Database::openProject(path, Database::Access::ReadOnly, workFolder);
 }
 
 void ImportWholeKind(int kind, Database& source, Database& project) {

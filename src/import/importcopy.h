@@ -35,11 +35,11 @@ struct ImportKindInfo {
 constexpr int kImportKindCount = 13;
 const std::array<ImportKindInfo, kImportKindCount>& importKinds();
 
-// Opens the other project file read-only, with the checks of a project opened for work; a file in
-// write-ahead-log mode is read from a snapshot made in workFolder, one state the file had, without the
-// -wal and -shm files SQLite would leave beside it, and one with a -wal file beside it is refused
-// (ImportRefused). Throws DbError (DamagedDatabaseError for a
-// damaged file, NotAProjectError for a database without a project's tables).
+// Opens the other project file read-only, with the checks of a project opened for work, read as
+// 打开工程 reads a file another program may write (Database::open): a file in write-ahead-log mode is
+// read from a snapshot made in workFolder, one state the file had, or through its owner's log, never
+// leaving the -wal and -shm files SQLite would make beside it. Throws DbError (DamagedDatabaseError
+// for a damaged file, NotAProjectError for a database without a project's tables).
 std::unique_ptr<Database> openImportSource(const QString& path, const QString& workFolder = QString());
 
 // Copies the whole tables of one kind (0 to 12) from the source into the project, in one transaction.

@@ -1,6 +1,9 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -9,7 +12,11 @@
 #include "app/compressedfile.h"
 #include "app/formtoexcel.h"
 #include "common/databasefile.h"
+#include "common/fileops.h"
+#include "import/importcopy.h"
 #include "mainwindowfixture.h"
+#include "reportrunner.h"
+#include "reports/pricereports.h"
 #include "support/failingreads.h"
 
 using namespace zv;
@@ -344,6 +351,222 @@ TEST_F(SharedReadsTest, AFailedOpenAfterTheCompressedFileIsInPlaceIsToldAsTheOpe
         closeAll();
         EXPECT_EQ(leftBehind(), QStringList());
     }
+}
+
+// The owner's program, which had the project open with its log beside it, closes it between the
+// program's look and SQLite's open of the file. 打开工程, a read-only open (an import's source) and the
+// report runner read it again, now with no log: the owner's last commit, no message, and nothing of
+// the colleague's left beside the project, in the owner's own folder and in a shared folder open to
+// all with the sticky bit, where SQLite's read-only open would make the colleague's -wal and -shm,
+// which the owner could neither write nor remove.
+TEST_F(SharedReadsTest, TheOwnerClosingBetweenTheLookAndTheOpenIsReadAgainLeavingNothing) {
+    const QString out = f.folder.file(QStringLiteral("reports"));
+    const QStringList runnerArguments{QStringLiteral("--program-dir"),
+                                      QFileInfo(f.folder.file(QStringLiteral("gongyong.mdb"))).path(),
+                                      project, out, QString::fromLatin1(namedReports().front().name)};
+    int generation = 1;
+    const struct {
+        const char* what;
+        std::function<void()> read;
+    } commands[] = {
+        {"打开工程",
+         [&] {
+             open();
+             ASSERT_TRUE(f.ctx.ProjectDatabase);
+             EXPECT_EQ(savedGenerations(*f.ctx.ProjectDatabase), QList<int>{generation});
+         }},
+        {"an import's source",
+         [&] {
+             EXPECT_EQ(savedGenerations(*openImportSource(project, f.ctx.TempFolder)),
+                       QList<int>{generation});
+         }},
+        {"the report runner",
+         [&] {
+             ScriptedPrompter runner;
+             EXPECT_EQ(bench::RunReports(runnerArguments, runner), 0);
+             for (const auto& message : runner.asked())
+                 EXPECT_NE(message.icon, Prompter::Icon::Critical) << message.text.toStdString();
+         }},
+    };
+    for (const bool shared : {false, true}) {
+        SCOPED_TRACE(shared ? "a shared folder with the sticky bit" : "the owner's folder");
+        if (shared) makeAnothersStickyFolder(folder);
+        for (const auto& command : commands) {
+            SCOPED_TRACE(command.what);
+            ASSERT_TRUE(owner.openAndWrite(OwnersProgram::generation(++generation)));
+            ASSERT_TRUE(QFileInfo::exists(project + QStringLiteral("-shm")));
+            {
+                const AsOrdinaryUser user;
+                FailingReads reads;
+                reads.atNextOpen(project, [&] { EXPECT_TRUE(owner.close()); });
+                f.prompter.clear();
+                command.read();
+                expectNoCriticalMessage();
+                closeAll();
+            }
+            EXPECT_FALSE(QFileInfo::exists(project + QStringLiteral("-shm")));
+            EXPECT_EQ(leftBehind(), QStringList());
+        }
+    }
+    QDir(out).removeRecursively();
+}
+
+// A project whose times are ahead of this machine's clock (a file server's clock ahead, a file unpacked
+// with its time), nobody using it: 打开工程 reads it at once, never refused as in use. A save of the
+// owner's during that read is still caught: the snapshot is made again, as that save left it.
+TEST_F(SharedReadsTest, AProjectWhoseTimeIsAheadOfTheClockIsReadAndASaveDuringItCaught) {
+    for (const bool saved : {false, true}) {
+        SCOPED_TRACE(saved ? "saved during the read" : "nobody saves");
+        const timespec ahead[2] = {{::time(nullptr) + 3600, 0}, {::time(nullptr) + 3600, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(project).constData(), ahead, 0), 0);
+        const AsOrdinaryUser user;
+        int saves = 0;
+        QElapsedTimer took;
+        took.start();
+        {
+            const FileCallsWatched watched([&](FileCall call, const QString&, qint64) {
+                if (saved && call == FileCall::Write && saves++ == 0) {
+                    EXPECT_TRUE(owner.save(OwnersProgram::generation(2)));
+                }
+                return 0;
+            });
+            open();
+        }
+        if (!saved) {
+            EXPECT_LT(took.elapsed(), 2000);
+        }
+        ASSERT_TRUE(f.ctx.ProjectDatabase);
+        EXPECT_EQ(savedGenerations(*f.ctx.ProjectDatabase), QList<int>{saved ? 2 : 1});
+        closeAll();
+        EXPECT_EQ(leftBehind(), QStringList());
+    }
+}
+
+// The owner's program opens the project and commits while 另存为 reads it with no lock (at the copy's
+// first write), and keeps it open: the copy is made again, now through the owner's log, and holds
+// that commit; never refused as in use at once for a file that stopped changing.
+TEST_F(SharedReadsTest, ALogThatComesDuringACopysReadIsReadThroughIt) {
+    const AsOrdinaryUser user;
+    open();
+    int saves = 0;
+    {
+        const FileCallsWatched watched([&](FileCall call, const QString&, qint64) {
+            if (call == FileCall::Write && saves++ == 0) {
+                EXPECT_TRUE(owner.openAndWrite(OwnersProgram::generation(2)));
+            }
+            return 0;
+        });
+        f.prompter.clear();
+        f.chooser.push(copy);
+        trigger(QStringLiteral("menubaocun"));
+    }
+    expectNoCriticalMessage();
+    EXPECT_TRUE(owner.close());
+    ASSERT_TRUE(f.ctx.ProjectDatabase);
+    EXPECT_EQ(f.ctx.ProjectPath, copy);
+    EXPECT_EQ(savedGenerations(*f.ctx.ProjectDatabase), QList<int>{2});
+    closeAll();
+    EXPECT_EQ(leftBehind(), QStringList());
+}
+
+// Every snapshot is made in the program's work folder, where the clearing of what killed runs left
+// finds it: 打开工程's, an import source's, 压缩工程文件's reopen of the project, and the report
+// runner's (the program's own work folder), never in the system's folder for temporary files nor
+// beside the project.
+TEST_F(SharedReadsTest, EverySnapshotIsMadeInTheWorkFolder) {
+    const QString out = f.folder.file(QStringLiteral("reports"));
+    const QString ownWorkFolder = AppContext::defaultTempFolder();
+    const struct {
+        const char* what;
+        std::function<void()> run;
+        QString workFolder;
+    } commands[] = {
+        {"打开工程", [&] { open(); }, f.ctx.TempFolder},
+        {"an import's source", [&] { EXPECT_TRUE(openImportSource(project, f.ctx.TempFolder)); },
+         f.ctx.TempFolder},
+        {"压缩工程文件's reopen",
+         [&] {
+             open();
+             f.chooser.push(zrv);
+             trigger(QStringLiteral("menucompress"));
+             EXPECT_TRUE(f.ctx.ProjectIsOpen);
+         },
+         f.ctx.TempFolder},
+        {"the report runner",
+         [&] {
+             ScriptedPrompter runner;
+             EXPECT_EQ(bench::RunReports({QStringLiteral("--program-dir"),
+                                          QFileInfo(f.folder.file(QStringLiteral("gongyong.mdb"))).path(),
+                                          project, out, QString::fromLatin1(namedReports().front().name)},
+                                         runner),
+                       0);
+         },
+         ownWorkFolder},
+    };
+    const auto folderOf = [](const QString& name) {
+        return QDir::cleanPath(QFileInfo(name).isDir() ? name : QFileInfo(name).absolutePath());
+    };
+    const AsOrdinaryUser user;
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command.what);
+        QStringList made;
+        {
+            const FileCallsWatched watched([&](FileCall call, const QString& name, qint64) {
+                if (call == FileCall::Create && folderOf(name) != folderOf(zrv) &&
+                    folderOf(name) != QDir::cleanPath(out))
+                    made << folderOf(name);
+                return 0;
+            });
+            f.prompter.clear();
+            command.run();
+        }
+        expectNoCriticalMessage();
+        EXPECT_FALSE(made.isEmpty());
+        for (const QString& in : made) EXPECT_EQ(in, QDir::cleanPath(command.workFolder));
+        closeAll();
+        EXPECT_EQ(leftBehind(), QStringList());
+    }
+    QDir(out).removeRecursively();
+}
+
+// The work folder the snapshot is made in refuses it, named as the folder, before anything of the
+// project is read: one whose snapshot's path SQLite could not open (路径太长), and a full one.
+TEST_F(SharedReadsTest, AWorkFolderThatCannotHoldTheSnapshotIsNamedAsTheFolder) {
+    const QString given = f.ctx.TempFolder;
+    const QString longFolder = pathOfLength(f.folder.file(QStringLiteral("long")), 483, QString());
+    ASSERT_TRUE(QDir().mkpath(longFolder));
+    const QString fullFolder = f.folder.file(QStringLiteral("full"));
+    const FullDisk full(fullFolder);
+    const struct {
+        const char* what;
+        QString folder;
+        QString told;  // %1 the folder
+    } cases[] = {
+        {"a long work folder", longFolder, QStringLiteral("文件夹 %1 无法读写（路径太长）。")},
+        {"a full work folder", fullFolder, QStringLiteral("文件夹 %1 所在的磁盘已满。")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (QLatin1String(c.what) == QLatin1String("a full work folder")) {
+            if (!full.mounted()) {
+                ADD_FAILURE() << full.why().toStdString();
+                continue;
+            }
+            full.fill();
+        }
+        f.ctx.TempFolder = c.folder + u'/';
+        {
+            const AsOrdinaryUser user;
+            f.prompter.clear();
+            f.chooser.push(project);
+            trigger(QStringLiteral("menudakai"));
+        }
+        EXPECT_FALSE(f.ctx.ProjectIsOpen);
+        EXPECT_TRUE(lastText().endsWith(c.told.arg(QDir::toNativeSeparators(c.folder))))
+            << lastText().toStdString();
+    }
+    f.ctx.TempFolder = given;
+    QDir(f.folder.file(QStringLiteral("long"))).removeRecursively();
 }
 
 }  // namespace

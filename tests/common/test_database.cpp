@@ -1,10 +1,13 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
@@ -1603,3 +1606,51 @@ TEST(SharedDatabaseReads, ACalculationHoldsOneReadOnEachSharedDatabaseAndEndsIt)
 }
 
 }  // namespace
+
+namespace {
+
+// Writes the text over the file's first bytes, where it is: the same file, its size kept.
+void writeInPlace(const QString& path, const QByteArray& text) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_EQ(file.write(text), text.size());
+}
+
+void setTimes(const QString& path, time_t seconds, long nanoseconds) {
+    const timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+}  // namespace
+
+// The stamp a read with no lock compares shows every write after it. On a file system that keeps
+// whole seconds a save in the same second leaves the time as it was, so the stamp of such a time is
+// taken only once the clock has passed it in full; a file rewritten in place with its modification
+// time put back shows by its change time; and a time ahead of the clock (a file server's, a file
+// unpacked with its time) needs no waiting, while a write after the stamp still shows.
+TEST(FileStampTest, EveryWriteAfterTheSettledStampShows) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("p.mdb"));
+    test::writeFile(file, "first");
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    setTimes(file, now.tv_sec, 0);
+    const std::optional<FileStamp> whole = FileStamp::settled(file);
+    ASSERT_TRUE(whole);
+    timespec after{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &after);
+    EXPECT_GE(after.tv_sec, now.tv_sec + 2) << "a whole second's time is passed in full";
+
+    writeInPlace(file, "other");
+    setTimes(file, now.tv_sec, 0);
+    EXPECT_NE(FileStamp::of(file), *whole) << "its change time shows the write";
+
+    setTimes(file, now.tv_sec + 3600, 0);
+    QElapsedTimer took;
+    took.start();
+    const std::optional<FileStamp> ahead = FileStamp::settled(file);
+    ASSERT_TRUE(ahead) << "a time ahead of the clock is never waited for";
+    EXPECT_LT(took.elapsed(), 1000);
+    writeInPlace(file, "third");
+    EXPECT_NE(FileStamp::of(file), *ahead);
+}

@@ -21,6 +21,7 @@
 #include "common/database.h"
 #include "common/databinding.h"
 #include "common/datagrid.h"
+#include "common/fileops.h"
 #include "import/formdaoru.h"
 #include "import/formdaoru_1.h"
 #include "items/formshuru.h"
@@ -415,11 +416,9 @@ TEST_F(FormdaoruTest, ASourceBesideAHotJournalIsRefusedNamingTheJournal) {
     }
 }
 
-// A source that is no project (an empty file, a database without a project's tables), or one another
-// program is writing through its write-ahead log, is named with its cause under the command's text; a
-// damaged one is told as damaged. Nothing is imported.
+// A source that is no project (an empty file, a database without a project's tables) is named with its
+// cause under the command's text; a damaged one is told as damaged. Nothing is imported.
 TEST_F(FormdaoruTest, ASourceRefusedAtOpenIsNamedWithItsCause) {
-    std::unique_ptr<Database> writer;
     const QString noProject = s("导入数据出错！请检查！\n文件 %1 不是工程文件(没有表 xuanxiang),不能打开。");
     const struct {
         const char* what;
@@ -433,14 +432,6 @@ TEST_F(FormdaoruTest, ASourceRefusedAtOpenIsNamedWithItsCause) {
              test::PlainConnection(path).exec(s("CREATE TABLE notes (a TEXT)"));
          },
          noProject},
-        {"a write-ahead log another program is writing",
-         [&](const QString& path) {
-             QFile::copy(sourcePath, path);
-             test::PlainConnection(path).exec(s("PRAGMA journal_mode=WAL"));
-             writer = Database::open(path);
-             writer->addRow(s("jianzhu"), {{s("xu"), 1}, {s("name"), s("S1")}});
-         },
-         s("导入数据出错！请检查！\n%1 正在被另一个程序使用，或上次没有正常关闭")},
         {"a damaged project",
          [&](const QString& path) {
              QFile::copy(sourcePath, path);
@@ -463,6 +454,52 @@ TEST_F(FormdaoruTest, ASourceRefusedAtOpenIsNamedWithItsCause) {
         EXPECT_EQ(lastTitle(), s("导入数据"));
         EXPECT_EQ(lastText().toStdString(), c.text.arg(QDir::toNativeSeparators(path)).toStdString());
         EXPECT_EQ(project().count(s("jianzhu")), 0);
+    }
+}
+
+// 详细 of an intact source that the file refuses tells the cause as every refusal of a file is told:
+// another program saving it at every try (in use), and a work folder too full for its snapshot (the
+// folder named). Never taken for a file that is no project.
+TEST_F(FormdaoruTest, TheDetailOfARefusedSourceTellsTheCause) {
+    const QString source = f.folder.file(s("logged.mdb"));
+    ASSERT_TRUE(QFile::copy(sourcePath, source));
+    { test::PlainConnection(source).exec(s("PRAGMA journal_mode=WAL")); }
+    test::OwnersProgram owner(source);
+    ASSERT_TRUE(owner.save(test::OwnersProgram::generation(1)));
+    // Another user's project, which the user may only read.
+    test::setFileMode(source, 0644);
+    test::giveToAnother(source);
+    const QString work = QDir(f.ctx.TempFolder).absolutePath();
+    Formdaoru* form = openWindow();
+    type(form->Text1, source);
+    for (const bool full : {false, true}) {
+        SCOPED_TRACE(full ? "a full work folder" : "saved at every try");
+        std::optional<test::FullDisk> disk;
+        if (full) {
+            disk.emplace(work);
+            ASSERT_TRUE(disk->mounted()) << disk->why().toStdString();
+            disk->fill();
+        }
+        int generation = 1;
+        {
+            const test::FileCallsWatched watched([&](FileCall call, const QString&, qint64) {
+                if (!full && call == FileCall::Write) {
+                    EXPECT_TRUE(owner.save(test::OwnersProgram::generation(++generation)));
+                }
+                return 0;
+            });
+            const test::AsOrdinaryUser user;
+            f.prompter.clear();
+            click(form->Command2[0]);
+        }
+        ASSERT_EQ(f.prompter.asked().size(), 1u);
+        EXPECT_EQ(lastTitle(), s("导入工程数据出错"));
+        EXPECT_EQ(lastText().toStdString(),
+                  (full ? s("文件夹 %1 所在的磁盘已满。").arg(QDir::toNativeSeparators(work))
+                        : s("文件 %1 正被其他程序使用。").arg(QDir::toNativeSeparators(source)))
+                      .toStdString());
+        if (picker()) picker()->close();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !picker(); }));
     }
 }
 

@@ -522,26 +522,19 @@ TEST_F(ImportTest, AWriteAheadLogSourceIsLeftExactlyAsItWasFound) {
     EXPECT_EQ(folder.entryList(sourceFiles, QDir::Files), before);
     EXPECT_EQ(test::contents(sourcePath), bytes);
 
-    // Open for writing in another program, with rows only in its -wal file: refused, not read in part,
-    // also when chosen through a link in another folder, where the log is looked for beside the file
-    // the link leads to, with the same refusal.
+    // Open for writing in another program, with rows only in its -wal file: read through the log as
+    // 打开工程 reads it, whole, also when chosen through a link in another folder, where the log is
+    // looked for beside the file the link leads to.
     const std::unique_ptr<Database> writer = Database::open(sourcePath);
     writer->addRow(s("jianzhu"), {{s("xu"), 2}, {s("name"), s("S2")}});
     const QString links = QFileInfo(sourcePath).path() + s("/links");
     ASSERT_TRUE(QDir().mkpath(links));
     const QString link = links + s("/source.mdb");
     ASSERT_TRUE(QFile::link(sourcePath, link));
-    QStringList refusals;
     for (const QString& chosen : {sourcePath, link}) {
-        try {
-            openImportSource(chosen);
-            ADD_FAILURE() << "read " << chosen.toStdString();
-        } catch (const DbError& e) {
-            refusals << QString::fromUtf8(e.what());
-        }
+        SCOPED_TRACE(chosen.toStdString());
+        EXPECT_EQ(column(*openImportSource(chosen), s("jianzhu"), s("name")), QStringList({"S1", "S2"}));
     }
-    ASSERT_EQ(refusals.size(), 2);
-    EXPECT_EQ(refusals[1], refusals[0]);
 }
 
 // Another user's source in write-ahead-log mode with no log beside it, which the user may only read,
@@ -574,6 +567,57 @@ TEST_F(ImportTest, ASourceItsOwnerSavesIsReadAsOneStateItHad) {
     read.reset();
     EXPECT_EQ(QDir(work).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     EXPECT_EQ(test::savedGenerations(*openImportSource(sourcePath, work)), QList<int>{3});
+}
+
+// Another user's source whose log holds commits and no index beside it (its owner's program closed
+// while another program read it, and could not fold the log in): the import reads those commits, from
+// a snapshot with the log folded into it, in the owner's own folder and in a shared folder open to all
+// with the sticky bit, and leaves nothing beside the source or in the work folder.
+TEST_F(ImportTest, ASourcesLogWithNoIndexIsReadWithIt) {
+    source().addRow(s("jianzhu"), {{s("xu"), 1}, {s("name"), s("S1")}});
+    other.reset();
+    const QString folder = f.folder.file(s("theirs"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString theirs = folder + s("/source.mdb");
+    ASSERT_TRUE(QFile::copy(sourcePath, theirs));
+    { test::PlainConnection(theirs).exec(s("PRAGMA journal_mode=WAL")); }
+    // The file and its log as the owner's program left them: S2 committed into the log only.
+    QByteArray file, log;
+    {
+        const std::unique_ptr<Database> owners = Database::open(theirs);
+        owners->addRow(s("jianzhu"), {{s("xu"), 2}, {s("name"), s("S2")}});
+        file = test::contents(theirs);
+        log = test::contents(theirs + s("-wal"));
+    }
+    ASSERT_FALSE(log.isEmpty());
+    test::writeFile(theirs, file);
+    test::writeFile(theirs + s("-wal"), log);
+    for (const QString& name : {theirs, theirs + s("-wal")}) {
+        test::setFileMode(name, 0644);
+        test::giveToAnother(name);
+    }
+    const QString work = f.folder.file(s("work"));
+    ASSERT_TRUE(QDir().mkpath(work));
+    const QStringList beside{s("source.mdb"), s("source.mdb-wal")};
+    for (const bool shared : {false, true}) {
+        SCOPED_TRACE(shared ? "a shared folder with the sticky bit" : "the owner's folder");
+        if (shared) {
+            test::makeAnothersStickyFolder(folder);
+        } else {
+            test::setFileMode(folder, 0755);
+            test::giveToAnother(folder);
+        }
+        {
+            const test::AsOrdinaryUser user;
+            EXPECT_EQ(column(*openImportSource(theirs, work), s("jianzhu"), s("name")),
+                      QStringList({"S1", "S2"}));
+        }
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name), beside);
+        EXPECT_EQ(test::contents(theirs), file);
+        EXPECT_EQ(test::contents(theirs + s("-wal")), log);
+        EXPECT_EQ(QDir(work).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList());
+    }
 }
 
 TEST_F(ImportTest, AKindThatFailsLeavesNoneOfItsRows) {
