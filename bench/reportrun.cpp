@@ -11,6 +11,11 @@
 // place of PAGES, and its PDF holds the last sheet. "building-sheet=N" and "install-sheet=N" draw
 // the sheet of the one unit price N.
 //
+// The report "export" writes the workbook of every table into OUTDIR/export.xlsx as 输出到EXCEL文件
+// does with every box ticked, and "export SHEETS SECONDS READ_SECONDS": the whole export, and then its
+// reads alone (one state of the project, which another program's save waits for in the
+// rollback-journal mode), timed once more on their own.
+//
 // Each report writes "REPORT PAGES DRAW_SECONDS PDF_SECONDS" to standard output and OUTDIR/REPORT.pdf
 // (a report whose table is empty draws nothing: 0 pages and no file);
 // messages go to standard error as "title: text". A report that failed (a read the file refused, a

@@ -2,11 +2,14 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <memory>
 #include <optional>
 
+#include "app/excelexport.h"
+#include "common/appcontext.h"
 #include "common/database.h"
 #include "common/prompter.h"
 #include "reports/pricereports.h"
@@ -18,6 +21,7 @@ namespace zv::bench {
 namespace {
 
 const QString kSheets = QStringLiteral("sheets");
+const QString kExport = QStringLiteral("export");
 // The title of the runner's own messages, which the printing prompter writes as "reportrun: text".
 const QString kRunner = QStringLiteral("reportrun");
 
@@ -39,7 +43,7 @@ std::optional<std::pair<UnitPriceKind, QString>> oneSheet(const QString& name) {
 int usage(const QString& problem) {
     QStringList names;
     for (const NamedReport& r : namedReports()) names << QString::fromLatin1(r.name);
-    names << kSheets;
+    names << kSheets << kExport;
     write(
         stderr,
         QStringLiteral(
@@ -48,24 +52,69 @@ int usage(const QString& problem) {
     return 2;
 }
 
+// The workbook of every table into OUTDIR/export.xlsx, as 开始 of 输出到EXCEL文件 writes it with every
+// box ticked: "export SHEETS SECONDS READ_SECONDS", the whole export's time and then that of its reads
+// alone (one state of the project, held while they run), timed once more on their own. The exit
+// status.
+int exportWorkbook(AppContext& ctx, const QString& outFolder) {
+    std::vector<int> boxes;
+    for (const ExportTable& table : exportTables()) boxes.push_back(table.box);
+    const QString path = QDir(outFolder).absoluteFilePath(kExport + QStringLiteral(".xlsx"));
+    try {
+        QElapsedTimer timer;
+        timer.start();
+        const FileReplaced written = ExportWorkbook(ctx, boxes, path);
+        const double whole = timer.nsecsElapsed() / 1e9;
+        if (!written.synced()) ctx.prompter.warning(kRunner, RefusalText(*written.unsyncedFolder));
+        timer.restart();
+        const size_t sheets = ReadWorkbookTables(ctx, boxes).size();
+        write(stdout, QStringLiteral("%1 %2 %3 %4\n")
+                          .arg(kExport)
+                          .arg(sheets)
+                          .arg(whole, 0, 'f', 3)
+                          .arg(timer.nsecsElapsed() / 1e9, 0, 'f', 3));
+        return 0;
+    } catch (const std::exception& e) {
+        ctx.prompter.critical(kRunner, FailureText(e, QString::fromUtf8(e.what())));
+        return 1;
+    }
+}
+
 // Draws the reports in turn; the exit status.
-int drawReports(Database& db, Database* shared, Prompter& prompter, const QString& outFolder,
-                const QStringList& names) {
+int drawReports(AppContext& ctx, const QString& outFolder, const QStringList& names) {
+    Database& db = *ctx.ProjectDatabase;
+    Database* shared = ctx.SharedDatabase.get();
+    Prompter& prompter = ctx.prompter;
     PageSurface surface;
     int status = 0;
     for (const QString& name : names) {
-        ReportContext rc{db, prompter, surface, readReportOptions(db)};
+        if (name == kExport) {
+            status = std::max(status, exportWorkbook(ctx, outFolder));
+            continue;
+        }
+        ReportContext rc{db, prompter, surface};
         rc.shared = shared;
         QElapsedTimer timer;
         timer.start();
         const auto before = surface.document();
         int sheets = 0;
-        if (name == kSheets)
-            sheets = printEverySheet(rc);
-        else if (const auto sheet = oneSheet(name))
-            PrintUnitPriceSheet(rc, sheet->first, sheet->second);
-        else
-            findNamedReport(name)->print(rc);
+        // Each report, its options with it, is drawn from one state of the project, read before its
+        // PDF is written.
+        try {
+            ReadOneState(db, shared, [&] {
+                rc.options = readReportOptions(db);
+                if (name == kSheets)
+                    sheets = printEverySheet(rc);
+                else if (const auto sheet = oneSheet(name))
+                    PrintUnitPriceSheet(rc, sheet->first, sheet->second);
+                else
+                    findNamedReport(name)->print(rc);
+            });
+        } catch (const std::exception&) {
+            // The end of a read a report's failure ended is that failure, told already; the options
+            // refused end the run.
+            if (!rc.failure) throw;
+        }
         const double drawing = timer.nsecsElapsed() / 1e9;
         // A report that failed has said why; what it drew is not all its table holds. The reports
         // after it read nothing it made, so they are drawn all the same.
@@ -108,18 +157,23 @@ int RunReports(const QStringList& arguments, Prompter& prompter) {
     const QString projectPath = args.takeFirst();
     const QString outFolder = args.takeFirst();
     for (const QString& name : args)
-        if (name != kSheets && !oneSheet(name) && !findNamedReport(name))
+        if (name != kSheets && name != kExport && !oneSheet(name) && !findNamedReport(name))
             return usage(QStringLiteral("unknown report: %1").arg(name));
     QDir().mkpath(outFolder);
 
     // What fails outside a report (the open, the report options) ends the run with its reason.
     try {
-        const auto db = Database::openProject(projectPath);  // refused as the program refuses it
-        std::unique_ptr<Database> shared;
-        if (!programFolder.isEmpty())
-            shared = Database::open(QDir(programFolder).filePath(QStringLiteral("gongyong.mdb")),
-                                    Database::Access::ReadOnly);
-        return drawReports(*db, shared.get(), prompter, outFolder, args);
+        NoFileChooser chooser;
+        AppContext ctx(prompter, chooser);
+        ctx.ProjectDatabase = Database::openProject(projectPath);  // refused as the program refuses it
+        ctx.ProjectPath = QDir(projectPath).absolutePath();
+        ctx.ProjectIsOpen = true;
+        if (!programFolder.isEmpty()) {
+            ctx.ProgramFolder = QDir(programFolder).absolutePath();
+            ctx.SharedDatabase = Database::open(ctx.programFile(QStringLiteral("gongyong.mdb")),
+                                                Database::Access::ReadOnly);
+        }
+        return drawReports(ctx, outFolder, args);
     } catch (const std::exception& e) {
         prompter.critical(kRunner, QString::fromUtf8(e.what()));
         return 1;

@@ -78,29 +78,35 @@ void judgeWorkbookDestination(const AppContext& ctx, const QString& path) {
     judgeDestinationName(fileNamedBy(path), Holding::Other);
 }
 
+std::vector<WorksheetContent> ReadWorkbookTables(AppContext& ctx, const std::vector<int>& boxes) {
+    Database& db = ProjectDatabaseOf(ctx);
+    return ReadOneState(db, ctx.SharedDatabase.get(), [&] {
+        const ReportOptions options = readReportOptions(db);
+        std::vector<WorksheetContent> sheets;
+        for (const ExportTable& table : exportTables()) {
+            if (std::find(boxes.begin(), boxes.end(), table.box) == boxes.end()) continue;
+            WorksheetContent sheet;
+            sheet.name = sheet.title = QString::fromUtf8(table.caption);
+            GatheringPrompter prompter;
+            PageSurface scratch;
+            for (const auto report : table.reports) {
+                ReportContext rc{db, prompter, scratch, options, &sheet.tables, ctx.SharedDatabase.get()};
+                report(rc);
+                // A report the file refused formed only part of its tables: the export ends with the
+                // file's cause before it writes anything.
+                if (rc.failure && RefusedByTheFile(rc.failure)) std::rethrow_exception(rc.failure);
+            }
+            if (sheet.tables.empty()) sheet.message = prompter.said;
+            sheets.push_back(std::move(sheet));
+        }
+        return sheets;
+    });
+}
+
 FileReplaced ExportWorkbook(AppContext& ctx, const std::vector<int>& boxes, const QString& path) {
     judgeWorkbookDestination(ctx, path);
-
-    Database& db = ProjectDatabaseOf(ctx);
-    const ReportOptions options = readReportOptions(db);
-    std::vector<WorksheetContent> sheets;
-    for (const ExportTable& table : exportTables()) {
-        if (std::find(boxes.begin(), boxes.end(), table.box) == boxes.end()) continue;
-        WorksheetContent sheet;
-        sheet.name = sheet.title = QString::fromUtf8(table.caption);
-        GatheringPrompter prompter;
-        PageSurface scratch;
-        for (const auto report : table.reports) {
-            ReportContext rc{db, prompter, scratch, options, &sheet.tables, ctx.SharedDatabase.get()};
-            report(rc);
-            // A report the file refused formed only part of its tables: the export ends with the
-            // file's cause before it writes anything.
-            if (rc.failure && RefusedByTheFile(rc.failure)) std::rethrow_exception(rc.failure);
-        }
-        if (sheet.tables.empty()) sheet.message = prompter.said;
-        sheets.push_back(std::move(sheet));
-    }
-    return writeWorkbook(path, sheets);
+    // The file is written once every table has been read, with nothing of the project held.
+    return writeWorkbook(path, ReadWorkbookTables(ctx, boxes));
 }
 
 }  // namespace zv

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/fileops.h"
+#include "reports/workbookwriter.h"
 
 namespace zv {
 
@@ -33,10 +34,16 @@ QString workbookPath(const QString& typed, const QString& projectPath);
 // (refuseProgramDatabase), and so is anything but a plain file there (judgeDestinationName).
 void judgeWorkbookDestination(const AppContext& ctx, const QString& path);
 
-// Writes the worksheets of the ticked boxes into `path`, its destination judged first
-// (judgeWorkbookDestination). Throws that refusal, WorkbookError with the reason, or the
-// FileRefusedError of a read of the project the file refused while a report drew; on a failure no
-// file has been written. A folder sync refused once the workbook is in place is handed back.
+// The worksheets of the ticked boxes, every table read from one state of the project and of the
+// shared database (ReadOneState), whatever another program saves meanwhile; nothing of either is
+// held once they are read. Throws the FileRefusedError of a read the file refused while a report drew.
+std::vector<WorksheetContent> ReadWorkbookTables(AppContext& ctx, const std::vector<int>& boxes);
+
+// Writes the worksheets of the ticked boxes (ReadWorkbookTables) into `path`, its destination judged
+// first (judgeWorkbookDestination), once they are all read. Throws that refusal, WorkbookError with
+// the reason, or the FileRefusedError of a read of the project the file refused while a report drew;
+// on a failure no file has been written. A folder sync refused once the workbook is in place is
+// handed back.
 FileReplaced ExportWorkbook(AppContext& ctx, const std::vector<int>& boxes, const QString& path);
 
 }  // namespace zv

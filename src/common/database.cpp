@@ -327,7 +327,19 @@ void Database::connect(const QString& opening, Reading reading) {
     if (access_ == Access::ReadWrite) control(QStringLiteral("PRAGMA cache_spill = OFF"));
 }
 
-void Database::beforeStatement() {
+namespace {
+StatementWatch& statementWatch() {
+    static StatementWatch watch;
+    return watch;
+}
+}  // namespace
+
+void setStatementWatch(StatementWatch watch) {
+    statementWatch() = std::move(watch);
+}
+
+void Database::beforeStatement(const QString& sql) {
+    if (const StatementWatch& watch = statementWatch()) watch(*this, sql);
     checkTransaction();
     // A connection SQLite opened read-only, because the file was, stays so: once the file refused a
     // write for that, the next statement outside a transaction opens the file again, so that trying
@@ -417,7 +429,7 @@ std::unique_ptr<Database> Database::create(const QString& path) {
 }
 
 Query Database::exec(const QString& sql, const QVariantList& values) {
-    beforeStatement();
+    beforeStatement(sql);
     QSqlQuery query(handle());
     query.setForwardOnly(true);
     if (!query.prepare(sql)) raise(query.lastError());
@@ -522,7 +534,7 @@ void Database::control(const QString& sql) {
 }
 
 QSqlQuery& Database::runCached(const QString& sql, const QVariantList& values) {
-    beforeStatement();
+    beforeStatement(sql);
     auto it = cache_.find(sql);
     if (it == cache_.end()) {
         QSqlQuery query(handle());
@@ -767,8 +779,9 @@ bool Database::holdsForeignSchema(bool rowsWrittenBack) {
 // Transactions are begun and ended by statements of our own rather than the driver's calls, whose
 // failures carry no result code: a COMMIT refused by the file is then the file's refusal, with its cause.
 void Database::begin() {
-    beforeStatement();
-    control(QStringLiteral("BEGIN"));
+    const QString begin = QStringLiteral("BEGIN");
+    beforeStatement(begin);
+    control(begin);
     owned_ = true;
 }
 

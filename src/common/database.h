@@ -9,9 +9,11 @@
 #include <QVariant>
 #include <QVariantList>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -255,9 +257,9 @@ class Database {
     static std::unique_ptr<Database> openAs(const QString& path, Access access, ReadWay way,
                                             const QString& workFolder);
     static std::unique_ptr<PartialFile> makeSnapshot(const QString& path, const QString& workFolder);
-    // What every statement of the layer does first: the failure of a transaction SQLite has ended
-    // is thrown again, and a connection left read-only is opened again.
-    void beforeStatement();
+    // What every statement of the layer does first: the statement watch sees it, the failure of a
+    // transaction SQLite has ended is thrown again, and a connection left read-only is opened again.
+    void beforeStatement(const QString& sql);
     // Runs one statement of transaction control, its failure classified as any other's.
     void control(const QString& sql);
     // Throws a failure of the file; while the connection holds a transaction SQLite has ended, the
@@ -361,6 +363,40 @@ class ReadTransaction {
   private:
     std::optional<Transaction> transaction_;
 };
+
+// The reads of one output of the project (a workbook, a table drawn for the window, the printer or a
+// PDF, a report of the runner) held in one read transaction on the project and one on the shared
+// database, when there is one: every statement reads the one state the file had at the first of them,
+// whatever another program commits meanwhile. In the rollback-journal mode the reader's lock holds the
+// file still, so another program's commit waits until the reads end (past its busy timeout it is
+// refused as in use, with nothing of it stored); in the write-ahead-log mode the commit goes through
+// and the reads go on in their state. Both end when reads returns, before anything is written out,
+// so that another program's save waits no longer than the reads take: the caller writes its file, or
+// shows a box, after. The reads only read: a write or a Transaction begun inside would fail, a
+// Savepoint nests. What reads throws is passed on with both transactions rolled back, which undoes
+// nothing; an end that fails (the transaction SQLite ended for a read's failure) throws that failure.
+template <typename Reads>
+auto ReadOneState(Database& project, Database* shared, Reads&& reads) -> decltype(reads()) {
+    ReadTransaction projectReads(&project);
+    ReadTransaction sharedReads(shared);
+    if constexpr (std::is_void_v<decltype(reads())>) {
+        reads();
+        sharedReads.end();
+        projectReads.end();
+    } else {
+        auto read = reads();
+        sharedReads.end();
+        projectReads.end();
+        return read;
+    }
+}
+
+// Runs before each statement the layer runs on a connection (a read, a write, the begin of a
+// transaction) with the connection and the statement's text. For tests, to let another program commit
+// between two statements of a command, as it may at any moment. An empty watch (the default) sees
+// nothing.
+using StatementWatch = std::function<void(Database& db, const QString& sql)>;
+void setStatementWatch(StatementWatch watch);
 
 // Runs work whose writes are kept also when it fails, as a calculation keeps the rows it wrote before
 // a failure: inside one transaction (a savepoint of the open one, when there is one) that is committed

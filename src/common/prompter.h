@@ -47,6 +47,31 @@ class Prompter {
     static inline Prompter* program_ = nullptr;
 };
 
+// Keeps the boxes asked of it, each answered with its default, until show() asks them of another
+// prompter in their order: the messages of reads that hold the project's file (a report's warning or
+// failure, OK boxes only), shown once the reads have ended, so that no box left open on the screen
+// keeps another program's save waiting.
+class HeldPrompter : public Prompter {
+  public:
+    Answer ask(const QString& title, const QString& text, Icon icon, Buttons buttons) override {
+        held_.push_back({title, text, icon, buttons});
+        return defaultAnswer(buttons);
+    }
+    bool empty() const { return held_.empty(); }
+    void show(Prompter& prompter) {
+        for (const Held& box : std::exchange(held_, {})) prompter.ask(box.title, box.text, box.icon, box.buttons);
+    }
+
+  private:
+    struct Held {
+        QString title;
+        QString text;
+        Icon icon;
+        Buttons buttons;
+    };
+    std::vector<Held> held_;
+};
+
 class QtPrompter : public Prompter {
   public:
     Answer ask(const QString& title, const QString& text, Icon icon, Buttons buttons) override;

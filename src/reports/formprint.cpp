@@ -227,42 +227,41 @@ void Formprint::buildTree() {
 }
 
 void Formprint::drawNode(QTreeWidgetItem* item) {
-    ReportOptions options;
-    try {
-        options = readReportOptions(ProjectDatabaseOf(ctx_));
-    } catch (const std::exception& e) {
-        ctx_.prompter.critical(windowTitle(),
-                               QStringLiteral("读取选项出错! ") + QString::fromStdString(e.what()));
-        return;
-    }
     controls_.enablePaging();
     if (!item || item->data(0, TagRole).toString() != kLast) return;
     const QString key = vb::trim(item->data(0, KeyRole).toString());
     if (key.isEmpty()) return;
     // A report shows what the windows show, typed but not yet stored included.
     if (!WritePendingEditsFirst(ctx_, this)) return;
-    ReportContext rc{ProjectDatabaseOf(ctx_), ctx_.prompter, surface_, options};
-    rc.shared = ctx_.SharedDatabase.get();
     const QChar letter = key.front();
+    std::function<void(ReportContext&)> draw;
     // A unit-price leaf draws the analysis sheet of the number it keeps.
     if (letter == u'x' || letter == u'y') {
-        WaitCursor wait;
-        PrintUnitPriceSheet(rc, letter == u'x' ? UnitPriceKind::Building : UnitPriceKind::Install,
-                            item->data(0, NumberRole));
-        showDocument();
-        return;
+        const QVariant number = item->data(0, NumberRole);
+        const UnitPriceKind kind = letter == u'x' ? UnitPriceKind::Building : UnitPriceKind::Install;
+        draw = [kind, number](ReportContext& rc) { PrintUnitPriceSheet(rc, kind, number); };
+    } else {
+        Procedure procedure = procedures().value(letter);
+        if (letter == u'l') {
+            if (item->text(0) == QStringLiteral("建筑工程单价汇总表")) procedure = PrintBuildingUnitPriceSummary;
+            if (item->text(0) == QStringLiteral("安装工程单价汇总表")) procedure = PrintInstallUnitPriceSummary;
+        }
+        if (!procedure) return;
+        draw = procedure;
     }
-    Procedure procedure = procedures().value(letter);
-    if (letter == u'l') {
-        if (item->text(0) == QStringLiteral("建筑工程单价汇总表")) procedure = PrintBuildingUnitPriceSummary;
-        if (item->text(0) == QStringLiteral("安装工程单价汇总表")) procedure = PrintInstallUnitPriceSummary;
-    }
-    if (!procedure) return;
-    {
-        WaitCursor wait;
-        procedure(rc);
-    }
-    showDocument();
+    // The estimate tables follow the options, read in the same state of the project as the table.
+    const QString title = windowTitle();
+    const bool drawn = DrawOneState(ctx_, surface_, title, [&title, &draw](ReportContext& rc) {
+        try {
+            rc.options = readReportOptions(rc.db);
+        } catch (const std::exception& e) {
+            rc.failure = std::current_exception();
+            rc.prompter.critical(title, QStringLiteral("读取选项出错! ") + QString::fromStdString(e.what()));
+            return;
+        }
+        draw(rc);
+    });
+    if (drawn) showDocument();
 }
 
 void Formprint::showDocument() {

@@ -13,6 +13,7 @@
 #include "common/widgets.h"
 #include "common/windowregistry.h"
 #include "reports/pagepreview.h"
+#include "reports/previewcontrols.h"
 #include "reports/unitpricesheets.h"
 
 namespace zv {
@@ -69,12 +70,9 @@ formxianshi::formxianshi(AppContext& ctx, QWidget* parent) : QWidget(parent), ct
 
 void formxianshi::showSheet(UnitPriceKind kind, const QVariant& number) {
     controls_.enablePaging();
-    ReportContext rc{ProjectDatabaseOf(ctx_), ctx_.prompter, surface_};
-    rc.shared = ctx_.SharedDatabase.get();
-    {
-        WaitCursor wait;
-        PrintUnitPriceSheet(rc, kind, number);
-    }
+    if (!DrawOneState(ctx_, surface_, windowTitle(),
+                      [kind, &number](ReportContext& rc) { PrintUnitPriceSheet(rc, kind, number); }))
+        return;
     if (VSPrinter1->document() != surface_.document().get()) VSPrinter1->setDocument(surface_.document());
 }
 

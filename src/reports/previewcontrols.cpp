@@ -6,9 +6,12 @@
 #include <QPushButton>
 
 #include "common/appcontext.h"
+#include "common/calculation.h"
 #include "common/prompter.h"
 #include "common/vbnum.h"
+#include "common/waitcursor.h"
 #include "reports/pagepreview.h"
+#include "reports/reportscheme.h"
 
 namespace zv {
 
@@ -103,6 +106,26 @@ void printPreviewDocument(AppContext& ctx, const PageDocument* document, const P
     if (!choosePrinter(printer, document->pageCount())) return;
     if (!printDocument(printer, *document))
         ctx.prompter.critical(title, QStringLiteral("打印机无法开始打印! "));
+}
+
+bool DrawOneState(AppContext& ctx, PageSurface& surface, const QString& title,
+                  const std::function<void(ReportContext&)>& draw) {
+    HeldPrompter held;
+    ReportContext rc{ProjectDatabaseOf(ctx), held, surface};
+    rc.shared = ctx.SharedDatabase.get();
+    bool drawn = true;
+    {
+        WaitCursor wait;
+        try {
+            ReadOneState(rc.db, rc.shared, [&] { draw(rc); });
+        } catch (const std::exception& e) {
+            drawn = false;
+            // The end of a read a report's failure ended is that failure, told already.
+            if (!rc.failure) held.critical(title, OperationFailedText(e));
+        }
+    }
+    held.show(ctx.prompter);
+    return drawn;
 }
 
 }  // namespace zv

@@ -12,7 +12,9 @@ namespace zv {
 
 struct AppContext;
 class PagePreview;
+class PageSurface;
 struct PageDocument;
+struct ReportContext;
 
 // How 打印 chooses the printer and the pages it prints (the printer's range), offered pages 1 to
 // pageCount; false when the user cancels.
@@ -52,5 +54,13 @@ PrinterChooser printDialogChooser(QWidget* parent);
 // range names; a printer that will not start is reported under the window's title.
 void printPreviewDocument(AppContext& ctx, const PageDocument* document, const PrinterChooser& choosePrinter,
                           const QString& title);
+
+// Draws a report for a window on the surface from one state of the open project and the shared
+// database (ReadOneState), with the hourglass: the boxes the report asks (its warning, its failure)
+// are shown once the reads have ended, so that no box left open keeps another program's save
+// waiting. A failure no report told (the read's own begin or end) is told under the window's title
+// with its cause. False when the read failed so; a report that failed has dropped what it began.
+bool DrawOneState(AppContext& ctx, PageSurface& surface, const QString& title,
+                  const std::function<void(ReportContext&)>& draw);
 
 }  // namespace zv

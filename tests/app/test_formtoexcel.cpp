@@ -1062,9 +1062,64 @@ TEST_F(FormtoexcelTest, AReadThatFailsAnywhereInTheExportEndsItWithTheCauseOrWri
         QStringLiteral("输出到EXCEL文件"), QStringLiteral("运行中出现错误,请仔细检查!\n"));
     std::printf("read points %d: %d ended with the cause and the old workbook, %d with a whole one\n",
                 points.tried, points.old, wholeWorkbooks - 1);
-    EXPECT_GT(points.tried, 50);
+    // Every page is read once: the export holds one read of the project from its first statement to
+    // its last, so no statement reads the file's first page again to see whether it changed.
+    EXPECT_GT(points.tried, 30);
     EXPECT_EQ(points.old + wholeWorkbooks - 1, points.tried);
     EXPECT_GT(points.old, points.tried / 2);
+}
+
+// Another program commits a change of the fund flow and the labour rates together while the export
+// runs: after the fund flow's worksheet was read and before the labour rates' was. The workbook is the
+// state the project had before that commit, never the new labour rates beside the old fund flow. In
+// the write-ahead-log mode the commit goes through at once; in the rollback-journal mode, the
+// program's own, it waits for the export's reads (here it does not wait and is refused as busy) and
+// goes through once they have ended.
+TEST_F(FormtoexcelTest, AnExportIsOneStateOfTheProjectWhileAnotherProgramCommits) {
+    calculateEveryTable(f);
+    const QString path = inFolder(QStringLiteral("a.xlsx"));
+    // The worksheets of the two tables, in the order of the export's tables.
+    const int fundFlow = 8, labourRates = 16;
+    struct Exported {
+        std::map<QString, QByteArray> content;
+        QMap<QString, QVariant> fundFlow, labourRates;
+    };
+    const auto exported = [&] {
+        QFile::remove(path);
+        f.prompter.clear();
+        start();
+        for (const auto& a : f.prompter.asked()) ADD_FAILURE() << a.text.toStdString();
+        const Workbook book(path);
+        Exported read{book.content(), book.cells(fundFlow), book.cells(labourRates)};
+        QFile::remove(path);
+        return read;
+    };
+    for (const bool logMode : {false, true}) {
+        SCOPED_TRACE(logMode ? "write-ahead log" : "rollback journal");
+        if (logMode) db->exec(QStringLiteral("PRAGMA journal_mode = WAL")).next();
+        const Exported before = exported();
+        bool fundFlowRead = false;
+        test::CommitBetweenStatements commit(
+            db->path(),
+            [&](const QString& sql) {
+                fundFlowRead = fundFlowRead || sql.contains(QLatin1String("zongliuliang"));
+                return fundFlowRead && sql.contains(QLatin1String("\"man\""));
+            },
+            "UPDATE man SET j1 = coalesce(j1, 0) + 1; UPDATE zongliuliang SET heji = coalesce(heji, 0) + 1000");
+        const Exported during = exported();
+        ASSERT_TRUE(commit.committed().has_value()) << "no statement read the labour rates after the fund flow";
+        EXPECT_EQ(*commit.committed(), logMode);
+        if (!logMode) {
+            EXPECT_TRUE(commit.commitNow()) << "the export still holds the project";
+        }
+        const Exported after = exported();
+        EXPECT_TRUE(during.content == before.content);
+        EXPECT_TRUE(during.fundFlow == before.fundFlow);
+        EXPECT_TRUE(during.labourRates == before.labourRates);
+        // The change shows in both worksheets.
+        EXPECT_FALSE(after.fundFlow == before.fundFlow);
+        EXPECT_FALSE(after.labourRates == before.labourRates);
+    }
 }
 
 // Each of the three tabs shows its boxes whole; their pictures are kept when ZV_SCREENSHOT_DIR names

@@ -256,15 +256,37 @@ TEST_F(FormprintTest, AReadThatFailsWhileAReportDrawsIsToldAndNothingOfItShown) 
     }
 }
 
-// The text of each page of a PDF, as the reader extracts it.
-QStringList pdfPages(const QString& path) {
-    QProcess reader;
-    reader.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!reader.waitForFinished(60000) || reader.exitCode() != 0) return {QStringLiteral("unreadable")};
-    QStringList pages = QString::fromUtf8(reader.readAllStandardOutput()).split(u'\f');
-    if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
-    for (QString& page : pages) page = page.simplified();
-    return pages;
+// Another program commits a change of the options' decimals and of the fund flow together between the
+// read of the options and that of the table, as the report window draws the fund flow: the pages show
+// the state before that commit, never the new figures in the old format. In the write-ahead-log mode
+// the commit goes through at once; in the rollback-journal mode it waits for the window's reads (here
+// it does not wait and is refused as busy) and goes through once they have ended.
+TEST_F(FormprintTest, ATableDrawnIsOneStateOfTheProjectWhileAnotherProgramCommits) {
+    db().exec(QStringLiteral("UPDATE zongliuliang SET heji = 1234.56789"));
+    const auto drawn = [&] {
+        f.prompter.clear();
+        doubleClick(QStringLiteral("z"));
+        for (const auto& a : f.prompter.asked()) ADD_FAILURE() << a.text.toStdString();
+        return textsOf(*preview().document()).join(u'|').toStdString();
+    };
+    for (const bool logMode : {false, true}) {
+        SCOPED_TRACE(logMode ? "write-ahead log" : "rollback journal");
+        if (logMode) db().exec(QStringLiteral("PRAGMA journal_mode = WAL")).next();
+        const std::string before = drawn();
+        test::CommitBetweenStatements commit(
+            db().path(), [](const QString& sql) { return sql.contains(QLatin1String("zongliuliang")); },
+            "UPDATE xuanxiang SET y1 = CASE WHEN y1 LIKE '4%' THEN '2 位' ELSE '4 位' END "
+            "WHERE rowid = (SELECT rowid FROM xuanxiang ORDER BY rowid LIMIT 1 OFFSET 1); "
+            "UPDATE zongliuliang SET heji = heji + 1000");
+        const std::string during = drawn();
+        ASSERT_TRUE(commit.committed().has_value());
+        EXPECT_EQ(*commit.committed(), logMode);
+        if (!logMode) {
+            EXPECT_TRUE(commit.commitNow()) << "the window still holds the project";
+        }
+        EXPECT_EQ(during, before);
+        EXPECT_NE(drawn(), before);
+    }
 }
 
 // 打印 prints the pages chosen in the print dialog, in the report window and in the display window
@@ -313,7 +335,7 @@ TEST_F(FormprintTest, PrintingPrintsThePagesChosen) {
             };
             QTest::mouseClick(w.print, Qt::LeftButton);
             EXPECT_EQ(offered, 4);
-            EXPECT_EQ(pdfPages(pdf), c.printed);
+            EXPECT_EQ(test::pdfPages(pdf), c.printed);
         }
     }
     EXPECT_TRUE(f.prompter.asked().empty());

@@ -539,6 +539,42 @@ ScopedEnvironment::~ScopedEnvironment() {
         qunsetenv(name_);
 }
 
+CommitBetweenStatements::CommitBetweenStatements(const QString& path, std::function<bool(const QString& sql)> at,
+                                                 QByteArray sql)
+    : path_(path), sql_(std::move(sql)) {
+    setStatementWatch([this, at = std::move(at)](Database& db, const QString& statement) {
+        if (db.path() == path_ && !committed_ && at(statement)) committed_ = commitNow();
+    });
+}
+
+CommitBetweenStatements::~CommitBetweenStatements() {
+    setStatementWatch({});
+}
+
+bool CommitBetweenStatements::commitNow() {
+    sqlite3* other = nullptr;
+    bool done = sqlite3_open_v2(QFile::encodeName(path_).constData(), &other, SQLITE_OPEN_READWRITE, nullptr) ==
+                SQLITE_OK;
+    if (done) {
+        sqlite3_busy_timeout(other, 0);
+        const QByteArray work = "BEGIN IMMEDIATE; " + sql_ + "; COMMIT";
+        done = sqlite3_exec(other, work.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (!done) sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(other);
+    return done;
+}
+
+QStringList pdfPages(const QString& path) {
+    QProcess reader;
+    reader.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!reader.waitForFinished(60000) || reader.exitCode() != 0) return {QStringLiteral("unreadable")};
+    QStringList pages = QString::fromUtf8(reader.readAllStandardOutput()).split(u'\f');
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
+    for (QString& page : pages) page = page.simplified();
+    return pages;
+}
+
 FileCallsWatched::FileCallsWatched(FileCallWatch check) {
     setFileCallWatch([this, check = std::move(check)](FileCall call, const QString& name, qint64 size) {
         struct stat info {};

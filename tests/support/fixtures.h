@@ -327,6 +327,32 @@ class OwnersProgram {
 // whose 300 rows are not all there, negated).
 QList<int> savedGenerations(Database& db);
 
+// Another program's commit landing between two statements of a command, as it may at any moment:
+// before the first statement on the database file at path that `at` picks (each statement the layer
+// runs on it is offered, until one is picked), the statements of `sql` are committed in one
+// transaction by a connection of the other program's own that does not wait for a lock. The watch
+// (setStatementWatch) is there for the scope.
+class CommitBetweenStatements {
+  public:
+    CommitBetweenStatements(const QString& path, std::function<bool(const QString& sql)> at, QByteArray sql);
+    ~CommitBetweenStatements();
+    CommitBetweenStatements(const CommitBetweenStatements&) = delete;
+    CommitBetweenStatements& operator=(const CommitBetweenStatements&) = delete;
+    // Nothing until the statement picked came; then whether the commit went through, or was refused
+    // because the file was held (SQLITE_BUSY), with nothing of it stored.
+    std::optional<bool> committed() const { return committed_; }
+    // The same commit tried again now, as the other program's next try; whether it went through.
+    bool commitNow();
+
+  private:
+    QString path_;
+    QByteArray sql_;
+    std::optional<bool> committed_;
+};
+
+// The text of each page of a PDF, as the reader (pdftotext) extracts it, blanks run together.
+QStringList pdfPages(const QString& path);
+
 // replaceFile's system calls watched for the scope (setFileCallWatch), none after it: each is kept
 // with the mode of the file it is made on, as lstat gives it (a link's is 0777; -1: nothing there;
 // a partial file with no name yet: its own), and then passed to the check, whose error number fails it.
