@@ -12,11 +12,14 @@
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QTemporaryDir>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 
 #include "common/calculation.h"
 #include "common/database.h"
@@ -1653,4 +1656,47 @@ TEST(FileStampTest, EveryWriteAfterTheSettledStampShows) {
     EXPECT_LT(took.elapsed(), 1000);
     writeInPlace(file, "third");
     EXPECT_NE(FileStamp::of(file), *ahead);
+}
+
+// A file another program writes without pause on a file system that keeps whole seconds has no stamp
+// that a write after it would surely change: a read with no lock is never made of it, and its open is
+// refused as in use, naming it, rather than read as a state the check cannot stand behind.
+TEST(FileStampTest, AFileWhoseTimesNeverSettleIsRefusedAsInUse) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("p.mdb"));
+    {
+        test::PlainConnection made(file);
+        made.exec(QStringLiteral("CREATE TABLE t (x)"));
+        made.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+    }
+    ASSERT_FALSE(QFileInfo::exists(file + QStringLiteral("-wal")));
+    // Another user's, which the user may only read: no lock may be taken of it.
+    test::setFileMode(file, 0644);
+    test::giveToAnother(file);
+    const auto write = [name = QFile::encodeName(file)] {
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        const timespec times[2] = {{now.tv_sec, 0}, {now.tv_sec, 0}};
+        ::utimensat(AT_FDCWD, name.constData(), times, 0);
+    };
+    write();
+    std::atomic<bool> touching{true};
+    std::thread toucher([&] {
+        while (touching) {
+            write();
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+    });
+    EXPECT_FALSE(FileStamp::settled(file));
+    try {
+        const test::AsOrdinaryUser user;
+        Database::open(file, Database::Access::ReadOnly, dir.path());
+        ADD_FAILURE() << "read with no stamp to check it by";
+    } catch (const FileRefusedError& e) {
+        EXPECT_EQ(e.cause(), FileRefusedError::Cause::Busy);
+        EXPECT_EQ(e.path(), realFile(file));
+    }
+    touching = false;
+    toucher.join();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("p.mdb")});
 }
