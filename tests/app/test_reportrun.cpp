@@ -89,24 +89,9 @@ TEST(ReportRunner, AReportIsOneStateOfTheProjectWhileAnotherProgramCommits) {
         EXPECT_EQ(bench::RunReports({project, out.path(), QStringLiteral("fundflow")}, prompter), 0);
         return test::pdfPages(QDir(out.path()).filePath(QStringLiteral("fundflow.pdf"))).join(u'|').toStdString();
     };
-    for (const bool logMode : {false, true}) {
-        SCOPED_TRACE(logMode ? "write-ahead log" : "rollback journal");
-        if (logMode) Database::open(project)->exec(QStringLiteral("PRAGMA journal_mode = WAL")).next();
-        const std::string before = run();
-        test::CommitBetweenStatements commit(
-            project, [](const QString& sql) { return sql.contains(QLatin1String("zongliuliang")); },
-            "UPDATE xuanxiang SET y1 = CASE WHEN y1 LIKE '4%' THEN '2 位' ELSE '4 位' END "
-            "WHERE rowid = (SELECT rowid FROM xuanxiang ORDER BY rowid LIMIT 1 OFFSET 1); "
-            "UPDATE zongliuliang SET heji = heji + 1000");
-        const std::string during = run();
-        ASSERT_TRUE(commit.committed().has_value());
-        EXPECT_EQ(*commit.committed(), logMode);
-        if (!logMode) {
-            EXPECT_TRUE(commit.commitNow()) << "the runner still holds the project";
-        }
-        EXPECT_EQ(during, before);
-        EXPECT_NE(run(), before);
-    }
+    test::ExpectOneStateWhileTheFundFlowChanges(
+        project, [&] { Database::open(project)->exec(QStringLiteral("PRAGMA journal_mode = WAL")).next(); },
+        run, "the runner");
     for (const auto& a : prompter.asked()) ADD_FAILURE() << a.text.toStdString();
 }
 

@@ -269,24 +269,9 @@ TEST_F(FormprintTest, ATableDrawnIsOneStateOfTheProjectWhileAnotherProgramCommit
         for (const auto& a : f.prompter.asked()) ADD_FAILURE() << a.text.toStdString();
         return textsOf(*preview().document()).join(u'|').toStdString();
     };
-    for (const bool logMode : {false, true}) {
-        SCOPED_TRACE(logMode ? "write-ahead log" : "rollback journal");
-        if (logMode) db().exec(QStringLiteral("PRAGMA journal_mode = WAL")).next();
-        const std::string before = drawn();
-        test::CommitBetweenStatements commit(
-            db().path(), [](const QString& sql) { return sql.contains(QLatin1String("zongliuliang")); },
-            "UPDATE xuanxiang SET y1 = CASE WHEN y1 LIKE '4%' THEN '2 位' ELSE '4 位' END "
-            "WHERE rowid = (SELECT rowid FROM xuanxiang ORDER BY rowid LIMIT 1 OFFSET 1); "
-            "UPDATE zongliuliang SET heji = heji + 1000");
-        const std::string during = drawn();
-        ASSERT_TRUE(commit.committed().has_value());
-        EXPECT_EQ(*commit.committed(), logMode);
-        if (!logMode) {
-            EXPECT_TRUE(commit.commitNow()) << "the window still holds the project";
-        }
-        EXPECT_EQ(during, before);
-        EXPECT_NE(drawn(), before);
-    }
+    test::ExpectOneStateWhileTheFundFlowChanges(
+        db().path(), [&] { db().exec(QStringLiteral("PRAGMA journal_mode = WAL")).next(); }, drawn,
+        "the window");
 }
 
 // 打印 prints the pages chosen in the print dialog, in the report window and in the display window

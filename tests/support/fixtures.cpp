@@ -565,6 +565,28 @@ bool CommitBetweenStatements::commitNow() {
     return done;
 }
 
+void ExpectOneStateWhileTheFundFlowChanges(const QString& path, const std::function<void()>& toLogMode,
+                                           const std::function<std::string()>& output, const char* holder) {
+    for (const bool logMode : {false, true}) {
+        SCOPED_TRACE(logMode ? "write-ahead log" : "rollback journal");
+        if (logMode) toLogMode();
+        const std::string before = output();
+        CommitBetweenStatements commit(
+            path, [](const QString& sql) { return sql.contains(QLatin1String("zongliuliang")); },
+            "UPDATE xuanxiang SET y1 = CASE WHEN y1 LIKE '4%' THEN '2 位' ELSE '4 位' END "
+            "WHERE rowid = (SELECT rowid FROM xuanxiang ORDER BY rowid LIMIT 1 OFFSET 1); "
+            "UPDATE zongliuliang SET heji = heji + 1000");
+        const std::string during = output();
+        ASSERT_TRUE(commit.committed().has_value());
+        EXPECT_EQ(*commit.committed(), logMode);
+        if (!logMode) {
+            EXPECT_TRUE(commit.commitNow()) << holder << " still holds the project";
+        }
+        EXPECT_EQ(during, before);
+        EXPECT_NE(output(), before);
+    }
+}
+
 QStringList pdfPages(const QString& path) {
     QProcess reader;
     reader.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -349,6 +350,15 @@ class CommitBetweenStatements {
     QByteArray sql_;
     std::optional<bool> committed_;
 };
+
+// An output of the project at path (a table drawn, a report run) made while another program commits a
+// change of the report options and the fund flow before the first statement that reads the fund flow,
+// in the rollback-journal mode and then in the write-ahead-log mode (toLogMode switches the project):
+// the output is that of the state before the commit, which in the rollback-journal mode waits for the
+// output's reads (holder: what holds the file then) and in the log mode goes through, and an output
+// made after it differs.
+void ExpectOneStateWhileTheFundFlowChanges(const QString& path, const std::function<void()>& toLogMode,
+                                           const std::function<std::string()>& output, const char* holder);
 
 // The text of each page of a PDF, as the reader (pdftotext) extracts it, blanks run together.
 QStringList pdfPages(const QString& path);
