@@ -251,7 +251,7 @@ std::unique_ptr<Database> Database::open(const QString& path, Access access, con
 }
 
 std::unique_ptr<Database> Database::openAs(const QString& path, Access access, ReadWay way,
-                                           const QString& workFolder) {
+                                           const QString& workFolder, std::unique_ptr<PartialFile> copy) {
     // A file read with no lock is read from a snapshot, as immutable: a connection that does not
     // write it would leave -wal and -shm files beside it.
     const bool snapshot = access != Access::Immutable && way == ReadWay::Unlocked;
@@ -261,7 +261,6 @@ std::unique_ptr<Database> Database::openAs(const QString& path, Access access, R
         refuseNameWithoutJournals(path);
     else
         refusePathPastSQLitesLimit(path);
-    std::unique_ptr<PartialFile> copy;
     if (snapshot) copy = makeSnapshot(path, workFolder);
     if (snapshot) access = Access::Immutable;
     // SQLite would wait for ever on a fifo at a journal's name, and refuse the file for a link there.
@@ -272,6 +271,7 @@ std::unique_ptr<Database> Database::openAs(const QString& path, Access access, R
     const QString connection = nextConnectionName();
     std::unique_ptr<Database> db(new Database(path, connection));
     db->snapshot_ = std::move(copy);
+    db->workFolder_ = workFolder;
     {
         QSqlDatabase handle = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeout);
@@ -378,10 +378,10 @@ void Database::beforeStatement(const QString& sql) {
     drop(readOnly);
 }
 
-std::unique_ptr<PartialFile> Database::makeSnapshot(const QString& path, const QString& workFolder) {
+std::unique_ptr<PartialFile> Database::makeWorkCopy(const QString& workFolder) {
     // In the program's work folder, where the clearing of what killed runs left finds it; never beside
     // the project or in the system's folder for temporary files. The folder is named in what refuses
-    // it: SQLite's limit on the snapshot's path, judged before anything is copied, and a full disk.
+    // it: SQLite's limit on the copy's path, judged before anything is copied, and a full disk.
     const QString folder = workFolder.isEmpty() ? AppContext::defaultTempFolder() : workFolder;
     const QString named = QDir(folder).absolutePath();
     try {
@@ -389,16 +389,100 @@ std::unique_ptr<PartialFile> Database::makeSnapshot(const QString& path, const Q
     } catch (const FileRefusedError& e) {
         throw folderRefusal(named, e);
     }
+    return makeWorkFile(folder);
+}
+
+std::unique_ptr<PartialFile> Database::makeSnapshot(const QString& path, const QString& workFolder) {
     SourceFile in(path, SourceFile::Read::AsDatabase);
-    std::unique_ptr<PartialFile> copy = makeWorkFile(folder);
+    std::unique_ptr<PartialFile> copy = makeWorkCopy(workFolder);
     try {
         in.copyInto(*copy);
     } catch (const FileRefusedError& e) {
         // What the snapshot's own writes met is the folder's; what the read met names the project.
         if (e.path() != copy->destination()) throw;
-        throw folderRefusal(named, e);
+        throw folderRefusal(QDir(copy->destination()).absolutePath(), e);
     }
     return copy;
+}
+
+void Database::backupInto(sqlite3* copy, const QString& copyNamed) {
+    // One read transaction around the whole copy: its lock is taken, waited for and refused as every
+    // read's is, and the copy holds the one state it began in.
+    beforeStatement(QStringLiteral("-- copy of one state"));
+    ReadTransaction reads(this);
+    readFirst(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    sqlite3_backup* backup = sqlite3_backup_init(copy, "main", native_, "main");
+    int code = SQLITE_NOMEM;
+    if (backup) {
+        code = sqlite3_backup_step(backup, -1);
+        const int finished = sqlite3_backup_finish(backup);
+        if (code == SQLITE_DONE) code = finished;
+    } else {
+        code = sqlite3_extended_errcode(copy);
+    }
+    if (code != SQLITE_OK && code != SQLITE_DONE) {
+        // SQLite keeps a backup's failure on the copy's connection, whichever side met it: what only a
+        // write meets is the copy's, anything else the read of the file.
+        const int extended = sqlite3_extended_errcode(copy) ? sqlite3_extended_errcode(copy) : code;
+        const int primary = extended & 0xff;
+        const bool copysWrite = primary == SQLITE_FULL || primary == SQLITE_CANTOPEN ||
+                                (primary == SQLITE_IOERR && extended != SQLITE_IOERR_READ &&
+                                 extended != SQLITE_IOERR_SHORT_READ && extended != SQLITE_IOERR &&
+                                 extended != SQLITE_IOERR_LOCK && extended != SQLITE_IOERR_RDLOCK);
+        const QSqlError error(QStringLiteral("backup"), QString::fromUtf8(sqlite3_errstr(extended)),
+                              QSqlError::StatementError, QString::number(extended));
+        if (copysWrite) fail(copyNamed, error);
+        raise(error);
+    }
+    reads.end();
+}
+
+std::unique_ptr<Database> Database::copyOfOneState(qint64 largestInMemory) {
+    const std::optional<QVariantList> pages = readFirst(QStringLiteral("PRAGMA page_count"));
+    const std::optional<QVariantList> pageSize = readFirst(QStringLiteral("PRAGMA page_size"));
+    const double bytes = pages && pageSize ? pages->value(0).toDouble() * pageSize->value(0).toDouble() : 0;
+    const QString connection = nextConnectionName();
+    std::unique_ptr<Database> db(new Database(path_, connection));
+    db->workFolder_ = workFolder_;
+    db->access_ = Access::Immutable;
+    QSqlDatabase handle = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+    if (bytes <= double(largestInMemory)) {
+        handle.setDatabaseName(QStringLiteral(":memory:"));
+        db->connect();
+        backupInto(db->native_, path_);
+    } else {
+        // Too large for memory: a private file in the work folder, written by a connection of its
+        // own and then read as immutable, since nothing else ever writes it.
+        db->snapshot_ = makeWorkCopy(workFolder_);
+        const QString name = db->snapshot_->name();
+        const QString folder = QDir(db->snapshot_->destination()).absolutePath();
+        sqlite3* writer = nullptr;
+        const int opened = sqlite3_open_v2(QFile::encodeName(name).constData(), &writer,
+                                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
+        const auto closeWriter = [&writer] { sqlite3_close_v2(std::exchange(writer, nullptr)); };
+        try {
+            if (opened != SQLITE_OK)
+                fail(folder, QSqlError(QStringLiteral("open"), QString(), QSqlError::ConnectionError,
+                                       QString::number(sqlite3_extended_errcode(writer))));
+            sqlite3_exec(writer, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF", nullptr, nullptr,
+                         nullptr);
+            backupInto(writer, folder);
+        } catch (const FileRefusedError& e) {
+            closeWriter();
+            if (e.path() == path_) throw;
+            throw folderRefusal(folder, e);
+        } catch (...) {
+            closeWriter();
+            throw;
+        }
+        closeWriter();
+        handle.setDatabaseName(immutableName(name));
+        handle.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"));
+        db->connect();
+    }
+    // The copy is only read, as the file it stands for is by the outputs.
+    db->control(QStringLiteral("PRAGMA query_only = ON"));
+    return db;
 }
 
 const QStringList& Database::projectTables() {

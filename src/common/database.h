@@ -161,6 +161,16 @@ class Database {
     // Creates (or truncates) a database file and runs an SQL script in it; used by the build and tests.
     static std::unique_ptr<Database> create(const QString& path);
 
+    // A private copy of the state the file has now, taken page by page under one read of it (SQLite's
+    // backup) and read from then on with nothing of the file held: another program's save waits for
+    // the copy alone, however long the reads of the copy take. In memory for a file of up to
+    // kLargestCopyInMemory bytes, else in the work folder the file was opened with, removed with the
+    // copy. The copy only reads, and names the file it was taken from in what it tells: a read the
+    // file refused while it was copied is the file's refusal, with its cause; the work folder's own
+    // refusal names the folder.
+    static constexpr qint64 kLargestCopyInMemory = qint64(256) << 20;
+    std::unique_ptr<Database> copyOfOneState(qint64 largestInMemory = kLargestCopyInMemory);
+
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -255,8 +265,14 @@ class Database {
     void connect(const QString& opening = QString(), Reading reading = Reading::ToWrite);
     // One open of a file read the way decided, and the snapshot a read with no lock is made from.
     static std::unique_ptr<Database> openAs(const QString& path, Access access, ReadWay way,
-                                            const QString& workFolder);
+                                            const QString& workFolder,
+                                            std::unique_ptr<PartialFile> copy = nullptr);
     static std::unique_ptr<PartialFile> makeSnapshot(const QString& path, const QString& workFolder);
+    // A private file in the work folder for a copy of a file (a snapshot, a copy of one state), its
+    // path judged against SQLite's limit before anything is made; what refuses it names the folder.
+    static std::unique_ptr<PartialFile> makeWorkCopy(const QString& workFolder);
+    // Copies the state this connection reads now into the empty database of another connection.
+    void backupInto(sqlite3* copy, const QString& copyNamed);
     // What every statement of the layer does first: the statement watch sees it, the failure of a
     // transaction SQLite has ended is thrown again, and a connection left read-only is opened again.
     void beforeStatement(const QString& sql);
@@ -308,6 +324,8 @@ class Database {
     } lastInsert_;
     QString path_;
     QString connection_;
+    // The work folder the file was opened with, where a copy too large for memory is made.
+    QString workFolder_;
 };
 
 // Keeps a transaction open for a scope. Its writes are stored only by commit(), whose failure (the

@@ -1700,3 +1700,79 @@ TEST(FileStampTest, AFileWhoseTimesNeverSettleIsRefusedAsInUse) {
     toucher.join();
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("p.mdb")});
 }
+
+namespace {
+
+// The rows of cl as a copy reads them, in stored order.
+QStringList namesIn(Database& db) {
+    QStringList names;
+    for (const Row& row : db.readAll(QStringLiteral("cl")))
+        names << row.value(QStringLiteral("number")).toString();
+    return names;
+}
+
+}  // namespace
+
+// A copy of one state holds the rows the file had when it was taken, in memory or in the work folder,
+// in either journal mode; once taken, another program's save goes through at once while the copy is
+// read, and the copy still reads the state it was taken in. It only reads, and the work folder keeps
+// nothing of it once it goes.
+TEST_F(DatabaseTest, ACopyOfOneStateHoldsThatStateWithNothingOfTheFileHeld) {
+    fillPages(*db);
+    const QString path = db->path();
+    QTemporaryDir work;
+    for (const bool logMode : {false, true}) {
+        for (const qint64 largestInMemory : {Database::kLargestCopyInMemory, qint64(0)}) {
+            SCOPED_TRACE(std::string(logMode ? "log mode" : "rollback mode") +
+                         (largestInMemory ? ", in memory" : ", in the work folder"));
+            db.reset();
+            {
+                sqlite3* setUp = nullptr;
+                ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &setUp), SQLITE_OK);
+                sqlite3_exec(setUp, logMode ? "PRAGMA journal_mode = WAL" : "PRAGMA journal_mode = DELETE",
+                             nullptr, nullptr, nullptr);
+                sqlite3_close(setUp);
+            }
+            db = Database::open(path, Database::Access::ReadWrite, work.path());
+            const QStringList before = namesIn(*db);
+            std::unique_ptr<Database> copy = db->copyOfOneState(largestInMemory);
+            // The owner saves while the copy is being read, with no wait allowed.
+            Query rows = copy->exec(QStringLiteral("SELECT number FROM cl ORDER BY rowid"));
+            ASSERT_TRUE(rows.next());
+            auto owner = Database::open(path);
+            owner->setBusyTimeout(0);
+            owner->exec(QStringLiteral("DELETE FROM cl WHERE number = 'A1'"));
+            rows.finish();
+            EXPECT_EQ(namesIn(*copy), before);
+            EXPECT_NE(namesIn(*owner), before);
+            EXPECT_THROW(copy->exec(QStringLiteral("DELETE FROM cl")), DbError);
+            copy.reset();
+            owner->exec(QStringLiteral("INSERT INTO cl (number) VALUES ('A1')"));
+            EXPECT_TRUE(QDir(work.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        }
+    }
+}
+
+// A read of the file that fails while the copy is taken ends it with the file and the cause, never
+// with a copy of part of the file.
+TEST_F(DatabaseTest, AReadThatFailsWhileACopyIsTakenNamesTheFile) {
+    fillPages(*db);
+    const QString path = db->path();
+    test::FailingReads reads;
+    int failedAt = 0;
+    for (int failing = 1; failing < 400; ++failing) {
+        SCOPED_TRACE("read " + std::to_string(failing));
+        db = Database::open(path);
+        reads.arm(path, failing);
+        const auto refused = refusalOf([&] { db->copyOfOneState(); });
+        reads.disarm();
+        if (!reads.failed()) break;
+        ++failedAt;
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->cause(), FileRefusedError::Cause::Unreadable);
+        EXPECT_EQ(QString::fromUtf8(refused->what()), test::UnreadableText(path));
+    }
+    EXPECT_GT(failedAt, 20);
+    db = Database::open(path);
+    EXPECT_EQ(db->copyOfOneState()->count(QStringLiteral("cl")), 203);
+}
