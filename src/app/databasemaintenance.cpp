@@ -99,6 +99,9 @@ void maintain(AppContext& ctx, ProjectFiles& projectFiles, const Texts& texts, b
         const QString path = ctx.fileChooser.choose(
             {FileChooser::Mode::Open, texts.dialogTitle, QStringLiteral("数据库文件(*.mdb)|*.mdb")});
         if (path.isEmpty()) return;
+        // What the rebuilt file's replacement would refuse (its folder, what stands beside it) is told
+        // before the open project closes for it, and before the rebuild.
+        judgeDestinationName(path, Holding::Database);
         if (ctx.ProjectIsOpen && sameFile(path, ctx.ProjectPath)) {
             if (!ctx.prompter.yesNo(texts.word, QStringLiteral("该数据库已经在使用,是否继续?"),
                                     Prompter::Icon::Question))

@@ -31,7 +31,8 @@ QString workbookPath(const QString& typed, const QString& projectPath);
 
 // The workbook's destination, judged before anything is asked or written: the open project and the
 // program's databases are refused as a DbError naming the file, whatever name leads to them
-// (refuseProgramDatabase), and so is anything but a plain file there (judgeDestinationName).
+// (refuseProgramDatabase), and so is anything but a plain file there and a folder that will not take
+// the workbook (judgeDestinationName): before any table is read.
 void judgeWorkbookDestination(const AppContext& ctx, const QString& path);
 
 // The worksheets of the ticked boxes, every table read from one state of the project and of the

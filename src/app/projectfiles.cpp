@@ -169,10 +169,13 @@ void ProjectFiles::saveAs() {
             ctx_.fileChooser.choose({FileChooser::Mode::Save, QStringLiteral("另存为..."), projectFilter()});
         if (path.isEmpty()) return;
         refuseProgramDatabase(ctx_, path);
-        judgeDestinationName(path, Holding::Database);
         const QString source = ctx_.ProjectPath;
+        // Onto the open file itself nothing is written: it is opened again as it is.
         const bool ontoItself = sameFile(path, source);
-        if (!ontoItself) judgeCopysWorkFileName(source, path);
+        if (!ontoItself) {
+            judgeDestinationName(path, Holding::Database);
+            judgeCopysWorkFileName(source, path);
+        }
         if (QFileInfo::exists(path) && !ctx_.prompter.yesNo(kNewTitle, kOverwrite)) return;
         if (!closeProject(false)) return;
         projectClosed = true;

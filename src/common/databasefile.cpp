@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdlib>
 #include <ctime>
 #include <optional>
 #include <thread>
@@ -70,6 +71,26 @@ int removalError(const QByteArray& name, const struct stat& named) {
     return 0;
 }
 
+// The folder a new file is to be put in place of target in (the file replaceFile replaces), judged
+// without writing there, as replaceFile meets it: its partial file made in the folder, then renamed
+// over what stands at target, which must go from the folder as a removal would (removalError).
+void judgeDestinationFolder(const QString& target) {
+    const QString folder = QFileInfo(target).absolutePath();
+    const QByteArray name = QFile::encodeName(target);
+    struct stat held {};
+    struct stat named {};
+    // No folder there (a file in its place, nothing at all) is the file's refusal, told by the write; a
+    // folder the user may not even look into takes no file either.
+    if (::stat(QFile::encodeName(folder).constData(), &held) != 0 ? errno != EACCES : !S_ISDIR(held.st_mode))
+        return;
+    int error = 0;
+    if (::lstat(name.constData(), &named) == 0)
+        error = removalError(name, named);
+    else if (!mayAccess(QFile::encodeName(folder), W_OK | X_OK))
+        error = errno == EPERM ? EACCES : errno;  // an immutable folder, as one of no permission
+    if (error == EACCES || error == EROFS || error == EPERM) throw renameRefusal(folder, target, error);
+}
+
 // Removes the entry at a journal's name; one the system will not let go is refused, never passed over:
 // a journal left beside a new file would refuse every write into it.
 void removeEntry(const QByteArray& name, bool link) {
@@ -116,6 +137,9 @@ bool judgeAtJournalName(const QByteArray& name, const struct stat& named) {
     return false;
 }
 
+// As many links as Linux follows in one name before it gives up with ELOOP.
+constexpr int kMaxLinksFollowed = 40;
+
 }  // namespace
 
 QString realFile(const QString& path) {
@@ -124,6 +148,39 @@ QString realFile(const QString& path) {
     if (!canonical.isEmpty()) return canonical;
     const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
     return folder.isEmpty() ? info.absoluteFilePath() : QDir(folder).filePath(info.fileName());
+}
+
+QString fileNamedBy(const QString& path) {
+    if (!QFileInfo(path).isSymLink()) return path;
+    const QByteArray link = QFile::encodeName(path);
+    if (char* resolved = ::realpath(link.constData(), nullptr)) {
+        const QString canonical = QFile::decodeName(resolved);
+        std::free(resolved);
+        return canonical;
+    }
+    if (const int error = errno; error != ENOENT) throw writeRefusal(path, error);
+    // A link to a file not there yet: followed link by link as the system follows it to make the
+    // file. The folder is left to the system to find: tidying the text would misread ".." after a
+    // linked folder.
+    QByteArray named = link;
+    QByteArray held(PATH_MAX, Qt::Uninitialized);
+    for (int hops = 0;; ++hops) {
+        if (hops == kMaxLinksFollowed) throw writeRefusal(path, ELOOP);
+        const ssize_t size = ::readlink(named.constData(), held.data(), static_cast<size_t>(held.size()));
+        if (size < 0) break;  // no link: the file to make
+        const QByteArray next = held.left(size);
+        named = next.startsWith('/') ? next : named.left(named.lastIndexOf('/') + 1) + next;
+    }
+    const qsizetype slash = named.lastIndexOf('/');
+    const QByteArray folderName = slash < 0 ? QByteArray(".") : named.left(slash + 1);
+    char* folder = ::realpath(folderName.constData(), nullptr);
+    if (!folder) {
+        const int error = errno;
+        throw writeRefusal(QFile::decodeName(named), error);
+    }
+    const QString file = QDir(QFile::decodeName(folder)).filePath(QFile::decodeName(named.mid(slash + 1)));
+    std::free(folder);
+    return file;
 }
 
 void refuseNameWithoutJournals(const QString& path) {
@@ -496,6 +553,7 @@ void judgeDestinationName(const QString& destination, Holding holding) {
             ::lstat(QFile::encodeName(owner).constData(), &beside) == 0)
             throw journalNameOfFileBeside(file, owner);
     }
+    judgeDestinationFolder(fileNamedBy(destination));
 }
 
 void refuseWorkFilePastSQLitesLimit(const QString& workFile, const QString& chosen) {

@@ -25,6 +25,12 @@ inline constexpr const char* kJournalSuffixes[] = {"-journal", "-wal", "-shm"};
 // database file names it so.
 QString realFile(const QString& path);
 
+// The file a new file put in place of path replaces: path itself, or, where path is a link, the file
+// the link names (also one not there yet), so that the link stays a link and leads to the new file.
+// A link whose file could not be made is refused as a FileRefusedError naming that file (its folder
+// is not there) or the link (the links go round).
+QString fileNamedBy(const QString& path);
+
 // The tables every project has had from its template on: a database without them is no project file.
 const QStringList& projectTableNames();
 
@@ -169,7 +175,12 @@ void refuseWorkFilePastSQLitesLimit(const QString& workFile, const QString& chos
 // is anything at one of its own journals' names that judgeJournalNames refuses (a fifo, a socket, a
 // device, a folder, a project or compressed project of the user's), named in the same words, and a name
 // whose journals' names the system or SQLite cannot hold (refuseNameWithoutJournals). Beside a file that is
-// no database nothing at a journal's name is judged: no SQLite ever looks there.
+// no database nothing at a journal's name is judged: no SQLite ever looks there. Last, the folder of the
+// file it names (fileNamedBy, whose refusal of a link is told as is) is judged as replaceFile meets it,
+// naming the folder in the same words: one that takes no new file of the user's (no permission, a
+// read-only file system) is read-only, and one with the sticky bit keeps a file there that is neither
+// the user's nor in a folder of the user's from being replaced (the rename's refusal, renameRefusal);
+// anything else (no folder there) is left to the write, which names its cause.
 enum class Holding { Database, Other };
 void judgeDestinationName(const QString& destination, Holding holding);
 

@@ -13,9 +13,7 @@
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -54,9 +52,6 @@ mode_t currentUmask() {
     ::umask(mask);
     return mask;
 }
-
-// As many links as Linux follows in one name before it gives up with ELOOP.
-constexpr int kMaxLinksFollowed = 40;
 
 // Renames from over to, replacing a file there in one step; false when it fails.
 bool renameOver(const QString& from, const QString& to) {
@@ -258,39 +253,6 @@ std::optional<FileRefusedError> syncFolder(const QString& folder) {
 }
 
 }  // namespace
-
-QString fileNamedBy(const QString& path) {
-    if (!QFileInfo(path).isSymLink()) return path;
-    const QByteArray link = QFile::encodeName(path);
-    if (char* resolved = ::realpath(link.constData(), nullptr)) {
-        const QString canonical = QFile::decodeName(resolved);
-        std::free(resolved);
-        return canonical;
-    }
-    if (const int error = errno; error != ENOENT) throw writeRefusal(path, error);
-    // A link to a file not there yet: followed link by link as the system follows it to make the
-    // file. The folder is left to the system to find: tidying the text would misread ".." after a
-    // linked folder.
-    QByteArray named = link;
-    QByteArray held(PATH_MAX, Qt::Uninitialized);
-    for (int hops = 0;; ++hops) {
-        if (hops == kMaxLinksFollowed) throw writeRefusal(path, ELOOP);
-        const ssize_t size = ::readlink(named.constData(), held.data(), static_cast<size_t>(held.size()));
-        if (size < 0) break;  // no link: the file to make
-        const QByteArray next = held.left(size);
-        named = next.startsWith('/') ? next : named.left(named.lastIndexOf('/') + 1) + next;
-    }
-    const qsizetype slash = named.lastIndexOf('/');
-    const QByteArray folderName = slash < 0 ? QByteArray(".") : named.left(slash + 1);
-    char* folder = ::realpath(folderName.constData(), nullptr);
-    if (!folder) {
-        const int error = errno;
-        throw writeRefusal(QFile::decodeName(named), error);
-    }
-    const QString file = QDir(QFile::decodeName(folder)).filePath(QFile::decodeName(named.mid(slash + 1)));
-    std::free(folder);
-    return file;
-}
 
 FileInUse::FileInUse(const QString& path) {
     struct stat file {};

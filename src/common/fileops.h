@@ -17,12 +17,6 @@ class Prompter;
 // is open as a database is never copied over: callers compare with this first.
 bool sameFile(const QString& a, const QString& b);
 
-// The file a new file put in place of path replaces: path itself, or, where path is a link, the file
-// the link names (also one not there yet), so that the link stays a link and leads to the new file.
-// A link whose file could not be made is refused as a FileRefusedError naming that file (its folder
-// is not there) or the link (the links go round).
-QString fileNamedBy(const QString& path);
-
 // A file a command reads, a database open in the process, or the project open when a command
 // begins: while it lives, the clearing of what killed runs left (clearLeftovers) never takes that
 // file, whatever its name, in this process or in another running copy of the program. SQLite's own
@@ -143,8 +137,8 @@ class PartialFile {
 };
 
 // Puts a new file in place of destination, or of the file it names where it is a link (fileNamedBy),
-// whose name is judged first for what the new file holds (judgeDestinationName: nothing is put in
-// place of a fifo, a socket or a device): first clears what runs killed earlier left in that folder,
+// whose name and folder are judged first (judgeDestinationName: no fifo, socket or device replaced,
+// nothing begun in a folder that refuses it): first clears what runs killed earlier left in that folder,
 // never the file it replaces (clearLeftovers); write() then makes the new file whole in a partial file
 // beside the file it replaces, which replaceFile gives the owner, group and mode of that file (as far
 // as the system lets the user), syncs to the disk and closes, checking each, names if it has no name

@@ -210,7 +210,8 @@ TEST_F(CompressedFileTest, TheExpandedCopyNeverReplacesASharedDatabase) {
     ASSERT_EQ(f.prompter.asked().size(), 1u) << "refused before the replace question";
     expectMessage(
         QStringLiteral("打开压缩工程"),
-        kOpenError + QStringLiteral("\n不能写入工程或系统数据库文件 %1").arg(QDir::toNativeSeparators(shared)));
+        kOpenError +
+            QStringLiteral("\n不能写入工程或系统数据库文件 %1").arg(QDir::toNativeSeparators(shared)));
     expectOpen(project);
     EXPECT_EQ(contents(shared), sharedBytes);
 }
@@ -248,7 +249,8 @@ TEST_F(CompressedFileTest, AFailedWriteNamesTheCauseAndLeavesNoProjectOpenAndThe
 
 // As an ordinary user, onto a compressed file of one's own in a folder one may not write: the file
 // could be written, but the new file is made beside it and the folder will not take it, so the
-// message names the folder. The earlier file and the project file stay as they were.
+// message names the folder, before the question whether to replace the file and with the project
+// still open. The earlier file and the project file stay as they were.
 TEST_F(CompressedFileTest, AFolderThatTakesNoNewFileIsNamedAsWhatRefuses) {
     const QString project = openNewProject(QStringLiteral("dam.mdb"));
     const QByteArray before = contents(project);
@@ -265,9 +267,10 @@ TEST_F(CompressedFileTest, AFolderThatTakesNoNewFileIsNamedAsWhatRefuses) {
         compress(zrv);
     }
     test::setFileMode(folder, 0755);
+    ASSERT_EQ(f.prompter.asked().size(), 1u) << "refused before the question";
     expectMessage(QStringLiteral("压缩工程文件"),
                   QStringLiteral("文件夹 %1 是只读的。").arg(QDir::toNativeSeparators(folder)));
-    expectNoProject();
+    expectOpen(project);
     EXPECT_EQ(contents(zrv), QByteArray("earlier"));
     EXPECT_EQ(contents(project), before);
     EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),

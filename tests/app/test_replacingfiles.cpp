@@ -924,8 +924,8 @@ TEST_F(ReplacingFilesTest, EveryCommandLeavesAUsersFileOfTheProgramsOldNamesAndT
 // there, links that go round, a link to a folder, a file system whose close of the new file reports
 // that a write failed. The file there stays as it was and nothing is left
 // beside it. 新建工程 and the maintenance of another file keep the open project; 另存为 and
-// 打开压缩工程 closed it before the write, so none is open, but the user knows why (打开压缩工程 follows
-// the links of its copy's name before it closes the project).
+// 打开压缩工程 closed it before the write, so none is open, but the user knows why (each command judges
+// the folder, and follows the links to the file it replaces, before it closes the project).
 TEST_F(ReplacingFilesTest, EveryCommandThatReplacesAFileSaysWhatRefusedIt) {
     const QString operationError = QStringLiteral("您的操作或其他原因出现错误，请改正后再执行\n");
     const struct {
@@ -1062,9 +1062,10 @@ TEST_F(ReplacingFilesTest, EveryCommandThatReplacesAFileSaysWhatRefusedIt) {
             EXPECT_EQ(told.title.toStdString(), command.title.toStdString());
             EXPECT_EQ(told.text.toStdString(), (command.said + refusal).toStdString());
             EXPECT_EQ(told.icon, Prompter::Icon::Critical);
-            // 打开压缩工程 follows the links to its copy's name before it closes the project.
-            const bool judgedFirst =
-                expands && (cause == Cause::LinkToNoFolder || cause == Cause::LinksGoingRound);
+            // Each command follows the links to the file it replaces, and judges the folder it writes
+            // in, before it closes the project.
+            const bool judgedFirst = cause == Cause::ReadOnlyFolder || cause == Cause::LinkToNoFolder ||
+                                     cause == Cause::LinksGoingRound;
             if (command.keepsProject || judgedFirst)
                 expectOpen(open);
             else
@@ -1828,6 +1829,135 @@ TEST_F(ReplacingFilesTest, EveryCommandRefusesADestinationThatIsNoPlainFileBefor
             closeAll();
             for (const QString& made : {command.destination, where, open}) QFile::remove(made);
         }
+    }
+}
+
+// A colleague works in another user's project, open in the owner's folder, and names a file there as
+// the destination: a folder he may not write (as an ordinary user), or the owner's shared folder with
+// the sticky bit where the file there is the owner's. 新建工程, 另存为, 压缩工程文件, 打开压缩工程's
+// expanded copy (the work folder being such a folder), the export, and 压缩工程数据库 and 修复工程数据库
+// of the open project refuse it at once, in the words the write itself would use, naming the folder:
+// before they ask whether to replace the file or to close the project, before any statement reads the
+// project, and with the project and its windows open as they were. Nothing is written there.
+TEST_F(ReplacingFilesTest, EveryCommandRefusesAFolderThatTakesNoFileBeforeItAsksOrReads) {
+    const QString folder = f.folder.file(QStringLiteral("owner"));
+    const QString open = folder + QStringLiteral("/open.mdb");
+    const QString workFolder = f.ctx.TempFolder;
+    f.ctx.TempFolder = folder + u'/';
+    std::vector<Destined> commands = everyCommandWritingADestination();
+    for (Destined& command : commands)
+        command.destination = folder + u'/' + QFileInfo(command.destination).fileName();
+    commands.push_back({"menuyasuogongcheng", QStringLiteral("压缩数据库"),
+                        QStringLiteral("压缩数据库出错! "), open, QString(), true});
+    commands.push_back({"menuxiufugongcheng", QStringLiteral("修复数据库"),
+                        QStringLiteral("修复数据库出错! "), open, QString(), true});
+    for (const bool shared : {false, true}) {
+        for (const Destined& command : commands) {
+            SCOPED_TRACE(command.command);
+            SCOPED_TRACE(shared ? "the owner's shared folder with the sticky bit"
+                                : "a folder he may not write");
+            ASSERT_TRUE(QDir().mkpath(folder));
+            ASSERT_TRUE(QFile::copy(f.folder.file(QStringLiteral("newsg.mdb")), open));
+            if (command.destination != open) {
+                if (command.holdsDatabase)
+                    ASSERT_TRUE(QFile::copy(f.folder.file(QStringLiteral("newsg.mdb")), command.destination));
+                else
+                    writeFile(command.destination, "earlier");
+            }
+            for (const QString& file : {open, command.destination}) setFileMode(file, 0666);
+            f.chooser.push(open);
+            trigger(QStringLiteral("menudakai"));
+            ASSERT_TRUE(f.ctx.ProjectIsOpen);
+            QWidget* shown = window->showModeless(QStringLiteral("Formzgs"), [] { return new QWidget; });
+            const bool exports = QLatin1String(command.command) == QLatin1String("formtoexcel");
+            if (exports) showExport(QFileInfo(command.destination).fileName());
+            QString refusal;
+            if (shared) {
+                for (const QString& file : {open, command.destination}) giveToAnother(file);
+                makeAnothersStickyFolder(folder);
+                refusal =
+                    QStringLiteral("文件夹 %1 无法读写（不允许替换其中的文件 %2）。")
+                        .arg(QDir::toNativeSeparators(folder), QDir::toNativeSeparators(command.destination));
+            } else {
+                setFileMode(folder, 0555);
+                refusal = QStringLiteral("文件夹 %1 是只读的。").arg(QDir::toNativeSeparators(folder));
+            }
+            const QByteArray destinationBefore = contents(command.destination);
+            const QByteArray openBefore = contents(open);
+            const QStringList beside = entriesOf(folder);
+            f.prompter.clear();
+            const bool asksToLeave = agreeToLeave(command.command);
+            // To replace the file there, or to close the project for its compaction, were it asked.
+            f.prompter.push(Answer::Yes);
+            int read = 0;
+            setStatementWatch([&](Database& db, const QString&) { read += db.path() == open ? 1 : 0; });
+            {
+                const AsOrdinaryUser user;
+                if (exports) {
+                    exporting->Command2[0]->click();
+                } else {
+                    f.chooser.push(command.chosen.isEmpty() ? command.destination : command.chosen);
+                    trigger(QString::fromLatin1(command.command));
+                }
+            }
+            setStatementWatch({});
+            setFileOwner(folder, ::geteuid(), ::getegid());
+            setFileMode(folder, 0755);
+            expectRefusedBeforeTheQuestion(asksToLeave, command.title, command.said + refusal);
+            EXPECT_EQ(read, 0) << "statements read the project";
+            expectOpen(open);
+            EXPECT_EQ(window->windows().find(QStringLiteral("Formzgs")), shown);
+            if (exports) EXPECT_TRUE(exporting->isVisible());
+            EXPECT_EQ(contents(command.destination), destinationBefore);
+            EXPECT_EQ(contents(open), openBefore);
+            EXPECT_EQ(entriesOf(folder), beside);
+
+            closeAll();
+            ASSERT_TRUE(QDir(folder).removeRecursively());
+        }
+    }
+    f.ctx.TempFolder = workFolder;
+}
+
+// Only what the write would meet is refused before it: in the owner's shared folder with the sticky bit
+// a file of the user's own is replaced by 另存为 after its question, and in a folder he may not write
+// 另存为 onto the open project itself, which writes nothing, opens it again (as an ordinary user).
+TEST_F(ReplacingFilesTest, AFolderIsRefusedOnlyWhereTheWriteWouldBe) {
+    const QString folder = f.folder.file(QStringLiteral("owner"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString open = folder + QStringLiteral("/open.mdb");
+    const QString mine = folder + QStringLiteral("/mine.mdb");
+    for (const QString& file : {open, mine})
+        ASSERT_TRUE(QFile::copy(f.folder.file(QStringLiteral("newsg.mdb")), file));
+    const struct {
+        const char* what;
+        QString chosen;
+        bool shared;
+    } cases[] = {
+        {"his own file in the shared folder", mine, true},
+        {"the open project itself in a folder he may not write", open, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        f.chooser.push(open);
+        trigger(QStringLiteral("menudakai"));
+        if (c.shared)
+            makeAnothersStickyFolder(folder);
+        else
+            setFileMode(folder, 0555);
+        f.prompter.clear();
+        f.prompter.push(Answer::Yes);  // to replace the file there
+        f.chooser.push(c.chosen);
+        {
+            const AsOrdinaryUser user;
+            trigger(QStringLiteral("menubaocun"));
+        }
+        setFileOwner(folder, ::geteuid(), ::getegid());
+        setFileMode(folder, 0755);
+        ASSERT_EQ(f.prompter.asked().size(), 1u);
+        EXPECT_EQ(lastText(), QStringLiteral("文件已存在,是否覆盖?"));
+        expectOpen(c.chosen);
+        closeAll();
     }
 }
 
