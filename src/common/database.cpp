@@ -492,15 +492,19 @@ const QStringList& Database::projectTables() {
 std::unique_ptr<Database> Database::openProject(const QString& path, Access access,
                                                 const QString& workFolder) {
     std::unique_ptr<Database> db = open(path, access, workFolder);
+    db->refuseUnlessProject(access == Access::ReadWrite);
+    return db;
+}
+
+void Database::refuseUnlessProject(bool rowsWrittenBack) {
     // The schema goes first: the check evaluates every CHECK constraint on every row, which a file
     // can make take as long as it likes.
-    if (db->holdsForeignSchema(access == Access::ReadWrite)) throw ForeignSchemaError(path);
+    if (holdsForeignSchema(rowsWrittenBack)) throw ForeignSchemaError(path_);
     for (const QString& table : projectTables())
-        if (!db->hasTable(table)) throw NotAProjectError(path, table);
+        if (!hasTable(table)) throw NotAProjectError(path_, table);
     // The full check: an index that disagrees with its table passes the quick one, and a lookup
     // through it then finds nothing, so prices come out wrong without a word.
-    if (!db->isIntact(Check::Full)) throw DamagedDatabaseError(path);
-    return db;
+    if (!isIntact(Check::Full)) throw DamagedDatabaseError(path_);
 }
 
 std::unique_ptr<Database> Database::create(const QString& path) {

@@ -155,6 +155,10 @@ class Database {
     // ForeignSchemaError when its schema holds what holdsForeignSchema names.
     static std::unique_ptr<Database> openProject(const QString& path, Access access = Access::ReadWrite,
                                                  const QString& workFolder = QString());
+    // Those checks of a project, applied to the database this connection reads: for a copy of one
+    // state (copyOfOneState), to the state copied, named by the file it was taken from. rowsWrittenBack
+    // as holdsForeignSchema takes it.
+    void refuseUnlessProject(bool rowsWrittenBack);
     // The tables every project has had from its template on: a file without them (an empty file is
     // an empty database to SQLite) is no project, and every command would fail on it.
     static const QStringList& projectTables();

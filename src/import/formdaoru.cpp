@@ -134,9 +134,7 @@ void Formdaoru::importTicked() {
     if (!WritePendingEditsFirst(ctx_, this)) return;
     try {
         if (!ctx_.ProjectDatabase) throw DbError("没有打开的工程");
-        const std::unique_ptr<Database> source = openImportSource(path, ctx_.TempFolder);
-        // A kind that fails keeps none of its rows; the kinds before it stay, the ones after it do not run.
-        for (int kind : kinds) ImportWholeKind(kind, *source, *ctx_.ProjectDatabase);
+        ImportWholeKinds(path, kinds, *ctx_.ProjectDatabase, ctx_.TempFolder);
     } catch (const std::exception& error) {
         ctx_.prompter.ask(kImportTitle, ImportFailureText(error), Prompter::Icon::Question,
                           Prompter::Buttons::Ok);

@@ -97,7 +97,7 @@ void Formdaoru_1::importTicked() {
 }
 
 void Formdaoru_1::closeEvent(QCloseEvent* event) {
-    // The other file is let go as the window closes, also when a project switch closes it.
+    // The copy of the other file is let go as the window closes, also when a project switch closes it.
     ImportSourceDb.reset();
     event->accept();
 }

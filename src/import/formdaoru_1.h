@@ -14,7 +14,9 @@ class Database;
 
 // 导入工程数据_1, the record picker: one line for every record of one kind in the other project
 // file, and 导入 copies the ticked ones into the open project. The kind and the file are those it
-// was opened with; it keeps the file open, read-only, until it closes.
+// was opened with; it lists from a copy of one state of the file, taken as it opens, and 导入 copies
+// the records from that copy, as they were listed, whatever the file's owner saves meanwhile. The
+// copy goes when the window closes.
 class Formdaoru_1 : public QDialog {
     Q_OBJECT
   public:

@@ -371,8 +371,8 @@ void copyAllUnitPrices(Database& source, Database& project, const UnitPriceCopy&
 }
 
 // The record a ticked line stands for: found by its key, and of records that share the key, the one
-// listed. A key no longer in the source means the file changed since it was listed: that is refused,
-// rather than another record copied.
+// listed. A key not in the source means the lines were listed from another state of the file: that is
+// refused, rather than another record copied.
 SourceRow chosenRecord(Database& source, const PickerTable& picker, const QStringList& fields,
                        const PickerLine& line) {
     SourceRows rows(source, picker.table, fields,
@@ -429,19 +429,12 @@ void copyKind(int kind, Database& source, Database& project) {
     }
 }
 
-// The project's rows of one copy are written all or nothing. The source is read in one read
-// transaction, so that a copy sees one state of the file; it ends before the project commits, which
-// a read of the same file would hold up. When the open project is its own source, the project's
-// connection keeps a transaction's pages in memory until its commit, as it always does, so that the
-// copy does not wait for the source's read at every page.
+// The project's rows of one copy are written all or nothing. The source is a copy of one state of
+// the file (openImportSource), which holds nothing of the file while the project is written.
 template <typename Copy>
-void copyInOneTransaction(Database& source, Database& project, Copy copy) {
+void copyInOneTransaction(Database& project, Copy copy) {
     Transaction writing(project);
-    {
-        Transaction reading(source);
-        copy();
-        reading.rollback();
-    }
+    copy();
     writing.commit();
 }
 
@@ -472,13 +465,24 @@ std::unique_ptr<Database> openImportSource(const QString& path, const QString& w
     // had, without the -wal and -shm files SQLite would leave beside it; one whose owner's program has
     // it open through its log, read-only, making nothing beside it; one whose log no program keeps an
     // index of (its owner's program closed while another read it) from a snapshot with the log folded
-    // in. The copy's read transaction makes what it reads one state.
-    return Database::openProject(path, Database::Access::ReadOnly, workFolder);
+    // in. Its owner's program waits for the copy alone, and the source is let go once it is taken.
+    std::unique_ptr<Database> copy =
+        Database::open(path, Database::Access::ReadOnly, workFolder)->copyOfOneState();
+    // The checks are of the state the import reads, and cost the owner no wait. A source is only
+    // read: its ids need not be row keys.
+    copy->refuseUnlessProject(false);
+    return copy;
 }
 
 void ImportWholeKind(int kind, Database& source, Database& project) {
     if (kind < 0 || kind >= kImportKindCount) throw DbError("没有这种导入数据");
-    copyInOneTransaction(source, project, [&] { copyKind(kind, source, project); });
+    copyInOneTransaction(project, [&] { copyKind(kind, source, project); });
+}
+
+void ImportWholeKinds(const QString& sourcePath, const std::vector<int>& kinds, Database& project,
+                      const QString& workFolder) {
+    const std::unique_ptr<Database> source = openImportSource(sourcePath, workFolder);
+    for (int kind : kinds) ImportWholeKind(kind, *source, project);
 }
 
 QStringList ImportedTables(int kind) {
@@ -513,7 +517,7 @@ std::vector<PickerLine> ReadPickerLines(Database& source, int pickerKind) {
 void ImportTickedRecords(int pickerKind, Database& source, Database& project,
                          const std::vector<PickerLine>& ticked) {
     const PickerTable& picker = pickerTable(pickerKind);
-    copyInOneTransaction(source, project, [&] {
+    copyInOneTransaction(project, [&] {
         if (pickerKind <= 1) {
             const UnitPriceCopy& copy = unitPriceCopy(pickerKind);
             copyTickedUnitPrices(source, project, copy, picker, ticked);

@@ -3,8 +3,8 @@
 // Copying data of another project file (the source) into the open project. The source is only read,
 // and left as it was found; each kind is written in one transaction, so a kind that fails leaves none
 // of its rows. The source rows stream into the project as they are read: a source table of millions
-// of rows is never held at once. The source's own connection reads what it held when the kind began,
-// so the open project can be its own source.
+// of rows is never held at once. What is read is a copy of one state of the source (openImportSource),
+// so every kind of one import comes from the same state, and the open project can be its own source.
 
 #include <QString>
 #include <QStringList>
@@ -19,8 +19,7 @@
 namespace zv {
 
 // A source the import refuses for what it holds: a value that is no number where the project's field
-// needs one, a chosen record gone from the source (the text names the table, the field and the row),
-// or a write-ahead log beside it that another program may still be writing (the text names the source).
+// needs one, or a chosen record gone from the source (the text names the table, the field and the row).
 class ImportRefused : public DbError {
   public:
     using DbError::DbError;
@@ -35,11 +34,14 @@ struct ImportKindInfo {
 constexpr int kImportKindCount = 13;
 const std::array<ImportKindInfo, kImportKindCount>& importKinds();
 
-// Opens the other project file read-only, with the checks of a project opened for work, read as
-// 打开工程 reads a file another program may write (Database::open): a file in write-ahead-log mode is
-// read from a snapshot made in workFolder, one state the file had, or through its owner's log, never
-// leaving the -wal and -shm files SQLite would make beside it. Throws DbError (DamagedDatabaseError
-// for a damaged file, NotAProjectError for a database without a project's tables).
+// A copy of the state the other project file has now (Database::copyOfOneState), which an import
+// reads all its kinds from, with the checks of a project opened for work applied to it. The file is
+// read as 打开工程 reads a file another program may write (Database::open): a file in write-ahead-log
+// mode from a snapshot made in workFolder, one state the file had, or through its owner's log, never
+// leaving the -wal and -shm files SQLite would make beside it. Nothing of the file is held once the
+// copy is taken; a copy too large for memory is made in workFolder. Throws DbError
+// (DamagedDatabaseError for a damaged file, NotAProjectError for a database without a project's
+// tables), each naming the file.
 std::unique_ptr<Database> openImportSource(const QString& path, const QString& workFolder = QString());
 
 // Copies the whole tables of one kind (0 to 12) from the source into the project, in one transaction.
@@ -47,6 +49,11 @@ std::unique_ptr<Database> openImportSource(const QString& path, const QString& w
 // reads as one). Throws DbError (ImportRefused for a value the project cannot take); the project then
 // holds none of the kind's rows.
 void ImportWholeKind(int kind, Database& source, Database& project);
+// 确定: the kinds in the order given, each copied whole from one and the same copy of the source's
+// state (openImportSource). A kind that fails keeps none of its rows and ends the run: the kinds
+// before it stay, the ones after it do not run. Throws as openImportSource and ImportWholeKind.
+void ImportWholeKinds(const QString& sourcePath, const std::vector<int>& kinds, Database& project,
+                      const QString& workFolder = QString());
 // The project tables that the whole-table import of a kind writes.
 QStringList ImportedTables(int kind);
 
@@ -65,10 +72,11 @@ struct PickerLine {
 // or label field is missing.
 std::vector<PickerLine> ReadPickerLines(Database& source, int pickerKind);
 
-// Copies the source records of the ticked lines, in list order, in one transaction. A record is found
-// by its key (of records sharing the key, the one listed); a record whose key is no longer in the
-// source refuses the import (ImportRefused). Throws as ImportWholeKind, also when no line is given
-// and the kind's tables are missing.
+// Copies the source records of the ticked lines, in list order, in one transaction. The picker gives
+// the copy it listed them from, so that each record arrives as it was listed. A record is found by its
+// key (of records sharing the key, the one listed); a record whose key is not in the source (lines
+// listed from another state of the file) refuses the import (ImportRefused). Throws as
+// ImportWholeKind, also when no line is given and the kind's tables are missing.
 void ImportTickedRecords(int pickerKind, Database& source, Database& project,
                          const std::vector<PickerLine>& ticked);
 

@@ -14,6 +14,18 @@
 
 namespace zv::test {
 
+// Each building unit price of a project as "name:" followed by its lines' quota numbers.
+inline QStringList buildingPricesWithLines(Database& db) {
+    QStringList prices;
+    for (const Row& header : db.readAll(QStringLiteral("jdanjiashuru1"))) {
+        prices << header.value(QStringLiteral("name")).toString() + u':';
+        for (const Row& line : db.readWhere(QStringLiteral("jdanjiashuru2"), QStringLiteral("nn"),
+                                            header.value(QStringLiteral("id"))))
+            prices.last() += line.value(QStringLiteral("de")).toString() + u' ';
+    }
+    return prices;
+}
+
 class ImportTest : public ::testing::Test {
   protected:
     void SetUp() override {

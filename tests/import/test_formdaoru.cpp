@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -24,6 +25,7 @@
 #include "common/fileops.h"
 #include "import/formdaoru.h"
 #include "import/formdaoru_1.h"
+#include "import/importfixture.h"
 #include "items/formshuru.h"
 #include "prices/formrengongshuru.h"
 #include "support/gridinput.h"
@@ -325,6 +327,53 @@ TEST_F(FormdaoruTest, ThePickerListsOneKindAndCopiesTheTickedRecords) {
 
     click(list->Command1[1]);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !picker(); }));
+}
+
+// The picker lists one state of the source, and 导入 copies the ticked unit prices as it listed them,
+// with their lines, while the source's owner has saved a change of them meanwhile (one renamed and its
+// lines changed, the other deleted), in the rollback-journal mode and in the write-ahead-log mode with
+// the owner's log beside the file. 详细 opened again lists the change.
+TEST_F(FormdaoruTest, ThePickerCopiesTheRecordsAsItListedThemWhileTheirOwnerSaves) {
+    Formdaoru* form = openWindow();
+    const QString b(8, u' ');
+    for (const bool logMode : {false, true}) {
+        SCOPED_TRACE(logMode ? "write-ahead log" : "rollback journal");
+        const QString path = f.folder.newProject(logMode ? s("logged.mdb") : s("journal.mdb"));
+        if (logMode) test::PlainConnection(path).exec(s("PRAGMA journal_mode=WAL"));
+        const std::unique_ptr<Database> owner = Database::open(path);
+        const qint64 first = owner->addRow(s("jdanjiashuru1"), {{s("nn"), 1}, {s("name"), s("甲")}});
+        const qint64 second = owner->addRow(s("jdanjiashuru1"), {{s("nn"), 2}, {s("name"), s("乙")}});
+        for (const auto& [id, de] : {std::pair{first, "G1"}, {first, "G2"}, {second, "G3"}})
+            owner->addRow(s("jdanjiashuru2"), {{s("nn"), id}, {s("de"), s(de)}});
+        type(form->Text1, path);
+        click(form->Command2[0]);
+        ASSERT_TRUE(picker());
+        EXPECT_EQ(lines(picker()->List1), QStringList({" 1" + b + "甲", " 2" + b + "乙"}));
+        {
+            Transaction save(*owner);
+            owner->exec(s("UPDATE jdanjiashuru1 SET name = '甲改' WHERE id = ?"), {first});
+            owner->exec(s("UPDATE jdanjiashuru2 SET de = 'G9' WHERE nn = ?"), {first});
+            owner->deleteRow(s("jdanjiashuru1"), second);
+            owner->exec(s("DELETE FROM jdanjiashuru2 WHERE nn = ?"), {second});
+            save.commit();
+        }
+        EXPECT_EQ(QFileInfo::exists(path + s("-wal")), logMode);
+        const qint64 before = project().count(s("jdanjiashuru1"));
+        tick(picker()->List1, 0);
+        tick(picker()->List1, 1);
+        f.prompter.clear();
+        click(picker()->Command1[0]);
+        for (const auto& asked : f.prompter.asked()) ADD_FAILURE() << asked.text.toStdString();
+        EXPECT_EQ(test::buildingPricesWithLines(project()).mid(before), QStringList({"甲:G1 G2 ", "乙:G3 "}));
+
+        click(picker()->Command1[1]);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !picker(); }));
+        click(form->Command2[0]);
+        ASSERT_TRUE(picker());
+        EXPECT_EQ(lines(picker()->List1), QStringList({" 1" + b + "甲改"}));
+        click(picker()->Command1[1]);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !picker(); }));
+    }
 }
 
 TEST_F(FormdaoruTest, APickerOverAFileThatIsNotAProjectListsNothingAndImportsNothing) {

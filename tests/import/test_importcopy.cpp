@@ -13,6 +13,7 @@ using namespace zv;
 
 namespace {
 
+using test::buildingPricesWithLines;
 using test::ImportTest;
 
 enum Kind {
@@ -48,17 +49,6 @@ QStringList labourFields() {
         fields << QStringLiteral("s%1").arg(k) << QStringLiteral("p%1").arg(k)
                << QStringLiteral("j%1").arg(k);
     return fields;
-}
-
-// Each building unit price of a project as "name:" followed by its lines' quota numbers.
-QStringList buildingPricesWithLines(Database& db) {
-    QStringList prices;
-    for (const Row& header : db.readAll(s("jdanjiashuru1"))) {
-        prices << header.value(s("name")).toString() + u':';
-        for (const Row& line : db.readWhere(s("jdanjiashuru2"), s("nn"), header.value(s("id"))))
-            prices.last() += line.value(s("de")).toString() + u' ';
-    }
-    return prices;
 }
 
 TEST_F(ImportTest, LabourRatesOverwriteTheGradesByPositionAndATooLongSourceChangesNothing) {
@@ -480,21 +470,21 @@ TEST_F(ImportTest, ATickedRecordIsFoundByItsKeyAndOneGoneFromTheSourceIsRefused)
         const QString table = s(c.table), key = s(c.key), label = s(c.label);
         const qint64 first = source().addRow(table, {{key, c.first}, {label, s("甲")}});
         const qint64 second = source().addRow(table, {{key, c.second}, {label, s("乙")}});
-        const std::unique_ptr<Database> picker = openImportSource(sourcePath);
-        const std::vector<PickerLine> listed = ReadPickerLines(*picker, c.kind);
+        const std::vector<PickerLine> listed = ReadPickerLines(*openImportSource(sourcePath), c.kind);
         ASSERT_EQ(listed.size(), 2u);
-        // The file changes while the picker shows it: the first record is written again under another
-        // row, and the second is deleted and its row taken by a newcomer.
+        // Lines listed from the file before it changed, copied from a later state: the first record
+        // is written again under another row, and the second is deleted and its row taken by a newcomer.
         source().deleteRow(table, first);
         source().addRow(table, {{key, c.first}, {label, s("甲")}});
         source().deleteRow(table, second);
         source().exec(
             QStringLiteral("INSERT INTO %1 (rowid, %2, %3) VALUES (?, ?, '丙')").arg(table, key, label),
             {second, c.newcomer});
-        ImportTickedRecords(c.kind, *picker, project(), {listed[0]});
+        const std::unique_ptr<Database> later = openImportSource(sourcePath);
+        ImportTickedRecords(c.kind, *later, project(), {listed[0]});
         EXPECT_EQ(column(project(), table, label), QStringList({"甲"}));
         try {
-            ImportTickedRecords(c.kind, *picker, project(), {listed[0], listed[1]});
+            ImportTickedRecords(c.kind, *later, project(), {listed[0], listed[1]});
             ADD_FAILURE() << "imported";
         } catch (const ImportRefused& refused) {
             EXPECT_EQ(QString::fromStdString(refused.what()),
@@ -567,6 +557,56 @@ TEST_F(ImportTest, ASourceItsOwnerSavesIsReadAsOneStateItHad) {
     read.reset();
     EXPECT_EQ(QDir(work).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     EXPECT_EQ(test::savedGenerations(*openImportSource(sourcePath, work)), QList<int>{3});
+}
+
+// One import of several kinds reads every kind from one state of the source while its owner's program
+// saves a change of the labour rates and the material prices between the import's reads of them, in
+// the rollback-journal mode and in the write-ahead-log mode with the owner's log beside the file: the
+// save goes through at once, every row imported is of the state before it, and the next import brings
+// the change.
+TEST_F(ImportTest, EveryKindOfOneImportIsReadFromOneStateWhileItsOwnerSaves) {
+    source().addRow(s("jcailiao1"), {{s("nn"), 1}, {s("name"), s("水泥")}, {s("yuanjia"), 300}});
+    source().exec(s("UPDATE man SET price2 = 5"));
+    // The labour rates and the material prices of a state, and of an import into the project.
+    const auto state = [](Database& db) {
+        return column(db, s("man"), s("price2")) + column(db, s("jcailiao1"), s("yuanjia"));
+    };
+    const auto import = [&] {
+        const qint64 materials = project().count(s("jcailiao1"));
+        ImportWholeKinds(sourcePath, {Labour, Materials}, project());
+        return column(project(), s("man"), s("price2")) +
+               column(project(), s("jcailiao1"), s("yuanjia")).mid(materials);
+    };
+    for (const bool logMode : {false, true}) {
+        SCOPED_TRACE(logMode ? "write-ahead log" : "rollback journal");
+        if (logMode) {
+            other.reset();
+            test::PlainConnection(sourcePath).exec(s("PRAGMA journal_mode=WAL"));
+            other = Database::open(sourcePath);
+            source().exec(s("UPDATE man SET price2 = 7"));
+            ASSERT_TRUE(QFileInfo::exists(sourcePath + s("-wal")));
+        }
+        const QStringList before = state(source());
+        QStringList imported;
+        {
+            bool labourRead = false;
+            test::CommitBetweenStatements save(
+                sourcePath,
+                [&](const QString& sql) {
+                    labourRead = labourRead || sql.contains(QLatin1String("\"man\""));
+                    return labourRead && sql.contains(QLatin1String("jcailiao1"));
+                },
+                "UPDATE man SET price2 = price2 + 1; UPDATE jcailiao1 SET yuanjia = yuanjia + 1");
+            imported = import();
+            ASSERT_TRUE(save.committed().has_value())
+                << "no read of the material prices after the labour rates";
+            EXPECT_TRUE(*save.committed()) << "the import held the source";
+        }
+        const QStringList after = state(source());
+        ASSERT_NE(after, before);
+        EXPECT_EQ(imported, before);
+        EXPECT_EQ(import(), after);
+    }
 }
 
 // Another user's source whose log holds commits and no index beside it (its owner's program closed
