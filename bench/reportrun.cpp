@@ -12,9 +12,9 @@
 // the sheet of the one unit price N.
 //
 // The report "export" writes the workbook of every table into OUTDIR/export.xlsx as 输出到EXCEL文件
-// does with every box ticked, and "export SHEETS SECONDS READ_SECONDS": the whole export, and then its
-// reads alone (one state of the project, which another program's save waits for in the
-// rollback-journal mode), timed once more on their own.
+// does with every box ticked, and "export SHEETS SECONDS HELD_SECONDS": the whole export, and how long
+// it held the project, as the export measured it: the copy of the one state its tables are read from,
+// which another program's save waits for in the rollback-journal mode.
 //
 // Each report writes "REPORT PAGES DRAW_SECONDS PDF_SECONDS" to standard output and OUTDIR/REPORT.pdf
 // (a report whose table is empty draws nothing: 0 pages and no file);

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -53,9 +54,9 @@ int usage(const QString& problem) {
 }
 
 // The workbook of every table into OUTDIR/export.xlsx, as 开始 of 输出到EXCEL文件 writes it with every
-// box ticked: "export SHEETS SECONDS READ_SECONDS", the whole export's time and then that of its reads
-// alone (one state of the project, held while they run), timed once more on their own. The exit
-// status.
+// box ticked: "export SHEETS SECONDS HELD_SECONDS", the whole export's time and how long it held the
+// project (the copy of the one state its tables are read from), as the export itself measured it.
+// The exit status.
 int exportWorkbook(AppContext& ctx, const QString& outFolder) {
     std::vector<int> boxes;
     for (const ExportTable& table : exportTables()) boxes.push_back(table.box);
@@ -63,16 +64,15 @@ int exportWorkbook(AppContext& ctx, const QString& outFolder) {
     try {
         QElapsedTimer timer;
         timer.start();
-        const FileReplaced written = ExportWorkbook(ctx, boxes, path);
+        std::chrono::nanoseconds held{};
+        const FileReplaced written = ExportWorkbook(ctx, boxes, path, &held);
         const double whole = timer.nsecsElapsed() / 1e9;
         if (!written.synced()) ctx.prompter.warning(kRunner, RefusalText(*written.unsyncedFolder));
-        timer.restart();
-        const size_t sheets = ReadWorkbookTables(ctx, boxes).size();
         write(stdout, QStringLiteral("%1 %2 %3 %4\n")
                           .arg(kExport)
-                          .arg(sheets)
+                          .arg(boxes.size())
                           .arg(whole, 0, 'f', 3)
-                          .arg(timer.nsecsElapsed() / 1e9, 0, 'f', 3));
+                          .arg(std::chrono::duration<double>(held).count(), 0, 'f', 3));
         return 0;
     } catch (const std::exception& e) {
         ctx.prompter.critical(kRunner, FailureText(e, QString::fromUtf8(e.what())));
@@ -92,17 +92,15 @@ int drawReports(AppContext& ctx, const QString& outFolder, const QStringList& na
             status = std::max(status, exportWorkbook(ctx, outFolder));
             continue;
         }
-        ReportContext rc{db, prompter, surface};
-        rc.shared = shared;
         QElapsedTimer timer;
         timer.start();
         const auto before = surface.document();
         int sheets = 0;
         // Each report, its options with it, is drawn from one state of the project, read before its
-        // PDF is written.
-        try {
-            ReadOneState(db, shared, [&] {
-                rc.options = readReportOptions(db);
+        // PDF is written. The options refused end the run.
+        const std::exception_ptr failure =
+            DrawFromOneState(db, shared, prompter, surface, [&](ReportContext& rc) {
+                rc.options = readReportOptions(rc.db);
                 if (name == kSheets)
                     sheets = printEverySheet(rc);
                 else if (const auto sheet = oneSheet(name))
@@ -110,15 +108,10 @@ int drawReports(AppContext& ctx, const QString& outFolder, const QStringList& na
                 else
                     findNamedReport(name)->print(rc);
             });
-        } catch (const std::exception&) {
-            // The end of a read a report's failure ended is that failure, told already; the options
-            // refused end the run.
-            if (!rc.failure) throw;
-        }
         const double drawing = timer.nsecsElapsed() / 1e9;
         // A report that failed has said why; what it drew is not all its table holds. The reports
         // after it read nothing it made, so they are drawn all the same.
-        if (rc.failure) {
+        if (failure) {
             status = 1;
             continue;
         }
@@ -170,8 +163,8 @@ int RunReports(const QStringList& arguments, Prompter& prompter) {
         ctx.ProjectIsOpen = true;
         if (!programFolder.isEmpty()) {
             ctx.ProgramFolder = QDir(programFolder).absolutePath();
-            ctx.SharedDatabase = Database::open(ctx.programFile(QStringLiteral("gongyong.mdb")),
-                                                Database::Access::ReadOnly);
+            ctx.SharedDatabase =
+                Database::open(ctx.programFile(QStringLiteral("gongyong.mdb")), Database::Access::ReadOnly);
         }
         return drawReports(ctx, outFolder, args);
     } catch (const std::exception& e) {

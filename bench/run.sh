@@ -6,8 +6,9 @@
 # (every step it runs); then 计算 of one unit price of each kind in the unit-price window ("one unit
 # price: ..."); then the opening of the part items editor ("items page: S seconds"); then
 # draws the estimate tables, every price and unit-price report and the summaries of it into
-# build/bench/reports/ ("reports: S seconds"), exports the whole workbook ("export: S seconds") and
-# draws the analysis sheet of every unit price ("analysis sheets: S seconds").
+# build/bench/reports/ ("reports: S seconds"), exports the whole workbook ("export: S seconds (22
+# worksheets; project held H seconds)") and draws the analysis sheet of every unit price ("analysis
+# sheets: S seconds").
 #
 #   bench/run.sh              SEED=N bench/run.sh (default seed 1; a new seed regenerates)
 set -euo pipefail
@@ -120,19 +121,19 @@ reports=$(awk -v n="${#REPORTS[@]}" '{ s += $3; c++ } END { if (c != n) print "u
 echo "reports: $reports seconds"
 
 # The export of the whole workbook, every table ticked, as 输出到EXCEL文件 writes it: the time of the
-# whole export, and of its reads alone (one state of the project, which another program's save waits
-# for in the rollback-journal mode).
+# whole export, and how long it held the project, as the export measured it: the copy of the one state
+# its tables are read from, which another program's save waits for in the rollback-journal mode.
 export_times="$OUT/export-times.txt"
 export_status=0
 "$BUILD/bin/reportrun" --program-dir "$OUT/program" "$PROJECT" "$OUT/reports" export >"$export_times" 2>>"$log" ||
     export_status=$?
 exported=$(awk '$1 == "export" { printf "%.3f", $3; found = 1 } END { if (!found) print "unknown" }' "$export_times")
-export_reads=$(awk '$1 == "export" { printf "%.3f", $4 }' "$export_times")
+export_held=$(awk '$1 == "export" { printf "%.3f", $4 }' "$export_times")
 worksheets=$(awk '$1 == "export" { print $2 }' "$export_times")
 if [ "$export_status" -ne 0 ]; then
     echo "reportrun exited with status $export_status exporting the workbook"
 fi
-echo "export: $exported seconds (${worksheets:-0} worksheets; reads ${export_reads:-unknown} seconds)"
+echo "export: $exported seconds (${worksheets:-0} worksheets; project held ${export_held:-unknown} seconds)"
 
 # The analysis sheet of every calculated unit price, drawn one after the other on one surface.
 sheet_times="$OUT/sheet-times.txt"

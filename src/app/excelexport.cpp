@@ -15,21 +15,6 @@
 
 namespace zv {
 
-namespace {
-
-// Answers every box a report shows with its default and keeps the last text: a report that forms
-// no table says why in its warning or its failure message.
-class GatheringPrompter : public Prompter {
-  public:
-    Answer ask(const QString& /*title*/, const QString& text, Icon /*icon*/, Buttons buttons) override {
-        said = text;
-        return defaultAnswer(buttons);
-    }
-    QString said;
-};
-
-}  // namespace
-
 const std::vector<ExportTable>& exportTables() {
     static const std::vector<ExportTable> tables = {
         {0, "总概算表", {PrintTotalEstimateTable}},
@@ -78,35 +63,39 @@ void judgeWorkbookDestination(const AppContext& ctx, const QString& path) {
     judgeDestinationName(fileNamedBy(path), Holding::Other);
 }
 
-std::vector<WorksheetContent> ReadWorkbookTables(AppContext& ctx, const std::vector<int>& boxes) {
-    Database& db = ProjectDatabaseOf(ctx);
-    return ReadOneState(db, ctx.SharedDatabase.get(), [&] {
-        const ReportOptions options = readReportOptions(db);
-        std::vector<WorksheetContent> sheets;
+WorkbookTables ReadWorkbookTables(AppContext& ctx, const std::vector<int>& boxes) {
+    return ReadOneState(ProjectDatabaseOf(ctx), ctx.SharedDatabase.get(), [&](Database& state) {
+        WorkbookTables read;
+        read.projectHeld = state.fileHeldFor();
+        const ReportOptions options = readReportOptions(state);
         for (const ExportTable& table : exportTables()) {
             if (std::find(boxes.begin(), boxes.end(), table.box) == boxes.end()) continue;
             WorksheetContent sheet;
             sheet.name = sheet.title = QString::fromUtf8(table.caption);
-            GatheringPrompter prompter;
+            HeldPrompter prompter;
             PageSurface scratch;
             for (const auto report : table.reports) {
-                ReportContext rc{db, prompter, scratch, options, &sheet.tables, ctx.SharedDatabase.get()};
+                ReportContext rc{state, prompter, scratch, options, &sheet.tables, ctx.SharedDatabase.get()};
                 report(rc);
                 // A report the file refused formed only part of its tables: the export ends with the
                 // file's cause before it writes anything.
                 if (rc.failure && RefusedByTheFile(rc.failure)) std::rethrow_exception(rc.failure);
             }
-            if (sheet.tables.empty()) sheet.message = prompter.said;
-            sheets.push_back(std::move(sheet));
+            // A report that forms no table says why in its warning or its failure message.
+            if (sheet.tables.empty()) sheet.message = prompter.lastText();
+            read.sheets.push_back(std::move(sheet));
         }
-        return sheets;
+        return read;
     });
 }
 
-FileReplaced ExportWorkbook(AppContext& ctx, const std::vector<int>& boxes, const QString& path) {
+FileReplaced ExportWorkbook(AppContext& ctx, const std::vector<int>& boxes, const QString& path,
+                            std::chrono::nanoseconds* projectHeld) {
     judgeWorkbookDestination(ctx, path);
     // The file is written once every table has been read, with nothing of the project held.
-    return writeWorkbook(path, ReadWorkbookTables(ctx, boxes));
+    WorkbookTables read = ReadWorkbookTables(ctx, boxes);
+    if (projectHeld) *projectHeld = read.projectHeld;
+    return writeWorkbook(path, read.sheets);
 }
 
 }  // namespace zv

@@ -438,6 +438,7 @@ void Database::backupInto(sqlite3* copy, const QString& copyNamed) {
 }
 
 std::unique_ptr<Database> Database::copyOfOneState(qint64 largestInMemory) {
+    const auto started = std::chrono::steady_clock::now();
     const std::optional<QVariantList> pages = readFirst(QStringLiteral("PRAGMA page_count"));
     const std::optional<QVariantList> pageSize = readFirst(QStringLiteral("PRAGMA page_size"));
     const double bytes = pages && pageSize ? pages->value(0).toDouble() * pageSize->value(0).toDouble() : 0;
@@ -446,10 +447,15 @@ std::unique_ptr<Database> Database::copyOfOneState(qint64 largestInMemory) {
     db->workFolder_ = workFolder_;
     db->access_ = Access::Immutable;
     QSqlDatabase handle = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+    // The file is held from the first look at it to the end of the backup's read.
+    const auto copyInto = [&](sqlite3* copy, const QString& copyNamed) {
+        backupInto(copy, copyNamed);
+        db->fileHeldFor_ = std::chrono::steady_clock::now() - started;
+    };
     if (bytes <= double(largestInMemory)) {
         handle.setDatabaseName(QStringLiteral(":memory:"));
         db->connect();
-        backupInto(db->native_, path_);
+        copyInto(db->native_, path_);
     } else {
         // Too large for memory: a private file in the work folder, written by a connection of its
         // own and then read as immutable, since nothing else ever writes it.
@@ -466,7 +472,7 @@ std::unique_ptr<Database> Database::copyOfOneState(qint64 largestInMemory) {
                                        QString::number(sqlite3_extended_errcode(writer))));
             sqlite3_exec(writer, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF", nullptr, nullptr,
                          nullptr);
-            backupInto(writer, folder);
+            copyInto(writer, folder);
         } catch (const FileRefusedError& e) {
             closeWriter();
             if (e.path() == path_) throw;

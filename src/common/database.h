@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -174,6 +175,9 @@ class Database {
     // refusal names the folder.
     static constexpr qint64 kLargestCopyInMemory = qint64(256) << 20;
     std::unique_ptr<Database> copyOfOneState(qint64 largestInMemory = kLargestCopyInMemory);
+    // For such a copy: how long the file it was taken from was held while it was taken, from the
+    // first look at the file to the end of the copy's read; zero for any other connection.
+    std::chrono::nanoseconds fileHeldFor() const { return fileHeldFor_; }
 
     ~Database();
     Database(const Database&) = delete;
@@ -330,6 +334,7 @@ class Database {
     QString connection_;
     // The work folder the file was opened with, where a copy too large for memory is made.
     QString workFolder_;
+    std::chrono::nanoseconds fileHeldFor_{};
 };
 
 // Keeps a transaction open for a scope. Its writes are stored only by commit(), whose failure (the
@@ -387,28 +392,26 @@ class ReadTransaction {
 };
 
 // The reads of one output of the project (a workbook, a table drawn for the window, the printer or a
-// PDF, a report of the runner) held in one read transaction on the project and one on the shared
-// database, when there is one: every statement reads the one state the file had at the first of them,
-// whatever another program commits meanwhile. In the rollback-journal mode the reader's lock holds the
-// file still, so another program's commit waits until the reads end (past its busy timeout it is
-// refused as in use, with nothing of it stored); in the write-ahead-log mode the commit goes through
-// and the reads go on in their state. Both end when reads returns, before anything is written out,
-// so that another program's save waits no longer than the reads take: the caller writes its file, or
-// shows a box, after. The reads only read: a write or a Transaction begun inside would fail, a
-// Savepoint nests. What reads throws is passed on with both transactions rolled back, which undoes
+// PDF, a report of the runner) made from one state of each file: reads gets a copy of the state the
+// project has now (copyOfOneState), and the shared database, when there is one, is read in one read
+// transaction, as a calculation run reads it: it is the program's own reference data, which no
+// command writes. Every statement reads that one state, whatever another program commits meanwhile.
+// The project is held only while the copy is taken: in the rollback-journal mode another program's
+// save waits for the copy alone, never for the forming of the reports. The copy only reads: a write
+// inside reads fails. What reads throws is passed on with the shared read rolled back, which undoes
 // nothing; an end that fails (the transaction SQLite ended for a read's failure) throws that failure.
+// The caller writes its file, or shows a box, once reads has returned.
 template <typename Reads>
-auto ReadOneState(Database& project, Database* shared, Reads&& reads) -> decltype(reads()) {
-    ReadTransaction projectReads(&project);
+auto ReadOneState(Database& project, Database* shared, Reads&& reads)
+    -> std::invoke_result_t<Reads&, Database&> {
+    const std::unique_ptr<Database> state = project.copyOfOneState();
     ReadTransaction sharedReads(shared);
-    if constexpr (std::is_void_v<decltype(reads())>) {
-        reads();
+    if constexpr (std::is_void_v<std::invoke_result_t<Reads&, Database&>>) {
+        reads(*state);
         sharedReads.end();
-        projectReads.end();
     } else {
-        auto read = reads();
+        auto read = reads(*state);
         sharedReads.end();
-        projectReads.end();
         return read;
     }
 }

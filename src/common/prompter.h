@@ -47,10 +47,10 @@ class Prompter {
     static inline Prompter* program_ = nullptr;
 };
 
-// Keeps the boxes asked of it, each answered with its default, until show() asks them of another
-// prompter in their order: the messages of reads that hold the project's file (a report's warning or
-// failure, OK boxes only), shown once the reads have ended, so that no box left open on the screen
-// keeps another program's save waiting.
+// Keeps the boxes asked of it, each answered with its default, until the reads of an output end: the
+// messages of reports forming their tables (a warning, a failure; OK boxes only). show() then asks
+// them of another prompter in their order, so that no box is on the screen while the output reads;
+// the export takes the last one's text instead, as the reason a worksheet holds no table.
 class HeldPrompter : public Prompter {
   public:
     Answer ask(const QString& title, const QString& text, Icon icon, Buttons buttons) override {
@@ -58,8 +58,10 @@ class HeldPrompter : public Prompter {
         return defaultAnswer(buttons);
     }
     bool empty() const { return held_.empty(); }
+    QString lastText() const { return held_.empty() ? QString() : held_.back().text; }
     void show(Prompter& prompter) {
-        for (const Held& box : std::exchange(held_, {})) prompter.ask(box.title, box.text, box.icon, box.buttons);
+        for (const Held& box : std::exchange(held_, {}))
+            prompter.ask(box.title, box.text, box.icon, box.buttons);
     }
 
   private:

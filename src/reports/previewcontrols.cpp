@@ -111,17 +111,14 @@ void printPreviewDocument(AppContext& ctx, const PageDocument* document, const P
 bool DrawOneState(AppContext& ctx, PageSurface& surface, const QString& title,
                   const std::function<void(ReportContext&)>& draw) {
     HeldPrompter held;
-    ReportContext rc{ProjectDatabaseOf(ctx), held, surface};
-    rc.shared = ctx.SharedDatabase.get();
     bool drawn = true;
     {
         WaitCursor wait;
         try {
-            ReadOneState(rc.db, rc.shared, [&] { draw(rc); });
+            DrawFromOneState(ProjectDatabaseOf(ctx), ctx.SharedDatabase.get(), held, surface, draw);
         } catch (const std::exception& e) {
             drawn = false;
-            // The end of a read a report's failure ended is that failure, told already.
-            if (!rc.failure) held.critical(title, OperationFailedText(e));
+            held.critical(title, OperationFailedText(e));
         }
     }
     held.show(ctx.prompter);

@@ -1,6 +1,7 @@
 #include "reports/reportscheme.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <algorithm>
 #include <cmath>
@@ -18,6 +19,23 @@ ReportOptions reportOptionsOf(const EstimateOptions& options) {
 
 ReportOptions readReportOptions(Database& db) {
     return reportOptionsOf(readEstimateOptions(db));
+}
+
+std::exception_ptr DrawFromOneState(Database& project, Database* shared, Prompter& prompter,
+                                    PageSurface& surface, const std::function<void(ReportContext&)>& draw) {
+    std::exception_ptr told;
+    try {
+        ReadOneState(project, shared, [&](Database& state) {
+            ReportContext rc{state, prompter, surface};
+            rc.shared = shared;
+            const auto noted = qScopeGuard([&] { told = rc.failure; });
+            draw(rc);
+        });
+    } catch (const std::exception&) {
+        // The end of a read a report's failure ended is that failure, told already.
+        if (!told) throw;
+    }
+    return told;
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariant>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -53,6 +54,13 @@ struct ReportContext {
 ReportOptions reportOptionsOf(const EstimateOptions& options);
 // Reads them from the project. Throws DbError.
 ReportOptions readReportOptions(Database& db);
+
+// Draws on a context over one state of the project and of the shared database (ReadOneState: its db
+// is a copy of the project's state), the reports' boxes asked of prompter. The failure a report met,
+// which it has told, or null; a failure no report told (the copy refused, the shared read's end) is
+// thrown.
+std::exception_ptr DrawFromOneState(Database& project, Database* shared, Prompter& prompter,
+                                    PageSurface& surface, const std::function<void(ReportContext&)>& draw);
 
 // An amount in the options' unit and format; an empty value gives the empty text. A value the
 // calculations keep in single precision (stored widened) is formatted as a single. Here and in the

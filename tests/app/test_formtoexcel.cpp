@@ -1062,19 +1062,19 @@ TEST_F(FormtoexcelTest, AReadThatFailsAnywhereInTheExportEndsItWithTheCauseOrWri
         QStringLiteral("输出到EXCEL文件"), QStringLiteral("运行中出现错误,请仔细检查!\n"));
     std::printf("read points %d: %d ended with the cause and the old workbook, %d with a whole one\n",
                 points.tried, points.old, wholeWorkbooks - 1);
-    // Every page is read once: the export holds one read of the project from its first statement to
-    // its last, so no statement reads the file's first page again to see whether it changed.
+    // Every page is read once: the export reads the project only to copy it, in one read, and forms
+    // its tables from the copy.
     EXPECT_GT(points.tried, 30);
     EXPECT_EQ(points.old + wholeWorkbooks - 1, points.tried);
     EXPECT_GT(points.old, points.tried / 2);
 }
 
-// Another program commits a change of the fund flow and the labour rates together while the export
-// runs: after the fund flow's worksheet was read and before the labour rates' was. The workbook is the
-// state the project had before that commit, never the new labour rates beside the old fund flow. In
-// the write-ahead-log mode the commit goes through at once; in the rollback-journal mode, the
-// program's own, it waits for the export's reads (here it does not wait and is refused as busy) and
-// goes through once they have ended.
+// Another program commits a change of the report options, the fund flow and the labour rates together
+// while the export runs: just before the export reads its options, or after the fund flow's worksheet
+// was read and before the labour rates' was. The workbook is the state the project had before that
+// commit, options and every table alike, never the new labour rates beside the old fund flow nor the
+// old figures in the new format. In either journal mode the commit goes through at once: the export
+// holds nothing of the project while it forms its reports.
 TEST_F(FormtoexcelTest, AnExportIsOneStateOfTheProjectWhileAnotherProgramCommits) {
     calculateEveryTable(f);
     const QString path = inFolder(QStringLiteral("a.xlsx"));
@@ -1094,31 +1094,34 @@ TEST_F(FormtoexcelTest, AnExportIsOneStateOfTheProjectWhileAnotherProgramCommits
         QFile::remove(path);
         return read;
     };
+    const QByteArray change =
+        QByteArray(test::kOptionsAndFundFlowChange) + "; UPDATE man SET j1 = coalesce(j1, 0) + 1";
     for (const bool logMode : {false, true}) {
-        SCOPED_TRACE(logMode ? "write-ahead log" : "rollback journal");
         if (logMode) db->exec(QStringLiteral("PRAGMA journal_mode = WAL")).next();
-        const Exported before = exported();
-        bool fundFlowRead = false;
-        test::CommitBetweenStatements commit(
-            db->path(),
-            [&](const QString& sql) {
-                fundFlowRead = fundFlowRead || sql.contains(QLatin1String("zongliuliang"));
-                return fundFlowRead && sql.contains(QLatin1String("\"man\""));
-            },
-            "UPDATE man SET j1 = coalesce(j1, 0) + 1; UPDATE zongliuliang SET heji = coalesce(heji, 0) + 1000");
-        const Exported during = exported();
-        ASSERT_TRUE(commit.committed().has_value()) << "no statement read the labour rates after the fund flow";
-        EXPECT_EQ(*commit.committed(), logMode);
-        if (!logMode) {
-            EXPECT_TRUE(commit.commitNow()) << "the export still holds the project";
+        for (const bool atTheOptions : {true, false}) {
+            SCOPED_TRACE(std::string(logMode ? "write-ahead log" : "rollback journal") +
+                         (atTheOptions ? ", at the options' read" : ", between the two worksheets"));
+            const Exported before = exported();
+            bool fundFlowRead = false;
+            test::CommitBetweenStatements commit(
+                db->path(),
+                [&](const QString& sql) {
+                    if (atTheOptions) return sql.contains(QLatin1String("xuanxiang"));
+                    fundFlowRead = fundFlowRead || sql.contains(QLatin1String("zongliuliang"));
+                    return fundFlowRead && sql.contains(QLatin1String("\"man\""));
+                },
+                change);
+            const Exported during = exported();
+            ASSERT_TRUE(commit.committed().has_value()) << "no statement came where the commit was to land";
+            EXPECT_TRUE(*commit.committed()) << "the export held the project while it formed its reports";
+            const Exported after = exported();
+            EXPECT_TRUE(during.content == before.content);
+            EXPECT_TRUE(during.fundFlow == before.fundFlow);
+            EXPECT_TRUE(during.labourRates == before.labourRates);
+            // The change shows in both worksheets.
+            EXPECT_FALSE(after.fundFlow == before.fundFlow);
+            EXPECT_FALSE(after.labourRates == before.labourRates);
         }
-        const Exported after = exported();
-        EXPECT_TRUE(during.content == before.content);
-        EXPECT_TRUE(during.fundFlow == before.fundFlow);
-        EXPECT_TRUE(during.labourRates == before.labourRates);
-        // The change shows in both worksheets.
-        EXPECT_FALSE(after.fundFlow == before.fundFlow);
-        EXPECT_FALSE(after.labourRates == before.labourRates);
     }
 }
 

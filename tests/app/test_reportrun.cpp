@@ -74,11 +74,10 @@ TEST(ReportRunner, AReadThatFailsAnywhereEndsTheRunWithStatusOneAndTheFile) {
     EXPECT_GT(count, 20);
 }
 
-// Another program commits a change of the options' decimals and of the fund flow together between the
-// runner's read of the options and that of the table: the PDF shows the state before that commit,
-// never the new figures in the old format. In the write-ahead-log mode the commit goes through at
-// once; in the rollback-journal mode it waits for the runner's reads (here it does not wait and is
-// refused as busy) and goes through once they have ended.
+// Another program commits a change of the options' decimals and of the fund flow together just before
+// the runner reads the options: the PDF shows the state before that commit, never the new figures in
+// the old format nor the old in the new. In either journal mode the commit goes through at once: the
+// runner holds nothing of the project while it forms the report.
 TEST(ReportRunner, AReportIsOneStateOfTheProjectWhileAnotherProgramCommits) {
     test::ProgramFolder folder;
     const QString project = folder.newProject(QStringLiteral("run.mdb"));
@@ -87,7 +86,9 @@ TEST(ReportRunner, AReportIsOneStateOfTheProjectWhileAnotherProgramCommits) {
     ScriptedPrompter prompter;
     const auto run = [&] {
         EXPECT_EQ(bench::RunReports({project, out.path(), QStringLiteral("fundflow")}, prompter), 0);
-        return test::pdfPages(QDir(out.path()).filePath(QStringLiteral("fundflow.pdf"))).join(u'|').toStdString();
+        return test::pdfPages(QDir(out.path()).filePath(QStringLiteral("fundflow.pdf")))
+            .join(u'|')
+            .toStdString();
     };
     test::ExpectOneStateWhileTheFundFlowChanges(
         project, [&] { Database::open(project)->exec(QStringLiteral("PRAGMA journal_mode = WAL")).next(); },

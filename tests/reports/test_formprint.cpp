@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "app/appearance.h"
+#include "app/formxuanxiang.h"
 #include "app/mainwindowfixture.h"
 #include "app/screenshots.h"
 #include "reportfixture.h"
@@ -23,6 +24,18 @@
 namespace zv {
 namespace {
 
+// Double-clicks a node of the report window's tree as the user does, opening its parents first.
+void doubleClickNode(Formprint& window, const QString& key) {
+    QTreeWidgetItem* item = window.node(key);
+    ASSERT_TRUE(item) << key.toStdString();
+    for (QTreeWidgetItem* p = item->parent(); p; p = p->parent()) p->setExpanded(true);
+    window.TreeView1->scrollToItem(item);
+    const QPoint at = window.TreeView1->visualItemRect(item).center();
+    QWidget* viewport = window.TreeView1->viewport();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
+}
+
 class FormprintTest : public test::ReportTest {
   protected:
     void SetUp() override {
@@ -33,17 +46,7 @@ class FormprintTest : public test::ReportTest {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
 
-    // Double-clicks a node as the user does, opening its parents first.
-    void doubleClick(const QString& key) {
-        QTreeWidgetItem* item = window->node(key);
-        ASSERT_TRUE(item) << key.toStdString();
-        for (QTreeWidgetItem* p = item->parent(); p; p = p->parent()) p->setExpanded(true);
-        window->TreeView1->scrollToItem(item);
-        const QPoint at = window->TreeView1->visualItemRect(item).center();
-        QWidget* viewport = window->TreeView1->viewport();
-        QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
-        QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
-    }
+    void doubleClick(const QString& key) { doubleClickNode(*window, key); }
     void press(int index) { QTest::mouseClick(window->Command1[index], Qt::LeftButton); }
     PagePreview& preview() { return *window->VSPrinter1; }
     QStringList childKeys(const QString& key) {
@@ -256,11 +259,10 @@ TEST_F(FormprintTest, AReadThatFailsWhileAReportDrawsIsToldAndNothingOfItShown) 
     }
 }
 
-// Another program commits a change of the options' decimals and of the fund flow together between the
-// read of the options and that of the table, as the report window draws the fund flow: the pages show
-// the state before that commit, never the new figures in the old format. In the write-ahead-log mode
-// the commit goes through at once; in the rollback-journal mode it waits for the window's reads (here
-// it does not wait and is refused as busy) and goes through once they have ended.
+// Another program commits a change of the options' decimals and of the fund flow together just before
+// the report window reads the options to draw the fund flow: the pages show the state before that
+// commit, never the new figures in the old format nor the old in the new. In either journal mode the
+// commit goes through at once: the window holds nothing of the project while it forms the table.
 TEST_F(FormprintTest, ATableDrawnIsOneStateOfTheProjectWhileAnotherProgramCommits) {
     db().exec(QStringLiteral("UPDATE zongliuliang SET heji = 1234.56789"));
     const auto drawn = [&] {
@@ -272,6 +274,35 @@ TEST_F(FormprintTest, ATableDrawnIsOneStateOfTheProjectWhileAnotherProgramCommit
     test::ExpectOneStateWhileTheFundFlowChanges(
         db().path(), [&] { db().exec(QStringLiteral("PRAGMA journal_mode = WAL")).next(); }, drawn,
         "the window");
+}
+
+// The box a report asks as the window draws it, its warning of an empty table or its failure, is
+// shown once the drawing's reads have ended: while it is on the screen no read of the project or of
+// the shared database is open, and another program commits to either file at once.
+TEST_F(FormprintTest, AReportsBoxIsShownOnceTheDrawingsReadsHaveEnded) {
+    f.openSharedDatabases();
+    Database& shared = *f.ctx.SharedDatabase;
+    struct Case {
+        const char* key;
+        Prompter::Icon icon;
+    };
+    for (const Case& c : {Case{"l1", Prompter::Icon::Exclamation}, Case{"n", Prompter::Icon::Critical}}) {
+        SCOPED_TRACE(c.key);
+        if (c.icon == Prompter::Icon::Critical) db().exec(QStringLiteral("drop table hnt"));
+        f.prompter.clear();
+        std::vector<bool> whileShown;
+        f.prompter.push(Prompter::Answer::Ok, [&] {
+            const QByteArray probe = "CREATE TABLE zv_probe (x); DROP TABLE zv_probe";
+            whileShown = {db().inTransaction(), shared.inTransaction(),
+                          test::AnotherProgramCommits(db().path(), probe),
+                          test::AnotherProgramCommits(shared.path(), probe)};
+        });
+        doubleClick(QString::fromLatin1(c.key));
+        ASSERT_EQ(f.prompter.asked().size(), 1u);
+        EXPECT_EQ(f.prompter.asked().front().icon, c.icon);
+        EXPECT_EQ(whileShown, (std::vector<bool>{false, false, true, true}))
+            << "project read, shared read, commit to the project, commit to the shared database";
+    }
 }
 
 // 打印 prints the pages chosen in the print dialog, in the report window and in the display window
@@ -451,6 +482,33 @@ TEST_F(PrintCommandTest, OpenedWhileTheFileIsHeldTellsItOnce) {
     EXPECT_TRUE(f.prompter.asked().empty());
     EXPECT_EQ(form->node("p1")->childCount(), 1);
     EXPECT_EQ(form->node("p2")->childCount(), 1);
+}
+
+// The report window's estimate tables follow 选项: the money unit and decimals chosen there and kept
+// with 确定 are those of the next table drawn, while the report window stays open.
+TEST_F(PrintCommandTest, TheTablesDrawnFollowTheOptionsChosen) {
+    showWindow();
+    openNewProject(QStringLiteral("p.mdb"));
+    f.ctx.ProjectDatabase->exec(QStringLiteral("UPDATE zongliuliang SET heji = 1234567.891"));
+    trigger(QStringLiteral("menuprint"));
+    auto* form = window->windows().find<Formprint>();
+    ASSERT_TRUE(form);
+    const auto fundFlowShows = [&](const QString& amount) {
+        doubleClickNode(*form, QStringLiteral("z"));
+        const PageDocument* shown = form->VSPrinter1->document();
+        return shown && !shown->pages.empty() && test::findText(shown->pages.front(), amount);
+    };
+    EXPECT_TRUE(fundFlowShows(QStringLiteral("1234567.89")));
+    window->runCommand(QStringLiteral("menuxuanxiang"));
+    auto* options = qobject_cast<Formxuanxiang*>(window->windows().find(QStringLiteral("Formxuanxiang")));
+    ASSERT_TRUE(options);
+    options->Combo1[0]->setCurrentIndex(options->Combo1[0]->findText(QStringLiteral("万元")));
+    options->Combo1[1]->setCurrentIndex(options->Combo1[1]->findText(QStringLiteral("4 位")));
+    QTest::mouseClick(options->Command1[0], Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->windows().find(QStringLiteral("Formxuanxiang")); }));
+    EXPECT_EQ(window->windows().find<Formprint>(), form);
+    EXPECT_TRUE(fundFlowShows(QStringLiteral("123.4568")));
+    for (const auto& a : f.prompter.asked()) ADD_FAILURE() << a.text.toStdString();
 }
 
 }  // namespace

@@ -539,11 +539,26 @@ ScopedEnvironment::~ScopedEnvironment() {
         qunsetenv(name_);
 }
 
-CommitBetweenStatements::CommitBetweenStatements(const QString& path, std::function<bool(const QString& sql)> at,
-                                                 QByteArray sql)
+bool AnotherProgramCommits(const QString& path, const QByteArray& sql) {
+    sqlite3* other = nullptr;
+    bool done = sqlite3_open_v2(QFile::encodeName(path).constData(), &other, SQLITE_OPEN_READWRITE,
+                                nullptr) == SQLITE_OK;
+    if (done) {
+        sqlite3_busy_timeout(other, 0);
+        const QByteArray work = "BEGIN IMMEDIATE; " + sql + "; COMMIT";
+        done = sqlite3_exec(other, work.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (!done) sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(other);
+    return done;
+}
+
+CommitBetweenStatements::CommitBetweenStatements(const QString& path,
+                                                 std::function<bool(const QString& sql)> at, QByteArray sql)
     : path_(path), sql_(std::move(sql)) {
     setStatementWatch([this, at = std::move(at)](Database& db, const QString& statement) {
-        if (db.path() == path_ && !committed_ && at(statement)) committed_ = commitNow();
+        if (db.path() == path_ && !committed_ && at(statement))
+            committed_ = AnotherProgramCommits(path_, sql_);
     });
 }
 
@@ -551,19 +566,10 @@ CommitBetweenStatements::~CommitBetweenStatements() {
     setStatementWatch({});
 }
 
-bool CommitBetweenStatements::commitNow() {
-    sqlite3* other = nullptr;
-    bool done = sqlite3_open_v2(QFile::encodeName(path_).constData(), &other, SQLITE_OPEN_READWRITE, nullptr) ==
-                SQLITE_OK;
-    if (done) {
-        sqlite3_busy_timeout(other, 0);
-        const QByteArray work = "BEGIN IMMEDIATE; " + sql_ + "; COMMIT";
-        done = sqlite3_exec(other, work.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
-        if (!done) sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-    }
-    sqlite3_close(other);
-    return done;
-}
+const char* const kOptionsAndFundFlowChange =
+    "UPDATE xuanxiang SET y1 = CASE WHEN y1 LIKE '4%' THEN '2 位' ELSE '4 位' END "
+    "WHERE rowid = (SELECT rowid FROM xuanxiang ORDER BY rowid LIMIT 1 OFFSET 1); "
+    "UPDATE zongliuliang SET heji = heji + 1000";
 
 void ExpectOneStateWhileTheFundFlowChanges(const QString& path, const std::function<void()>& toLogMode,
                                            const std::function<std::string()>& output, const char* holder) {
@@ -572,16 +578,11 @@ void ExpectOneStateWhileTheFundFlowChanges(const QString& path, const std::funct
         if (logMode) toLogMode();
         const std::string before = output();
         CommitBetweenStatements commit(
-            path, [](const QString& sql) { return sql.contains(QLatin1String("zongliuliang")); },
-            "UPDATE xuanxiang SET y1 = CASE WHEN y1 LIKE '4%' THEN '2 位' ELSE '4 位' END "
-            "WHERE rowid = (SELECT rowid FROM xuanxiang ORDER BY rowid LIMIT 1 OFFSET 1); "
-            "UPDATE zongliuliang SET heji = heji + 1000");
+            path, [](const QString& sql) { return sql.contains(QLatin1String("xuanxiang")); },
+            kOptionsAndFundFlowChange);
         const std::string during = output();
-        ASSERT_TRUE(commit.committed().has_value());
-        EXPECT_EQ(*commit.committed(), logMode);
-        if (!logMode) {
-            EXPECT_TRUE(commit.commitNow()) << holder << " still holds the project";
-        }
+        ASSERT_TRUE(commit.committed().has_value()) << "no statement read the options";
+        EXPECT_TRUE(*commit.committed()) << holder << " held the project while it formed its reports";
         EXPECT_EQ(during, before);
         EXPECT_NE(output(), before);
     }

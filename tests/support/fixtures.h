@@ -328,11 +328,15 @@ class OwnersProgram {
 // whose 300 rows are not all there, negated).
 QList<int> savedGenerations(Database& db);
 
+// Another program's commit of the statements of sql in one transaction, by a connection of its own
+// to the database file at path that does not wait for a lock: true when it went through, false when
+// it was refused (the file held: SQLITE_BUSY) with nothing of it stored.
+bool AnotherProgramCommits(const QString& path, const QByteArray& sql);
+
 // Another program's commit landing between two statements of a command, as it may at any moment:
 // before the first statement on the database file at path that `at` picks (each statement the layer
-// runs on it is offered, until one is picked), the statements of `sql` are committed in one
-// transaction by a connection of the other program's own that does not wait for a lock. The watch
-// (setStatementWatch) is there for the scope.
+// runs on it, or on a copy of its state, is offered, until one is picked), the statements of `sql` are
+// committed as AnotherProgramCommits does. The watch (setStatementWatch) is there for the scope.
 class CommitBetweenStatements {
   public:
     CommitBetweenStatements(const QString& path, std::function<bool(const QString& sql)> at, QByteArray sql);
@@ -342,8 +346,6 @@ class CommitBetweenStatements {
     // Nothing until the statement picked came; then whether the commit went through, or was refused
     // because the file was held (SQLITE_BUSY), with nothing of it stored.
     std::optional<bool> committed() const { return committed_; }
-    // The same commit tried again now, as the other program's next try; whether it went through.
-    bool commitNow();
 
   private:
     QString path_;
@@ -351,12 +353,17 @@ class CommitBetweenStatements {
     std::optional<bool> committed_;
 };
 
+// The statements of another program's commit that changes the decimals of the report options and
+// every amount of the fund flow.
+extern const char* const kOptionsAndFundFlowChange;
+
 // An output of the project at path (a table drawn, a report run) made while another program commits a
-// change of the report options and the fund flow before the first statement that reads the fund flow,
-// in the rollback-journal mode and then in the write-ahead-log mode (toLogMode switches the project):
-// the output is that of the state before the commit, which in the rollback-journal mode waits for the
-// output's reads (holder: what holds the file then) and in the log mode goes through, and an output
-// made after it differs.
+// change of the report options and the fund flow (kOptionsAndFundFlowChange) just before the output's
+// first read of the options, in the rollback-journal mode and then in the write-ahead-log mode
+// (toLogMode switches the project): in both modes the commit goes through at once, since the output
+// holds nothing of the project while it forms its reports (holder: what would hold the file), and the
+// output is that of the state before the commit, options and table alike; an output made after it
+// differs.
 void ExpectOneStateWhileTheFundFlowChanges(const QString& path, const std::function<void()>& toLogMode,
                                            const std::function<std::string()>& output, const char* holder);
 
