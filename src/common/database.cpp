@@ -83,6 +83,13 @@ void refuseOpening(const QString& real, const QSqlError& error, Reading reading)
     }
 }
 
+// What a connection that reads through its owner's log met of the owner's program making or giving up
+// the log's index: no refusal of the file, which the open looks at again.
+bool metTheOwnersIndex(bool throughLog, const QSqlError& error) {
+    const std::optional<int> code = resultCode(error);
+    return throughLog && code && metTheOwnersIndexChanging(*code);
+}
+
 QString orderClause(const QString& orderBy) {
     if (orderBy.isEmpty()) return QStringLiteral(" ORDER BY rowid");
     QStringList parts;
@@ -282,6 +289,7 @@ std::unique_ptr<Database> Database::openAs(const QString& path, Access access, R
             // Another user's file read through its owner's log makes nothing beside it.
             handle.setDatabaseName(readingThroughLogName(path));
             options += QStringLiteral(";QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY");
+            db->throughLog_ = true;
         } else {
             handle.setDatabaseName(path);
             if (access == Access::ReadOnly) options += QStringLiteral(";QSQLITE_OPEN_READONLY");
@@ -296,6 +304,7 @@ std::unique_ptr<Database> Database::openAs(const QString& path, Access access, R
     if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
         // SQLite's words for it are no message for a user.
         if (resultCode(probe.lastError()) == SQLITE_NOTADB) throw notADatabase(path);
+        if (metTheOwnersIndex(db->throughLog_, probe.lastError())) db->raise(probe.lastError());
         refuseOpening(real, probe.lastError(), reading);
         db->raise(probe.lastError());
     }
@@ -555,7 +564,9 @@ void Database::raise(const QSqlError& error) {
         if (!sameFileAtPath()) cause = FileRefusedError::Cause::Moved;
     }
     std::exception_ptr thrown;
-    if (cause == FileRefusedError::Cause::Moved)
+    if (metTheOwnersIndex(throughLog_, error))
+        thrown = std::make_exception_ptr(ChangedWhileRead(path_));
+    else if (cause == FileRefusedError::Cause::Moved)
         thrown = std::make_exception_ptr(FileRefusedError(path_, *cause, QString()));
     else if (cause == FileRefusedError::Cause::Damaged && readRefusedBySystem())
         thrown = std::make_exception_ptr(

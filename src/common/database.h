@@ -312,6 +312,8 @@ class Database {
     // rolls it back after a failure the run did not pass on.
     std::exception_ptr lastRefusal_;
     Access access_ = Access::ReadWrite;
+    // Read through its owner's log (ReadWay::ThroughLog): it writes nothing of the file.
+    bool throughLog_ = false;
     bool reopen_ = false;
     sqlite3* native_ = nullptr;
     // The device and inode of the file as opened and checked.

@@ -312,86 +312,29 @@ bool mayWriteWhereThere(const QByteArray& name) {
 }
 
 // SQLite's file layer for a connection that reads another user's file in place through its owner's
-// log: the log is opened only where it stands, never made (a read-only connection would otherwise
-// make its own, empty, beside the file once the owner's went), and all else is the default layer's
-// as it is at the call, so that a layer installed under the program (a test's) is under this one too.
+// log: the default layer in all but its open, which opens the log only where it stands, never makes it
+// (a read-only connection would otherwise make its own, empty, beside the file once the owner's went).
 // Its index is kept from being made by SQLite's own "readonly_shm" (readingThroughLogName).
-sqlite3_vfs* defaultLayer() {
-    return sqlite3_vfs_find(nullptr);
-}
-int throughLogOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
+int throughLogOpen(sqlite3_vfs* layer, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
     if (flags & SQLITE_OPEN_WAL) flags &= ~SQLITE_OPEN_CREATE;
-    sqlite3_vfs* const under = defaultLayer();
+    auto* const under = static_cast<sqlite3_vfs*>(layer->pAppData);
     return under->xOpen(under, name, file, flags, outFlags);
 }
-int throughLogDelete(sqlite3_vfs*, const char* name, int sync) {
-    return defaultLayer()->xDelete(defaultLayer(), name, sync);
-}
-int throughLogAccess(sqlite3_vfs*, const char* name, int flags, int* result) {
-    return defaultLayer()->xAccess(defaultLayer(), name, flags, result);
-}
-int throughLogFullPathname(sqlite3_vfs*, const char* name, int size, char* out) {
-    return defaultLayer()->xFullPathname(defaultLayer(), name, size, out);
-}
-void* throughLogDlOpen(sqlite3_vfs*, const char* name) {
-    return defaultLayer()->xDlOpen(defaultLayer(), name);
-}
-void throughLogDlError(sqlite3_vfs*, int size, char* out) {
-    defaultLayer()->xDlError(defaultLayer(), size, out);
-}
-void (*throughLogDlSym(sqlite3_vfs*, void* library, const char* symbol))(void) {
-    return defaultLayer()->xDlSym(defaultLayer(), library, symbol);
-}
-void throughLogDlClose(sqlite3_vfs*, void* library) {
-    defaultLayer()->xDlClose(defaultLayer(), library);
-}
-int throughLogRandomness(sqlite3_vfs*, int size, char* out) {
-    return defaultLayer()->xRandomness(defaultLayer(), size, out);
-}
-int throughLogSleep(sqlite3_vfs*, int microseconds) {
-    return defaultLayer()->xSleep(defaultLayer(), microseconds);
-}
-int throughLogCurrentTime(sqlite3_vfs*, double* now) {
-    return defaultLayer()->xCurrentTime(defaultLayer(), now);
-}
-int throughLogGetLastError(sqlite3_vfs*, int size, char* out) {
-    return defaultLayer()->xGetLastError ? defaultLayer()->xGetLastError(defaultLayer(), size, out) : 0;
-}
-int throughLogCurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* now) {
-    sqlite3_vfs* const under = defaultLayer();
-    if (under->iVersion >= 2 && under->xCurrentTimeInt64) return under->xCurrentTimeInt64(under, now);
-    double days = 0;
-    const int code = under->xCurrentTime(under, &days);
-    *now = sqlite3_int64(days * 86400000.0);
-    return code;
-}
 
-// The layer, registered once (never as the default), its room for an open file made as large as the
-// default layer's now asks: SQLite gives each file the room the layer it opens through names.
+// The layer, registered (never as the default) as a copy of the default layer as it is now, and made
+// again over the default when another was made default since (a test's layer, under the program).
 const char* throughLogLayer() {
-    static sqlite3_vfs layer = [] {
-        sqlite3_vfs made{};
-        made.iVersion = 2;
-        made.mxPathname = defaultLayer()->mxPathname;
-        made.zName = "zarnvale-through-log";
-        made.xOpen = throughLogOpen;
-        made.xDelete = throughLogDelete;
-        made.xAccess = throughLogAccess;
-        made.xFullPathname = throughLogFullPathname;
-        made.xDlOpen = throughLogDlOpen;
-        made.xDlError = throughLogDlError;
-        made.xDlSym = throughLogDlSym;
-        made.xDlClose = throughLogDlClose;
-        made.xRandomness = throughLogRandomness;
-        made.xSleep = throughLogSleep;
-        made.xCurrentTime = throughLogCurrentTime;
-        made.xGetLastError = throughLogGetLastError;
-        made.xCurrentTimeInt64 = throughLogCurrentTimeInt64;
-        return made;
-    }();
-    static const bool registered = sqlite3_vfs_register(&layer, 0) == SQLITE_OK;
-    (void)registered;
-    layer.szOsFile = std::max(layer.szOsFile, defaultLayer()->szOsFile);
+    static sqlite3_vfs layer{};
+    sqlite3_vfs* const under = sqlite3_vfs_find(nullptr);
+    if (layer.pAppData != under) {
+        sqlite3_vfs_unregister(&layer);
+        layer = *under;
+        layer.pNext = nullptr;
+        layer.zName = "zarnvale-through-log";
+        layer.pAppData = under;
+        layer.xOpen = throughLogOpen;
+        sqlite3_vfs_register(&layer, 0);
+    }
     return layer.zName;
 }
 
@@ -428,7 +371,20 @@ QString immutableName(const QString& path) {
 ChangedWhileRead::ChangedWhileRead(const QString& path)
     : FileRefusedError(path, FileRefusedError::Cause::Busy, QString()) {}
 
+bool metTheOwnersIndexChanging(int code) {
+    // The index found being made (its header not yet written, and no writer on it), or one that could
+    // not be set up or locked because its owner's program was making or giving it up. A plain
+    // SQLITE_READONLY is what the connection's own write meets.
+    return code == SQLITE_READONLY_RECOVERY || code == SQLITE_READONLY_CANTINIT ||
+           code == SQLITE_READONLY_CANTLOCK;
+}
+
 namespace {
+
+StampWatch& stampWatch() {
+    static StampWatch watch;
+    return watch;
+}
 
 FileStamp::Entry entryOf(const struct stat& found) {
     FileStamp::Entry entry;
@@ -440,8 +396,17 @@ FileStamp::Entry entryOf(const struct stat& found) {
     entry.modified[1] = found.st_mtim.tv_nsec;
     entry.changed[0] = found.st_ctim.tv_sec;
     entry.changed[1] = found.st_ctim.tv_nsec;
+    if (const auto& stamped = stampWatch().stamped) {
+        stamped(entry.modified);
+        stamped(entry.changed);
+    }
     return entry;
 }
+
+// The coarsest tick a file system stamps times with (two seconds), in milliseconds; and how long a
+// file may go on changing before the wait for its times to settle gives up.
+constexpr qint64 kCoarsestTick = 2000;
+constexpr qint64 kLongestSettling = 2 * kCoarsestTick;
 
 // Whether a write after now is sure to give the file a time other than this one. The system stamps
 // a write with its clock's tick, so the tick must have passed it; a time with no fraction of a second
@@ -478,6 +443,8 @@ bool FileStamp::logCameOrWent(const FileStamp& other) const {
 std::optional<FileStamp> FileStamp::settled(const QString& path) {
     QElapsedTimer waited;
     waited.start();
+    std::optional<FileStamp> standing;
+    qint64 standingSince = 0;
     for (;;) {
         // The clock the system stamps a file's times with, read before the look: a write after it
         // has a time at least this.
@@ -486,16 +453,28 @@ std::optional<FileStamp> FileStamp::settled(const QString& path) {
         const FileStamp stamp = of(path);
         timespec after{};
         ::clock_gettime(CLOCK_REALTIME_COARSE, &after);
+        if (stamp != standing) {
+            standing = stamp;
+            standingSince = waited.elapsed();
+        }
+        // A time ahead came from a clock this one does not read: the stamp has stood through any tick
+        // of it once it has stood for the coarsest.
+        const bool stood = waited.elapsed() - standingSince >= kCoarsestTick;
         const auto settledTime = [&](const qint64 time[2]) {
-            return passed(time, now) || ahead(time, after);
+            return passed(time, now) || (stood && ahead(time, after));
         };
         const bool settled = std::all_of(stamp.entries.begin(), stamp.entries.end(), [&](const Entry& entry) {
             return !entry.present || (settledTime(entry.modified) && settledTime(entry.changed));
         });
         if (settled) return stamp;
-        if (waited.elapsed() > 2500) return std::nullopt;
+        if (waited.elapsed() > kLongestSettling) return std::nullopt;
+        if (const auto& paused = stampWatch().paused) paused();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+}
+
+void setStampWatch(StampWatch watch) {
+    stampWatch() = std::move(watch);
 }
 
 void readLookingAgain(const QString& path, ReadFor purpose, const std::function<void(ReadWay way)>& read) {
@@ -845,7 +824,8 @@ void DatabaseReadWhole::open(ReadWay way, const QStringList& tables) {
     const auto changed = [&] { return unlocked_ && FileStamp::of(file_) != *unlocked_; };
     if (code != SQLITE_OK) {
         connection.close();
-        if (changed()) throw ChangedWhileRead(file_);
+        if (changed() || (way == ReadWay::ThroughLog && metTheOwnersIndexChanging(code)))
+            throw ChangedWhileRead(file_);
         if (unreadableAsDatabase(code, connection.message()))
             refuseUnreadable(file_, code, connection.message());
         throw databaseFileRefusal(file_, code);
@@ -958,17 +938,19 @@ void DatabaseReadWhole::copyWithLogInto(const QString& copy, const QString& dest
     const auto removeLogCopy = [&] {
         for (const char* suffix : kJournalSuffixes) ::unlink((into + suffix).constData());
     };
+    std::exception_ptr failed;
     try {
         copyBytes(from, file_, into, false, destination);
         copyBytes(from + "-wal", file_, into + "-wal", true, destination);
     } catch (...) {
-        removeLogCopy();
-        throw;
+        failed = std::current_exception();
     }
-    if (!unchanged()) {
-        removeLogCopy();
-        throw ChangedWhileRead(file_);
-    }
+    // An owner's save meanwhile (which folds the log in and removes it) is the file changed, read
+    // again, never a read that failed: what the copy met is told only of a file that stood still.
+    const bool changed = !unchanged();
+    if (failed || changed) removeLogCopy();
+    if (changed) throw ChangedWhileRead(file_);
+    if (failed) std::rethrow_exception(failed);
     RawConnection folding;
     int code = folding.open(into, SQLITE_OPEN_READWRITE);
     if (code == SQLITE_OK) code = leaveLogMode(folding);

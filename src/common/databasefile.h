@@ -83,8 +83,9 @@ LogMode logModeOf(const QString& path);
 //    read may write, with the log's files beside it (the user's own).
 //  ThroughLog: in place, through the log and its index that the owner's program keeps beside the file,
 //    by a connection that only reads, opened by readingThroughLogName: it makes nothing beside the
-//    file, and a log gone since the look refuses it (SQLITE_CANTOPEN), which the read then looks again
-//    at (readLookingAgain). Another user's file in log mode whose owner's program has it open.
+//    file, and a log gone since the look refuses it (SQLITE_CANTOPEN), and an index its owner's program
+//    is making at that moment tells it read-only (metTheOwnersIndexChanging), which the read then looks
+//    again at (readLookingAgain). Another user's file in log mode whose owner's program has it open.
 //  Unlocked: a read that takes no lock and is checked afterwards (FileStamp), made again while the
 //    file changes: the file read as immutable, or copied whole into a snapshot so. A file in log mode
 //    the user may not write with no log beside it (any lock would leave the reader's -wal and -shm
@@ -102,6 +103,12 @@ QString readingThroughLogName(const QString& path);
 // for a file nobody changes while it is open (a private copy), or a read that checks afterwards that
 // the file did not change (FileStamp) and reads it again.
 QString immutableName(const QString& path);
+
+// Whether what SQLite told a connection that reads through the owner's log (ReadWay::ThroughLog) is the
+// owner's program making or giving up the log's index at that moment: one of SQLite's read-only codes
+// of the index, which a connection that writes nothing meets for no fault of the file. Such a read is
+// a ChangedWhileRead, looked at again, never told read-only.
+bool metTheOwnersIndexChanging(int code);
 
 // A read that took no lock met a file that changed under it (its owner saved, or opened or closed it):
 // it is made again (readLookingAgain), and stands as the file in use once the tries are spent.
@@ -138,12 +145,23 @@ struct FileStamp {
     // The stamp of the file where it really is, now.
     static FileStamp of(const QString& path);
     // The stamp once a write after it is sure to show: a write within the same tick of the clock the
-    // file system stamps times with would leave the times as they were. A time ahead of this machine's
-    // clock (a file server's clock ahead, a file unpacked with its time) is one no write from now on
-    // gives the file until the clock reaches it: it need not pass. Nothing when the file is still
-    // written to after about two seconds.
+    // file system stamps times with would leave the times as they were. A time up to this machine's
+    // clock settles once the clock has passed it (a time of whole seconds, in full). A time ahead of
+    // it was stamped by another clock (a file server's, whose next save in the same tick gives the
+    // same time) or by this one before it was set back: it settles once the stamp has stood unchanged
+    // for the coarsest tick a file system keeps. Nothing when the file is still written to after
+    // about four seconds: a file whose change no stamp would show is never read.
     static std::optional<FileStamp> settled(const QString& path);
 };
+
+// What a test stands in for in the stamps of files: the times a file system gave an entry, as the
+// system tells them, made what another clock would have stamped (a file server's, ahead of this
+// machine's, in whole seconds); and each pause of FileStamp::settled's wait, before it looks again.
+struct StampWatch {
+    std::function<void(qint64 time[2])> stamped;
+    std::function<void()> paused;
+};
+void setStampWatch(StampWatch watch);
 
 // How often a read that takes no lock is made again when the file changed under it, before the file is
 // refused as in use; and the pause before the next try.

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -22,6 +21,11 @@
 using namespace zv;
 using namespace zv::test;
 using Answer = Prompter::Answer;
+
+// Texts as readable text in the failure messages of these tests.
+static void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -70,6 +74,50 @@ class SharedReadsTest : public MainWindowTest {
             for (const QString& name : QDir(in).entryList(QDir::Files | QDir::Hidden | QDir::System))
                 if (name != QLatin1String("p.mdb")) left << name;
         return left;
+    }
+    // The texts of the critical messages the user was given.
+    QStringList criticalTexts() const {
+        QStringList texts;
+        for (const auto& message : f.prompter.asked())
+            if (message.icon == Prompter::Icon::Critical) texts << message.text;
+        return texts;
+    }
+    // 打开工程 of the project, or 另存为 and 压缩工程文件 of the open project under a name no file has.
+    void run(const QString& command) {
+        const bool opens = command == QLatin1String("menudakai");
+        const QString chosen = opens ? project : command == QLatin1String("menubaocun") ? copy : zrv;
+        if (!opens) QFile::remove(chosen);
+        f.prompter.clear();
+        if (opens && f.ctx.ProjectIsOpen) f.prompter.push(Answer::Yes);
+        f.chooser.push(chosen);
+        trigger(command);
+    }
+    // The generations of the project as the command left it to the user: the project open (打开工程's,
+    // and 另存为's copy, which it opens), or the compressed file as 打开压缩工程 expands it.
+    QList<int> givenBy(const QString& command) {
+        if (command == QLatin1String("menucompress")) {
+            const QString expanded = f.folder.file(QStringLiteral("expanded.mdb"));
+            QFile::remove(expanded);
+            if (!QFileInfo::exists(zrv) || !expandFile(zrv, expanded).synced()) return {};
+            const QList<int> generations = savedGenerations(*Database::open(expanded));
+            QFile::remove(expanded);
+            return generations;
+        }
+        if (!f.ctx.ProjectDatabase || !f.ctx.ProjectDatabase->isIntact(Database::Check::Full)) return {};
+        return savedGenerations(*f.ctx.ProjectDatabase);
+    }
+    // The owner's program closed the project leaving its log, which holds the commit, and no index
+    // beside it: no program has it open.
+    void leaveLogWithoutIndex(const QByteArray& commit) {
+        ASSERT_TRUE(owner.openAndWrite(commit));
+        const QByteArray file = contents(project);
+        const QByteArray log = contents(project + QStringLiteral("-wal"));
+        ASSERT_FALSE(log.isEmpty());
+        ASSERT_TRUE(owner.close());
+        writeFile(project, file);
+        writeFile(project + QStringLiteral("-wal"), log);
+        setFileMode(project + QStringLiteral("-wal"), 0644);
+        giveToAnother(project + QStringLiteral("-wal"));
     }
     // The sheets of a workbook as unzip reads them back.
     static QByteArray sheets(const QString& path) {
@@ -273,26 +321,66 @@ TEST_F(SharedReadsTest, AnEmptyLogWithNoIndexIsNoLog) {
 }
 
 // The owner's program closes the project (its log and index go) between the look that found the log
-// and the copy's open of the file: 压缩工程文件 reads it again, now with no log, and the copy holds the
-// owner's last commit; never told read-only for what the owner did meanwhile.
+// and the copy's own open of the file: 另存为 and 压缩工程文件 read it again, now with no log, and the
+// copy holds the owner's last commit; never told read-only for what the owner did meanwhile. Nothing of
+// the colleague's is left beside the project, in the owner's own folder and in a shared folder open to
+// all with the sticky bit, where a read-only open would make the colleague's own log beside it, which
+// the owner could neither write nor remove.
 TEST_F(SharedReadsTest, ALogThatGoesBeforeTheCopyOpensTheFileIsReadAgain) {
-    ASSERT_TRUE(owner.openAndWrite(OwnersProgram::generation(2)));
-    ASSERT_TRUE(QFileInfo::exists(project + QStringLiteral("-wal")));
-    const AsOrdinaryUser user;
-    open();
-    EXPECT_EQ(savedGenerations(*f.ctx.ProjectDatabase), QList<int>{2});
-    FailingReads reads;
-    reads.atNextOpen(project, [&] { EXPECT_TRUE(owner.close()); });
-    f.prompter.clear();
-    f.chooser.push(zrv);
-    trigger(QStringLiteral("menucompress"));
-    expectNoCriticalMessage();
-    EXPECT_FALSE(QFileInfo::exists(project + QStringLiteral("-wal")));
-    f.chooser.push(zrv);
-    trigger(QStringLiteral("menuuncompress"));
-    expectNoCriticalMessage();
-    ASSERT_TRUE(f.ctx.ProjectDatabase);
-    EXPECT_EQ(savedGenerations(*f.ctx.ProjectDatabase), QList<int>{2});
+    int generation = 1;
+    for (const bool shared : {false, true}) {
+        if (shared) makeAnothersStickyFolder(folder);
+        for (const char* command : {"menubaocun", "menucompress"}) {
+            SCOPED_TRACE(shared ? "a shared folder with the sticky bit" : "the owner's folder");
+            SCOPED_TRACE(command);
+            ASSERT_TRUE(owner.openAndWrite(OwnersProgram::generation(++generation)));
+            ASSERT_TRUE(QFileInfo::exists(project + QStringLiteral("-wal")));
+            {
+                const AsOrdinaryUser user;
+                open();
+                FailingReads reads;
+                reads.atNextOpen(project, [&] { EXPECT_TRUE(owner.close()); });
+                run(QString::fromLatin1(command));
+                expectNoCriticalMessage();
+                EXPECT_EQ(givenBy(QString::fromLatin1(command)), QList<int>{generation});
+                closeAll();
+            }
+            EXPECT_EQ(leftBehind(), QStringList());
+        }
+    }
+}
+
+// Another user's project whose log holds commits and no index beside it (no program has it open) is
+// copied with its log, with no lock, and checked afterwards. The owner's program saves while 打开工程,
+// 另存为 or 压缩工程文件 reads it (once the read has begun, before its bytes are copied), which folds the
+// log in and removes it: the read is made again and the user is given that save, never a copy told done
+// of a file and a log of different moments, nor a refusal of a log the owner folded in.
+TEST_F(SharedReadsTest, ACopyOfALogWithNoIndexIsCheckedAfterItsRead) {
+    int generation = 1;
+    for (const char* command : {"menudakai", "menubaocun", "menucompress"}) {
+        SCOPED_TRACE(command);
+        leaveLogWithoutIndex(OwnersProgram::generation(++generation));
+        const AsOrdinaryUser user;
+        if (QLatin1String(command) != QLatin1String("menudakai")) {
+            open();
+            EXPECT_EQ(savedGenerations(*f.ctx.ProjectDatabase), QList<int>{generation});
+        }
+        bool saved = false;
+        {
+            const FileCallsWatched watched([&](FileCall call, const QString&, qint64) {
+                if (call == FileCall::Link && !std::exchange(saved, true)) {
+                    EXPECT_TRUE(owner.save(OwnersProgram::generation(++generation)));
+                }
+                return 0;
+            });
+            run(QString::fromLatin1(command));
+        }
+        EXPECT_TRUE(saved);
+        expectNoCriticalMessage();
+        EXPECT_EQ(givenBy(QString::fromLatin1(command)), QList<int>{generation});
+        closeAll();
+        EXPECT_EQ(leftBehind(), QStringList());
+    }
 }
 
 // 压缩工程文件 is done once the compressed file is in place; it then opens the project again, which for
@@ -411,34 +499,123 @@ TEST_F(SharedReadsTest, TheOwnerClosingBetweenTheLookAndTheOpenIsReadAgainLeavin
     QDir(out).removeRecursively();
 }
 
-// A project whose times are ahead of this machine's clock (a file server's clock ahead, a file unpacked
-// with its time), nobody using it: 打开工程 reads it at once, never refused as in use. A save of the
-// owner's during that read is still caught: the snapshot is made again, as that save left it.
-TEST_F(SharedReadsTest, AProjectWhoseTimeIsAheadOfTheClockIsReadAndASaveDuringItCaught) {
-    for (const bool saved : {false, true}) {
-        SCOPED_TRACE(saved ? "saved during the read" : "nobody saves");
-        const timespec ahead[2] = {{::time(nullptr) + 3600, 0}, {::time(nullptr) + 3600, 0}};
-        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(project).constData(), ahead, 0), 0);
-        const AsOrdinaryUser user;
-        int saves = 0;
-        QElapsedTimer took;
-        took.start();
-        {
-            const FileCallsWatched watched([&](FileCall call, const QString&, qint64) {
-                if (saved && call == FileCall::Write && saves++ == 0) {
-                    EXPECT_TRUE(owner.save(OwnersProgram::generation(2)));
-                }
-                return 0;
-            });
-            open();
+// The owner's program, which has the project open, makes the log's index anew (as its open of a file
+// does) at the moment a colleague's command opens the file through the owner's log, and has not filled
+// it yet: SQLite tells that read the file is read-only, which a read never is for what another program
+// did. 打开工程, an import's source, 另存为 and 压缩工程文件 look at the file again: once the owner's
+// program has filled its index (its next commit), the command reads that commit, with no message, and
+// leaves nothing beside the project; while the owner's program makes its index anew at every try, the
+// command is refused as in use, never as read-only.
+TEST_F(SharedReadsTest, AReadMeetingTheOwnersIndexBeingMadeLooksAgain) {
+    int generation = 1;
+    // What the command gave the user: the generations its result holds, and what it told.
+    struct Given {
+        QList<int> generations;
+        QStringList told;
+    };
+    const auto byMenu = [&](const char* command, bool opensFirst) {
+        return [=, this](const std::function<void()>& arm) {
+            if (opensFirst) open();
+            arm();
+            run(QString::fromLatin1(command));
+            return Given{criticalTexts().isEmpty() ? givenBy(QString::fromLatin1(command)) : QList<int>(),
+                         criticalTexts()};
+        };
+    };
+    const struct {
+        const char* what;
+        std::function<Given(const std::function<void()>& arm)> run;
+    } commands[] = {
+        {"打开工程", byMenu("menudakai", false)},
+        {"an import's source",
+         [&](const std::function<void()>& arm) {
+             arm();
+             try {
+                 return Given{savedGenerations(*openImportSource(project, f.ctx.TempFolder)), {}};
+             } catch (const FileRefusedError& e) {
+                 return Given{{}, {QString::fromUtf8(e.what())}};
+             }
+         }},
+        {"另存为", byMenu("menubaocun", true)},
+        {"压缩工程文件", byMenu("menucompress", true)},
+    };
+    const QString inUse = QStringLiteral("文件 %1 正被其他程序使用。").arg(QDir::toNativeSeparators(project));
+    for (const auto& command : commands) {
+        for (const bool everyTry : {false, true}) {
+            SCOPED_TRACE(command.what);
+            SCOPED_TRACE(everyTry ? "the index made anew at every try" : "the index made anew once");
+            ASSERT_TRUE(owner.openAndWrite(OwnersProgram::generation(++generation)));
+            Given given;
+            int made = 0;
+            {
+                const AsOrdinaryUser user;
+                FailingReads reads;
+                std::function<void()> makeIndexAnew = [&] {
+                    ++made;
+                    EXPECT_TRUE(owner.makeIndexAnew());
+                    if (everyTry) {
+                        reads.atNextOpen(project, makeIndexAnew);
+                    } else {
+                        reads.atNextOpen(project, [&] {
+                            EXPECT_TRUE(owner.openAndWrite(OwnersProgram::generation(++generation)));
+                        });
+                    }
+                };
+                given = command.run([&] { reads.atNextOpen(project, makeIndexAnew); });
+                reads.atNextOpen(QString(), {});
+                closeAll();
+            }
+            if (everyTry) {
+                EXPECT_GE(made, kUnlockedReadTries);
+                ASSERT_EQ(given.told.size(), 1);
+                EXPECT_TRUE(given.told.front().endsWith(inUse)) << given.told.front().toStdString();
+            } else {
+                EXPECT_EQ(made, 1);
+                EXPECT_EQ(given.told.join(u'\n').toStdString(), "");
+                EXPECT_EQ(given.generations, QList<int>{generation});
+            }
+            EXPECT_TRUE(owner.close());
+            EXPECT_EQ(leftBehind(), QStringList());
         }
-        if (!saved) {
-            EXPECT_LT(took.elapsed(), 2000);
+    }
+}
+
+// Another user's project on a file server whose clock is ahead of this machine's and keeps whole
+// seconds (here two, as the coarsest do): the owner's next save in the same tick of its clock gives the
+// file the same times as the last. 打开工程's snapshot, 另存为's copy and 压缩工程文件's compressed file
+// are read once the project's stamp has stood unchanged for a tick, so that the owner's save during the
+// read (in the tick of the save before it) shows, and the read is made again: the user is given that
+// save, whole, never the first pages of one save and the rest of the next told done. Nobody saving,
+// the project is read as it stands, never refused as in use. Nothing is left behind.
+TEST_F(SharedReadsTest, AFileServersClockAheadNeverTearsARead) {
+    int generation = 1;
+    for (const char* command : {"menudakai", "menubaocun", "menucompress"}) {
+        for (const bool saved : {false, true}) {
+            SCOPED_TRACE(command);
+            SCOPED_TRACE(saved ? "saved during the read" : "nobody saves");
+            const AsOrdinaryUser user;
+            if (QLatin1String(command) != QLatin1String("menudakai")) open();
+            int saves = 0;
+            int waited = 0;
+            {
+                const FileSystemClock serversClock(3600, 2);
+                // The last save before the command, at the beginning of a tick of the server's clock.
+                ASSERT_TRUE(owner.save(OwnersProgram::generation(++generation)));
+                const FileCallsWatched watched([&](FileCall call, const QString&, qint64) {
+                    if (saved && call == FileCall::Write && saves++ == 0) {
+                        EXPECT_TRUE(owner.save(OwnersProgram::generation(++generation)));
+                    }
+                    return 0;
+                });
+                run(QString::fromLatin1(command));
+                waited = serversClock.pauses();
+            }
+            expectNoCriticalMessage();
+            EXPECT_GT(waited, 0) << "read before a save in the stamp's tick could show";
+            EXPECT_EQ(givenBy(QString::fromLatin1(command)), QList<int>{generation});
+            closeAll();
+            EXPECT_EQ(leftBehind(), QStringList());
         }
-        ASSERT_TRUE(f.ctx.ProjectDatabase);
-        EXPECT_EQ(savedGenerations(*f.ctx.ProjectDatabase), QList<int>{saved ? 2 : 1});
-        closeAll();
-        EXPECT_EQ(leftBehind(), QStringList());
     }
 }
 
@@ -467,6 +644,90 @@ TEST_F(SharedReadsTest, ALogThatComesDuringACopysReadIsReadThroughIt) {
     EXPECT_EQ(savedGenerations(*f.ctx.ProjectDatabase), QList<int>{2});
     closeAll();
     EXPECT_EQ(leftBehind(), QStringList());
+}
+
+// The owner's program opens the project and commits while a colleague's read waits for the project's
+// time to settle (a file system that keeps whole seconds, a save just made), and keeps it open: 打开工程
+// and 另存为 read the file again, now through the owner's log, and give the user that commit, with no
+// message and nothing of the colleague's left beside the project.
+TEST_F(SharedReadsTest, ALogThatComesWhileTheReadWaitsForTheTimeToSettleIsRead) {
+    int generation = 1;
+    for (const char* command : {"menudakai", "menubaocun"}) {
+        SCOPED_TRACE(command);
+        const AsOrdinaryUser user;
+        if (QLatin1String(command) != QLatin1String("menudakai")) open();
+        bool came = false;
+        {
+            const FileSystemClock wholeSeconds(0, 1, [&] {
+                if (!std::exchange(came, true)) {
+                    EXPECT_TRUE(owner.openAndWrite(OwnersProgram::generation(++generation)));
+                }
+            });
+            ASSERT_TRUE(owner.save(OwnersProgram::generation(++generation)));
+            run(QString::fromLatin1(command));
+        }
+        EXPECT_TRUE(came);
+        expectNoCriticalMessage();
+        EXPECT_EQ(givenBy(QString::fromLatin1(command)), QList<int>{generation});
+        closeAll();
+        EXPECT_TRUE(owner.close());
+        EXPECT_EQ(leftBehind(), QStringList());
+    }
+}
+
+// A colleague's read through the owner's log that sorts more than memory holds (a large report, a long
+// ORDER BY) sorts in SQLite's temporary files, which the connection that reads through the log makes as
+// any other does: every row comes, in order, and nothing is left beside the project.
+TEST_F(SharedReadsTest, AReadThroughTheOwnersLogSortsInTemporaryFiles) {
+    ASSERT_TRUE(owner.openAndWrite(OwnersProgram::generation(2)));
+    {
+        const AsOrdinaryUser user;
+        open();
+        Database& db = *f.ctx.ProjectDatabase;
+        // Sorted in files once the rows pass the little memory the sort is given.
+        db.exec(QStringLiteral("PRAGMA temp_store = FILE"));
+        db.exec(QStringLiteral("PRAGMA cache_size = 10"));
+        Query sorted = db.exec(QStringLiteral("SELECT b FROM saved ORDER BY b"));
+        QByteArray last;
+        int rows = 0;
+        while (sorted.next()) {
+            const QByteArray b = sorted.value(0).toByteArray();
+            EXPECT_LE(last, b);
+            last = b;
+            ++rows;
+        }
+        EXPECT_EQ(rows, 300);
+        closeAll();
+    }
+    EXPECT_TRUE(owner.close());
+    EXPECT_EQ(leftBehind(), QStringList());
+}
+
+// A colleague's window on a project read in place, never from a snapshot: another user's project whose
+// owner's program has it open (read through the owner's log), and the user's own project in log mode,
+// which another program of the user's writes. The owner's later commits show when the window reads the
+// project again, as they would in the owner's own window. (Only a project read with no lock is a
+// snapshot of its open, which the next open brings up to date.)
+TEST_F(SharedReadsTest, AWindowOnAProjectReadInPlaceShowsTheOwnersLaterCommits) {
+    int generation = 1;
+    for (const bool theirs : {true, false}) {
+        SCOPED_TRACE(theirs ? "another user's project" : "the user's own project");
+        if (!theirs) {
+            setFileOwner(folder, ::geteuid(), ::getegid());
+            setFileOwner(project, ::geteuid(), ::getegid());
+        }
+        ASSERT_TRUE(owner.openAndWrite(OwnersProgram::generation(++generation)));
+        {
+            const AsOrdinaryUser user;
+            open();
+            EXPECT_EQ(savedGenerations(*f.ctx.ProjectDatabase), QList<int>{generation});
+            ASSERT_TRUE(owner.openAndWrite(OwnersProgram::generation(++generation)));
+            EXPECT_EQ(savedGenerations(*f.ctx.ProjectDatabase), QList<int>{generation});
+            closeAll();
+        }
+        EXPECT_TRUE(owner.close());
+        EXPECT_EQ(leftBehind(), QStringList());
+    }
 }
 
 // Every snapshot is made in the program's work folder, where the clearing of what killed runs left
@@ -529,31 +790,40 @@ TEST_F(SharedReadsTest, EverySnapshotIsMadeInTheWorkFolder) {
     QDir(out).removeRecursively();
 }
 
-// The work folder the snapshot is made in refuses it, named as the folder, before anything of the
-// project is read: one whose snapshot's path SQLite could not open (路径太长), and a full one.
+// The work folder the snapshot is made in refuses it, named as the folder, never as the project: one
+// whose snapshot's path SQLite could not open (路径太长), before anything of the project is read; a full
+// one; and one that fills as the project's log, which holds commits and no index, is folded into the
+// snapshot.
 TEST_F(SharedReadsTest, AWorkFolderThatCannotHoldTheSnapshotIsNamedAsTheFolder) {
     const QString given = f.ctx.TempFolder;
     const QString longFolder = pathOfLength(f.folder.file(QStringLiteral("long")), 483, QString());
     ASSERT_TRUE(QDir().mkpath(longFolder));
-    const QString fullFolder = f.folder.file(QStringLiteral("full"));
-    const FullDisk full(fullFolder);
+    const FullDisk full(f.folder.file(QStringLiteral("full")));
+    const FullDisk fullAtFold(f.folder.file(QStringLiteral("fullatfold")), 64 * 1024 * 1024);
     const struct {
         const char* what;
         QString folder;
-        QString told;  // %1 the folder
+        const FullDisk* disk;
+        std::function<void()> fill;
     } cases[] = {
-        {"a long work folder", longFolder, QStringLiteral("文件夹 %1 无法读写（路径太长）。")},
-        {"a full work folder", fullFolder, QStringLiteral("文件夹 %1 所在的磁盘已满。")},
+        {"a long work folder", longFolder, nullptr, [] {}},
+        {"a full work folder", f.folder.file(QStringLiteral("full")), &full, [&] { full.fill(); }},
+        {"a work folder that fills as the log is folded into the snapshot",
+         f.folder.file(QStringLiteral("fullatfold")), &fullAtFold,
+         [&] {
+             // The log's commit grows the file by more than the room left past the file and its log.
+             leaveLogWithoutIndex("CREATE TABLE grown AS SELECT randomblob(10000) AS b FROM saved");
+             fullAtFold.fill(QFileInfo(project).size() + QFileInfo(project + QStringLiteral("-wal")).size() +
+                             256 * 1024);
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        if (QLatin1String(c.what) == QLatin1String("a full work folder")) {
-            if (!full.mounted()) {
-                ADD_FAILURE() << full.why().toStdString();
-                continue;
-            }
-            full.fill();
+        if (c.disk && !c.disk->mounted()) {
+            ADD_FAILURE() << c.disk->why().toStdString();
+            continue;
         }
+        c.fill();
         f.ctx.TempFolder = c.folder + u'/';
         {
             const AsOrdinaryUser user;
@@ -562,8 +832,12 @@ TEST_F(SharedReadsTest, AWorkFolderThatCannotHoldTheSnapshotIsNamedAsTheFolder) 
             trigger(QStringLiteral("menudakai"));
         }
         EXPECT_FALSE(f.ctx.ProjectIsOpen);
-        EXPECT_TRUE(lastText().endsWith(c.told.arg(QDir::toNativeSeparators(c.folder))))
+        const QString told = c.disk ? QStringLiteral("文件夹 %1 所在的磁盘已满。")
+                                    : QStringLiteral("文件夹 %1 无法读写（路径太长）。");
+        EXPECT_TRUE(lastText().endsWith(told.arg(QDir::toNativeSeparators(c.folder))))
             << lastText().toStdString();
+        EXPECT_EQ(QDir(c.folder).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".zv")),
+                  QStringList());
     }
     f.ctx.TempFolder = given;
     QDir(f.folder.file(QStringLiteral("long"))).removeRecursively();

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
@@ -890,17 +889,23 @@ TEST(DatabaseOpen, APathTooLongIsRefusedBeforeALinkAtItsJournalsNameGoes) {
 // The judge of a path too long for SQLite agrees with SQLite itself, which walks the path it is given
 // element by element, each link it meets replaced by what the link holds, in 512 bytes: wherever on the
 // way a path of 512 bytes comes (a short link to a long link, a long link reached through a link to
-// its folder, a relative link whose own path is long), SQLite opens nothing and the judge refuses the
-// path, naming that path; at 511 bytes both go on.
+// its folder, a relative link whose own path is long, a long link reached through two short links, the
+// first leading through the second to the long link's folder), SQLite opens nothing and the judge
+// refuses the path, naming that path; at 511 bytes both go on.
 TEST(DatabaseOpen, APathIsJudgedTooLongExactlyWhereSQLitesWalkOfItIs) {
     QTemporaryDir dir;
     const QString base = QFileInfo(dir.path()).canonicalFilePath();
     const QString file = base + QStringLiteral("/short.mdb");
     Database::create(file)->exec(QStringLiteral("CREATE TABLE t (a TEXT)"));
-    enum class Way { ShortLinkToALongLink, ThroughALinkToItsFolder, RelativeLinkThroughAShortLink };
+    enum class Way {
+        ShortLinkToALongLink,
+        ThroughALinkToItsFolder,
+        RelativeLinkThroughAShortLink,
+        ThroughTwoShortLinks
+    };
     int made = 0;
-    for (const Way way :
-         {Way::ShortLinkToALongLink, Way::ThroughALinkToItsFolder, Way::RelativeLinkThroughAShortLink}) {
+    for (const Way way : {Way::ShortLinkToALongLink, Way::ThroughALinkToItsFolder,
+                          Way::RelativeLinkThroughAShortLink, Way::ThroughTwoShortLinks}) {
         for (const int bytes : {511, 512}) {
             SCOPED_TRACE(static_cast<int>(way));
             SCOPED_TRACE(bytes);
@@ -917,6 +922,15 @@ TEST(DatabaseOpen, APathIsJudgedTooLongExactlyWhereSQLitesWalkOfItIs) {
             if (way == Way::ThroughALinkToItsFolder) {
                 ASSERT_TRUE(QFile::link(folder, given));
                 opened = given + u'/' + QFileInfo(longLink).fileName();
+            } else if (way == Way::ThroughTwoShortLinks) {
+                // given holds "second/<the long link's name>", and second leads to its folder.
+                const QString second = base + QStringLiteral("/second") + QString::number(made);
+                ASSERT_TRUE(QFile::link(folder, second));
+                ASSERT_EQ(::symlink(QFile::encodeName(QFileInfo(second).fileName() + u'/' +
+                                                      QFileInfo(longLink).fileName())
+                                        .constData(),
+                                    QFile::encodeName(given).constData()),
+                          0);
             } else {
                 ASSERT_TRUE(QFile::link(longLink, given));
             }
@@ -938,6 +952,39 @@ TEST(DatabaseOpen, APathIsJudgedTooLongExactlyWhereSQLitesWalkOfItIs) {
             }
         }
     }
+}
+
+// The user's own project in log mode whose log, beside it, holds commits and no index (the user's
+// program ended without folding it in): it opens for work, in place, as SQLite opens it, the log's
+// commits read and a write taken; never read-only from a snapshot in the work folder.
+TEST(DatabaseOpen, TheUsersOwnProjectWithALogAndNoIndexOpensForWork) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("p.mdb"));
+    {
+        test::PlainConnection made(file);
+        made.exec(QStringLiteral("CREATE TABLE t (a TEXT)"));
+        made.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+    }
+    QByteArray bytes, log;
+    {
+        test::PlainConnection writer(file);
+        writer.exec(QStringLiteral("INSERT INTO t VALUES ('in the log')"));
+        bytes = test::contents(file);
+        log = test::contents(file + QStringLiteral("-wal"));
+    }
+    ASSERT_FALSE(log.isEmpty());
+    test::writeFile(file, bytes);
+    test::writeFile(file + QStringLiteral("-wal"), log);
+    ASSERT_FALSE(QFileInfo::exists(file + QStringLiteral("-shm")));
+    {
+        const test::AsOrdinaryUser user;
+        const std::unique_ptr<Database> db = Database::open(file, Database::Access::ReadWrite, dir.path());
+        EXPECT_EQ(db->count(QStringLiteral("t")), 1);
+        EXPECT_NO_THROW(db->addRow(QStringLiteral("t"), {{QStringLiteral("a"), QStringLiteral("written")}}));
+    }
+    EXPECT_EQ(Database::open(file)->count(QStringLiteral("t")), 2);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".zv")),
+              QStringList());
 }
 
 TEST(DatabaseOpen, WhatStandsAtAJournalsNameIsJudgedBeforeSQLiteOpensTheFile) {
@@ -1626,36 +1673,44 @@ void setTimes(const QString& path, time_t seconds, long nanoseconds) {
 
 }  // namespace
 
-// The stamp a read with no lock compares shows every write after it. On a file system that keeps
-// whole seconds a save in the same second leaves the time as it was, so the stamp of such a time is
-// taken only once the clock has passed it in full; a file rewritten in place with its modification
-// time put back shows by its change time; and a time ahead of the clock (a file server's, a file
-// unpacked with its time) needs no waiting, while a write after the stamp still shows.
+// The stamp a read with no lock compares shows every write after it, also on a file system that keeps
+// whole seconds, where a save in the same tick leaves the times as they were: a time of this machine's
+// clock settles once the clock has passed its second in full; a time ahead of the clock (a file
+// server's clock ahead, which stamps its next save in the same tick alike) once it has stood unchanged
+// for the coarsest tick a file system keeps. Either way the wait is made, and a write right after the
+// stamp, stamped by that file system's clock, shows. A file rewritten in place with its modification
+// time put back shows by its change time.
 TEST(FileStampTest, EveryWriteAfterTheSettledStampShows) {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("p.mdb"));
-    test::writeFile(file, "first");
+    const struct {
+        const char* what;
+        qint64 ahead;
+        int tick;
+    } clocks[] = {
+        {"this machine's clock, whole seconds", 0, 1},
+        {"a file server's clock an hour ahead, whole seconds", 3600, 1},
+        {"a file server's clock an hour ahead, two seconds", 3600, 2},
+    };
+    for (const auto& c : clocks) {
+        SCOPED_TRACE(c.what);
+        const test::FileSystemClock clock(c.ahead, c.tick);
+        test::writeFile(file, "first");
+        const std::optional<FileStamp> settled = FileStamp::settled(file);
+        ASSERT_TRUE(settled);
+        EXPECT_GT(clock.pauses(), 0) << "the stamp was taken before a later write could show";
+        writeInPlace(file, "other");
+        EXPECT_TRUE(FileStamp::of(file) != *settled) << "the write shows";
+    }
+
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
-    setTimes(file, now.tv_sec, 0);
-    const std::optional<FileStamp> whole = FileStamp::settled(file);
-    ASSERT_TRUE(whole);
-    timespec after{};
-    ::clock_gettime(CLOCK_REALTIME_COARSE, &after);
-    EXPECT_GE(after.tv_sec, now.tv_sec + 2) << "a whole second's time is passed in full";
-
-    writeInPlace(file, "other");
-    setTimes(file, now.tv_sec, 0);
-    EXPECT_NE(FileStamp::of(file), *whole) << "its change time shows the write";
-
-    setTimes(file, now.tv_sec + 3600, 0);
-    QElapsedTimer took;
-    took.start();
-    const std::optional<FileStamp> ahead = FileStamp::settled(file);
-    ASSERT_TRUE(ahead) << "a time ahead of the clock is never waited for";
-    EXPECT_LT(took.elapsed(), 1000);
+    setTimes(file, now.tv_sec - 10, 0);
+    const std::optional<FileStamp> stamped = FileStamp::settled(file);
+    ASSERT_TRUE(stamped);
     writeInPlace(file, "third");
-    EXPECT_NE(FileStamp::of(file), *ahead);
+    setTimes(file, now.tv_sec - 10, 0);
+    EXPECT_TRUE(FileStamp::of(file) != *stamped) << "its change time shows the write";
 }
 
 // A file another program writes without pause on a file system that keeps whole seconds has no stamp

@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -28,6 +27,7 @@
 #include <vector>
 
 #include "common/fileops.h"
+#include "support/failingreads.h"
 #include "support/fixtures.h"
 
 using namespace zv;
@@ -671,15 +671,14 @@ TEST(ReplaceFile, AWriteUnderWayInTheFileRefusesItAsInUseAndNoWriteBeginsBeforeT
         writer.exec("INSERT INTO t VALUES ('written')");
         const QByteArray journal = contents(file + QStringLiteral("-journal"));
         ASSERT_FALSE(journal.isEmpty());
-        QElapsedTimer waited;
-        waited.start();
+        const FailingReads waits;
         try {
             (void)copyFileReplacing(source, file);
             ADD_FAILURE() << "replaced";
         } catch (const std::exception& e) {
             EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("文件 %1 正被其他程序使用。").arg(file));
         }
-        EXPECT_GE(waited.elapsed(), Database::kBusyTimeout / 2);
+        EXPECT_EQ(waits.waitedMilliseconds(), Database::kBusyTimeout);
         EXPECT_EQ(contents(file + QStringLiteral("-journal")), journal);
         writer.exec("COMMIT");
     }

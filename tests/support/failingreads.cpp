@@ -34,6 +34,7 @@ struct State {
     int refuseNextSystemRead = 0;
     std::string opened;
     std::function<void()> atOpen;
+    qint64 slept = 0;  // microseconds
 };
 
 State& state() {
@@ -160,6 +161,12 @@ int layerOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags
     return rc;
 }
 
+int layerSleep(sqlite3_vfs*, int microseconds) {
+    State& s = state();
+    s.slept += microseconds;
+    return s.system->xSleep(s.system, microseconds);
+}
+
 }  // namespace
 
 FailingReads::FailingReads() {
@@ -171,6 +178,7 @@ FailingReads::FailingReads() {
     s.layer.pNext = nullptr;
     s.layer.szOsFile = static_cast<int>(sizeof(File)) + s.system->szOsFile;
     s.layer.xOpen = layerOpen;
+    s.layer.xSleep = layerSleep;
     // SQLite's unix layer reads a file's pages with pread64, through a table of system calls it lets
     // a program replace.
     s.systemRead = s.system->xGetSystemCall ? s.system->xGetSystemCall(s.system, "pread64") : nullptr;
@@ -208,6 +216,10 @@ void FailingReads::atNextOpen(const QString& path, std::function<void()> work) {
     State& s = state();
     s.opened = QFileInfo(path).absoluteFilePath().toStdString();
     s.atOpen = std::move(work);
+}
+
+qint64 FailingReads::waitedMilliseconds() const {
+    return state().slept / 1000;
 }
 
 int FailingReads::reads() const {

@@ -13,8 +13,9 @@ struct ContextFixture;
 // fails with that errno under SQLite's own file layer, which answers as it does for a real disk (EIO:
 // SQLITE_IOERR_CORRUPTFS and the file's last errno EIO; ESTALE: SQLITE_IOERR_READ); and it can run
 // work at the moment a database file is opened, as another program renaming a file into place then
-// would. Installed as SQLite's default layer for the scope, so the program's own connections opened
-// in it go through it; the reads of other files, journals among them, are never failed.
+// would; and it counts the pauses SQLite makes. Installed as SQLite's default layer for the scope, so the
+// program's own connections opened in it go through it; the reads of other files, journals among them, are
+// never failed.
 class FailingReads {
   public:
     FailingReads();
@@ -35,6 +36,9 @@ class FailingReads {
     // Runs the work once, when the database file at the path is next opened, just before the system
     // opens it.
     void atNextOpen(const QString& path, std::function<void()> work);
+    // How long SQLite has waited through the layer since it was installed, in milliseconds: the sum of
+    // the pauses it asked for while a file was busy, whatever the machine's load.
+    qint64 waitedMilliseconds() const;
 };
 
 // The message of a read of path that the layer failed: the file named, "无法读取" and the system's

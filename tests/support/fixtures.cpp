@@ -849,9 +849,13 @@ bool writeAll(int handle, const char* data, size_t size) {
 // The owner's side: one request at a time, until the test's side closes the pipe.
 [[noreturn]] void runOwnersProgram(const QByteArray& file, int requests, int replies) {
     sqlite3* open = nullptr;
+    // A handle of the log's index of the program's own: closing it would let go of every lock the
+    // program holds on the index, so it goes only with the connection.
+    int index = -1;
     const auto close = [&] {
         const bool closed = !open || sqlite3_close(open) == SQLITE_OK;
         open = nullptr;
+        if (index >= 0) ::close(std::exchange(index, -1));
         return closed;
     };
     for (;;) {
@@ -865,6 +869,11 @@ bool writeAll(int handle, const char* data, size_t size) {
         char done = 1;
         if (command == 'c') {
             done = close();
+        } else if (command == 'i') {
+            // The header of the index, and the reading marks after it, as a new index has them.
+            if (index < 0) index = ::open((file + "-shm").constData(), O_WRONLY | O_CLOEXEC);
+            const QByteArray empty(136, '\0');
+            done = open && index >= 0 && ::pwrite(index, empty.constData(), size_t(empty.size()), 0) == 136;
         } else {
             done = close() &&
                    sqlite3_open_v2(file.constData(), &open, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
@@ -928,6 +937,32 @@ bool OwnersProgram::openAndWrite(const QByteArray& sql) {
 
 bool OwnersProgram::close() {
     return ask('c', QByteArray());
+}
+
+bool OwnersProgram::makeIndexAnew() {
+    return ask('i', QByteArray());
+}
+
+FileSystemClock::FileSystemClock(qint64 ahead, int tick, std::function<void()> atPause) {
+    timespec start{};
+    ::clock_gettime(CLOCK_REALTIME, &start);
+    // A server's ticks begin at the scope's start; this machine's at its whole seconds.
+    const qint64 phase = ahead == 0 ? 0 : qint64(start.tv_nsec);
+    setStampWatch({[=](qint64 time[2]) {
+                       const qint64 since = (time[0] - start.tv_sec) * 1000000000 + time[1] - phase;
+                       const qint64 span = qint64(tick) * 1000000000;
+                       const qint64 ticks = since >= 0 ? since / span : -((-since + span - 1) / span);
+                       time[0] = start.tv_sec + ahead + ticks * tick;
+                       time[1] = 0;
+                   },
+                   [this, atPause = std::move(atPause)] {
+                       ++pauses_;
+                       if (atPause) atPause();
+                   }});
+}
+
+FileSystemClock::~FileSystemClock() {
+    setStampWatch({});
 }
 
 QByteArray OwnersProgram::generation(int generation) {

@@ -313,6 +313,10 @@ class OwnersProgram {
     // beside the file) until close(), which folds the log in and removes both.
     bool openAndWrite(const QByteArray& sql);
     bool close();
+    // With the project open, the moment its program makes the log's index anew (as the open of a file
+    // no other program has open does) and has not filled it yet: the index's header empty, as a reader
+    // then finds it, until the owner's next statement fills it again.
+    bool makeIndexAnew();
     // Statements that fill the table "saved" with 300 rows of ten thousand bytes marked with
     // generation, and set the labour rate price2 to it: pages at both ends of a file grown larger than
     // SQLite's page cache, so that a read of parts of two saves shows.
@@ -332,6 +336,23 @@ QList<int> savedGenerations(Database& db);
 // to the database file at path that does not wait for a lock: true when it went through, false when
 // it was refused (the file held: SQLITE_BUSY) with nothing of it stored.
 bool AnotherProgramCommits(const QString& path, const QByteArray& sql);
+
+// The stamps of files taken for the scope (setStampWatch) see the times a file system with a clock of
+// its own gives them: whole ticks of tick seconds, no fraction, ahead of this machine's clock by ahead
+// seconds, as a file server's; a server's ticks begin at the scope's start (its clock has a phase of
+// its own), this machine's at its whole seconds. Each pause of the wait for a stamp to settle is counted
+// and runs atPause.
+class FileSystemClock {
+  public:
+    FileSystemClock(qint64 ahead, int tick, std::function<void()> atPause = {});
+    ~FileSystemClock();
+    FileSystemClock(const FileSystemClock&) = delete;
+    FileSystemClock& operator=(const FileSystemClock&) = delete;
+    int pauses() const { return pauses_; }
+
+  private:
+    int pauses_ = 0;
+};
 
 // Another program's commit landing between two statements of a command, as it may at any moment:
 // before the first statement on the database file at path that `at` picks (each statement the layer
