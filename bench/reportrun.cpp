@@ -11,7 +11,7 @@
 // place of PAGES, and its PDF holds the last sheet. "building-sheet=N" and "install-sheet=N" draw
 // the sheet of the one unit price N.
 //
-// The report "export" writes the workbook of every table into OUTDIR/export.xlsx as 输出到EXCEL文件
+// The report "export" writes the workbook of every table into OUTDIR/export.xlsx as 输出结果到"EXCEL"文件
 // does with every box ticked, and "export SHEETS SECONDS HELD_SECONDS": the whole export, and how long
 // it held the project, as the export measured it: the copy of the one state its tables are read from,
 // which another program's save waits for in the rollback-journal mode.

@@ -53,8 +53,8 @@ int usage(const QString& problem) {
     return 2;
 }
 
-// The workbook of every table into OUTDIR/export.xlsx, as 开始 of 输出到EXCEL文件 writes it with every
-// box ticked: "export SHEETS SECONDS HELD_SECONDS", the whole export's time and how long it held the
+// The workbook of every table into OUTDIR/export.xlsx, as 转换开始 of 输出结果到"EXCEL"文件 writes it with
+// every box ticked: "export SHEETS SECONDS HELD_SECONDS", the whole export's time and how long it held the
 // project (the copy of the one state its tables are read from), as the export itself measured it.
 // The exit status.
 int exportWorkbook(AppContext& ctx, const QString& outFolder) {

@@ -120,7 +120,7 @@ reports=$(awk -v n="${#REPORTS[@]}" '{ s += $3; c++ } END { if (c != n) print "u
     "$report_times")
 echo "reports: $reports seconds"
 
-# The export of the whole workbook, every table ticked, as 输出到EXCEL文件 writes it: the time of the
+# The export of the whole workbook, every table ticked, as 输出结果到"EXCEL"文件 writes it: the time of the
 # whole export, and how long it held the project, as the export measured it: the copy of the one state
 # its tables are read from, which another program's save waits for in the rollback-journal mode.
 export_times="$OUT/export-times.txt"

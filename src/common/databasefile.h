@@ -90,7 +90,7 @@ LogMode logModeOf(const QString& path);
 //    file changes: the file read as immutable, or copied whole into a snapshot so. A file in log mode
 //    the user may not write with no log beside it (any lock would leave the reader's -wal and -shm
 //    beside it, which the owner's program could not write); one with a log that holds commits and no
-//    index beside it (no program has it open: the owner's closed while another read it), whose log
+//    index beside it (no program has it open, and none keeps the log's index), whose log
 //    is copied with it and folded into the copy; and, for a read that never writes (ReadFor::Reading:
 //    an open only read, an import's source), a file in log mode with no log, whoever may write it.
 enum class ReadWay { InPlace, ThroughLog, Unlocked };
