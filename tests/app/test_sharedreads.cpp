@@ -580,6 +580,32 @@ TEST_F(SharedReadsTest, AReadMeetingTheOwnersIndexBeingMadeLooksAgain) {
     }
 }
 
+// A colleague's window reads another user's project through its owner's log, and the owner's program
+// makes the log's index anew at the moment of a read of the window's (as it does when it opens the
+// file again): the read is refused as in use, never as read-only, and reads the owner's next commit
+// once his program has filled the index.
+TEST_F(SharedReadsTest, AWindowsReadMeetingTheOwnersIndexBeingMadeIsInUseNotReadOnly) {
+    ASSERT_TRUE(owner.openAndWrite(OwnersProgram::generation(2)));
+    {
+        const AsOrdinaryUser user;
+        const std::unique_ptr<Database> window = Database::open(project, Database::Access::ReadOnly);
+        EXPECT_EQ(savedGenerations(*window), QList<int>{2});
+        ASSERT_TRUE(owner.makeIndexAnew());
+        try {
+            savedGenerations(*window);
+            ADD_FAILURE() << "the read went on while the owner's index was being made";
+        } catch (const FileRefusedError& e) {
+            EXPECT_EQ(e.cause(), FileRefusedError::Cause::Busy) << e.what();
+            EXPECT_EQ(QString::fromUtf8(e.what()),
+                      QStringLiteral("文件 %1 正被其他程序使用。").arg(QDir::toNativeSeparators(project)));
+        }
+        ASSERT_TRUE(owner.openAndWrite(OwnersProgram::generation(3)));
+        EXPECT_EQ(savedGenerations(*window), QList<int>{3});
+    }
+    EXPECT_TRUE(owner.close());
+    EXPECT_EQ(leftBehind(), QStringList());
+}
+
 // Another user's project on a file server whose clock is ahead of this machine's and keeps whole
 // seconds (here two, as the coarsest do): the owner's next save in the same tick of its clock gives the
 // file the same times as the last. 打开工程's snapshot, 另存为's copy and 压缩工程文件's compressed file
