@@ -258,7 +258,7 @@ std::unique_ptr<Database> Database::open(const QString& path, Access access, con
 }
 
 std::unique_ptr<Database> Database::openAs(const QString& path, Access access, ReadWay way,
-                                           const QString& workFolder, std::unique_ptr<PartialFile> copy) {
+                                           const QString& workFolder) {
     // A file read with no lock is read from a snapshot, as immutable: a connection that does not
     // write it would leave -wal and -shm files beside it.
     const bool snapshot = access != Access::Immutable && way == ReadWay::Unlocked;
@@ -268,6 +268,7 @@ std::unique_ptr<Database> Database::openAs(const QString& path, Access access, R
         refuseNameWithoutJournals(path);
     else
         refusePathPastSQLitesLimit(path);
+    std::unique_ptr<PartialFile> copy;
     if (snapshot) copy = makeSnapshot(path, workFolder);
     if (snapshot) access = Access::Immutable;
     // SQLite would wait for ever on a fifo at a journal's name, and refuse the file for a link there.

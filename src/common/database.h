@@ -273,8 +273,7 @@ class Database {
     void connect(const QString& opening = QString(), Reading reading = Reading::ToWrite);
     // One open of a file read the way decided, and the snapshot a read with no lock is made from.
     static std::unique_ptr<Database> openAs(const QString& path, Access access, ReadWay way,
-                                            const QString& workFolder,
-                                            std::unique_ptr<PartialFile> copy = nullptr);
+                                            const QString& workFolder);
     static std::unique_ptr<PartialFile> makeSnapshot(const QString& path, const QString& workFolder);
     // A private file in the work folder for a copy of a file (a snapshot, a copy of one state), its
     // path judged against SQLite's limit before anything is made; what refuses it names the folder.

@@ -1907,7 +1907,9 @@ TEST_F(ReplacingFilesTest, EveryCommandRefusesAFolderThatTakesNoFileBeforeItAsks
             EXPECT_EQ(read, 0) << "statements read the project";
             expectOpen(open);
             EXPECT_EQ(window->windows().find(QStringLiteral("Formzgs")), shown);
-            if (exports) EXPECT_TRUE(exporting->isVisible());
+            if (exports) {
+                EXPECT_TRUE(exporting->isVisible());
+            }
             EXPECT_EQ(contents(command.destination), destinationBefore);
             EXPECT_EQ(contents(open), openBefore);
             EXPECT_EQ(entriesOf(folder), beside);
