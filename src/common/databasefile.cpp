@@ -407,6 +407,11 @@ FileStamp::Entry entryOf(const struct stat& found) {
 // file may go on changing before the wait for its times to settle gives up.
 constexpr qint64 kCoarsestTick = 2000;
 constexpr qint64 kLongestSettling = 2 * kCoarsestTick;
+// A file system stamps a write with a clock that lags the true time by up to a tick of the kernel's
+// timer (Linux's coarse clock), so a stamp first seen just after its tick began may have stood the
+// coarsest tick by this machine's count while the next save still falls in it: the wait goes this
+// much longer.
+constexpr qint64 kStampLag = 100;
 
 // Whether a write after now is sure to give the file a time other than this one. The system stamps
 // a write with its clock's tick, so the tick must have passed it; a time with no fraction of a second
@@ -459,7 +464,7 @@ std::optional<FileStamp> FileStamp::settled(const QString& path) {
         }
         // A time ahead came from a clock this one does not read: the stamp has stood through any tick
         // of it once it has stood for the coarsest.
-        const bool stood = waited.elapsed() - standingSince >= kCoarsestTick;
+        const bool stood = waited.elapsed() - standingSince >= kCoarsestTick + kStampLag;
         const auto settledTime = [&](const qint64 time[2]) {
             return passed(time, now) || (stood && ahead(time, after));
         };
