@@ -212,6 +212,16 @@ double cellNumber(const TableCell& cell) {
     return *cell.number;
 }
 
+// A number cell's figure as a spreadsheet shows it. A number format shows the figure as printed (the
+// number written is the printed one; a percentage's, the fraction shown as printed), every digit or
+// ##### in their place; the general form shows the value written as far as the column holds it, and is
+// given room for all its digits.
+QString shownFigure(const TableCell& cell) {
+    const double value = cellNumber(cell);
+    if (cell.format.isEmpty() && std::isfinite(value)) return formatNumber(value, {});
+    return cell.text.trimmed();
+}
+
 // One worksheet as it is written: every cell handed to the library is kept in the record as the
 // library keeps it, for the check of the workbook read back.
 class SheetWriter {
@@ -277,9 +287,10 @@ void writeSpan(SheetWriter& ws, int row, int first, int last, const QString& tex
         ws.text(row, first, text, format);
 }
 
-// Writes one table from `row` on and returns the row after it.
+// Writes one table from `row` on and returns the row after it; the characters of each column's
+// longest figure, as a spreadsheet shows it, are kept in figures.
 int writeTable(SheetWriter& ws, Formats& formats, const FormedTable& table, const WorksheetGrid& grid,
-               int row) {
+               int row, std::vector<qsizetype>& figures) {
     int columns = static_cast<int>(grid.columnWidths.size());
     for (const auto& cells : table.form.rows) {
         int used = 0;
@@ -317,9 +328,13 @@ int writeTable(SheetWriter& ws, Formats& formats, const FormedTable& table, cons
         for (size_t c = 0; c < cells.size(); ++c) {
             const TableCell& cell = cells[c];
             const int column = c < grid.cellColumns.size() ? grid.cellColumns[c] : static_cast<int>(c);
-            if (cell.number)
+            if (cell.number) {
                 ws.number(row, column, cellNumber(cell), formats.cell(framed, cell.format));
-            else if (!cell.text.isEmpty())
+                if (figures.size() <= static_cast<size_t>(column))
+                    figures.resize(static_cast<size_t>(column) + 1, 0);
+                figures[static_cast<size_t>(column)] =
+                    std::max(figures[static_cast<size_t>(column)], shownFigure(cell).size());
+            } else if (!cell.text.isEmpty())
                 ws.text(row, column, cell.text, formats.cell(framed, {}));
             else
                 continue;
@@ -346,18 +361,26 @@ void writeSheet(lxw_workbook* workbook, Formats& formats, const WorksheetContent
         return;
     }
     std::vector<double> widths;
+    std::vector<qsizetype> figures;
     int row = 0;
     for (const FormedTable& table : content.tables) {
         const WorksheetGrid grid = worksheetGridOf(table);
         if (row > 0) ++row;  // one blank row between two tables
-        row = writeTable(ws, formats, table, grid, row);
+        row = writeTable(ws, formats, table, grid, row, figures);
         if (widths.size() < grid.columnWidths.size()) widths.resize(grid.columnWidths.size(), 0);
         for (size_t c = 0; c < grid.columnWidths.size(); ++c)
             widths[c] = std::max(widths[c], grid.columnWidths[c]);
     }
-    // About 110 twips to a character of the default font.
-    for (size_t c = 0; c < widths.size(); ++c)
-        ws.columnWidth(static_cast<int>(c), std::max(widths[c] / 110.0, 4.0));
+    // The frame's width is the least, about 110 twips to a character of the default font. A column of
+    // figures is as wide as its longest: the library pads the width it is given by the 0.71 of a
+    // character a cell keeps clear, so n characters hold n digits. A worksheet's column is at most 255.
+    constexpr double kWidestColumn = 255;
+    for (size_t c = 0; c < std::max(widths.size(), figures.size()); ++c) {
+        const double figure = c < figures.size() ? static_cast<double>(figures[c]) : 0;
+        if (c >= widths.size() && figure == 0) continue;  // no frame and no figure: the default width
+        const double frame = c < widths.size() ? std::max(widths[c] / 110.0, 4.0) : LXW_DEF_COL_WIDTH;
+        ws.columnWidth(static_cast<int>(c), std::min(std::max(frame, figure), kWidestColumn));
+    }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
 
 // The spreadsheet file of the export: one worksheet per report, holding the tables the report
-// formed for its pages (title, notes, unit label, headings, rows), numbers as numbers in their format.
+// formed for its pages (title, notes, unit label, headings, rows), numbers as numbers in their format,
+// each column as wide as the frame's and a column of figures as wide as its longest figure shown.
 
 #include <QString>
 #include <stdexcept>

@@ -93,6 +93,14 @@ class ReportTest : public ::testing::Test {
     const std::vector<PageOp>& page(int n) const { return document().pages.at(static_cast<size_t>(n - 1)); }
     void add(const QString& table, const FieldValues& values) { db().addRow(table, values); }
     void clearTable(const QString& table) { db().deleteAll(table); }
+    // Sets the amounts of the table's rows in stored order, leaving the others as they are.
+    void setAmounts(const QString& table, int row, const FieldValues& values) {
+        const QString sql =
+            QStringLiteral("select rowid from %1 order by rowid limit 1 offset %2").arg(table).arg(row - 1);
+        Query q = db().exec(sql);
+        ASSERT_TRUE(q.next());
+        db().editRow(table, q.value(0).toLongLong(), values);
+    }
 
     // A warning only: OK with the exclamation icon, this title and text.
     void expectWarning(const QString& title, const QString& text) {

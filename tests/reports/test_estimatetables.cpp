@@ -32,14 +32,6 @@ class EstimateTableTest : public test::ReportTest {
     void addRows(const QString& table, int count) {
         for (int i = 1; i <= count; ++i) add(table, {{"name", QStringLiteral("行%1").arg(i)}});
     }
-    // Sets the amounts of the table's rows in stored order, leaving the others as they are.
-    void setAmounts(const QString& table, int row, const FieldValues& values) {
-        const QString sql =
-            QStringLiteral("select rowid from %1 order by rowid limit 1 offset %2").arg(table).arg(row - 1);
-        Query q = db().exec(sql);
-        ASSERT_TRUE(q.next());
-        db().editRow(table, q.value(0).toLongLong(), values);
-    }
 };
 
 // ---- Total estimate

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <cerrno>
@@ -18,6 +19,8 @@
 #include <memory>
 #include <vector>
 
+#include "reportfixture.h"
+#include "reports/estimatereports.h"
 #include "reports/workbookwriter.h"
 #include "support/fixtures.h"
 #include "support/scratchwrites.h"
@@ -443,6 +446,215 @@ TEST(WriteWorkbook, AScratchFolderWithoutRoomForTheTextsIsToldFull) {
         exportSheets(path, full, {{QStringLiteral("表"), {tableOf(QStringLiteral("文"), 1, rows)}, {}, {}}});
     EXPECT_EQ(said, QStringLiteral("文件夹 %1 所在的磁盘已满。").arg(QDir::toNativeSeparators(full)));
     EXPECT_EQ(test::contents(path), QByteArray("an older workbook"));
+}
+
+// The number format of each cell format of a workbook, in the order of its cell formats: the
+// built-in ones the library gives by number ("General", "0", "0.00"), the others by their code.
+std::vector<QString> cellNumberFormats(const QByteArray& styles) {
+    std::map<int, QString> codes = {
+        {0, QStringLiteral("General")}, {1, QStringLiteral("0")}, {2, QStringLiteral("0.00")}};
+    std::vector<QString> formats;
+    bool cellFormats = false;
+    QXmlStreamReader xml(styles);
+    while (!xml.atEnd()) {
+        const auto token = xml.readNext();
+        if (token == QXmlStreamReader::EndElement && xml.name() == QLatin1String("cellXfs"))
+            cellFormats = false;
+        if (token != QXmlStreamReader::StartElement) continue;
+        const auto attribute = [&](const char* name) { return xml.attributes().value(QLatin1String(name)); };
+        if (xml.name() == QLatin1String("numFmt"))
+            codes[attribute("numFmtId").toInt()] = attribute("formatCode").toString();
+        else if (xml.name() == QLatin1String("cellXfs"))
+            cellFormats = true;
+        else if (cellFormats && xml.name() == QLatin1String("xf")) {
+            const int id = attribute("numFmtId").toInt();
+            formats.push_back(codes.count(id) ? codes[id] : QStringLiteral("format %1").arg(id));
+        }
+    }
+    return formats;
+}
+
+// A number as a spreadsheet shows it in a fixed format ("0", "0.00", …: no grouping, a minus sign
+// when negative), as a percentage ("0.00%") or in the general form (its digits, here fewer than twelve
+// before the point, with a zero before it); empty for a format this reading does not know.
+QString shownAs(double value, const QString& format) {
+    if (format == QLatin1String("General")) return QString::number(value, 'g', 15);
+    static const QRegularExpression fixed(QStringLiteral("^0(\\.(0+))?(%?)$"));
+    const QRegularExpressionMatch match = fixed.match(format);
+    if (!match.hasMatch()) return {};
+    const bool percent = match.capturedLength(3) > 0;
+    return QString::number(percent ? value * 100 : value, 'f', static_cast<int>(match.capturedLength(2))) +
+           (percent ? QStringLiteral("%") : QString());
+}
+
+// One worksheet read back: each column's width as stored, and the figures of its number cells as a
+// spreadsheet shows them.
+struct ReadColumns {
+    std::map<int, double> widths;
+    std::map<int, QStringList> figures;
+};
+ReadColumns readColumns(const QString& path) {
+    const std::vector<QString> formats = cellNumberFormats(partOf(path, QStringLiteral("xl/styles.xml")));
+    ReadColumns read;
+    QXmlStreamReader xml(partOf(path, QStringLiteral("xl/worksheets/sheet1.xml")));
+    int column = -1;
+    QString format;
+    bool number = false;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+        const auto attribute = [&](const char* name) { return xml.attributes().value(QLatin1String(name)); };
+        if (xml.name() == QLatin1String("col")) {
+            for (int c = attribute("min").toInt(); c <= attribute("max").toInt(); ++c)
+                read.widths[c - 1] = attribute("width").toDouble();
+        } else if (xml.name() == QLatin1String("c")) {
+            const QString ref = attribute("r").toString();
+            column = 0;
+            for (const QChar ch : ref) {
+                if (!ch.isUpper()) break;
+                column = column * 26 + (ch.unicode() - u'A' + 1);
+            }
+            --column;
+            const size_t style = attribute("s").toUInt();
+            format = style < formats.size() ? formats[style] : QStringLiteral("no format");
+            number = attribute("t").isEmpty();
+        } else if (xml.name() == QLatin1String("v") && number) {
+            const double value = xml.readElementText().toDouble();
+            const QString shown = shownAs(value, format);
+            read.figures[column] << (shown.isEmpty() ? QStringLiteral("(%1 in %2)").arg(value).arg(format)
+                                                     : shown);
+        }
+    }
+    return read;
+}
+
+class WorkbookWidthTest : public test::ReportTest {};
+
+// At the widths the export sets, every figure of a large project (a reservoir of 41.5亿元) shows
+// whole in a spreadsheet, never as #####: a column of a width w holds w − 0.71 digits of the default
+// font, and each number column holds its longest figure as the sheet shows it, minus sign included;
+// no column is narrower than the frame's, and a column without figures (the names, an empty amount
+// column) keeps the frame's width.
+TEST_F(WorkbookWidthTest, EveryNumberColumnHoldsItsLongestFigure) {
+    const auto totalEstimate = [&] {
+        clearTable("zonggs");
+        add("zonggs", {{"bianhao", QStringLiteral("一")},
+                       {"name", QStringLiteral("引水隧洞及调压井工程（含施工支洞）")},
+                       {"jianan", 2717164806.0},
+                       {"heji", 2717164806.0}});
+        add("zonggs",
+            {{"name", QStringLiteral("基本预备费")}, {"qita", -271716480.6}, {"heji", -271716480.6}});
+        add("zonggs", {{"name", QStringLiteral("静态总投资")}, {"heji", 4150958080.0}});
+    };
+    const auto temporaryWorks = [&] {
+        clearTable("linshi1");
+        add("linshi1", {{"number", "1"},
+                        {"bianhao", " "},
+                        {"name", QStringLiteral("第四部分 临时工程")},
+                        {"heji", 94853215.5}});
+        add("linshi1", {{"number", "1"},
+                        {"name", QStringLiteral("办公、生活及文化福利建筑")},
+                        {"num", 2717164806.0},
+                        {"danjia", 0.025},
+                        {"heji", 67929120.15}});
+        add("linshi1", {{"number", "1"},
+                        {"name", QStringLiteral("其他施工临时工程")},
+                        {"num", 2717164806.0},
+                        {"danjia", 0.01},
+                        {"heji", 27171648.06}});
+    };
+    const auto yearly = [&] {
+        clearTable("zongyear");
+        add("zongyear", {{"name", QStringLiteral("一、建筑工程")},
+                         {"x1", 1358582403.0},
+                         {"x2", 1358582403.0},
+                         {"heji", 2717164806.0}});
+        add("zongyear", {{"name", QStringLiteral("（二）金属结构设备安装工程")}, {"x1", -27171648.06}});
+    };
+    const auto fundFlow = [&] {
+        setAmounts("zongliuliang", 1, {{"x1", 2075479040.0}, {"x2", 2075479040.0}, {"heji", 4150958080.0}});
+        setAmounts("zongliuliang", 4, {{"x3", -271716480.6}, {"heji", -271716480.6}});
+    };
+    const struct {
+        const char* what;
+        void (*report)(ReportContext&);
+        std::function<void()> fill;
+        qint16 unitFlag;
+        const char* format;
+        QString longest;
+        std::vector<FormedTable> made = {};  // a table of the given cells where no report is drawn
+    } cases[] = {
+        {"总概算表 in 元, a negative and an empty column", PrintTotalEstimateTable, totalEstimate, 1, "0.00",
+         "4150958080.00"},
+        {"总概算表 in 万元 with four decimals", PrintTotalEstimateTable, totalEstimate, 2, "0.0000",
+         "415095.8080"},
+        {"总概算表 in the general form", PrintTotalEstimateTable, totalEstimate, 1, "", "-271716480.6"},
+        {"临时工程概算表's base amount in 元", PrintTemporaryWorksTable, temporaryWorks, 1, "0.00",
+         "2717164806.00"},
+        {"临时工程概算表's base amount in 万元", PrintTemporaryWorksTable, temporaryWorks, 2, "0.0000",
+         "2717164806.00"},
+        {"分年度投资表 in 元 with a negative row", PrintYearlyInvestmentTable, yearly, 1, "0.00",
+         "2717164806.00"},
+        {"分年度投资表 in 万元 with four decimals", PrintYearlyInvestmentTable, yearly, 2, "0.0000",
+         "271716.4806"},
+        {"资金流量表 in 元", PrintFundFlowTable, fundFlow, 1, "0.00", "-271716480.60"},
+        {"资金流量表 in 万元 with four decimals", PrintFundFlowTable, fundFlow, 2, "0.0000", "-27171.6481"},
+        {"a fee rate as a percentage and rates in the general form in narrow columns",
+         nullptr,
+         {},
+         1,
+         "",
+         "12.50%",
+         {tableOf(
+             QStringLiteral("费率"), 24,
+             {{{QStringLiteral("12.50%"), 0.125, QStringLiteral("0.00%")}, figure(0.05), figure(-0.5)}})}},
+    };
+    // The library keeps a width to whole pixels, seven to a digit of the default font.
+    constexpr double kPixel = 1.0 / 7;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("book.xlsx"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<FormedTable> tables = c.made;
+        if (c.report) {
+            c.fill();
+            ReportContext rc{db(), f.prompter, surface, {c.unitFlag, QString::fromLatin1(c.format)}, &tables};
+            c.report(rc);
+            ASSERT_FALSE(rc.failure);
+        }
+        ASSERT_FALSE(tables.empty());
+        try {
+            (void)writeWorkbook(path, {{QStringLiteral("表"), tables, {}, {}}});
+        } catch (const std::exception& e) {
+            FAIL() << e.what();
+        }
+        // The frame's width in characters, as the export has always set it: about 110 twips to one.
+        std::map<int, double> frame;
+        for (const FormedTable& table : tables) {
+            const WorksheetGrid grid = worksheetGridOf(table);
+            for (size_t k = 0; k < grid.columnWidths.size(); ++k)
+                frame[static_cast<int>(k)] =
+                    std::max({frame[static_cast<int>(k)], grid.columnWidths[k] / 110.0, 4.0});
+        }
+        const ReadColumns read = readColumns(path);
+        bool longestSeen = false;
+        for (const auto& [column, chars] : frame) {
+            SCOPED_TRACE(cellName(0, column).chopped(1).toStdString());
+            ASSERT_TRUE(read.widths.count(column)) << "the column's width is set";
+            const double holds = read.widths.at(column) - 0.71;
+            EXPECT_GE(holds, chars - kPixel) << "never narrower than the frame's";
+            const auto figures = read.figures.find(column);
+            if (figures == read.figures.end()) {
+                EXPECT_LE(holds, chars + kPixel) << "a column without figures keeps the frame's width";
+                continue;
+            }
+            for (const QString& figure : figures->second) {
+                EXPECT_GE(holds, figure.size()) << figure.toStdString() << " shows whole";
+                longestSeen = longestSeen || figure == c.longest;
+            }
+        }
+        EXPECT_TRUE(longestSeen) << c.longest.toStdString() << " is among the figures read back";
+    }
 }
 
 }  // namespace
