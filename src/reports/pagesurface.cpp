@@ -13,8 +13,10 @@
 #include <QPrinter>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <iterator>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 
 namespace zv {
@@ -57,7 +59,7 @@ double PageDocument::pageHeight() const {
 
 QFont reportQFont(const ReportFont& font) {
     QFont f(QStringLiteral("楷体_GB2312"));
-    f.setPixelSize(static_cast<int>(font.size * kTwipsPerPoint));
+    f.setPixelSize(std::max(1, static_cast<int>(std::lround(font.size * kTwipsPerPoint))));
     f.setBold(font.bold);
     f.setHintingPreference(QFont::PreferNoHinting);
     f.setKerning(false);
@@ -66,23 +68,33 @@ QFont reportQFont(const ReportFont& font) {
 
 TextMeasurer fontTextMeasurer() {
     // Making the face is dear, and a document measures thousands of texts, most of them again and
-    // again (labels, units, headings), in two or three faces.
+    // again (labels, units, headings), in two or three faces, and a few in the sizes they were
+    // fitted to their cells.
     static constexpr char16_t kFigureCharacters[] = u"0123456789.-%";
     constexpr size_t kFigures = std::size(kFigureCharacters) - 1;
     struct Face {
-        ReportFont font;
         QFontMetricsF metrics;
         QHash<QString, double> widths;
         // The advances of the figure characters, measured on first use (0: not yet).
         std::array<double, kFigures> figureWidths{};
     };
-    auto faces = std::make_shared<std::vector<Face>>();
+    struct Faces {
+        // By the face's pixel size in twips and its weight.
+        std::unordered_map<int, Face> byKey;
+        int lastKey = -1;
+        Face* last = nullptr;
+    };
+    auto faces = std::make_shared<Faces>();
     return [faces](const QString& text, const ReportFont& font) {
-        auto face = std::find_if(faces->begin(), faces->end(), [&](const Face& f) { return f.font == font; });
-        if (face == faces->end()) {
-            faces->push_back({font, QFontMetricsF(reportQFont(font)), {}});
-            face = faces->end() - 1;
+        const int key = static_cast<int>(std::lround(font.size * kTwipsPerPoint)) * 2 + (font.bold ? 1 : 0);
+        if (key != faces->lastKey) {
+            auto found = faces->byKey.find(key);
+            if (found == faces->byKey.end())
+                found = faces->byKey.emplace(key, Face{QFontMetricsF(reportQFont(font)), {}}).first;
+            faces->lastKey = key;
+            faces->last = &found->second;
         }
+        Face* face = faces->last;
         // A figure is as wide as its characters together: the face has no kerning, and figures no
         // ligatures. Its characters' advances are kept apart, so a figure costs no look-up by text.
         const auto figureIndex = [](QChar c) {
@@ -172,21 +184,33 @@ void renderPage(QPainter& painter, const PageDocument& document, int page, doubl
     // the screen under the page's scale would draw it plain. Elsewhere the outline is filled and
     // stroked about as thick, so that the preview shows the weight that prints.
     const bool pdf = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Pdf;
-    ReportFont current{-1, false};
-    QFont qfont;
-    double ascent = 0;
-    bool strokeBold = false;
+    // The faces of the page, each made once: a row's texts fitted to their cells go back and forth
+    // between the body's size and their own.
+    struct Face {
+        ReportFont font;
+        QFont qfont;
+        double ascent;
+        bool strokeBold;
+    };
+    std::vector<Face> faces;
+    size_t current = 0;
     for (const PageOp& op : document.pages[static_cast<size_t>(page)]) {
         if (op.kind == PageOp::Kind::Text) {
-            if (!(op.font == current)) {
-                current = op.font;
-                qfont = reportQFont(current);
-                ascent = QFontMetricsF(qfont).ascent();
-                painter.setFont(qfont);
-                strokeBold = current.bold && !pdf && !hasOwnBold(qfont);
+            if (faces.empty() || !(op.font == faces[current].font)) {
+                const auto known = std::find_if(faces.begin(), faces.end(),
+                                                [&](const Face& f) { return f.font == op.font; });
+                current = static_cast<size_t>(known - faces.begin());
+                if (known == faces.end()) {
+                    const QFont qfont = reportQFont(op.font);
+                    faces.push_back({op.font, qfont, QFontMetricsF(qfont).ascent(),
+                                     op.font.bold && !pdf && !hasOwnBold(qfont)});
+                }
+                painter.setFont(faces[current].qfont);
             }
-            const QPointF at(op.x1, op.y1 + ascent);
-            if (strokeBold) {
+            const Face& face = faces[current];
+            const QFont& qfont = face.qfont;
+            const QPointF at(op.x1, op.y1 + face.ascent);
+            if (face.strokeBold) {
                 QPainterPath outline;
                 outline.addText(at, qfont, op.text);
                 painter.save();

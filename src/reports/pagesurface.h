@@ -20,9 +20,10 @@ inline constexpr double TwipsPerInch = 1440;
 
 enum class Orientation { Portrait, Landscape };
 
-// The one report face, at a whole number of points, bold or not.
+// The one report face, bold or not, in points: whole points as a report sets them, or any twentieth
+// of a point (one twip, the face's pixel) for a text drawn smaller to fit its cell.
 struct ReportFont {
-    int size = 11;
+    double size = 11;
     bool bold = false;
     bool operator==(const ReportFont&) const = default;
 };
@@ -72,7 +73,7 @@ class PageSurface {
     bool drawing() const { return draft_ != nullptr; }
 
     double pageWidth() const;
-    void setFontSize(int points) { font_.size = points; }
+    void setFontSize(double points) { font_.size = points; }
     void setFontBold(bool bold) { font_.bold = bold; }
     const ReportFont& font() const { return font_; }
     double textWidth(const QString& text) const { return measurer_(text, font_); }

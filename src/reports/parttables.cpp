@@ -85,7 +85,8 @@ TableLayout worksLayout(EstimatePart part) {
     l.columnLines = {{2400, l.top}, {5400, l.top}, {kWorksSpan, l.top}};
     if (part == EstimatePart::Independent) {
         l.columnLines.push_back({x(2), l.top});
-        // The formula is drawn whole from its left edge, also where it runs over the column line.
+        // The formula keeps to its column, smaller or over two lines where it is long, so that the
+        // amount beside it stays readable.
         l.columns = {{Align::Centre, 1950, 0},
                      {Align::Left, 2500, 0},
                      {Align::Centre, 5750, 0},

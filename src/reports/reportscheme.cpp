@@ -127,12 +127,169 @@ void drawReportTitle(PageSurface& surface, const QString& text, double y) {
     surface.text(surface.pageWidth() * 0.5 - surface.textWidth(text) * 0.5, y, text);
 }
 
-void drawCentredText(PageSurface& surface, const QString& text, double centre, double y) {
-    surface.text(centre - surface.textWidth(text) / 2, y, text);
+namespace {
+
+using Align = ColumnPlacement::Align;
+
+constexpr double kTwipsPerPoint = 20;
+// A text nearer than this to a line it is not set against, or to either line when centred, does
+// not fit. One that does not is fitted to keep from the other line the inset it keeps from its own
+// (at most the widest), or when centred the centred inset from both.
+constexpr double kClearance = 10;
+constexpr double kCentredInset = 50;
+constexpr double kWidestInset = 100;
+// Words are not made smaller than this; past it they go on over lines.
+constexpr double kSmallestWords = 6;
+// The most lines words are broken into, and the room they keep from the cell's top and bottom.
+constexpr int kMostLines = 8;
+constexpr double kLinesInset = 20;
+// The least size a figure is drawn in, so that the search for its size ends.
+constexpr double kLeastSize = 1.0 / kTwipsPerPoint;
+
+// The width a text has at its place within its cell, keeping `far` from the line it is not set
+// against (no more than it keeps from its own), or `centred` from both.
+double roomOf(const ColumnPlacement& place, const CellBox& cell, double far, double centred) {
+    switch (place.align) {
+        case Align::Left: {
+            const double near = std::max(place.x - cell.left, 0.0);
+            return cell.right - std::min(near, far) - place.x;
+        }
+        case Align::Right: {
+            const double end = place.x - place.inset;
+            const double near = std::max(cell.right - end, 0.0);
+            return end - cell.left - std::min(near, far);
+        }
+        case Align::Centre:
+            break;
+    }
+    return 2 * (std::min(place.x - cell.left, cell.right - place.x) - centred);
 }
 
-void drawRightAlignedText(PageSurface& surface, const QString& text, double right, double y, double inset) {
-    surface.text(right - surface.textWidth(text) - inset, y, text);
+double leftEdge(const ColumnPlacement& place, double width) {
+    switch (place.align) {
+        case Align::Left:
+            return place.x;
+        case Align::Right:
+            return place.x - width - place.inset;
+        case Align::Centre:
+            break;
+    }
+    return place.x - width / 2;
+}
+
+// The largest size in whole twentieths of a point, at most `from`, at which every line is no wider
+// than room, the widest being `widest` in the surface's font; each line's width at that size into
+// widths. The widths scale with the size (the face is drawn unhinted), so the first guess mostly
+// holds; the measure decides.
+double fittingSize(PageSurface& s, const QStringList& lines, double widest, double from, double room,
+                   std::vector<double>& widths) {
+    const double base = s.font().size;
+    double size = std::min(from, widest > 0 ? base * std::max(room, 0.0) / widest : from);
+    size = std::max(std::floor(size * kTwipsPerPoint + 1e-9) / kTwipsPerPoint, kLeastSize);
+    for (;;) {
+        s.setFontSize(size);
+        widths.clear();
+        bool fits = true;
+        for (const QString& line : lines) {
+            widths.push_back(s.textWidth(line));
+            fits = fits && widths.back() <= room;
+        }
+        if (fits || size <= kLeastSize) break;
+        size = std::max(size - kLeastSize, kLeastSize);
+    }
+    s.setFontSize(base);
+    return size;
+}
+
+// The text in n lines of about equal width, broken between characters; together they are the text.
+QStringList brokenInto(PageSurface& s, const QString& text, int n) {
+    std::vector<qsizetype> starts;
+    std::vector<double> before;  // the width of the text before each character
+    double width = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        starts.push_back(i);
+        before.push_back(width);
+        width += s.textWidth(text.mid(i, pair ? 2 : 1));
+        if (pair) ++i;
+    }
+    QStringList lines;
+    size_t from = 0;
+    for (int k = 1; k < n && from < starts.size(); ++k) {
+        const double target = width * k / n;
+        size_t at = from + 1;
+        while (at < starts.size() && before[at] < target) ++at;
+        if (at > from + 1 && at < starts.size() && target - before[at - 1] < before[at] - target) --at;
+        if (at >= starts.size()) break;
+        lines << text.mid(starts[from], starts[at] - starts[from]);
+        from = at;
+    }
+    lines << text.mid(starts[from]);
+    return lines;
+}
+
+}  // namespace
+
+void drawCellText(PageSurface& s, const QString& text, const ColumnPlacement& place, double y,
+                  const CellBox& cell, CellContent content) {
+    if (text.isEmpty()) return;
+    const double base = s.font().size;
+    const double fits = roomOf(place, cell, kClearance, kClearance);
+    // No character of the plain face is wider than its em: a left-aligned text that fits so needs no
+    // measure.
+    if (place.align == Align::Left && !s.font().bold &&
+        static_cast<double>(text.size()) * base * kTwipsPerPoint <= fits) {
+        s.text(place.x, y, text);
+        return;
+    }
+    const double width = s.textWidth(text);
+    if (width <= fits) {
+        s.text(leftEdge(place, width), y, text);
+        return;
+    }
+    const double room = roomOf(place, cell, kWidestInset, kCentredInset);
+    std::vector<double> widths;
+    QStringList lines{text};
+    double size = fittingSize(s, lines, width, base, room, widths);
+    if (content == CellContent::Words && size < kSmallestWords) {
+        // Over lines, in the size that lets the most of them fit the cell's height and width.
+        const double height = cell.bottom - cell.top - 2 * kLinesInset;
+        std::vector<double> fewestWidths;
+        QStringList fewest;
+        double fewestSize = size;
+        for (int n = 2; n <= kMostLines && fewestSize < kSmallestWords; ++n) {
+            const QStringList broken = brokenInto(s, text, n);
+            if (broken.size() < n) break;
+            const double tallest = std::max(height / n / kTwipsPerPoint, kLeastSize);
+            double widest = 0;
+            for (const QString& line : broken) widest = std::max(widest, s.textWidth(line));
+            std::vector<double> brokenWidths;
+            const double brokenSize =
+                fittingSize(s, broken, widest, std::min(base, tallest), room, brokenWidths);
+            if (brokenSize > fewestSize) {
+                fewest = broken;
+                fewestSize = brokenSize;
+                fewestWidths = std::move(brokenWidths);
+            }
+        }
+        if (!fewest.isEmpty()) {
+            lines = fewest;
+            size = fewestSize;
+            widths = std::move(fewestWidths);
+        }
+    }
+    // The lines stand about the middle of the text they replace, within the cell's height.
+    const double lineHeight = size * kTwipsPerPoint;
+    const double block = lineHeight * static_cast<double>(lines.size());
+    double top = y + (base * kTwipsPerPoint - block) / 2;
+    if (lines.size() > 1)
+        top = std::clamp(top, cell.top + kLinesInset,
+                         std::max(cell.top + kLinesInset, cell.bottom - kLinesInset - block));
+    s.setFontSize(size);
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        s.text(leftEdge(place, widths[static_cast<size_t>(i)]), top + lineHeight * static_cast<double>(i),
+               lines[i]);
+    s.setFontSize(base);
 }
 
 TableCell TableCell::ofNumber(std::optional<double> value, const QString& format, bool single) {
@@ -148,6 +305,50 @@ TableCell TableCell::ofAmount(const QVariant& value, const ReportOptions& option
 
 double TableLayout::right() const {
     return (orientation == Orientation::Landscape ? Paper::LongSide : Paper::ShortSide) - left;
+}
+
+CellBox tableCellAt(const TableLayout& l, double x, double y) {
+    const double T = l.top;
+    const double P = l.pitch;
+    const double below = T + P * l.headingRows;
+    CellBox cell{l.left, l.right(), T, below};
+    // Below the headings every row is a cell's height; the frame's bottom is the last row's.
+    if (y >= below) {
+        cell.top = T + P * std::floor((y - T) / P);
+        cell.bottom = cell.top + P;
+    }
+    for (const auto& line : l.columnLines) {
+        if (line.fromY > y) continue;
+        if (line.x <= x)
+            cell.left = std::max(cell.left, line.x);
+        else
+            cell.right = std::min(cell.right, line.x);
+    }
+    for (const auto& line : l.headingLines) {
+        if (x < line.x1 || x > line.x2) continue;
+        if (line.y <= y)
+            cell.top = std::max(cell.top, line.y);
+        else
+            cell.bottom = std::min(cell.bottom, line.y);
+    }
+    return cell;
+}
+
+void drawTableText(PageSurface& surface, const TableLayout& layout, const QString& text,
+                   const ColumnPlacement& place, double y, CellContent content) {
+    if (text.isEmpty()) return;
+    // The point the text stands on: just inside its edge at its place, half its height down.
+    const double x = place.align == Align::Right ? place.x - place.inset - 1 : place.x;
+    const CellBox cell = tableCellAt(layout, x, y + surface.font().size * kTwipsPerPoint / 2);
+    drawCellText(surface, text, place, y, cell, content);
+}
+
+void drawTableRow(PageSurface& surface, const TableLayout& layout, double rowTop,
+                  const std::vector<TableCell>& cells) {
+    const double y = rowTop + layout.textOffset;
+    for (size_t c = 0; c < cells.size() && c < layout.columns.size(); ++c)
+        drawTableText(surface, layout, cells[c].text, layout.columns[c], y,
+                      cells[c].number ? CellContent::Figure : CellContent::Words);
 }
 
 double equalColumnX(double x0, double right, int n, double k) {
@@ -181,27 +382,10 @@ void drawTableReport(PageSurface& surface, const TableLayout& layout, const Tabl
         for (int k = H; k <= frameRows + H - 1; ++k) surface.drawLine(L, T + P * k, R, T + P * k);
         for (const auto& line : layout.headingLines) surface.drawLine(line.x1, line.y, line.x2, line.y);
         for (const auto& line : layout.columnLines) surface.drawLine(line.x, line.fromY, line.x, B);
-        for (const TableHeading& h : form.headings) drawCentredText(surface, h.text, h.centre, h.y);
-        for (size_t i = 1; i <= rows; ++i, ++next) {
-            const double y = T + layout.textOffset + P * (H + static_cast<double>(i) - 1);
-            const std::vector<TableCell>& cells = form.rows[next];
-            for (size_t c = 0; c < cells.size() && c < layout.columns.size(); ++c) {
-                const ColumnPlacement& place = layout.columns[c];
-                const QString& text = cells[c].text;
-                if (text.isEmpty()) continue;
-                switch (place.align) {
-                    case ColumnPlacement::Align::Left:
-                        surface.text(place.x, y, text);
-                        break;
-                    case ColumnPlacement::Align::Centre:
-                        drawCentredText(surface, text, place.x, y);
-                        break;
-                    case ColumnPlacement::Align::Right:
-                        drawRightAlignedText(surface, text, place.x, y, place.inset);
-                        break;
-                }
-            }
-        }
+        for (const TableHeading& h : form.headings)
+            drawTableText(surface, layout, h.text, {ColumnPlacement::Align::Centre, h.centre, 0}, h.y);
+        for (size_t i = 1; i <= rows; ++i, ++next)
+            drawTableRow(surface, layout, T + P * (H + static_cast<double>(i) - 1), form.rows[next]);
         remaining -= rows;
         if (remaining != 0) surface.newPage();
     }

@@ -92,8 +92,32 @@ std::optional<std::vector<QSqlRecord>> openReportRecords(ReportContext& rc, cons
 
 // A title in 14-point bold, centred on the page; the font is left so for the caller to change.
 void drawReportTitle(PageSurface& surface, const QString& text, double y);
-void drawCentredText(PageSurface& surface, const QString& text, double centre, double y);
-void drawRightAlignedText(PageSurface& surface, const QString& text, double right, double y, double inset);
+
+// Where a column's text stands within its row.
+struct ColumnPlacement {
+    enum class Align { Left, Centre, Right };
+    Align align = Align::Left;
+    double x = 0;  // left edge, centre or right edge
+    double inset = 0;
+};
+
+// The lines around a cell of a page, in twips from the paper's edge.
+struct CellBox {
+    double left = 0, right = 0, top = 0, bottom = 0;
+};
+
+// What a cell holds: words may go on over lines, a figure never breaks.
+enum class CellContent { Words, Figure };
+
+// Puts a text in its cell at its place (its left edge, its centre, or its right edge the inset
+// inside x), its top at y, in the surface's font. A text that would come within 10 of a line is
+// drawn in the same face just small enough to fit the cell's usual room, its middle where it would
+// have stood: between the cell's lines less, on the side it is not set against, the inset it keeps
+// from its own line (at most 100), or 50 on both sides of a centred text. Words that would fall
+// below about 6 points go on over lines within the cell's height instead. Every character is
+// drawn: nothing is cut.
+void drawCellText(PageSurface& surface, const QString& text, const ColumnPlacement& place, double y,
+                  const CellBox& cell, CellContent content = CellContent::Words);
 
 // A tabular report's content: what the page drawing and the worksheet export both take, so the
 // printed and the exported figures never disagree.
@@ -122,14 +146,6 @@ struct TableForm {
     QString unitLabel;
     std::vector<TableHeading> headings;
     std::vector<std::vector<TableCell>> rows;
-};
-
-// Where a column's text stands within its row.
-struct ColumnPlacement {
-    enum class Align { Left, Centre, Right };
-    Align align = Align::Left;
-    double x = 0;  // left edge, centre or right edge
-    double inset = 0;
 };
 
 // The fixed geometry of a tabular report, in twips from the paper's edge.
@@ -162,6 +178,17 @@ struct TableLayout {
 
     double right() const;
 };
+
+// The cell of a table's frame around the point (x, y): between the nearest of the frame's sides,
+// the column lines that reach y and the rules that cross x on either side.
+CellBox tableCellAt(const TableLayout& layout, double x, double y);
+// Puts a text in the cell of the table's frame around its place, as drawCellText does.
+void drawTableText(PageSurface& surface, const TableLayout& layout, const QString& text,
+                   const ColumnPlacement& place, double y, CellContent content = CellContent::Words);
+// The texts of a row whose top line is at rowTop, each in its column and cell; a cell with a
+// number behind it is a figure.
+void drawTableRow(PageSurface& surface, const TableLayout& layout, double rowTop,
+                  const std::vector<TableCell>& cells);
 
 // A table as a report formed it, with the geometry of its printed frame: the worksheet takes its
 // heading cells and their spans from the frame the page draws around them.

@@ -29,7 +29,7 @@ QVariant fieldOf(const std::optional<QSqlRecord>& row, const QString& field) {
 }
 
 // ---- The formula sheet: a frame of fixed rows with a group number, a label, the substituted
-// formula drawn whole and the value in "0.00" ending 100 inside the frame.
+// formula drawn whole within its column and the value in "0.00" ending 100 inside the frame.
 
 struct SheetHeading {
     QString text;
@@ -56,33 +56,49 @@ constexpr double kSheetLeft = 1500;
 constexpr double kGroupCentre = 1850;
 constexpr double kLabelX = 2400;
 
+// The sheet's frame, its columns and where their texts stand: what the page draws and the export
+// takes.
+TableLayout formulaSheetLayout(const FormulaSheet& sheet) {
+    using Align = ColumnPlacement::Align;
+    TableLayout layout;
+    layout.left = kSheetLeft;
+    layout.top = kSheetTop;
+    layout.textOffset = 150;
+    for (double x : sheet.columnLines) layout.columnLines.push_back({x, kSheetTop});
+    layout.columns = {{Align::Centre, kGroupCentre, 0},
+                      {Align::Left, kLabelX, 0},
+                      {Align::Left, sheet.formulaX, 0},
+                      {Align::Right, layout.right(), 100}};
+    return layout;
+}
+
+std::vector<TableCell> cellsOf(const FormulaRow& row) {
+    return {TableCell::ofText(row.group), TableCell::ofText(row.label), TableCell::ofText(row.formula),
+            row.value};
+}
+
 void drawFormulaSheet(PageSurface& surface, const FormulaSheet& sheet, const std::vector<FormulaRow>& rows) {
+    using Align = ColumnPlacement::Align;
+    const TableLayout layout = formulaSheetLayout(sheet);
     const double pw = surface.pageWidth();
-    const double bottom = kSheetTop + 400 * (static_cast<double>(rows.size()) + 1);
+    const double bottom = kSheetTop + layout.pitch * (static_cast<double>(rows.size()) + 1);
     surface.setPenWidth(12);
     surface.drawRectangle(kSheetLeft, kSheetTop, pw - kSheetLeft, bottom);
     surface.setPenWidth(1);
     for (size_t i = 1; i <= rows.size() + 1; ++i) {
-        const double y = kSheetTop + 400 * static_cast<double>(i);
+        const double y = kSheetTop + layout.pitch * static_cast<double>(i);
         surface.drawLine(kSheetLeft, y, pw - kSheetLeft, y);
     }
     for (double x : sheet.columnLines) surface.drawLine(x, kSheetTop, x, bottom);
     surface.setFontSize(11);
     surface.setFontBold(true);
-    for (const SheetHeading& h : sheet.headings) {
-        if (h.centred)
-            drawCentredText(surface, h.text, h.x, 2650);
-        else
-            surface.text(h.x, 2650, h.text);
-    }
+    for (const SheetHeading& h : sheet.headings)
+        drawTableText(surface, layout, h.text, {h.centred ? Align::Centre : Align::Left, h.x, 0},
+                      kSheetTop + layout.textOffset);
     for (size_t r = 1; r <= rows.size(); ++r) {
         const FormulaRow& row = rows[r - 1];
-        const double y = 2650 + 400 * static_cast<double>(r);
         surface.setFontBold(row.bold);
-        drawCentredText(surface, row.group, kGroupCentre, y);
-        surface.text(kLabelX, y, row.label);
-        surface.text(sheet.formulaX, y, row.formula);
-        drawRightAlignedText(surface, row.value.text, pw - 1500, y, 100);
+        drawTableRow(surface, layout, kSheetTop + layout.pitch * static_cast<double>(r), cellsOf(row));
     }
     surface.setFontBold(false);
 }
@@ -95,22 +111,11 @@ TableCell money(const QVariant& value) {
 // The sheet's frame and rows as a table, for the export: the same rows the page shows.
 void offerFormulaSheet(ReportContext& rc, const FormulaSheet& sheet, const QString& title,
                        const std::vector<FormulaRow>& rows) {
-    using Align = ColumnPlacement::Align;
-    TableLayout layout;
-    layout.left = kSheetLeft;
-    layout.top = kSheetTop;
-    for (double x : sheet.columnLines) layout.columnLines.push_back({x, kSheetTop});
-    layout.columns = {{Align::Centre, kGroupCentre, 0},
-                      {Align::Left, kLabelX, 0},
-                      {Align::Left, sheet.formulaX, 0},
-                      {Align::Right, layout.right(), 100}};
     TableForm form;
     form.title = title;
     for (const SheetHeading& h : sheet.headings) form.headings.push_back({h.text, h.x, 2650});
-    for (const FormulaRow& row : rows)
-        form.rows.push_back({TableCell::ofText(row.group), TableCell::ofText(row.label),
-                             TableCell::ofText(row.formula), row.value});
-    offerTable(rc, layout, form);
+    for (const FormulaRow& row : rows) form.rows.push_back(cellsOf(row));
+    offerTable(rc, formulaSheetLayout(sheet), form);
 }
 
 // Lines of a label and a value, without a frame.
@@ -282,9 +287,15 @@ void PrintUtilityPriceSheet(ReportContext& rc) {
         const double pw = s.pageWidth();
         // Each block's lines as the page shows them, a unit after a price; the export writes them too.
         std::vector<std::vector<TableCell>> lines;
+        // A line's text stands within the ends of the block's rule, from the line above to the next.
+        const auto lineText = [&](double y, const QString& text, CellContent content) {
+            drawCellText(s, text, {ColumnPlacement::Align::Left, 1500, 0}, y,
+                         {1500, pw - 1500, y - 40, y + 260}, content);
+        };
         const auto line = [&](double y, const QString& label, const TableCell& value,
                               const QString& unit = {}) {
-            s.text(1500, y, label + u' ' + value.text + (value.text.isEmpty() ? QString() : unit));
+            lineText(y, label + u' ' + value.text + (value.text.isEmpty() ? QString() : unit),
+                     value.number ? CellContent::Figure : CellContent::Words);
             QString name = vb::trim(label);
             if (name.endsWith(u':')) name.chop(1);
             lines.push_back(
@@ -314,7 +325,7 @@ void PrintUtilityPriceSheet(ReportContext& rc) {
         line(4100, QStringLiteral("    综合电价计算式:"),
              TableCell::ofText(characters(combined.text, 0, 40)));
         lines.back()[1] = combined;
-        s.text(1500, 4400, QString(20, u' ') + characters(combined.text, 40));
+        lineText(4400, QString(20, u' ') + characters(combined.text, 40), CellContent::Words);
         line(4700, QStringLiteral("          综合电价:"), price(elect[1], "price3"),
              QStringLiteral("(元/度)"));
         endBlock(QStringLiteral("电价计算"), 5100);

@@ -103,13 +103,34 @@ struct SheetHead {
     }
 };
 
+// The frame, its rules and columns and where their texts stand, in the frame's rows: the method
+// fills the first two, undivided, and the columns start below it. The page and the export take it.
+TableLayout sheetLayout() {
+    using Align = ColumnPlacement::Align;
+    const Columns c(Paper::ShortSide);
+    TableLayout layout;
+    layout.left = kFrameLeft;
+    layout.top = kFrameTop;
+    layout.pitch = kPitch;
+    layout.headingRows = 3;
+    layout.textOffset = 100;
+    layout.headingLines = {{kFrameLeft, c.right, kHeadingTop}};
+    for (double x : {2300.0, 5500.0, kNumbersLeft, c.x4, c.x5})
+        layout.columnLines.push_back({x, kHeadingTop});
+    layout.columns = {{Align::Centre, kCodeCentre, 0},    {Align::Left, kNameX, 0},
+                      {Align::Centre, kUnitCentre, 0},    {Align::Right, c.x4, kNumberInset},
+                      {Align::Right, c.x5, kNumberInset}, {Align::Right, c.right, kNumberInset}};
+    return layout;
+}
+
 const std::pair<const char*, double> kColumnHeadings[] = {
     {"编号", kCodeCentre}, {"名称及规格", 3900}, {"单位", kUnitCentre}};
 const char* const kNumberHeadings[] = {"数量", "单价(元)", "合价(元)"};
 
 // The head of every page: title, quota and unit labels, frame, rules, method and column headings.
 // It leaves the body font and the thin pen for the lines of the page.
-void drawSheetHead(PageSurface& s, const SheetHead& head, const QString& suffix) {
+void drawSheetHead(PageSurface& s, const TableLayout& layout, const SheetHead& head, const QString& suffix) {
+    using Align = ColumnPlacement::Align;
     const Columns c(s.pageWidth());
     s.setFontSize(14);
     s.setFontBold(true);
@@ -124,13 +145,14 @@ void drawSheetHead(PageSurface& s, const SheetHead& head, const QString& suffix)
     s.setPenWidth(1);
     for (int k = 0; k <= kBodyRows; ++k)
         s.drawLine(kFrameLeft, kHeadingTop + kPitch * k, c.right, kHeadingTop + kPitch * k);
-    for (double x : {2300.0, 5500.0, kNumbersLeft, c.x4, c.x5}) s.drawLine(x, kHeadingTop, x, kFrameBottom);
-    s.text(1700, 3200, head.method1);
-    s.text(1700, 3600, head.method2);
+    for (const auto& line : layout.columnLines) s.drawLine(line.x, line.fromY, line.x, kFrameBottom);
+    drawTableText(s, layout, head.method1, {Align::Left, 1700, 0}, 3200);
+    drawTableText(s, layout, head.method2, {Align::Left, 1700, 0}, 3600);
     for (const auto& [text, centre] : kColumnHeadings)
-        drawCentredText(s, QString::fromUtf8(text), centre, 4000);
+        drawTableText(s, layout, QString::fromUtf8(text), {Align::Centre, centre, 0}, 4000);
     for (int k = 0; k < 3; ++k)
-        drawCentredText(s, QString::fromUtf8(kNumberHeadings[k]), c.headingCentre(k + 0.5), 4000);
+        drawTableText(s, layout, QString::fromUtf8(kNumberHeadings[k]),
+                      {Align::Centre, c.headingCentre(k + 0.5), 0}, 4000);
 }
 
 // ---- Numbers: the stored figures are singles, so they print as a single prints.
@@ -172,17 +194,6 @@ struct Line {
     TableCell amount;
 };
 
-void drawLine(PageSurface& s, const Columns& c, double y, const Line& line) {
-    if (!line.code.isEmpty()) drawCentredText(s, line.code, kCodeCentre, y);
-    s.text(kNameX, y, line.name);
-    const QString unit = vb::trim(line.unit);
-    if (!unit.isEmpty()) drawCentredText(s, unit, kUnitCentre, y);
-    const std::pair<const TableCell*, double> numbers[] = {
-        {&line.quantity, c.x4}, {&line.price, c.x5}, {&line.amount, c.right}};
-    for (const auto& [cell, right] : numbers)
-        if (!cell->text.isEmpty()) drawRightAlignedText(s, cell->text, right, y, kNumberInset);
-}
-
 // A line as a row of the sheet's table: the texts and figures the page shows.
 std::vector<TableCell> cellsOf(const Line& line) {
     return {TableCell::ofText(line.code),
@@ -197,13 +208,11 @@ std::vector<TableCell> cellsOf(const Line& line) {
 // its head with " 续表" before the next line. Every line goes to `rows` too, when given.
 class Pager {
   public:
-    Pager(PageSurface& s, std::function<void(const QString&)> head, std::vector<std::vector<TableCell>>* rows)
-        : s_(s), columns_(s.pageWidth()), head_(std::move(head)), rows_(rows) {}
+    Pager(PageSurface& s, const TableLayout& layout, std::function<void(const QString&)> head,
+          std::vector<std::vector<TableCell>>* rows)
+        : s_(s), layout_(layout), head_(std::move(head)), rows_(rows) {}
 
-    void fixed(int row, const Line& line) {
-        drawLine(s_, columns_, 4000 + kPitch * row, line);
-        if (rows_) rows_->push_back(cellsOf(line));
-    }
+    void fixed(int row, const Line& line) { draw(4000 + kPitch * row, line); }
     void counted(const Line& line) {
         last(line);
         ++counter_;
@@ -216,14 +225,18 @@ class Pager {
         }
     }
     // The last line of a sheet: no test after it.
-    void last(const Line& line) {
-        drawLine(s_, columns_, base_ + kPitch * counter_, line);
-        if (rows_) rows_->push_back(cellsOf(line));
-    }
+    void last(const Line& line) { draw(base_ + kPitch * counter_, line); }
 
   private:
+    // A line whose texts stand at y, in the row below the rule just above them.
+    void draw(double y, const Line& line) {
+        std::vector<TableCell> cells = cellsOf(line);
+        drawTableRow(s_, layout_, y - layout_.textOffset, cells);
+        if (rows_) rows_->push_back(std::move(cells));
+    }
+
     PageSurface& s_;
-    Columns columns_;
+    const TableLayout& layout_;
     std::function<void(const QString&)> head_;
     std::vector<std::vector<TableCell>>* rows_;
     int page_ = 1;
@@ -489,20 +502,7 @@ void drawRateFormBody(Pager& pager, const SheetData& d) {
 // The sheet as one table for the export: its head, the column headings and every line, the
 // continuation pages' lines following on without their heads.
 void offerSheet(ReportContext& rc, const SheetHead& head, TableForm form) {
-    using Align = ColumnPlacement::Align;
     const Columns c(Paper::ShortSide);
-    TableLayout layout;
-    layout.left = kFrameLeft;
-    layout.top = kFrameTop;
-    layout.pitch = kPitch;
-    // The method fills the frame's first two rows, undivided; the columns start below it.
-    layout.headingRows = 3;
-    layout.headingLines = {{kFrameLeft, c.right, kHeadingTop}};
-    for (double x : {2300.0, 5500.0, kNumbersLeft, c.x4, c.x5})
-        layout.columnLines.push_back({x, kHeadingTop});
-    layout.columns = {{Align::Centre, kCodeCentre, 0},    {Align::Left, kNameX, 0},
-                      {Align::Centre, kUnitCentre, 0},    {Align::Right, c.x4, kNumberInset},
-                      {Align::Right, c.x5, kNumberInset}, {Align::Right, c.right, kNumberInset}};
     form.title = vb::trim(head.title);
     form.notes = {head.quota};
     form.unitLabel = head.unit;
@@ -512,7 +512,7 @@ void offerSheet(ReportContext& rc, const SheetHead& head, TableForm form) {
         form.headings.push_back({QString::fromUtf8(text), centre, 4000});
     for (int k = 0; k < 3; ++k)
         form.headings.push_back({QString::fromUtf8(kNumberHeadings[k]), c.headingCentre(k + 0.5), 4000});
-    offerTable(rc, layout, form);
+    offerTable(rc, sheetLayout(), form);
 }
 
 std::optional<QSqlRecord> rowOf(Database& db, const QString& table, qint16 nn) {
@@ -536,11 +536,12 @@ void drawSheet(ReportContext& rc, UnitPriceKind which, std::optional<qint16> nn,
     const SheetData d{Fields(*result), *analysis, sources};
     PageSurface& s = rc.surface;
     const SheetHead texts(kind, d.result);
-    const auto head = [&](const QString& suffix) { drawSheetHead(s, texts, suffix); };
+    const TableLayout layout = sheetLayout();
+    const auto head = [&](const QString& suffix) { drawSheetHead(s, layout, texts, suffix); };
     TableForm form;
     s.startDoc(Orientation::Portrait);
     head(QStringLiteral(" "));
-    Pager pager(s, head, rc.formed ? &form.rows : nullptr);
+    Pager pager(s, layout, head, rc.formed ? &form.rows : nullptr);
     if (which == UnitPriceKind::Building)
         drawBuildingBody(pager, d);
     else if (d.result.value("bj").toString() == QStringLiteral("%"))

@@ -42,6 +42,24 @@ inline QStringList textsAt(const std::vector<PageOp>& page, double y) {
     return texts;
 }
 
+// The texts of a page's row whose texts stand at y, a pitch high with its texts offset below its
+// top line: each text whose middle lies in the row (one made smaller to fit keeps its middle), left
+// to right, the lines of a text broken over its cell top to bottom.
+inline QStringList rowTexts(const std::vector<PageOp>& page, double y, double pitch = 400,
+                            double offset = 100) {
+    const double top = y - offset;
+    std::vector<const PageOp*> found;
+    for (const PageOp& op : page) {
+        const double middle = op.y1 + op.font.size * 10;
+        if (op.kind == PageOp::Kind::Text && middle >= top && middle < top + pitch) found.push_back(&op);
+    }
+    std::sort(found.begin(), found.end(),
+              [](auto* a, auto* b) { return a->x1 != b->x1 ? a->x1 < b->x1 : a->y1 < b->y1; });
+    QStringList texts;
+    for (const PageOp* op : found) texts << op->text;
+    return texts;
+}
+
 inline std::vector<PageOp> opsOf(const std::vector<PageOp>& page, PageOp::Kind kind) {
     std::vector<PageOp> ops;
     for (const PageOp& op : page)

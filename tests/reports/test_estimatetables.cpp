@@ -105,13 +105,23 @@ TEST_F(EstimateTableTest, TotalEstimateRowsShowTheirOwnColumnsAndCutTexts) {
     print(PrintTotalEstimateTable, 1, "0.000");
     const auto& p = page(1);
     EXPECT_TRUE(findText(p, QStringLiteral("工程总表")));
-    EXPECT_EQ(textsAt(p, 3000),
-              (QStringList{"一二三四", "一二三四五六七八九十一二三四五六七八九十", "100.000", "100.000"}));
+    // Twenty characters of 10 points are 4000 wide: in the 2800 between the name's place and the
+    // inset before the next line they are drawn in 7 points, about the same middle.
+    const QString twenty = QStringLiteral("一二三四五六七八九十一二三四五六七八九十");
+    EXPECT_EQ(test::rowTexts(p, 3000), (QStringList{"一二三四", twenty, "100.000", "100.000"}));
+    const PageOp* name = findText(p, twenty);
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->font, (ReportFont{7, false}));
+    EXPECT_EQ(name->x1, 2500);
+    EXPECT_DOUBLE_EQ(name->y1, 3000 + 30);
+    EXPECT_EQ(findText(p, QStringLiteral("100.000"))->font, (ReportFont{10, false}));
     EXPECT_EQ(textsAt(p, 3400), (QStringList{"第五部分 独立费用", "7.000", "7.000"}));
     EXPECT_DOUBLE_EQ(rightEnd(*findText(p, QStringLiteral("7.000"))), 5400 + 3 * TotalW - 100)
         << "an independent-costs row shows only 独立费用 and 合计";
     EXPECT_EQ(textsAt(p, 3800), (QStringList{"零", "0.000", "0.000", "0.000", "9.000"}));
-    EXPECT_EQ(textsAt(p, 4200), QStringList{wide.repeated(20)});
+    // The test's measure counts each half of a pair as a full-width character: too wide for one
+    // line at 6 points, the name goes on over two, broken between characters.
+    EXPECT_EQ(test::rowTexts(p, 4200), (QStringList{wide.repeated(10), wide.repeated(10)}));
     EXPECT_EQ(textsAt(p, 4600).last(), QStringLiteral("2.674"));
     EXPECT_EQ(textsAt(p, 5000).last(), QStringLiteral("2.675")) << "the dynamic total is a single";
 
@@ -161,7 +171,7 @@ TEST_F(EstimateTableTest, YearlyAmountsLeaveZeroAndEmptyBlank) {
                 {"heji", 992.65}});
     setAmounts("zongyear", 2, {{"name", QVariant()}, {"x8", 40}, {"heji", 0}});
     print(PrintYearlyInvestmentTable);
-    EXPECT_EQ(textsAt(page(1), 3000),
+    EXPECT_EQ(test::rowTexts(page(1), 3000),
               (QStringList{"一二三四五六七八九十一二三四", "987.65", "5.00", "992.65"}));
     EXPECT_EQ(findText(page(1), QStringLiteral("一二三四五六七八九十一二三四"))->x1, 1600);
     EXPECT_DOUBLE_EQ(rightEnd(*findText(page(1), QStringLiteral("5.00"))), 4000 + 2 * YearlyW - 100);
@@ -169,7 +179,8 @@ TEST_F(EstimateTableTest, YearlyAmountsLeaveZeroAndEmptyBlank) {
     EXPECT_EQ(textsAt(page(1), 3400), QStringList{"40.00"});
 
     print(PrintYearlyInvestmentTable, 2, "0.00");
-    EXPECT_EQ(textsAt(page(1), 3000), (QStringList{"一二三四五六七八九十一二三四", "0.10", "0.00", "0.10"}));
+    EXPECT_EQ(test::rowTexts(page(1), 3000),
+              (QStringList{"一二三四五六七八九十一二三四", "0.10", "0.00", "0.10"}));
     EXPECT_EQ(textsAt(page(1), 3400), QStringList{"0.00"}) << "not zero when stored: drawn as zeros";
     EXPECT_TRUE(findText(page(1), QStringLiteral("单位:万元")));
 
@@ -250,8 +261,10 @@ TEST_F(EstimateTableTest, FundFlowRecoveriesPrintTheirDoublesAndTheDynamicTotalI
     for (int row : {4, 10, 22}) setAmounts("zongliuliang", row, {{"x2", -12345678.956}, {"heji", 1.005}});
     print(PrintFundFlowTable, 1, "0.00");
     for (int row : {4, 10})
-        EXPECT_EQ(textsAt(page(1), 2000 + 380 * row).mid(1), (QStringList{"-12345678.96", "1.01"})) << row;
-    EXPECT_EQ(textsAt(page(1), 2000 + 380 * 22).mid(1), (QStringList{"-12345680.00", "1.01"}));
+        EXPECT_EQ(test::rowTexts(page(1), 2000 + 380 * row, 380).mid(1),
+                  (QStringList{"-12345678.96", "1.01"}))
+            << row;
+    EXPECT_EQ(test::rowTexts(page(1), 2000 + 380 * 22, 380).mid(1), (QStringList{"-12345680.00", "1.01"}));
 }
 
 // ---- The report window's leaves

@@ -62,6 +62,21 @@ TEST_F(SheetTest, UtilitySheetShowsFormulasAndPricesInThreeBlocks) {
     PrintUtilityPriceSheet(rc);
     EXPECT_EQ(textsAt(page(1), 4100), QStringList{"    综合电价计算式: " + QString(39, u'x') + wide});
     EXPECT_EQ(textsAt(page(1), 4400), QStringList{QString(20, u' ') + wide + QStringLiteral("尾")});
+
+    // A formula longer than the block's rule is drawn smaller, whole, between its ends; so is the
+    // combined formula's remainder.
+    const QString formula = QStringLiteral("(2717164806+987654321+85000000)*0.0125+1234567.89*0.35");
+    setRow("winwater", 1, {{"gongshi", formula + u'+' + formula}});
+    setRow("elect", 2, {{"gongshi3", QString(40, u'x') + formula + u'+' + formula}});
+    PrintUtilityPriceSheet(rc);
+    for (const QString& text :
+         {"        风价计算式: " + formula + u'+' + formula, QString(20, u' ') + formula + u'+' + formula}) {
+        const PageOp* line = findText(page(1), text);
+        ASSERT_TRUE(line) << text.toStdString();
+        EXPECT_EQ(line->x1, 1500);
+        EXPECT_LT(line->font.size, 11);
+        EXPECT_LE(rightEnd(*line), PW - 1500);
+    }
 }
 
 TEST_F(SheetTest, UtilitySheetWithoutItsSecondRowsDrawsTheLabelsWithoutValues) {
@@ -112,7 +127,7 @@ TEST_F(SheetTest, LabourSheetsGiveOnePagePerGradeAndAFixedRatePage) {
     EXPECT_TRUE(heading->font.bold);
     EXPECT_EQ(textsAt(p, 3050), (QStringList{"1", "基本工资", "550*12/250", "26.40"}));
     EXPECT_EQ(textsAt(p, 3450), (QStringList{"2", "辅助工资", "0.00"}));
-    EXPECT_EQ(textsAt(p, 9050), (QStringList{"5", "人工工时预算单价", "x", "12.50"}));
+    EXPECT_EQ(test::rowTexts(p, 9050, 400, 150), (QStringList{"5", "人工工时预算单价", "x", "12.50"}));
     EXPECT_DOUBLE_EQ(rightEnd(*findText(p, QStringLiteral("12.50"))), PW - 1600);
     for (double y = 3050; y <= 9050; y += 400)
         for (const PageOp& op : p)
@@ -146,7 +161,8 @@ TEST_F(SheetTest, StaffCostSheetDrawsTwentyRowsOfTheFirstRowOnly) {
     EXPECT_EQ(textsAt(p, 3450), (QStringList{"  工人", "550*12", "6600.00"}));
     EXPECT_EQ(textsAt(p, 5850), (QStringList{"  节日加班津贴", "14400*3*10/251*0.35", "602.39"}));
     EXPECT_EQ(textsAt(p, 9850), (QStringList{"4", "劳动保护费", "14400*0.12", "1728.00"}));
-    EXPECT_EQ(textsAt(p, 10250), (QStringList{"5", "其他费用", QString(60, u'9'), "-2729.50"}));
+    EXPECT_EQ(test::rowTexts(p, 10250, 400, 150),
+              (QStringList{"5", "其他费用", QString(60, u'9'), "-2729.50"}));
     EXPECT_EQ(textsAt(p, 10650), (QStringList{"合计", "1.00"})) << "the total as stored";
     const auto* negative = findText(p, QStringLiteral("-2729.50"));
     EXPECT_DOUBLE_EQ(rightEnd(*negative), PW - 1600);

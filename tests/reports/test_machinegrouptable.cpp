@@ -112,7 +112,8 @@ TEST_F(MachineGroupTableTest, MemberNamesAreCutByCharactersAndAnEmptyQuantityCou
     add("bujjixiezushi", {{"nn", 8501}, {"kindt", 2}, {"n1", 1003}, {"m1", 2}, {"n2", 1001}});
     auto rc = context();
     PrintMachineGroupCostTable(rc);
-    EXPECT_EQ(textsAt(page(1), 3950), (QStringList{fifteen, "2.00", "16.00", "0.00", "0.00", "16.00"}));
+    EXPECT_EQ(test::rowTexts(page(1), 3950, 400, 150),
+              (QStringList{fifteen, "2.00", "16.00", "0.00", "0.00", "16.00"}));
     EXPECT_EQ(textsAt(page(1), 4350), (QStringList{" 推土机 74kW", "0.00", "0.00", "0.00", "0.00", "0.00"}));
 }
 

@@ -91,7 +91,7 @@ TEST_F(PartTableTest, WorksRowsShowItemFiguresAndCutTexts) {
     const auto& p = page(1);
     EXPECT_TRUE(findText(p, QStringLiteral("建筑工程表")));
     EXPECT_EQ(textsAt(p, 3000), (QStringList{"第一部分 建筑工程", "5000.00"}));
-    EXPECT_EQ(textsAt(p, 3400),
+    EXPECT_EQ(test::rowTexts(p, 3400),
               (QStringList{"一二三四", "一二三四五六七八九十一二三四五", "m3abc", "567.89"}))
         << "a heading row shows no quantity or unit price";
     EXPECT_EQ(textsAt(p, 3800), (QStringList{"土方开挖", "m3", "12.50", "3.142", "39.27"}));
@@ -168,10 +168,17 @@ TEST_F(PartTableTest, IndependentCostsShowFormulasWholeAndEmptyAmountsAsZero) {
     EXPECT_EQ(textsAt(p, 2600), (QStringList{"序号", "工程项目及名称", "单位", "计算公式", "合价(元)"}));
     EXPECT_EQ(textsAt(p, 3000), (QStringList{"第五部分 独立费用", "5000.00"}));
     EXPECT_EQ(textsAt(p, 3400), (QStringList{"一", "建设管理费", "0.00"})) << "a Null amount shows 0";
-    const PageOp* shown = findText(p, formula);
-    ASSERT_TRUE(shown);
-    EXPECT_EQ(shown->x1, 6300);
-    EXPECT_GT(rightEnd(*shown), 6200 + 2 * WorksW) << "drawn whole, over the column line";
+    // Too long for one line at 6 points, the formula goes on over two, whole, within its column.
+    const QStringList lines = test::rowTexts(p, 3800).mid(2, 2);
+    EXPECT_EQ(lines.join(QString()), formula);
+    for (const QString& line : lines) {
+        const PageOp* shown = findText(p, line);
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->x1, 6300);
+        EXPECT_LE(rightEnd(*shown), 6200 + 2 * WorksW - 100);
+        EXPECT_GT(shown->y1, 3700);
+        EXPECT_LT(shown->y1 + shown->font.size * 20, 4100);
+    }
     EXPECT_TRUE(test::verticalLineAt(p, 6200 + 2 * WorksW));
     EXPECT_FALSE(test::verticalLineAt(p, 6200 + WorksW));
     EXPECT_DOUBLE_EQ(rightEnd(*findText(p, QStringLiteral("1234.50"))), Portrait - 1600);

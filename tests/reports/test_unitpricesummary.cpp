@@ -91,7 +91,7 @@ TEST_F(UnitPriceSummaryTest, ShowsEveryAmountForOneUnitOfMeasure) {
     auto rc = context();
     PrintBuildingUnitPriceSummary(rc);
     const double y = 3400;
-    EXPECT_EQ(test::textsAt(page(1), y),
+    EXPECT_EQ(test::rowTexts(page(1), y),
               (QStringList{"1234", "土方开挖一二三四五六七八", "56.79", "24.68", "0.00", "-1.25"}));
     const auto* labour = findText(page(1), QStringLiteral("24.68"));
     EXPECT_DOUBLE_EQ(rightEnd(*labour), 4700 + 2 * w(11) - 60);

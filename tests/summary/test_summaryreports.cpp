@@ -93,7 +93,9 @@ TEST_F(SummaryReportTest, ResourceAmountsAreWholeNumbersGasolineAndDieselInTonne
     auto rc = context();
     PrintLabourHourSummary(rc);
     EXPECT_EQ(textsAt(page(1), 3400), (QStringList{"合计", "13", "12", "0"}));
-    EXPECT_EQ(textsAt(page(1), 3800), (QStringList{"一二三四", "一二三四五六七八九十一二三四五"}));
+    // The fifteen characters kept are wider than the name's column: drawn smaller, within it.
+    EXPECT_EQ(rowTexts(page(1), 3800), (QStringList{"一二三四", "一二三四五六七八九十一二三四五"}));
+    EXPECT_LT(findText(page(1), "一二三四五六七八九十一二三四五")->font.size, 11);
     const double W = Paper::ShortSide - 1200 - 5100;
     EXPECT_EQ(findText(page(1), "单位:工时")->x1, 5100 + 4 * W / 5);
     PrintMainMaterialSummary(rc);
