@@ -884,8 +884,9 @@ bool Database::holdsForeignSchema(bool rowsWrittenBack) {
 
 // Transactions are begun and ended by statements of our own rather than the driver's calls, whose
 // failures carry no result code: a COMMIT refused by the file is then the file's refusal, with its cause.
-void Database::begin() {
-    const QString begin = QStringLiteral("BEGIN");
+void Database::begin(Purpose purpose) {
+    const QString begin =
+        purpose == Purpose::Writing ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
     beforeStatement(begin);
     control(begin);
     owned_ = true;
@@ -933,8 +934,8 @@ QString Database::quoteName(const QString& name) {
     return u'"' + name + u'"';
 }
 
-Transaction::Transaction(Database& db) : db_(db) {
-    db_.begin();
+Transaction::Transaction(Database& db, Database::Purpose purpose) : db_(db) {
+    db_.begin(purpose);
 }
 
 Transaction::~Transaction() {
@@ -959,7 +960,7 @@ void Transaction::rollback() {
 }
 
 ReadTransaction::ReadTransaction(Database* db) {
-    if (db && !db->inTransaction()) transaction_.emplace(*db);
+    if (db && !db->inTransaction()) transaction_.emplace(*db, Database::Purpose::Reading);
 }
 
 ReadTransaction::~ReadTransaction() = default;
@@ -976,8 +977,10 @@ Savepoint::Savepoint(Database& db) : db_(db) {
     // outermost, its end would end the run's own.
     db_.checkTransaction();
     outermost_ = !db_.inTransaction();
-    db_.exec(QStringLiteral("SAVEPOINT ") + name_);
-    if (outermost_) db_.owned_ = true;
+    if (outermost_)
+        db_.begin();
+    else
+        db_.exec(QStringLiteral("SAVEPOINT ") + name_);
 }
 
 Savepoint::~Savepoint() {

@@ -235,7 +235,13 @@ class Database {
     // throws DamagedDatabaseError.
     bool holdsForeignSchema(bool rowsWrittenBack = true);
 
-    void begin();
+    // What a transaction is for. One that writes takes the file's write lock as it begins, waiting
+    // for another program's save as every statement waits (the busy timeout): begun with a read, its
+    // first write would be refused at once, since SQLite neither waits to turn a read into a write nor
+    // writes over a state older than another program's last save. One that only reads takes no write
+    // lock, so that another program saves meanwhile.
+    enum class Purpose { Writing, Reading };
+    void begin(Purpose purpose = Purpose::Writing);
     // A commit that fails (the file busy, or the transaction already rolled back by SQLite) throws
     // with the connection out of the transaction and nothing of it stored.
     void commit();
@@ -342,7 +348,7 @@ class Database {
 // file busy) throws with the transaction rolled back; a scope left without commit() rolls back.
 class Transaction {
   public:
-    explicit Transaction(Database& db);
+    explicit Transaction(Database& db, Database::Purpose purpose = Database::Purpose::Writing);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -357,8 +363,8 @@ class Transaction {
 
 // A part of a transaction that is written all or nothing: on exit without release() everything
 // written since it began is undone, while the enclosing transaction goes on. Savepoints nest. One
-// begun outside any transaction is a transaction of its own: release() commits it, and a commit that
-// fails throws with everything rolled back.
+// begun outside any transaction is a transaction of its own, which writes (Database::begin):
+// release() commits it, and a commit that fails throws with everything rolled back.
 class Savepoint {
   public:
     explicit Savepoint(Database& db);
@@ -376,9 +382,10 @@ class Savepoint {
 };
 
 // The reads of a run held in one transaction on a database, so that SQLite takes its lock and looks
-// for a journal once instead of at every statement. Nothing is begun when the connection is inside a
-// transaction already (an enclosing run holds it), or when there is no database. end() ends it; a
-// scope left without end() rolls back, which undoes nothing since the run only reads.
+// for a journal once instead of at every statement; a read (Purpose::Reading), which takes no write
+// lock. Nothing is begun when the connection is inside a transaction already (an enclosing run holds
+// it), or when there is no database. end() ends it; a scope left without end() rolls back, which
+// undoes nothing since the run only reads.
 class ReadTransaction {
   public:
     explicit ReadTransaction(Database* db);
@@ -425,9 +432,9 @@ using StatementWatch = std::function<void(Database& db, const QString& sql)>;
 void setStatementWatch(StatementWatch watch);
 
 // Runs work whose writes are kept also when it fails, as a calculation keeps the rows it wrote before
-// a failure: inside one transaction (a savepoint of the open one, when there is one) that is committed
-// before the work's failure is passed on. A commit that fails is a failure too, and then nothing the
-// work wrote is stored; so is a refusal by the file.
+// a failure: inside one transaction that writes (a savepoint of the open one, when there is one) that
+// is committed before the work's failure is passed on. A commit that fails is a failure too, and then
+// nothing the work wrote is stored; so is a refusal by the file.
 template <typename Work>
 void KeepingWrites(Database& db, Work&& work) {
     Savepoint writes(db);

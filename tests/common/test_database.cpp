@@ -375,6 +375,73 @@ TEST_F(DatabaseTest, ALargeTransactionWaitsForAReaderOnceAtItsCommit) {
     EXPECT_EQ(db->count(QStringLiteral("cl")), 3);
 }
 
+// Another program saving the file beside the program (a second running copy saving what its user
+// typed), in both journal modes: its save under way as the program's transaction begins, or begun
+// between the transaction's first read and its first write. Every way of writing takes the write lock
+// as it begins, waiting for the other's save as any statement waits for the file: its read and write
+// go through, and so does the other's save. A read takes no write lock: it never waits for the
+// other's save, and in log mode the other saves while it reads.
+TEST_F(DatabaseTest, AWriteWaitsForAnotherProgramsSaveAndAReadLetsItSave) {
+    using When = test::OtherProgramSaving::When;
+    const auto readThenWrite = [&] {
+        db->count(QStringLiteral("cl"));
+        db->addRow(QStringLiteral("cl"), {{QStringLiteral("mc"), QStringLiteral("added")}});
+    };
+    int savedWhileReading = 0;
+    struct Way {
+        const char* what;
+        bool writes;
+        std::function<void(test::OtherProgramSaving&)> run;
+    };
+    const Way ways[] = {
+        {"transaction", true,
+         [&](test::OtherProgramSaving&) {
+             Transaction transaction(*db);
+             readThenWrite();
+             transaction.commit();
+         }},
+        {"savepoint", true,
+         [&](test::OtherProgramSaving&) {
+             Savepoint savepoint(*db);
+             readThenWrite();
+             savepoint.release();
+         }},
+        {"kept writes", true, [&](test::OtherProgramSaving&) { KeepingWrites(*db, readThenWrite); }},
+        {"read", false,
+         [&](test::OtherProgramSaving& other) {
+             ReadTransaction reads(db.get());
+             db->count(QStringLiteral("cl"));
+             db->count(QStringLiteral("cl"));
+             savedWhileReading = other.saved();
+             reads.end();
+         }},
+    };
+    for (const char* mode : {"delete", "wal"}) {
+        db->exec(QStringLiteral("PRAGMA journal_mode = %1").arg(QString::fromLatin1(mode)));
+        for (const When when : {When::UnderWay, When::Midway}) {
+            for (const Way& way : ways) {
+                SCOPED_TRACE(std::string(mode) + (when == When::UnderWay ? ", under way, " : ", midway, ") +
+                             way.what);
+                db->editRow(QStringLiteral("cl"), 3, {{QStringLiteral("mc"), QStringLiteral("before")}});
+                const qint64 rows = db->count(QStringLiteral("cl"));
+                test::OtherProgramSaving other(*db, when,
+                                               QStringLiteral("UPDATE cl SET mc = ?1 WHERE rowid = 3"));
+                EXPECT_NO_THROW(way.run(other));
+                other.finish();
+                EXPECT_EQ(other.saved(), 1);
+                EXPECT_FALSE(db->inTransaction());
+                EXPECT_EQ(db->count(QStringLiteral("cl")), rows + (way.writes ? 1 : 0));
+                EXPECT_EQ(db->readRow(QStringLiteral("cl"), 3)->value(QStringLiteral("mc")).toString(),
+                          test::OtherProgramSaving::savedText(1));
+                if (!way.writes) {
+                    EXPECT_EQ(savedWhileReading,
+                              when == When::Midway && QLatin1String(mode) == "wal" ? 1 : 0);
+                }
+            }
+        }
+    }
+}
+
 // On a full disk SQLite rolls the whole transaction back itself. Whatever catches the failure on the
 // way, nothing of the work goes on in autocommit: every later statement of the scope fails with the
 // same cause, the end of the scope reports it too, and the file keeps what it held before.
@@ -602,7 +669,7 @@ TEST_F(DatabaseTest, ATransactionSQLiteEndedUnnoticedEndsAtTheNextStatementAndNo
 // ended the transaction, at the next statement and at the commit; only when none was seen is the
 // transaction told as undone. Ended by the refusal itself (a read of the file failing, passed over by
 // the run), or later by a failure the run did not see, after a refusal that left it going (a write
-// another program's hold refused).
+// refused while the connection only read).
 TEST_F(DatabaseTest, TheRefusalSeenInATransactionSQLiteEndedIsWhatTheRestOfItSays) {
     fillPages(*db);
     test::FailingReads reads;
@@ -637,15 +704,15 @@ TEST_F(DatabaseTest, TheRefusalSeenInATransactionSQLiteEndedIsWhatTheRestOfItSay
          test::UnreadableText(path)},
         {"a write refused, then a failure unseen",
          [&] {
-             {
-                 test::FileHeldByAnother writer(*db, test::FileHeldByAnother::Hold::Write);
-                 EXPECT_TRUE(refusalOf(write));
-                 EXPECT_TRUE(db->inTransaction());
-             }
+             // Another program's hold cannot refuse it: the transaction holds the write lock.
+             db->exec(QStringLiteral("PRAGMA query_only = 1"));
+             EXPECT_TRUE(refusalOf(write));
+             db->exec(QStringLiteral("PRAGMA query_only = 0"));
+             EXPECT_TRUE(db->inTransaction());
              write();
              failingRead(readRoundTheLayer);
          },
-         QStringLiteral("文件 %1 正被其他程序使用。").arg(path)},
+         QStringLiteral("文件 %1 是只读的。").arg(path)},
         {"a failure unseen alone",
          [&] {
              write();

@@ -214,6 +214,93 @@ StatementWatch::~StatementWatch() {
     sqlite3_trace_v2(static_cast<sqlite3*>(connection_), 0, nullptr, nullptr);
 }
 
+OtherProgramSaving::OtherProgramSaving(Database& program, When when, const QString& save)
+    : program_(sqliteConnection(program)), when_(when), save_(save) {
+    sqlite3* other = nullptr;
+    const int opened = sqlite3_open_v2(QFile::encodeName(program.path()).constData(), &other,
+                                       SQLITE_OPEN_READWRITE, nullptr);
+    other_ = other;
+    if (opened != SQLITE_OK) {
+        sqlite3_close(other);
+        throw std::runtime_error("the other program cannot open the file");
+    }
+    // Where the program holds the file, the save stops at once and goes on later.
+    sqlite3_busy_timeout(other, 0);
+    // The program's wait is where a save under way goes through; with none, the program waits no more.
+    if (when_ == When::UnderWay)
+        waits_.emplace(program, [this](int) { return stage_ != Stage::None && goOn(true); });
+    statements_.emplace(program, [this](const char* sql) { seeStatement(sql); });
+}
+
+OtherProgramSaving::~OtherProgramSaving() {
+    statements_.reset();
+    waits_.reset();
+    sqlite3_close_v2(static_cast<sqlite3*>(other_));
+}
+
+QString OtherProgramSaving::savedText(int n) {
+    return QStringLiteral("save %1").arg(n);
+}
+
+void OtherProgramSaving::seeStatement(const char* sql) {
+    sqlite3* program = static_cast<sqlite3*>(program_);
+    if (sqlite3_get_autocommit(program)) {
+        // Outside a transaction the program has let the file go: a save it held up goes on. One begun
+        // here is a transaction the other program saves in.
+        goOn(true);
+        armed_ = true;
+        const QString statement = QString::fromUtf8(sql).trimmed();
+        const bool begins = statement.startsWith(QStringLiteral("BEGIN"), Qt::CaseInsensitive) ||
+                            statement.startsWith(QStringLiteral("SAVEPOINT"), Qt::CaseInsensitive);
+        if (when_ == When::UnderWay && begins && stage_ == Stage::None) {
+            stage_ = Stage::Wanted;
+            goOn(false);
+        }
+        return;
+    }
+    if (when_ != When::Midway || !armed_ || sqlite3_txn_state(program, "main") == SQLITE_TXN_NONE) return;
+    armed_ = false;
+    stage_ = Stage::Wanted;
+    goOn(true);
+}
+
+bool OtherProgramSaving::goOn(bool commit) {
+    sqlite3* other = static_cast<sqlite3*>(other_);
+    const auto run = [&](const QString& sql, const QString& text = QString()) {
+        sqlite3_stmt* statement = nullptr;
+        int code = sqlite3_prepare_v2(other, sql.toUtf8().constData(), -1, &statement, nullptr);
+        if (code == SQLITE_OK) {
+            const QByteArray bound = text.toUtf8();
+            if (!text.isNull()) sqlite3_bind_text(statement, 1, bound.constData(), -1, SQLITE_TRANSIENT);
+            code = sqlite3_step(statement);
+        }
+        sqlite3_finalize(statement);
+        if (code == SQLITE_DONE) return true;
+        if ((code & 0xff) != SQLITE_BUSY)
+            ADD_FAILURE() << "the other program's save: " << sqlite3_errmsg(other);
+        return false;
+    };
+    if (stage_ == Stage::Wanted) {
+        if (!run(QStringLiteral("BEGIN IMMEDIATE"))) return false;
+        if (!run(save_, savedText(saved_ + 1))) {
+            run(QStringLiteral("ROLLBACK"));
+            stage_ = Stage::None;
+            return false;
+        }
+        stage_ = Stage::Written;
+    }
+    if (stage_ == Stage::Written && commit) {
+        if (!run(QStringLiteral("COMMIT"))) return false;
+        ++saved_;
+        stage_ = Stage::None;
+    }
+    return stage_ == Stage::None;
+}
+
+void OtherProgramSaving::finish() {
+    if (!goOn(true)) ADD_FAILURE() << "the other program's save is still held up";
+}
+
 int RunKilledAtEachStatement(ContextFixture& f, const std::function<void()>& run,
                              const std::function<void()>& expect) {
     Database& db = *f.ctx.ProjectDatabase;

@@ -153,6 +153,49 @@ class StatementWatch {
     std::function<void(const char*)> check_;
 };
 
+// Another program saving the file beside the program's connection, as a second running copy of the
+// program saves what its user typed: once in each transaction of that connection, with save (one
+// statement, ?1 bound to the save's text, savedText(n) for the n-th). Its save waits for the file as
+// the program's statements do: one the program holds up stays where it stopped and goes on once the
+// program lets it. When says at what moment of the program's transaction it saves.
+class OtherProgramSaving {
+  public:
+    enum class When {
+        // Its save is written and not yet committed as the program's transaction begins; it commits
+        // while the program waits for the file.
+        UnderWay,
+        // It saves as soon as the program's transaction holds the file: right after its begin when
+        // the begin took the write lock, else between its first read and its first write. A save
+        // held up goes on once the transaction has ended.
+        Midway,
+    };
+    OtherProgramSaving(Database& program, When when, const QString& save);
+    ~OtherProgramSaving();
+    OtherProgramSaving(const OtherProgramSaving&) = delete;
+    OtherProgramSaving& operator=(const OtherProgramSaving&) = delete;
+    // Takes a save held up to its end, with the program's connection out of its transaction; a save
+    // the file still refuses fails the test.
+    void finish();
+    // The saves that went through.
+    int saved() const { return saved_; }
+    static QString savedText(int n);
+
+  private:
+    void seeStatement(const char* sql);
+    // Takes the save as far as the file lets it at once (to its commit when commit); true when it
+    // has gone through, or none was under way.
+    bool goOn(bool commit);
+    void* program_;
+    void* other_ = nullptr;
+    When when_;
+    QString save_;
+    enum class Stage { None, Wanted, Written } stage_ = Stage::None;
+    bool armed_ = true;
+    int saved_ = 0;
+    std::optional<BusyWaitWatch> waits_;
+    std::optional<StatementWatch> statements_;
+};
+
 // A command run in a child process that is killed (SIGKILL, as by kill -9) as it begins its n-th
 // statement on the open project, for n = 1, 2, ... until it runs through: after each kill, expect()
 // checks what the file holds. The child works on the project's connection as fork copied it, which

@@ -420,6 +420,74 @@ TEST_F(TotalCalculationTest, TheWindowOfARunThatStoppedNamesTheStepAndShowsHowFa
     test::expectCaptionsShownWhole(&window);
 }
 
+// Another program saving the project beside the program (a second running copy saving the project's
+// properties), once in every transaction of a calculation, in both journal modes: its save under way
+// as the step begins, or begun between the step's first read and its first write. 计算建筑单价 (as
+// calcrun runs it) and 总计算 in its window wait for the save as every statement waits for the file,
+// and end with no message and the results of a run on a file no one else writes; every save of the
+// other program goes through.
+TEST(CalculationBesideAnotherProgram, WaitsForItsSavesAndEndsAsOnAFileNoOneElseWrites) {
+    using When = test::OtherProgramSaving::When;
+    const std::pair<const char*, std::function<void(AppContext&)>> runs[] = {
+        {"计算建筑单价", [](AppContext& ctx) { findCalculationStep(QStringLiteral("building"))->run(ctx); }},
+        {"总计算 in its window",
+         [](AppContext& ctx) {
+             Formzongjisuan window(ctx);
+             window.show();
+             EXPECT_TRUE(QTest::qWaitFor(
+                 [&] { return window.Command1->isEnabled() && !window.Label2->text().isEmpty(); }));
+             EXPECT_EQ(window.Label2->text(), QStringLiteral("计算完成"));
+         }},
+    };
+    const auto expectNoMessage = [](test::ContextFixture& g) {
+        for (const auto& asked : g.prompter.asked())
+            ADD_FAILURE() << asked.title.toStdString() << ": " << asked.text.toStdString();
+        g.prompter.clear();
+    };
+    for (const auto& [what, run] : runs) {
+        for (const char* mode : {"delete", "wal"}) {
+            for (const When when : {When::UnderWay, When::Midway}) {
+                SCOPED_TRACE(std::string(what) + ", " + mode +
+                             (when == When::UnderWay ? ", saved under way" : ", saved midway"));
+                test::ContextFixture g;
+                g.openSharedDatabases();
+                Database& made = g.openProject(QStringLiteral("beside.mdb"));
+                prepareProject(made);
+                giveUnitPricesAQuota(made);
+                const QString path = made.path();
+                const QString free = g.folder.file(QStringLiteral("free.mdb"));
+                g.ctx.ProjectDatabase.reset();
+                test::writeFile(free, test::contents(path));
+                test::PlainConnection(path).exec(QStringLiteral("PRAGMA journal_mode = %1").arg(mode));
+
+                g.ctx.ProjectDatabase = Database::openProject(free);
+                run(g.ctx);
+                expectNoMessage(g);
+                const test::TableRows expected = test::everyTable(*g.ctx.ProjectDatabase);
+
+                g.ctx.ProjectDatabase = Database::openProject(path);
+                Database& project = *g.ctx.ProjectDatabase;
+                int saved = 0;
+                {
+                    test::OtherProgramSaving other(project, when,
+                                                   QStringLiteral("UPDATE shuxing SET shuoming = ?1"));
+                    run(g.ctx);
+                    other.finish();
+                    saved = other.saved();
+                }
+                expectNoMessage(g);
+                EXPECT_GT(saved, 0);
+                EXPECT_EQ(test::differingTables(expected, test::everyTable(project)),
+                          QStringList{QStringLiteral("shuxing")});
+                EXPECT_EQ(
+                    project.readFirst(QStringLiteral("SELECT shuoming FROM shuxing"))->front().toString(),
+                    test::OtherProgramSaving::savedText(saved));
+                EXPECT_FALSE(project.inTransaction());
+            }
+        }
+    }
+}
+
 class TotalCalculationCommand : public test::MainWindowTest {};
 
 TEST_F(TotalCalculationCommand, MenuEntryAndToolbarButtonRunTheTotalCalculationInItsWindow) {
