@@ -18,6 +18,7 @@
 #include "common/filechooser.h"
 #include "common/fileops.h"
 #include "common/prompter.h"
+#include "common/shell.h"
 #include "common/vbnum.h"
 #include "common/waitcursor.h"
 
@@ -198,7 +199,7 @@ FileReplaced expandFile(const QString& source, const QString& destination, qint6
 
 void CompressProject(AppContext& ctx, ProjectFiles& projectFiles) {
     const QString errorTitle = QStringLiteral("压缩工程文件");
-    bool projectClosed = false;
+    bool letGo = false;
     try {
         if (!ctx.ProjectIsOpen) return;
         const QString destination =
@@ -211,8 +212,11 @@ void CompressProject(AppContext& ctx, ProjectFiles& projectFiles) {
         if (QFileInfo::exists(destination) &&
             !ctx.prompter.yesNo(QStringLiteral("新建工程造价文件"), kOverwrite))
             return;
-        if (!projectFiles.closeProject(false)) return;
-        projectClosed = true;
+        // The windows close first, writing what they hold into the project; the project itself stays
+        // open while it is compressed, so that a compression refused leaves it open as it was (one
+        // whose file is held between statements opened again).
+        if (!ctx.shell->CloseChildForms()) return;
+        letGo = projectFiles.letGoOfAHeldFile();
         FileReplaced written;
         {
             WaitCursor wait;
@@ -220,8 +224,8 @@ void CompressProject(AppContext& ctx, ProjectFiles& projectFiles) {
         }
         // The compressed file is in place: the command is done. Opening the project again (another
         // user's is read into a new snapshot) is an open of its own, which tells its own failure.
-        projectClosed = false;
         TellUnsyncedFolder(errorTitle, ctx.prompter, written);
+        ctx.ProjectDatabase.reset();
         projectFiles.reopenProject();
     } catch (const std::exception& e) {
         // A destination the system refused names its cause: the user can choose another place. Any
@@ -230,7 +234,7 @@ void CompressProject(AppContext& ctx, ProjectFiles& projectFiles) {
         ctx.prompter.critical(errorTitle, dynamic_cast<const FileRefusedError*>(&e)
                                               ? FailureText(e, commandText)
                                               : ProjectFiles::failureText(e, commandText));
-        if (projectClosed) projectFiles.enterNoProjectState();
+        if (letGo) projectFiles.reopenProject();
     }
 }
 

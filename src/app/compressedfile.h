@@ -11,7 +11,8 @@ class ProjectFiles;
 
 // 打开压缩工程文件: expands a chosen .zrv into the work folder and opens the copy as the project.
 void OpenCompressedProject(AppContext& ctx, ProjectFiles& projectFiles);
-// 压缩工程文件: writes the open project into a chosen .zrv and reopens the project.
+// 压缩工程文件: writes the open project into a chosen .zrv and reopens the project; refused, it leaves
+// the project open as it was.
 void CompressProject(AppContext& ctx, ProjectFiles& projectFiles);
 
 // Far beyond any real project; a few megabytes of gzip can expand to gigabytes.

@@ -36,6 +36,12 @@ bool ProjectFiles::closeProject(bool hidePanes) {
     return true;
 }
 
+bool ProjectFiles::letGoOfAHeldFile() {
+    if (!ctx_.ProjectDatabase || !ctx_.ProjectDatabase->holdsFileBetweenStatements()) return false;
+    ctx_.ProjectDatabase.reset();
+    return true;
+}
+
 void ProjectFiles::enterNoProjectState() {
     ctx_.ProjectDatabase.reset();
     ctx_.ProjectIsOpen = false;
@@ -163,6 +169,7 @@ void ProjectFiles::reopen(int index) {
 
 void ProjectFiles::saveAs() {
     bool projectClosed = false;
+    bool letGo = false;
     try {
         if (!ctx_.ProjectIsOpen) return;
         const QString path =
@@ -177,16 +184,24 @@ void ProjectFiles::saveAs() {
             judgeCopysWorkFileName(source, path);
         }
         if (QFileInfo::exists(path) && !ctx_.prompter.yesNo(kNewTitle, kOverwrite)) return;
-        if (!closeProject(false)) return;
-        projectClosed = true;
+        // The windows close first, writing what they hold into the project the copy is made of; the
+        // project itself stays open until the copy is in place, so that a copy refused leaves it open
+        // as it was (one whose file is held between statements opened again).
+        if (!ctx_.shell->CloseChildForms()) return;
+        letGo = letGoOfAHeldFile();
         // Saving onto the open file itself reopens it unchanged.
         const FileReplaced saved =
             ontoItself ? FileReplaced{} : copyFileReplacing(source, path, SourceFile::Read::AsProject);
+        projectClosed = true;
+        ctx_.ProjectDatabase.reset();
         OpenProjectFile(path);
         TellUnsyncedFolder(QStringLiteral("另存为"), ctx_.prompter, saved);
     } catch (const std::exception& e) {
         ctx_.prompter.critical(QStringLiteral("另存为"), failureText(e, kOperationError));
-        if (projectClosed) enterNoProjectState();
+        if (projectClosed)
+            enterNoProjectState();
+        else if (letGo)
+            reopenProject();
     }
 }
 

@@ -244,6 +244,12 @@ QSqlDatabase Database::handle() const {
     return QSqlDatabase::database(connection_, false);
 }
 
+bool Database::holdsFileBetweenStatements() const {
+    // By the file's header, which leaves write-ahead-log mode only while no connection has the file
+    // open in that mode.
+    return access_ != Access::Immutable && (throughLog_ || logModeOf(path_) != LogMode::None);
+}
+
 std::unique_ptr<Database> Database::open(const QString& path, Access access, const QString& workFolder) {
     // Only a plain file is opened; anything else at the path is refused at once, naming it and why.
     refuseUnlessPlainFile(path);
@@ -275,7 +281,9 @@ std::unique_ptr<Database> Database::openAs(const QString& path, Access access, R
     // An immutable connection reads no journal. What refuses the open is named where it really is.
     const QString real =
         access == Access::Immutable ? path : judgeJournalNames(path, JournalNames::Use::Read).file;
-    const Reading reading = access == Access::ReadWrite ? Reading::ToWrite : Reading::Only;
+    // Read through the owner's log or from a snapshot, the file is written by no statement of this open.
+    const Reading reading =
+        access == Access::ReadWrite && way == ReadWay::InPlace ? Reading::ToWrite : Reading::Only;
     const QString connection = nextConnectionName();
     std::unique_ptr<Database> db(new Database(path, connection));
     db->snapshot_ = std::move(copy);

@@ -185,6 +185,13 @@ class Database {
 
     const QString& path() const { return path_; }
     QSqlDatabase handle() const;
+    // Whether the connection holds its file between statements: in write-ahead-log mode, read in place
+    // or through its owner's log, SQLite keeps a lock on the file and the log's index mapped for as long
+    // as the connection is open. Another connection of the program to the file shares that hold (it
+    // reads what this one holds mapped, not what is beside the file now), and a read of the file's bytes
+    // outside SQLite lets go of its lock behind SQLite's back. A snapshot holds nothing of the file, and
+    // a file in rollback-journal mode is held only while a statement or a transaction runs.
+    bool holdsFileBetweenStatements() const;
 
     // Runs one statement with bound values; throws on failure.
     Query exec(const QString& sql, const QVariantList& values = {});

@@ -440,9 +440,14 @@ FileStamp FileStamp::of(const QString& path) {
     return stamp;
 }
 
-bool FileStamp::logCameOrWent(const FileStamp& other) const {
-    // The entries of -wal and -shm, after the file's and the rollback journal's.
-    return entries[2].present != other.entries[2].present || entries[3].present != other.entries[3].present;
+bool FileStamp::logCameOrWentSince(const FileStamp& earlier, ReadWay way) const {
+    // The entries of -wal and -shm, after the file's and the rollback journal's. A log that went and
+    // came again stands at the same names: only its stamp tells, another file or one made anew.
+    const auto same = [&](size_t i) {
+        return way == ReadWay::InPlace ? entries[i].present == earlier.entries[i].present
+                                       : entries[i] == earlier.entries[i];
+    };
+    return !same(2) || !same(3);
 }
 
 std::optional<FileStamp> FileStamp::settled(const QString& path) {
@@ -486,19 +491,20 @@ void readLookingAgain(const QString& path, ReadFor purpose, const std::function<
     const QString file = realFile(path);
     for (int tried = 1;; ++tried) {
         const FileStamp looked = FileStamp::of(file);
+        const ReadWay way = howToRead(file, purpose);
+        // What the owner's program did meanwhile (its log made or gone) is no fault of the file, whatever
+        // the read met of it. A read that held a lock changed nothing but what SQLite itself did to the
+        // file on the way (a cut write rolled back).
+        const auto ownersDoing = [&] { return FileStamp::of(file).logCameOrWentSince(looked, way); };
         try {
-            read(howToRead(file, purpose));
+            read(way);
             return;
         } catch (const ChangedWhileRead&) {
             // Read again below.
         } catch (const FileRefusedError& e) {
-            if (e.cause() == FileRefusedError::Cause::Busy || !FileStamp::of(file).logCameOrWent(looked))
-                throw;
+            if (e.cause() == FileRefusedError::Cause::Busy || !ownersDoing()) throw;
         } catch (const DbError&) {
-            // What the owner's program did meanwhile (its log made or gone) is no fault of the file. A
-            // read that held a lock changed nothing but what SQLite itself did to the file on the way
-            // (a cut write rolled back).
-            if (!FileStamp::of(file).logCameOrWent(looked)) throw;
+            if (!ownersDoing()) throw;
         }
         if (tried == kUnlockedReadTries)
             throw FileRefusedError(file, FileRefusedError::Cause::Busy, QString());
@@ -592,9 +598,13 @@ FileRefusedError databaseFileRefusal(const QString& path, int code, Reading read
     };
     if (reading == Reading::Only)
         if (std::optional<FileRefusedError> journal = leftByACutWrite()) return *journal;
+    // A file, a journal or a folder is read-only only for a write: what refused a read that writes
+    // nothing is what it met, whatever the modes.
+    const bool writes = reading == Reading::ToWrite;
     const QByteArray file = QFile::encodeName(path);
     if (!mayAccess(file, R_OK)) return readRefusal(path, EACCES);
-    if (!mayAccess(file, W_OK)) return FileRefusedError(path, FileRefusedError::Cause::ReadOnly, QString());
+    if (writes && !mayAccess(file, W_OK))
+        return FileRefusedError(path, FileRefusedError::Cause::ReadOnly, QString());
     // SQLite could not make a journal or a log beside a file it may write: the folder refuses.
     const QString folder = QFileInfo(path).absolutePath();
     if (code == SQLITE_READONLY_DIRECTORY)
@@ -602,12 +612,12 @@ FileRefusedError databaseFileRefusal(const QString& path, int code, Reading read
                                 FileRefusedError::Subject::Folder);
     for (const QString& journal : journals) {
         if (!mayAccess(QFile::encodeName(journal), R_OK)) return readRefusal(journal, EACCES);
-        if (!mayAccess(QFile::encodeName(journal), W_OK))
+        if (writes && !mayAccess(QFile::encodeName(journal), W_OK))
             return FileRefusedError(journal, FileRefusedError::Cause::ReadOnly, QString());
     }
     // A journal rolled in is deleted: the folder must let it go. One with the sticky bit lets only the
     // owner of a file, or of the folder, remove it, which SQLite meets only as it deletes.
-    if (!journals.empty() && !mayAccess(QFile::encodeName(folder), W_OK | X_OK))
+    if (writes && !journals.empty() && !mayAccess(QFile::encodeName(folder), W_OK | X_OK))
         return FileRefusedError(folder, FileRefusedError::Cause::ReadOnly, QString(),
                                 FileRefusedError::Subject::Folder);
     if (code == SQLITE_IOERR_DELETE)
@@ -833,7 +843,8 @@ void DatabaseReadWhole::open(ReadWay way, const QStringList& tables) {
             throw ChangedWhileRead(file_);
         if (unreadableAsDatabase(code, connection.message()))
             refuseUnreadable(file_, code, connection.message());
-        throw databaseFileRefusal(file_, code);
+        // Only a read in place may write the file (a journal rolled in, a log folded in).
+        throw databaseFileRefusal(file_, code, way == ReadWay::InPlace ? Reading::ToWrite : Reading::Only);
     }
     const QStringList names = QString::fromUtf8(held).split(u'\n');
     for (const QString& table : tables)

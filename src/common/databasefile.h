@@ -67,8 +67,9 @@ JournalNames judgeJournalNames(const QString& path, JournalNames::Use use);
 // not write and the folder that will not let a journal go, so each is looked for in the order SQLite
 // needs them, and named in the program's words. The file is named where it really is
 // (judgeJournalNames), beside the journals found there.
-// A connection that was to read only (Reading::Only: an import's source) meets a hot journal as what
-// refuses it, whatever the modes: no write was asked of the file or its folder.
+// A connection that writes nothing (Reading::Only: an import's source, a read through the owner's log
+// or with no lock) meets a hot journal as what refuses it, and is refused by what it met, whatever the
+// modes: no write was asked of the file, a journal or the folder, so none of them is read-only for it.
 FileRefusedError databaseFileRefusal(const QString& path, int code, Reading reading = Reading::ToWrite);
 
 // Whether a database file is in write-ahead-log mode (by its header, where it really is), and whether
@@ -116,9 +117,10 @@ class ChangedWhileRead : public FileRefusedError {
   public:
     explicit ChangedWhileRead(const QString& path);
 };
-// Reads the file the way howToRead decides at a look, and looks again when the read failed and what
-// stands beside the file changed since that look (the owner's program opened or closed the file
-// between the look and SQLite's open), or when a read with no lock met the file changed
+// Reads the file the way howToRead decides at a look, and looks again when the read failed, whatever
+// it met, while the owner's log came or went since that look (FileStamp::logCameOrWentSince: the
+// owner's program opened or closed the file between the look and SQLite's open, or closed and opened
+// it again before the look after), or when a read with no lock met the file changed
 // (ChangedWhileRead): never told read-only, damaged or no database for what its owner did meanwhile.
 // Still changing after kUnlockedReadTries, it is refused as in use, naming it where it really is. A
 // refusal as in use from the read itself is final: it waited for the file already.
@@ -138,9 +140,12 @@ struct FileStamp {
     };
     std::array<Entry, 1 + std::size(kJournalSuffixes)> entries{};
     bool operator==(const FileStamp&) const = default;
-    // Whether a program opened or closed the file in write-ahead-log mode between the two: its log
-    // or the log's index came or went.
-    bool logCameOrWent(const FileStamp& other) const;
+    // Whether a program opened or closed the file in write-ahead-log mode since the earlier stamp, as
+    // a read of it the way given can tell: its log or the log's index came or went. A read that writes
+    // nothing (ThroughLog, Unlocked) leaves both as it found them, so any change of theirs is another
+    // program's, also a log gone and made again between two looks that both saw one; a read in place
+    // may make and write them itself, and only their coming or going tells.
+    bool logCameOrWentSince(const FileStamp& earlier, ReadWay way) const;
 
     // The stamp of the file where it really is, now.
     static FileStamp of(const QString& path);

@@ -217,8 +217,9 @@ TEST_F(CompressedFileTest, TheExpandedCopyNeverReplacesASharedDatabase) {
 }
 
 // A destination the system refuses (also to root, as the tests run) is named with the cause, so the
-// user knows to choose another place; nothing is left behind and the project file is untouched.
-TEST_F(CompressedFileTest, AFailedWriteNamesTheCauseAndLeavesNoProjectOpenAndTheProjectFileIntact) {
+// user knows to choose another place; nothing is left behind, and the project stays open with its file
+// untouched.
+TEST_F(CompressedFileTest, AFailedWriteNamesTheCauseAndLeavesTheProjectOpenAndItsFileIntact) {
     writeFile(f.folder.file(QStringLiteral("plain-file")), "not a folder");
     QDir().mkpath(f.folder.file(QStringLiteral("folder.zrv")));
     const struct {
@@ -240,7 +241,7 @@ TEST_F(CompressedFileTest, AFailedWriteNamesTheCauseAndLeavesNoProjectOpenAndThe
         expectMessage(QStringLiteral("压缩工程文件"),
                       QStringLiteral("文件 %1 无法读写（%2）。")
                           .arg(QDir::toNativeSeparators(destination), QString::fromUtf8(c.cause)));
-        expectNoProject();
+        expectOpen(project);
         EXPECT_EQ(contents(project), before);
         EXPECT_EQ(QDir(f.folder.path()).entryList({QStringLiteral(".zv*")}, QDir::AllEntries | QDir::Hidden),
                   QStringList());
@@ -280,7 +281,7 @@ TEST_F(CompressedFileTest, AFolderThatTakesNoNewFileIsNamedAsWhatRefuses) {
 // 压缩工程文件 onto a disk that has no room left, or a little (less than the stream needs), from a
 // small project and from a large one; and 打开压缩工程 onto such a disk. The command is refused naming
 // the file and the full disk, never told as done; the earlier file stays byte for byte and nothing is
-// left beside it.
+// left beside it. 压缩工程文件 leaves the project open; 打开压缩工程, which closed it first, none.
 TEST_F(CompressedFileTest, AFullDiskRefusesTheCommandAndKeepsTheEarlierFileByteForByte) {
     const QString noDisk = test::FullDisk(f.folder.file(QStringLiteral("probe"))).why();
     if (!noDisk.isEmpty()) GTEST_SKIP() << "no small disk: " << noDisk.toStdString();
@@ -320,6 +321,8 @@ TEST_F(CompressedFileTest, AFullDiskRefusesTheCommandAndKeepsTheEarlierFileByteF
                                                                 QDir::Hidden | QDir::NoDotAndDotDot);
                 f.prompter.clear();
                 if (compressing) {
+                    // To leave the project the case before left open.
+                    if (f.ctx.ProjectIsOpen) f.prompter.push(Answer::Yes);
                     f.chooser.push(project);
                     trigger(QStringLiteral("menudakai"));
                     expectOpen(project);
@@ -334,7 +337,10 @@ TEST_F(CompressedFileTest, AFullDiskRefusesTheCommandAndKeepsTheEarlierFileByteF
                               (compressing ? QString() : kOpenError + u'\n') +
                                   QStringLiteral("文件 %1 所在的磁盘已满。")
                                       .arg(QDir::toNativeSeparators(destination)));
-                expectNoProject();
+                if (compressing)
+                    expectOpen(project);
+                else
+                    expectNoProject();
                 EXPECT_EQ(contents(destination), earlier);
                 EXPECT_EQ(QDir(disk).entryList(QDir::AllEntries | QDir::System | QDir::Hidden |
                                                QDir::NoDotAndDotDot),

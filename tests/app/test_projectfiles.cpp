@@ -415,7 +415,8 @@ TEST_F(ProjectFilesTest, AReadTheDiskRefusesAsTheProjectOpensIsToldUnreadableNot
 // A project beside a hot journal the user may not roll in (the write a crash cut short in another
 // user's project): 打开工程 names what refused as 另存为 of the same project does, the journal, the
 // folder or what the folder keeps, where it really is, also when the project is reached through a link
-// in another folder; never the project with SQLite's "cannot open" or "I/O error". The journal stays.
+// in another folder; never the project with SQLite's "cannot open" or "I/O error". The journal stays,
+// and the refused 另存为 leaves the project open.
 TEST_F(ProjectFilesTest, OpenNamesWhatRefusesAHotJournalAsSaveAsDoes) {
     // Another user's project open to all, beside that user's hot journal of the mode given.
     const auto anothers = [](int journalMode) {
@@ -493,15 +494,16 @@ TEST_F(ProjectFilesTest, OpenNamesWhatRefusesAHotJournalAsSaveAsDoes) {
             EXPECT_EQ(lastTitle(), QStringLiteral("另存为"));
             EXPECT_EQ(lastText().toStdString(), (saveAsLead + refusal).toStdString());
             const QString saveAsLine = lastText().mid(saveAsLead.size());
-            expectNoProject();
+            expectOpen(chosen);
 
             f.prompter.clear();
+            f.prompter.push(Answer::Yes);  // to leave the project open
             f.chooser.push(chosen);
             {
                 const test::AsOrdinaryUser user;
                 trigger(QStringLiteral("menudakai"));
             }
-            ASSERT_EQ(f.prompter.asked().size(), 1u);
+            ASSERT_EQ(f.prompter.asked().size(), 2u);
             EXPECT_EQ(lastTitle(), QStringLiteral("打开文件"));
             EXPECT_EQ(lastText().toStdString(), (openLead + saveAsLine).toStdString());
             for (const QString& systems : {QStringLiteral("（读写出错）"), QStringLiteral("（无法打开）")})

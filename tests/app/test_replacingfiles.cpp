@@ -923,7 +923,7 @@ TEST_F(ReplacingFilesTest, EveryCommandLeavesAUsersFileOfTheProgramsOldNamesAndT
 // journal, which a command that does not read the file leaves as it was), a link whose folder is not
 // there, links that go round, a link to a folder, a file system whose close of the new file reports
 // that a write failed. The file there stays as it was and nothing is left
-// beside it. 新建工程 and the maintenance of another file keep the open project; 另存为 and
+// beside it. 新建工程, 另存为, 压缩工程文件 and the maintenance of another file keep the open project;
 // 打开压缩工程 closed it before the write, so none is open, but the user knows why (each command judges
 // the folder, and follows the links to the file it replaces, before it closes the project).
 TEST_F(ReplacingFilesTest, EveryCommandThatReplacesAFileSaysWhatRefusedIt) {
@@ -936,12 +936,12 @@ TEST_F(ReplacingFilesTest, EveryCommandThatReplacesAFileSaysWhatRefusedIt) {
         bool onlyFiles;     // the chosen file is read first: only a file that is there is tried
     } commands[] = {
         {"menuxinjian", QStringLiteral("新建工程"), operationError, true, false},
-        {"menubaocun", QStringLiteral("另存为"), operationError, false, false},
+        {"menubaocun", QStringLiteral("另存为"), operationError, true, false},
         {"menuuncompress", QStringLiteral("打开压缩工程"), QStringLiteral("您的文件有问题，请改正!\n"), false,
          false},
         {"menuyasuogongcheng", QStringLiteral("压缩数据库"), QStringLiteral("压缩数据库出错! "), true, true},
         {"menuxiufugongcheng", QStringLiteral("修复数据库"), QStringLiteral("修复数据库出错! "), true, true},
-        {"menucompress", QStringLiteral("压缩工程文件"), QString(), false, false},
+        {"menucompress", QStringLiteral("压缩工程文件"), QString(), true, false},
     };
     enum class Cause {
         ReadOnlyFolder,
@@ -1623,8 +1623,8 @@ TEST_F(ReplacingFilesTest, AnotherUsersProjectWithRowsInItsLogIsCopiedAsSQLiteRe
 // both commands refuse the file chosen as too long before anything is written and before the project
 // closes. In a folder of 482 bytes the copy is written, with the log's rows. A full disk under the copy
 // is told naming the file chosen (另存为) or the folder of the work file (压缩工程文件), never the
-// project read, which the command had closed by then. Nothing is left beside the file chosen, whether
-// the command wrote it or was refused.
+// project read, which stays open. Nothing is left beside the file chosen, whether the command wrote it
+// or was refused.
 TEST_F(ReplacingFilesTest, ACopyMadeThroughSQLiteIsJudgedByTheNameSQLiteWritesItUnder) {
     const AnotherUsersLoggedProject theirs(f.folder.file(QStringLiteral("theirs")),
                                            f.folder.file(QStringLiteral("newsg.mdb")));
@@ -1685,10 +1685,7 @@ TEST_F(ReplacingFilesTest, ACopyMadeThroughSQLiteIsJudgedByTheNameSQLiteWritesIt
                 }
             } else {
                 expectRefusedBeforeTheQuestion(false, command.title, command.said + refusal);
-                if (place == Place::FullDisk)
-                    expectNoProject();
-                else
-                    expectOpen(theirs.path);
+                expectOpen(theirs.path);
             }
             // The copy 另存为 opened is its only file there once closed.
             closeAll();
@@ -1833,12 +1830,13 @@ TEST_F(ReplacingFilesTest, EveryCommandRefusesADestinationThatIsNoPlainFileBefor
 }
 
 // A colleague works in another user's project, open in the owner's folder, and names a file there as
-// the destination: a folder he may not write (as an ordinary user), or the owner's shared folder with
-// the sticky bit where the file there is the owner's. 新建工程, 另存为, 压缩工程文件, 打开压缩工程's
-// expanded copy (the work folder being such a folder), the export, and 压缩工程数据库 and 修复工程数据库
-// of the open project refuse it at once, in the words the write itself would use, naming the folder:
-// before they ask whether to replace the file or to close the project, before any statement reads the
-// project, and with the project and its windows open as they were. Nothing is written there.
+// the destination: in a folder he may not write (as an ordinary user) a file there or a name no file
+// has, or in the owner's shared folder with the sticky bit a file there of the owner's. 新建工程,
+// 另存为, 压缩工程文件, 打开压缩工程's expanded copy (the work folder being such a folder), the export,
+// and 压缩工程数据库 and 修复工程数据库 of the open project refuse it at once, in the words the write
+// itself would use, naming the folder: before they ask whether to replace the file or to close the
+// project, before any statement reads the project, and with the project and its windows open as they
+// were. Nothing is written there.
 TEST_F(ReplacingFilesTest, EveryCommandRefusesAFolderThatTakesNoFileBeforeItAsksOrReads) {
     const QString folder = f.folder.file(QStringLiteral("owner"));
     const QString open = folder + QStringLiteral("/open.mdb");
@@ -1851,20 +1849,31 @@ TEST_F(ReplacingFilesTest, EveryCommandRefusesAFolderThatTakesNoFileBeforeItAsks
                         QStringLiteral("压缩数据库出错! "), open, QString(), true});
     commands.push_back({"menuxiufugongcheng", QStringLiteral("修复数据库"),
                         QStringLiteral("修复数据库出错! "), open, QString(), true});
-    for (const bool shared : {false, true}) {
+    const struct {
+        const char* what;
+        bool shared;   // the owner's shared folder with the sticky bit, else a folder he may not write
+        bool newName;  // no file at the destination
+    } folders[] = {
+        {"a folder he may not write, a file there", false, false},
+        {"a folder he may not write, a name no file has", false, true},
+        {"the owner's shared folder with the sticky bit, the owner's file there", true, false},
+    };
+    for (const auto& [what, shared, newName] : folders) {
         for (const Destined& command : commands) {
+            // The open project's own compaction and repair never write under a new name.
+            if (newName && command.destination == open) continue;
             SCOPED_TRACE(command.command);
-            SCOPED_TRACE(shared ? "the owner's shared folder with the sticky bit"
-                                : "a folder he may not write");
+            SCOPED_TRACE(what);
             ASSERT_TRUE(QDir().mkpath(folder));
             ASSERT_TRUE(QFile::copy(f.folder.file(QStringLiteral("newsg.mdb")), open));
-            if (command.destination != open) {
+            if (command.destination != open && !newName) {
                 if (command.holdsDatabase)
                     ASSERT_TRUE(QFile::copy(f.folder.file(QStringLiteral("newsg.mdb")), command.destination));
                 else
                     writeFile(command.destination, "earlier");
             }
-            for (const QString& file : {open, command.destination}) setFileMode(file, 0666);
+            for (const QString& file : {open, command.destination})
+                if (QFileInfo::exists(file)) setFileMode(file, 0666);
             f.chooser.push(open);
             trigger(QStringLiteral("menudakai"));
             ASSERT_TRUE(f.ctx.ProjectIsOpen);
@@ -1911,6 +1920,7 @@ TEST_F(ReplacingFilesTest, EveryCommandRefusesAFolderThatTakesNoFileBeforeItAsks
                 EXPECT_TRUE(exporting->isVisible());
             }
             EXPECT_EQ(contents(command.destination), destinationBefore);
+            EXPECT_EQ(QFileInfo::exists(command.destination), !newName);
             EXPECT_EQ(contents(open), openBefore);
             EXPECT_EQ(entriesOf(folder), beside);
 
@@ -1922,13 +1932,15 @@ TEST_F(ReplacingFilesTest, EveryCommandRefusesAFolderThatTakesNoFileBeforeItAsks
 }
 
 // Only what the write would meet is refused before it: in the owner's shared folder with the sticky bit
-// a file of the user's own is replaced by 另存为 after its question, and in a folder he may not write
-// 另存为 onto the open project itself, which writes nothing, opens it again (as an ordinary user).
+// a file of the user's own is replaced by 另存为 after its question, and a name no file has is written
+// without one; and in a folder he may not write 另存为 onto the open project itself, which writes
+// nothing, opens it again (as an ordinary user).
 TEST_F(ReplacingFilesTest, AFolderIsRefusedOnlyWhereTheWriteWouldBe) {
     const QString folder = f.folder.file(QStringLiteral("owner"));
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString open = folder + QStringLiteral("/open.mdb");
     const QString mine = folder + QStringLiteral("/mine.mdb");
+    const QString named = folder + QStringLiteral("/new.mdb");
     for (const QString& file : {open, mine})
         ASSERT_TRUE(QFile::copy(f.folder.file(QStringLiteral("newsg.mdb")), file));
     const struct {
@@ -1937,6 +1949,7 @@ TEST_F(ReplacingFilesTest, AFolderIsRefusedOnlyWhereTheWriteWouldBe) {
         bool shared;
     } cases[] = {
         {"his own file in the shared folder", mine, true},
+        {"a name no file has in the shared folder", named, true},
         {"the open project itself in a folder he may not write", open, false},
     };
     for (const auto& c : cases) {
@@ -1948,7 +1961,8 @@ TEST_F(ReplacingFilesTest, AFolderIsRefusedOnlyWhereTheWriteWouldBe) {
         else
             setFileMode(folder, 0555);
         f.prompter.clear();
-        f.prompter.push(Answer::Yes);  // to replace the file there
+        const bool replaces = QFileInfo::exists(c.chosen);
+        if (replaces) f.prompter.push(Answer::Yes);  // to replace the file there
         f.chooser.push(c.chosen);
         {
             const AsOrdinaryUser user;
@@ -1956,8 +1970,12 @@ TEST_F(ReplacingFilesTest, AFolderIsRefusedOnlyWhereTheWriteWouldBe) {
         }
         setFileOwner(folder, ::geteuid(), ::getegid());
         setFileMode(folder, 0755);
-        ASSERT_EQ(f.prompter.asked().size(), 1u);
-        EXPECT_EQ(lastText(), QStringLiteral("文件已存在,是否覆盖?"));
+        if (replaces) {
+            ASSERT_EQ(f.prompter.asked().size(), 1u);
+            EXPECT_EQ(lastText(), QStringLiteral("文件已存在,是否覆盖?"));
+        } else {
+            EXPECT_TRUE(f.prompter.asked().empty()) << lastText().toStdString();
+        }
         expectOpen(c.chosen);
         closeAll();
     }

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
+#include <cerrno>
+#include <optional>
 
 #include "app/compressedfile.h"
 #include "app/formtoexcel.h"
@@ -143,8 +145,48 @@ class SharedReadsTest : public MainWindowTest {
         return sheets(book);
     }
 
+    // What a command reading the project gave the user: the generations its result holds, and what it
+    // told.
+    struct Given {
+        QList<int> generations;
+        QStringList told;
+    };
+    // 打开工程, an import's source, and 另存为 and 压缩工程文件 of the project open: each run with what
+    // arm sets up at the last moment before the command reads the project (the project open first).
+    struct ReadOfTheProject {
+        const char* what;
+        std::function<Given(const std::function<void()>& arm)> run;
+        bool opensFirst = false;
+    };
+    std::vector<ReadOfTheProject> readsOfTheProject() {
+        const auto byMenu = [this](const char* command, bool opensFirst) {
+            return [=, this](const std::function<void()>& arm) {
+                if (opensFirst) open();
+                arm();
+                run(QString::fromLatin1(command));
+                return Given{criticalTexts().isEmpty() ? givenBy(QString::fromLatin1(command)) : QList<int>(),
+                             criticalTexts()};
+            };
+        };
+        return {
+            {"打开工程", byMenu("menudakai", false)},
+            {"an import's source",
+             [this](const std::function<void()>& arm) {
+                 arm();
+                 try {
+                     return Given{savedGenerations(*openImportSource(project, f.ctx.TempFolder)), {}};
+                 } catch (const FileRefusedError& e) {
+                     return Given{{}, {QString::fromUtf8(e.what())}};
+                 }
+             }},
+            {"另存为", byMenu("menubaocun", true), true},
+            {"压缩工程文件", byMenu("menucompress", true), true},
+        };
+    }
+
     const QString folder = f.folder.file(QStringLiteral("theirs"));
     const QString project = folder + QStringLiteral("/p.mdb");
+    const QString inUse = QStringLiteral("文件 %1 正被其他程序使用。").arg(QDir::toNativeSeparators(project));
     const QString copy = f.folder.file(QStringLiteral("copy.mdb"));
     const QString zrv = f.folder.file(QStringLiteral("copy.zrv"));
     const QString book = f.folder.file(QStringLiteral("copy.xlsx"));
@@ -206,6 +248,101 @@ TEST_F(SharedReadsTest, ACopyIsOneStateTheProjectHadOrIsRefusedAsInUse) {
             }
             closeAll();
             QFile::remove(f.ctx.TempFolder + QStringLiteral("copy.mdb"));
+            EXPECT_EQ(leftBehind(), QStringList());
+        }
+    }
+}
+
+// A colleague's 另存为 or 压缩工程文件 of such a project refused: in use (the owner's program saves at
+// every try of the copy, or closes and opens the project again at every try), the disk refusing a read
+// of the project, or the project no longer one (another program took a table away). The refusal is
+// told once under the command's title, the user's older file at the name chosen kept byte for byte,
+// and the project stays open as it was: the one opened while nobody had it open, the same state read
+// as at its open; the one read through its owner's log (the owner's program open), opened again through
+// it. Nothing of the copy is left behind.
+TEST_F(SharedReadsTest, ARefusedCopyLeavesTheProjectOpenAsItWas) {
+    int generation = 1;
+    std::optional<FailingReads> reads;
+    std::function<void()> closeAndOpenAgain = [&] {
+        EXPECT_TRUE(owner.close());
+        reads->afterNextOpen(project + QStringLiteral("-wal"), [&] {
+            EXPECT_TRUE(owner.openAndWrite(OwnersProgram::generation(++generation)));
+            reads->atNextOpen(project, closeAndOpenAgain);
+        });
+    };
+    const auto failARead = [&] {
+        reads.emplace();
+        reads->arm(project, 1, EIO);
+    };
+    const struct {
+        const char* what;
+        bool throughLog;     // opened while the owner's program had it open
+        bool savedEveryTry;  // the owner's program saves at every write of the copy
+        QString told;        // the refusal, after the command's own words
+        std::function<void()> arm, restore;
+    } refusals[] = {
+        {"saved at every try", false, true, inUse, [] {}, [] {}},
+        {"closed and opened again at every try", false, false, inUse,
+         [&] {
+             reads.emplace();
+             ASSERT_TRUE(owner.openAndWrite(OwnersProgram::generation(++generation)));
+             reads->atNextOpen(project, closeAndOpenAgain);
+         },
+         [] {}},
+        {"a read the disk refuses", false, false, UnreadableText(project), failARead, [] {}},
+        {"no project any more", false, false,
+         QStringLiteral("文件 %1 无法读写（不是工程文件(没有表 linshi)）。")
+             .arg(QDir::toNativeSeparators(project)),
+         [&] { ASSERT_TRUE(owner.save("ALTER TABLE linshi RENAME TO gone")); },
+         [&] { ASSERT_TRUE(owner.save("ALTER TABLE gone RENAME TO linshi")); }},
+        {"read through the owner's log, a read the disk refuses", true, false, UnreadableText(project),
+         failARead, [] {}},
+    };
+    for (const char* command : {"menubaocun", "menucompress"}) {
+        const bool compresses = QLatin1String(command) == QLatin1String("menucompress");
+        const QString chosen = compresses ? zrv : copy;
+        for (const auto& refusal : refusals) {
+            SCOPED_TRACE(command);
+            SCOPED_TRACE(refusal.what);
+            if (refusal.throughLog)
+                ASSERT_TRUE(owner.openAndWrite(OwnersProgram::generation(++generation)));
+            else
+                ASSERT_TRUE(owner.save(OwnersProgram::generation(++generation)));
+            const int opened = generation;
+            writeFile(chosen, "the user's older file");
+            Database* before = nullptr;
+            {
+                const AsOrdinaryUser user;
+                open();
+                before = f.ctx.ProjectDatabase.get();
+                refusal.arm();
+                const FileCallsWatched watched([&](FileCall call, const QString&, qint64) {
+                    if (call == FileCall::Write && refusal.savedEveryTry) {
+                        EXPECT_TRUE(owner.save(OwnersProgram::generation(++generation)));
+                    }
+                    return 0;
+                });
+                f.prompter.clear();
+                f.prompter.push(Answer::Yes);  // to replace the older file
+                f.chooser.push(chosen);
+                trigger(QString::fromLatin1(command));
+                reads.reset();
+            }
+            ASSERT_EQ(criticalTexts().size(), 1);
+            EXPECT_EQ(lastTitle(), compresses ? QStringLiteral("压缩工程文件") : QStringLiteral("另存为"));
+            EXPECT_TRUE(lastText().endsWith(refusal.told)) << lastText().toStdString();
+            expectOpen(project);
+            if (!refusal.throughLog) {
+                EXPECT_EQ(f.ctx.ProjectDatabase.get(), before);
+            }
+            if (f.ctx.ProjectDatabase) {
+                EXPECT_EQ(savedGenerations(*f.ctx.ProjectDatabase), QList<int>{opened});
+            }
+            EXPECT_EQ(contents(chosen), QByteArray("the user's older file"));
+            closeAll();
+            EXPECT_TRUE(owner.close());
+            refusal.restore();
+            QFile::remove(chosen);
             EXPECT_EQ(leftBehind(), QStringList());
         }
     }
@@ -499,83 +636,87 @@ TEST_F(SharedReadsTest, TheOwnerClosingBetweenTheLookAndTheOpenIsReadAgainLeavin
     QDir(out).removeRecursively();
 }
 
-// The owner's program, which has the project open, makes the log's index anew (as its open of a file
-// does) at the moment a colleague's command opens the file through the owner's log, and has not filled
-// it yet: SQLite tells that read the file is read-only, which a read never is for what another program
-// did. 打开工程, an import's source, 另存为 and 压缩工程文件 look at the file again: once the owner's
-// program has filled its index (its next commit), the command reads that commit, with no message, and
-// leaves nothing beside the project; while the owner's program makes its index anew at every try, the
-// command is refused as in use, never as read-only.
-TEST_F(SharedReadsTest, AReadMeetingTheOwnersIndexBeingMadeLooksAgain) {
+// The owner's program, which has the project open, changes its log at the moment a colleague's command
+// opens the file through it: it makes the log's index anew (as its open of a file does) and has not
+// filled it yet, so that SQLite tells the read the file is read-only; or it closes the project there
+// (its log and the log's index go) and opens it again, with a commit, right after SQLite met no log
+// and before the colleague's program looks again, so that both looks see a log and SQLite's read,
+// which writes nothing, failed on the file the colleague may not write. A read is never read-only for
+// what another program did: 打开工程, an import's source, 另存为 and 压缩工程文件 look at the file
+// again and read the owner's next commit, with no message, leaving nothing beside the project; while
+// the owner's program does so at every try, the command is refused as in use, never as read-only.
+// (另存为 and 压缩工程文件 let go of a project opened through the owner's log for the copy's read and
+// open it again after a refusal, which the owner's program then refuses as it refuses 打开工程; one
+// opened while nobody had it open stays open.)
+TEST_F(SharedReadsTest, AReadMeetingTheOwnersLogChangingLooksAgain) {
     int generation = 1;
-    // What the command gave the user: the generations its result holds, and what it told.
-    struct Given {
-        QList<int> generations;
-        QStringList told;
-    };
-    const auto byMenu = [&](const char* command, bool opensFirst) {
-        return [=, this](const std::function<void()>& arm) {
-            if (opensFirst) open();
-            arm();
-            run(QString::fromLatin1(command));
-            return Given{criticalTexts().isEmpty() ? givenBy(QString::fromLatin1(command)) : QList<int>(),
-                         criticalTexts()};
-        };
-    };
+    const auto commit = [&] { EXPECT_TRUE(owner.openAndWrite(OwnersProgram::generation(++generation))); };
+    // What the owner's program does at the next open of the project through the layer under SQLite,
+    // made act: counted in done, and done again at the next try's open when everyTry, else followed by
+    // its next commit.
+    using Acting =
+        std::function<void(FailingReads & reads, bool everyTry, int& done, std::function<void()>& act)>;
     const struct {
         const char* what;
-        std::function<Given(const std::function<void()>& arm)> run;
-    } commands[] = {
-        {"打开工程", byMenu("menudakai", false)},
-        {"an import's source",
-         [&](const std::function<void()>& arm) {
-             arm();
-             try {
-                 return Given{savedGenerations(*openImportSource(project, f.ctx.TempFolder)), {}};
-             } catch (const FileRefusedError& e) {
-                 return Given{{}, {QString::fromUtf8(e.what())}};
-             }
+        bool openBefore;  // the owner's program has the project open before the command (and its open)
+        Acting make;
+    } doings[] = {
+        {"the index made anew", true,
+         [&](FailingReads& reads, bool everyTry, int& done, std::function<void()>& act) {
+             act = [&, everyTry] {
+                 ++done;
+                 EXPECT_TRUE(owner.makeIndexAnew());
+                 reads.atNextOpen(project, everyTry ? act : std::function<void()>(commit));
+             };
          }},
-        {"另存为", byMenu("menubaocun", true)},
-        {"压缩工程文件", byMenu("menucompress", true)},
+        {"closed and opened again between the looks", false,
+         [&](FailingReads& reads, bool everyTry, int& done, std::function<void()>& act) {
+             act = [&, everyTry] {
+                 ++done;
+                 EXPECT_TRUE(owner.close());
+                 EXPECT_FALSE(QFileInfo::exists(project + QStringLiteral("-wal")));
+                 reads.afterNextOpen(project + QStringLiteral("-wal"), [&, everyTry] {
+                     commit();
+                     if (everyTry) reads.atNextOpen(project, act);
+                 });
+             };
+         }},
     };
-    const QString inUse = QStringLiteral("文件 %1 正被其他程序使用。").arg(QDir::toNativeSeparators(project));
-    for (const auto& command : commands) {
-        for (const bool everyTry : {false, true}) {
-            SCOPED_TRACE(command.what);
-            SCOPED_TRACE(everyTry ? "the index made anew at every try" : "the index made anew once");
-            ASSERT_TRUE(owner.openAndWrite(OwnersProgram::generation(++generation)));
-            Given given;
-            int made = 0;
-            {
-                const AsOrdinaryUser user;
-                FailingReads reads;
-                std::function<void()> makeIndexAnew = [&] {
-                    ++made;
-                    EXPECT_TRUE(owner.makeIndexAnew());
-                    if (everyTry) {
-                        reads.atNextOpen(project, makeIndexAnew);
-                    } else {
-                        reads.atNextOpen(project, [&] {
-                            EXPECT_TRUE(owner.openAndWrite(OwnersProgram::generation(++generation)));
-                        });
-                    }
-                };
-                given = command.run([&] { reads.atNextOpen(project, makeIndexAnew); });
-                reads.atNextOpen(QString(), {});
-                closeAll();
+    for (const auto& doing : doings) {
+        for (const ReadOfTheProject& command : readsOfTheProject()) {
+            for (const bool everyTry : {false, true}) {
+                SCOPED_TRACE(doing.what);
+                SCOPED_TRACE(command.what);
+                SCOPED_TRACE(everyTry ? "at every try" : "once");
+                if (doing.openBefore) commit();
+                Given given;
+                int done = 0;
+                {
+                    const AsOrdinaryUser user;
+                    FailingReads reads;
+                    std::function<void()> act;
+                    doing.make(reads, everyTry, done, act);
+                    given = command.run([&] {
+                        if (!doing.openBefore) commit();
+                        reads.atNextOpen(project, act);
+                    });
+                    reads.atNextOpen(QString(), {});
+                    reads.afterNextOpen(QString(), {});
+                    closeAll();
+                }
+                if (everyTry) {
+                    EXPECT_GE(done, kUnlockedReadTries);
+                    EXPECT_EQ(given.told.size(), command.opensFirst && doing.openBefore ? 2 : 1);
+                    for (const QString& told : given.told)
+                        EXPECT_TRUE(told.endsWith(inUse)) << told.toStdString();
+                } else {
+                    EXPECT_EQ(done, 1);
+                    EXPECT_EQ(given.told.join(u'\n').toStdString(), "");
+                    EXPECT_EQ(given.generations, QList<int>{generation});
+                }
+                EXPECT_TRUE(owner.close());
+                EXPECT_EQ(leftBehind(), QStringList());
             }
-            if (everyTry) {
-                EXPECT_GE(made, kUnlockedReadTries);
-                ASSERT_EQ(given.told.size(), 1);
-                EXPECT_TRUE(given.told.front().endsWith(inUse)) << given.told.front().toStdString();
-            } else {
-                EXPECT_EQ(made, 1);
-                EXPECT_EQ(given.told.join(u'\n').toStdString(), "");
-                EXPECT_EQ(given.generations, QList<int>{generation});
-            }
-            EXPECT_TRUE(owner.close());
-            EXPECT_EQ(leftBehind(), QStringList());
         }
     }
 }

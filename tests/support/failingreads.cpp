@@ -34,6 +34,8 @@ struct State {
     int refuseNextSystemRead = 0;
     std::string opened;
     std::function<void()> atOpen;
+    std::string afterOpened;
+    std::function<void()> afterOpen;
     qint64 slept = 0;  // microseconds
 };
 
@@ -155,6 +157,7 @@ int layerOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags
     f->base.pMethods = nullptr;
     if (s.atOpen && name && (flags & SQLITE_OPEN_MAIN_DB) && s.opened == name) std::exchange(s.atOpen, {})();
     const int rc = s.system->xOpen(s.system, name, f->system(), flags, outFlags);
+    if (s.afterOpen && name && s.afterOpened == name) std::exchange(s.afterOpen, {})();
     if (rc != SQLITE_OK || !f->system()->pMethods) return rc;
     f->mainDatabase = (flags & SQLITE_OPEN_MAIN_DB) ? name : nullptr;
     f->base.pMethods = &kMethods;
@@ -216,6 +219,12 @@ void FailingReads::atNextOpen(const QString& path, std::function<void()> work) {
     State& s = state();
     s.opened = QFileInfo(path).absoluteFilePath().toStdString();
     s.atOpen = std::move(work);
+}
+
+void FailingReads::afterNextOpen(const QString& path, std::function<void()> work) {
+    State& s = state();
+    s.afterOpened = QFileInfo(path).absoluteFilePath().toStdString();
+    s.afterOpen = std::move(work);
 }
 
 qint64 FailingReads::waitedMilliseconds() const {

@@ -36,6 +36,9 @@ class FailingReads {
     // Runs the work once, when the database file at the path is next opened, just before the system
     // opens it.
     void atNextOpen(const QString& path, std::function<void()> work);
+    // Runs the work once, just after the system opened the file at the path, or refused to: a database
+    // file or one SQLite keeps beside it (its log), as another program's doing right then would.
+    void afterNextOpen(const QString& path, std::function<void()> work);
     // How long SQLite has waited through the layer since it was installed, in milliseconds: the sum of
     // the pauses it asked for while a file was busy, whatever the machine's load.
     qint64 waitedMilliseconds() const;
