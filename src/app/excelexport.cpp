@@ -63,6 +63,14 @@ void judgeWorkbookDestination(const AppContext& ctx, const QString& path) {
     judgeDestinationName(fileNamedBy(path), Holding::Other);
 }
 
+namespace {
+
+// The worksheets of the ticked boxes read from one state, and how long the project was held for it.
+struct WorkbookTables {
+    std::vector<WorksheetContent> sheets;
+    std::chrono::nanoseconds projectHeld{};
+};
+
 WorkbookTables ReadWorkbookTables(AppContext& ctx, const std::vector<int>& boxes) {
     return ReadOneState(ProjectDatabaseOf(ctx), ctx.SharedDatabase.get(), [&](Database& state) {
         WorkbookTables read;
@@ -88,6 +96,8 @@ WorkbookTables ReadWorkbookTables(AppContext& ctx, const std::vector<int>& boxes
         return read;
     });
 }
+
+}  // namespace
 
 FileReplaced ExportWorkbook(AppContext& ctx, const std::vector<int>& boxes, const QString& path,
                             std::chrono::nanoseconds* projectHeld) {

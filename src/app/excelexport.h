@@ -36,21 +36,14 @@ QString workbookPath(const QString& typed, const QString& projectPath);
 // the workbook (judgeDestinationName): before any table is read.
 void judgeWorkbookDestination(const AppContext& ctx, const QString& path);
 
-// The worksheets of the ticked boxes, every table and the report options read from one state of the
-// project and of the shared database (ReadOneState), whatever another program saves meanwhile: the
-// project is held only while that state is copied, which projectHeld tells, and nothing of either is
-// held once they are read. Throws the FileRefusedError of a read the file refused.
-struct WorkbookTables {
-    std::vector<WorksheetContent> sheets;
-    std::chrono::nanoseconds projectHeld{};
-};
-WorkbookTables ReadWorkbookTables(AppContext& ctx, const std::vector<int>& boxes);
-
-// Writes the worksheets of the ticked boxes (ReadWorkbookTables) into `path`, its destination judged
-// first (judgeWorkbookDestination), once they are all read; how long the project was held for them
-// into projectHeld, when given. Throws that refusal, WorkbookError with the reason, or the
-// FileRefusedError of a read of the project the file refused; on a failure no file has been written.
-// A folder sync refused once the workbook is in place is handed back.
+// Writes the worksheets of the ticked boxes into `path`, its destination judged first
+// (judgeWorkbookDestination), once they are all read: every table and the report options read from
+// one state of the project and of the shared database (ReadOneState), whatever another program saves
+// meanwhile, the project held only while that state is copied, and nothing of either held while the
+// workbook is written. How long the project was held for them goes into projectHeld, when given.
+// Throws that refusal, WorkbookError with the reason, or the FileRefusedError of a read of the project
+// the file refused; on a failure no file has been written. A folder sync refused once the workbook is
+// in place is handed back.
 FileReplaced ExportWorkbook(AppContext& ctx, const std::vector<int>& boxes, const QString& path,
                             std::chrono::nanoseconds* projectHeld = nullptr);
 

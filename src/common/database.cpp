@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QStringList>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <utility>
@@ -228,6 +230,30 @@ QString FailureTextWithCause(const std::exception& e, const QString& commandText
     return commandText;
 }
 
+// Memory for a copy of a file's state, its pages made present as it is mapped: it is made before the
+// file is held, so that the copy under the file's lock only copies bytes, and the system's work of
+// finding the memory (on a busy machine, most of what a copy into memory costs) keeps nobody waiting.
+class CopyMemory {
+  public:
+    // Nothing when the system has no such memory to give.
+    static std::unique_ptr<CopyMemory> make(qint64 size) {
+        void* data = ::mmap(nullptr, size_t(std::max<qint64>(size, 1)), PROT_READ | PROT_WRITE,
+                            MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        if (data == MAP_FAILED) return nullptr;
+        return std::unique_ptr<CopyMemory>(new CopyMemory(static_cast<char*>(data), size));
+    }
+    ~CopyMemory() { ::munmap(data_, size_t(std::max<qint64>(size_, 1))); }
+    CopyMemory(const CopyMemory&) = delete;
+    CopyMemory& operator=(const CopyMemory&) = delete;
+    char* data() const { return data_; }
+    qint64 size() const { return size_; }
+
+  private:
+    CopyMemory(char* data, qint64 size) : data_(data), size_(size) {}
+    char* data_;
+    qint64 size_;
+};
+
 Database::Database(QString path, QString connection)
     : path_(std::move(path)), connection_(std::move(connection)) {}
 
@@ -359,6 +385,9 @@ void setStatementWatch(StatementWatch watch) {
 void Database::beforeStatement(const QString& sql) {
     if (const StatementWatch& watch = statementWatch()) watch(*this, sql);
     checkTransaction();
+    // The copy kept of the file (oneStateNow) is stale once this connection wrote the file: it goes
+    // at once, so that the owner editing his project keeps no second one in memory meanwhile.
+    if (keptCopy_ && native_ && sqlite3_total_changes64(native_) != keptCopyChanges_) keptCopy_.reset();
     // A connection SQLite opened read-only, because the file was, stays so: once the file refused a
     // write for that, the next statement outside a transaction opens the file again, so that trying
     // again succeeds once the file can be written. Only the file opened and checked is opened again:
@@ -423,12 +452,38 @@ std::unique_ptr<PartialFile> Database::makeSnapshot(const QString& path, const Q
     return copy;
 }
 
+namespace {
+
+// Reads size bytes of the file a connection reads, from offset on, through the connection's own file
+// layer: as SQLite reads the file's pages, under the lock the connection holds, in chunks of whole
+// pages of any size. SQLite's result code; a read past the file's end gives zeros, as it gives SQLite.
+int readFileBytes(sqlite3* connection, char* into, qint64 size, qint64 offset) {
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(connection, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods)
+        return SQLITE_MISUSE;
+    constexpr qint64 kChunk = qint64(64) << 10;
+    for (qint64 done = 0; done < size; done += kChunk) {
+        const int code =
+            file->pMethods->xRead(file, into + done, int(std::min(kChunk, size - done)), offset + done);
+        if (code != SQLITE_OK && code != SQLITE_IOERR_SHORT_READ) return code;
+    }
+    return SQLITE_OK;
+}
+
+// The bytes of a database file's header: in the rollback-journal mode every commit changes them (the
+// file's change counter).
+constexpr qint64 kHeaderBytes = 100;
+
+// A failure of the copy met outside a statement, as SQLite's result code: told as a statement's.
+QSqlError copyFailure(int code) {
+    return QSqlError(QStringLiteral("copy"), QString::fromUtf8(sqlite3_errstr(code)),
+                     QSqlError::StatementError, QString::number(code));
+}
+
+}  // namespace
+
 void Database::backupInto(sqlite3* copy, const QString& copyNamed) {
-    // One read transaction around the whole copy: its lock is taken, waited for and refused as every
-    // read's is, and the copy holds the one state it began in.
-    beforeStatement(QStringLiteral("-- copy of one state"));
-    ReadTransaction reads(this);
-    readFirst(QStringLiteral("SELECT count(*) FROM sqlite_master"));
     sqlite3_backup* backup = sqlite3_backup_init(copy, "main", native_, "main");
     int code = SQLITE_NOMEM;
     if (backup) {
@@ -438,75 +493,157 @@ void Database::backupInto(sqlite3* copy, const QString& copyNamed) {
     } else {
         code = sqlite3_extended_errcode(copy);
     }
-    if (code != SQLITE_OK && code != SQLITE_DONE) {
-        // SQLite keeps a backup's failure on the copy's connection, whichever side met it: what only a
-        // write meets is the copy's, anything else the read of the file.
-        const int extended = sqlite3_extended_errcode(copy) ? sqlite3_extended_errcode(copy) : code;
-        const int primary = extended & 0xff;
-        const bool copysWrite = primary == SQLITE_FULL || primary == SQLITE_CANTOPEN ||
-                                (primary == SQLITE_IOERR && extended != SQLITE_IOERR_READ &&
-                                 extended != SQLITE_IOERR_SHORT_READ && extended != SQLITE_IOERR &&
-                                 extended != SQLITE_IOERR_LOCK && extended != SQLITE_IOERR_RDLOCK);
-        const QSqlError error(QStringLiteral("backup"), QString::fromUtf8(sqlite3_errstr(extended)),
-                              QSqlError::StatementError, QString::number(extended));
-        if (copysWrite) fail(copyNamed, error);
-        raise(error);
-    }
+    if (code == SQLITE_OK || code == SQLITE_DONE) return;
+    // SQLite keeps a backup's failure on the copy's connection, whichever side met it.
+    const int extended = sqlite3_extended_errcode(copy) ? sqlite3_extended_errcode(copy) : code;
+    if (backupFailedWritingTheCopy(extended)) fail(copyNamed, copyFailure(extended));
+    raise(copyFailure(extended));
+}
+
+std::chrono::nanoseconds Database::holdingTheFile(const std::function<void()>& work) {
+    beforeStatement(QStringLiteral("-- one state"));
+    const auto started = std::chrono::steady_clock::now();
+    ReadTransaction reads(this);
+    readFirst(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    work();
     reads.end();
+    return std::chrono::steady_clock::now() - started;
+}
+
+QByteArray Database::fileHeader() {
+    QByteArray header(int(kHeaderBytes), '\0');
+    if (const int code = readFileBytes(native_, header.data(), kHeaderBytes, 0)) raise(copyFailure(code));
+    return header;
 }
 
 std::unique_ptr<Database> Database::copyOfOneState(qint64 largestInMemory) {
-    const auto started = std::chrono::steady_clock::now();
-    const std::optional<QVariantList> pages = readFirst(QStringLiteral("PRAGMA page_count"));
-    const std::optional<QVariantList> pageSize = readFirst(QStringLiteral("PRAGMA page_size"));
-    const double bytes = pages && pageSize ? pages->value(0).toDouble() * pageSize->value(0).toDouble() : 0;
+    // What the state this connection reads is, looked at before the file is held and again under its
+    // lock: its size, and whether it is the file's bytes as they stand under a read lock. It is not for
+    // a file read through a write-ahead log, whose state holds the log's latest pages too, nor inside
+    // a transaction of this connection's, which reads its own writes: SQLite's backup copies those page
+    // by page as the connection reads them. Nor is it for a file whose header says write-ahead log
+    // (one read as immutable): SQLite opens no such copy from its bytes alone.
+    struct Looked {
+        bool asBytes = false;
+        qint64 size = 0;
+        QByteArray header;
+    };
+    const bool ownWrites = inTransaction();
+    const auto looked = [this, ownWrites] {
+        const std::optional<QVariantList> mode = readFirst(QStringLiteral("PRAGMA journal_mode"));
+        const std::optional<QVariantList> pages = readFirst(QStringLiteral("PRAGMA page_count"));
+        const std::optional<QVariantList> pageSize = readFirst(QStringLiteral("PRAGMA page_size"));
+        const QByteArray header = fileHeader();
+        const bool logged = (mode && mode->value(0).toString().compare(u"wal", Qt::CaseInsensitive) == 0) ||
+                            header.at(18) != 1 || header.at(19) != 1;
+        const qint64 size =
+            pages && pageSize ? pages->value(0).toLongLong() * pageSize->value(0).toLongLong() : 0;
+        return Looked{!logged && !ownWrites, size, header};
+    };
+    // Where the copy is made, and the memory or the file it is made in, are settled before the file is
+    // held; a file that grew meanwhile is given more memory under the lock.
+    const Looked before = looked();
+    const bool inMemory = before.size <= largestInMemory;
+    std::unique_ptr<CopyMemory> memory;
+    if (inMemory && before.asBytes) memory = CopyMemory::make(before.size);
     const QString connection = nextConnectionName();
     std::unique_ptr<Database> db(new Database(path_, connection));
     db->workFolder_ = workFolder_;
     db->access_ = Access::Immutable;
     QSqlDatabase handle = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-    // The file is held from the first look at it to the end of the backup's read.
-    const auto copyInto = [&](sqlite3* copy, const QString& copyNamed) {
-        backupInto(copy, copyNamed);
-        db->fileHeldFor_ = std::chrono::steady_clock::now() - started;
-    };
-    if (bytes <= double(largestInMemory)) {
-        handle.setDatabaseName(QStringLiteral(":memory:"));
-        db->connect();
-        copyInto(db->native_, path_);
-    } else {
-        // Too large for memory: a private file in the work folder, written by a connection of its
-        // own and then read as immutable, since nothing else ever writes it.
+    // Too large for memory: a private file in the work folder, read as immutable once made, since
+    // nothing else ever writes it. What its writes meet names the folder.
+    QString folder;
+    if (!inMemory) {
         db->snapshot_ = makeWorkCopy(workFolder_);
-        const QString name = db->snapshot_->name();
-        const QString folder = QDir(db->snapshot_->destination()).absolutePath();
-        sqlite3* writer = nullptr;
-        const int opened = sqlite3_open_v2(QFile::encodeName(name).constData(), &writer,
-                                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
-        const auto closeWriter = [&writer] { sqlite3_close_v2(std::exchange(writer, nullptr)); };
-        try {
-            if (opened != SQLITE_OK)
-                fail(folder, QSqlError(QStringLiteral("open"), QString(), QSqlError::ConnectionError,
-                                       QString::number(sqlite3_extended_errcode(writer))));
-            sqlite3_exec(writer, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF", nullptr, nullptr,
-                         nullptr);
-            copyInto(writer, folder);
-        } catch (const FileRefusedError& e) {
-            closeWriter();
-            if (e.path() == path_) throw;
-            throw folderRefusal(folder, e);
-        } catch (...) {
-            closeWriter();
-            throw;
+        folder = QDir(db->snapshot_->destination()).absolutePath();
+    }
+    sqlite3* writer = nullptr;
+    const auto closeWriter = [&writer] { sqlite3_close_v2(std::exchange(writer, nullptr)); };
+    Looked now;
+    try {
+        // One read of the file around the whole copy: the copy holds the one state it began in.
+        db->fileHeldFor_ = holdingTheFile([&] {
+            now = looked();
+            if (!now.asBytes && inMemory) {
+                handle.setDatabaseName(QStringLiteral(":memory:"));
+                db->connect();
+                backupInto(db->native_, path_);
+            } else if (!now.asBytes) {
+                const int opened =
+                    sqlite3_open_v2(QFile::encodeName(db->snapshot_->name()).constData(), &writer,
+                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
+                if (opened != SQLITE_OK)
+                    fail(folder, QSqlError(QStringLiteral("open"), QString(), QSqlError::ConnectionError,
+                                           QString::number(sqlite3_extended_errcode(writer))));
+                sqlite3_exec(writer, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF", nullptr, nullptr,
+                             nullptr);
+                backupInto(writer, folder);
+            } else if (inMemory) {
+                // A file in the rollback-journal mode is, under a read lock, the state itself, page for
+                // page: its bytes are copied as they stand, with no page cache between.
+                if (!memory || memory->size() < now.size) memory = CopyMemory::make(now.size);
+                if (!memory) raise(copyFailure(SQLITE_NOMEM));
+                if (const int code = readFileBytes(native_, memory->data(), now.size, 0))
+                    raise(copyFailure(code));
+            } else {
+                std::vector<char> chunk(size_t(1) << 20);
+                for (qint64 done = 0; done < now.size; done += qint64(chunk.size())) {
+                    const qint64 n = std::min(qint64(chunk.size()), now.size - done);
+                    if (const int code = readFileBytes(native_, chunk.data(), n, done))
+                        raise(copyFailure(code));
+                    db->snapshot_->write(chunk.data(), n);
+                }
+            }
+        });
+        if (now.asBytes) db->copiedHeader_ = now.header;
+        if (inMemory && now.asBytes) {
+            handle.setDatabaseName(QStringLiteral(":memory:"));
+            db->connect();
+            // SQLite reads the copy from the memory as it stands, and never writes it.
+            const int code =
+                sqlite3_deserialize(db->native_, "main", reinterpret_cast<unsigned char*>(memory->data()),
+                                    now.size, memory->size(), SQLITE_DESERIALIZE_READONLY);
+            if (code != SQLITE_OK) db->raise(copyFailure(code));
+            db->memory_ = std::move(memory);
         }
+    } catch (const FileRefusedError& e) {
         closeWriter();
-        handle.setDatabaseName(immutableName(name));
+        if (inMemory || e.path() == path_) throw;
+        throw folderRefusal(folder, e);
+    } catch (...) {
+        closeWriter();
+        throw;
+    }
+    closeWriter();
+    if (!inMemory) {
+        handle.setDatabaseName(immutableName(db->snapshot_->name()));
         handle.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"));
         db->connect();
     }
     // The copy is only read, as the file it stands for is by the outputs.
     db->control(QStringLiteral("PRAGMA query_only = ON"));
     return db;
+}
+
+std::shared_ptr<Database> Database::oneStateNow() {
+    // Nothing of a file read as one state is held: it is read as it is.
+    if (readsOneState()) return std::shared_ptr<Database>(std::shared_ptr<Database>(), this);
+    if (keptCopy_ && !keptCopy_->copiedHeader_.isEmpty() && !inTransaction()) {
+        // The header is read under a read lock, as the copy's bytes were: the file is held for the
+        // look alone.
+        QByteArray header;
+        const std::chrono::nanoseconds held = holdingTheFile([&] { header = fileHeader(); });
+        if (header == keptCopy_->copiedHeader_) {
+            keptCopy_->fileHeldFor_ = held;
+            return keptCopy_;
+        }
+    }
+    // The copy kept is let go before the next is made: at most one is kept.
+    keptCopy_.reset();
+    keptCopy_ = copyOfOneState();
+    keptCopyChanges_ = native_ ? sqlite3_total_changes64(native_) : 0;
+    return keptCopy_;
 }
 
 const QStringList& Database::projectTables() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -95,6 +96,7 @@ struct Row {
 
 using FieldValues = std::vector<std::pair<QString, QVariant>>;
 
+class CopyMemory;
 class Database;
 class FileInUse;
 class PartialFile;
@@ -166,17 +168,33 @@ class Database {
     // Creates (or truncates) a database file and runs an SQL script in it; used by the build and tests.
     static std::unique_ptr<Database> create(const QString& path);
 
-    // A private copy of the state the file has now, taken page by page under one read of it (SQLite's
-    // backup) and read from then on with nothing of the file held: another program's save waits for
-    // the copy alone, however long the reads of the copy take. In memory for a file of up to
-    // kLargestCopyInMemory bytes, else in the work folder the file was opened with, removed with the
-    // copy. The copy only reads, and names the file it was taken from in what it tells: a read the
-    // file refused while it was copied is the file's refusal, with its cause; the work folder's own
-    // refusal names the folder.
+    // A private copy of the state the file has now, taken under one read of it and read from then on
+    // with nothing of the file held: another program's save waits for the copy alone, however long the
+    // reads of the copy take. A file in the rollback-journal mode is copied as its bytes stand under
+    // the read's lock, through the connection's own file layer; one read through a write-ahead log,
+    // whose state holds the log's pages too, page by page by SQLite's backup. In memory for a file of
+    // up to kLargestCopyInMemory bytes (made ready before the file is held), else in the work folder
+    // the file was opened with, removed with the copy. The copy only reads, and names the file it was
+    // taken from in what it tells: a read the file refused while it was copied is the file's refusal,
+    // with its cause; the work folder's own refusal (a write of the copy) names the folder.
     static constexpr qint64 kLargestCopyInMemory = qint64(256) << 20;
     std::unique_ptr<Database> copyOfOneState(qint64 largestInMemory = kLargestCopyInMemory);
-    // For such a copy: how long the file it was taken from was held while it was taken, from the
-    // first look at the file to the end of the copy's read; zero for any other connection.
+    // Whether this connection reads one state of its file with nothing of it held, so that an output
+    // or an import reads it as it is, with no copy: an immutable one (a private file of the program's,
+    // or the snapshot another user's file is read from), which nothing writes while it is open.
+    bool readsOneState() const { return access_ == Access::Immutable; }
+    // One state of the file as it is now, for an output to read with nothing of the file held
+    // (ReadOneState): this connection itself when it reads one already (readsOneState), else a copy of
+    // the state (copyOfOneState). The copy is kept and given again while the file is unchanged: in the
+    // rollback-journal mode every commit changes the file's header (its change counter), which is read
+    // again under a read lock, as SQLite keeps its own page cache by it; a file read through a
+    // write-ahead log is copied again each time. A second table drawn of a project nobody saved
+    // meanwhile costs no copy. The copy kept goes with this connection, once this connection writes the
+    // file, or at the first output after another program changed it, before the next copy is made.
+    std::shared_ptr<Database> oneStateNow();
+    // For a copy of one state: how long the file it was taken from was held the last time it was
+    // given, from the read lock taken to the end of the copy's read (or of the look that found the file
+    // unchanged); zero for any other connection.
     std::chrono::nanoseconds fileHeldFor() const { return fileHeldFor_; }
 
     ~Database();
@@ -291,7 +309,14 @@ class Database {
     // A private file in the work folder for a copy of a file (a snapshot, a copy of one state), its
     // path judged against SQLite's limit before anything is made; what refuses it names the folder.
     static std::unique_ptr<PartialFile> makeWorkCopy(const QString& workFolder);
-    // Copies the state this connection reads now into the empty database of another connection.
+    // Runs work inside one read transaction of the file, its lock taken first, waited for and refused as
+    // every read's is: the state work reads is one. How long the file was held for it.
+    std::chrono::nanoseconds holdingTheFile(const std::function<void()>& work);
+    // The header of the file this connection reads, through its own file layer: under a read lock, as
+    // it stands.
+    QByteArray fileHeader();
+    // Copies the state this connection reads now, inside the read transaction it holds, into the empty
+    // database of another connection by SQLite's backup; what the copy's writes met names copyNamed.
     void backupInto(sqlite3* copy, const QString& copyNamed);
     // What every statement of the layer does first: the statement watch sees it, the failure of a
     // transaction SQLite has ended is thrown again, and a connection left read-only is opened again.
@@ -335,6 +360,15 @@ class Database {
     std::unique_ptr<FileInUse> inUse_;
     // The private copy read in the file's stead, removed once the connection has closed.
     std::unique_ptr<PartialFile> snapshot_;
+    // The memory a copy of one state held in memory is read from, given back once the connection has
+    // closed.
+    std::unique_ptr<CopyMemory> memory_;
+    // For a copy of a file in the rollback-journal mode: the file's header as it was copied, by which
+    // the file is known unchanged (oneStateNow); empty for any other.
+    QByteArray copiedHeader_;
+    // The copy oneStateNow gave last, and the rows this connection had changed by then.
+    std::shared_ptr<Database> keptCopy_;
+    qint64 keptCopyChanges_ = 0;
     // The single-row reads and the row writes run again and again with other values: each SQL text
     // is prepared once per connection. The caller reads the result at once and finishes it.
     QSqlQuery& runCached(const QString& sql, const QVariantList& values);
@@ -407,10 +441,11 @@ class ReadTransaction {
 };
 
 // The reads of one output of the project (a workbook, a table drawn for the window, the printer or a
-// PDF, a report of the runner) made from one state of each file: reads gets a copy of the state the
-// project has now (copyOfOneState), and the shared database, when there is one, is read in one read
-// transaction, as a calculation run reads it: it is the program's own reference data, which no
-// command writes. Every statement reads that one state, whatever another program commits meanwhile.
+// PDF, a report of the runner) made from one state of each file: reads gets the state the project has
+// now (oneStateNow: a copy, or the project's own connection when that reads one state already), and
+// the shared database, when there is one, is read in one read transaction, as a calculation run reads
+// it: it is the program's own reference data, which no command writes. Every statement reads that one
+// state, whatever another program commits meanwhile.
 // The project is held only while the copy is taken: in the rollback-journal mode another program's
 // save waits for the copy alone, never for the forming of the reports. The copy only reads: a write
 // inside reads fails. What reads throws is passed on with the shared read rolled back, which undoes
@@ -419,7 +454,7 @@ class ReadTransaction {
 template <typename Reads>
 auto ReadOneState(Database& project, Database* shared, Reads&& reads)
     -> std::invoke_result_t<Reads&, Database&> {
-    const std::unique_ptr<Database> state = project.copyOfOneState();
+    const std::shared_ptr<Database> state = project.oneStateNow();
     ReadTransaction sharedReads(shared);
     if constexpr (std::is_void_v<std::invoke_result_t<Reads&, Database&>>) {
         reads(*state);

@@ -892,11 +892,8 @@ void DatabaseReadWhole::copyInto(const QString& copy, const QString& destination
             code = sqlite3_extended_errcode(into.handle());
     }
     if (code == SQLITE_OK) return;
-    // SQLite tells either side's failure alike: what only a write meets is the copy's.
+    if (copying && !backupFailedWritingTheCopy(code)) throw databaseFileRefusal(file_, code);
     const FileRefusedError::Cause cause = fileCause(code).value_or(FileRefusedError::Cause::Other);
-    const bool written = !copying || cause == FileRefusedError::Cause::Full || code == SQLITE_IOERR_WRITE ||
-                         code == SQLITE_IOERR_TRUNCATE || code == SQLITE_IOERR_FSYNC;
-    if (!written) throw databaseFileRefusal(file_, code);
     if (cause == FileRefusedError::Cause::Full) throw FileRefusedError(destination, cause, QString());
     throw FileRefusedError(destination, FileRefusedError::Cause::Other, wordsFor(code));
 }
@@ -976,6 +973,11 @@ void DatabaseReadWhole::copyWithLogInto(const QString& copy, const QString& dest
     const FileRefusedError::Cause cause = fileCause(code).value_or(FileRefusedError::Cause::Other);
     if (cause == FileRefusedError::Cause::Full) throw FileRefusedError(destination, cause, QString());
     throw FileRefusedError(destination, FileRefusedError::Cause::Other, wordsFor(code));
+}
+
+bool backupFailedWritingTheCopy(int code) {
+    return (code & 0xff) == SQLITE_FULL || code == SQLITE_IOERR_WRITE || code == SQLITE_IOERR_TRUNCATE ||
+           code == SQLITE_IOERR_FSYNC;
 }
 
 bool mayBeReadThroughSQLite(const QString& path) {

@@ -282,6 +282,13 @@ class DatabaseReadWhole {
     std::optional<FileStamp> unlocked_;
 };
 
+// Whose failure SQLite's backup of a database into a copy reports, by its extended result code: SQLite
+// keeps either side's on the copy's connection. Only what a write meets (the disk full, a write, a
+// truncation or a sync the system refused) is the copy's; anything else is the read of the file
+// copied, a read the system refused for a failing device among them (EIO, ENXIO and ERANGE, which
+// SQLite's file layer calls a corrupt file system). The one judge for every copy SQLite's backup makes.
+bool backupFailedWritingTheCopy(int code);
+
 // Whether a read of the file as DatabaseReadWhole reads it may go through SQLite (readThroughSQLite),
 // told before it is read: a write-ahead log beside it, where another program may keep rows, and the
 // file, the log or its index the user may not write, so that no log could be folded in. For a command

@@ -57,7 +57,6 @@ class HeldPrompter : public Prompter {
         held_.push_back({title, text, icon, buttons});
         return defaultAnswer(buttons);
     }
-    bool empty() const { return held_.empty(); }
     QString lastText() const { return held_.empty() ? QString() : held_.back().text; }
     void show(Prompter& prompter) {
         for (const Held& box : std::exchange(held_, {}))

@@ -465,13 +465,15 @@ std::unique_ptr<Database> openImportSource(const QString& path, const QString& w
     // had, without the -wal and -shm files SQLite would leave beside it; one whose owner's program has
     // it open through its log, read-only, making nothing beside it; one whose log no program keeps an
     // index of (its owner's program closed while another read it) from a snapshot with the log folded
-    // in. Its owner's program waits for the copy alone, and the source is let go once it is taken.
-    std::unique_ptr<Database> copy =
-        Database::open(path, Database::Access::ReadOnly, workFolder)->copyOfOneState();
+    // in. Its owner's program waits for the copy alone, and the source is let go once it is taken. A
+    // source read from a snapshot is one state already, made once: it is read as it is, with no second
+    // copy.
+    std::unique_ptr<Database> source = Database::open(path, Database::Access::ReadOnly, workFolder);
+    if (!source->readsOneState()) source = source->copyOfOneState();
     // The checks are of the state the import reads, and cost the owner no wait. A source is only
     // read: its ids need not be row keys.
-    copy->refuseUnlessProject(false);
-    return copy;
+    source->refuseUnlessProject(false);
+    return source;
 }
 
 void ImportWholeKind(int kind, Database& source, Database& project) {

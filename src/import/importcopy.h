@@ -37,11 +37,11 @@ const std::array<ImportKindInfo, kImportKindCount>& importKinds();
 // A copy of the state the other project file has now (Database::copyOfOneState), which an import
 // reads all its kinds from, with the checks of a project opened for work applied to it. The file is
 // read as 打开工程 reads a file another program may write (Database::open): a file in write-ahead-log
-// mode from a snapshot made in workFolder, one state the file had, or through its owner's log, never
-// leaving the -wal and -shm files SQLite would make beside it. Nothing of the file is held once the
-// copy is taken; a copy too large for memory is made in workFolder. Throws DbError
-// (DamagedDatabaseError for a damaged file, NotAProjectError for a database without a project's
-// tables), each naming the file.
+// mode from a snapshot made in workFolder, one state the file had, which is read as it is
+// (Database::readsOneState), or through its owner's log, never leaving the -wal and -shm files SQLite
+// would make beside it. Nothing of the file is held once the copy is taken; a copy too large for
+// memory is made in workFolder. Throws DbError (DamagedDatabaseError for a damaged file,
+// NotAProjectError for a database without a project's tables), each naming the file.
 std::unique_ptr<Database> openImportSource(const QString& path, const QString& workFolder = QString());
 
 // Copies the whole tables of one kind (0 to 12) from the source into the project, in one transaction.

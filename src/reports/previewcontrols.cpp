@@ -111,13 +111,12 @@ void printPreviewDocument(AppContext& ctx, const PageDocument* document, const P
 bool DrawOneState(AppContext& ctx, PageSurface& surface, const QString& title,
                   const std::function<void(ReportContext&)>& draw) {
     HeldPrompter held;
-    bool drawn = true;
+    bool drawn = false;
     {
         WaitCursor wait;
         try {
-            DrawFromOneState(ProjectDatabaseOf(ctx), ctx.SharedDatabase.get(), held, surface, draw);
+            drawn = !DrawFromOneState(ProjectDatabaseOf(ctx), ctx.SharedDatabase.get(), held, surface, draw);
         } catch (const std::exception& e) {
-            drawn = false;
             held.critical(title, OperationFailedText(e));
         }
     }

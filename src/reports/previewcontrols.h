@@ -56,10 +56,11 @@ void printPreviewDocument(AppContext& ctx, const PageDocument* document, const P
                           const QString& title);
 
 // Draws a report for a window on the surface from one state of the open project and the shared
-// database (ReadOneState: draw's context reads a copy of the project's state), with the hourglass: the
-// boxes the report asks (its warning, its failure) are shown once the reads have ended. A failure no
-// report told (the copy refused, the read's end) is told under the window's title with its cause.
-// False when the read failed so; a report that failed has dropped what it began.
+// database (ReadOneState: draw's context reads a copy of the project's state, or the snapshot it was
+// opened from), with the hourglass: the boxes the report asks (its warning, its failure) are shown once
+// the reads have ended. A failure no report told (the copy refused, the read's end) is told under the
+// window's title with its cause. True when the report drew; false when it failed (it has dropped what
+// it began, and told why) or the read failed, also when both did.
 bool DrawOneState(AppContext& ctx, PageSurface& surface, const QString& title,
                   const std::function<void(ReportContext&)>& draw);
 

@@ -32,8 +32,9 @@ std::exception_ptr DrawFromOneState(Database& project, Database* shared, Prompte
             draw(rc);
         });
     } catch (const std::exception&) {
-        // The end of a read a report's failure ended is that failure, told already.
-        if (!told) throw;
+        // The end of a read a report's failure ended is that failure, told already; any other failure
+        // of the end is the caller's to tell.
+        if (!told || std::current_exception() != told) throw;
     }
     return told;
 }

@@ -56,9 +56,10 @@ ReportOptions reportOptionsOf(const EstimateOptions& options);
 ReportOptions readReportOptions(Database& db);
 
 // Draws on a context over one state of the project and of the shared database (ReadOneState: its db
-// is a copy of the project's state), the reports' boxes asked of prompter. The failure a report met,
-// which it has told, or null; a failure no report told (the copy refused, the shared read's end) is
-// thrown.
+// is a copy of the project's state, or the snapshot it was opened from), the reports' boxes asked of
+// prompter. The failure a report met,
+// which it has told, or null; a failure no report told (the copy refused, the shared read's end for a
+// cause other than the one a report told) is thrown.
 std::exception_ptr DrawFromOneState(Database& project, Database* shared, Prompter& prompter,
                                     PageSurface& surface, const std::function<void(ReportContext&)>& draw);
 

@@ -1062,9 +1062,9 @@ TEST_F(FormtoexcelTest, AReadThatFailsAnywhereInTheExportEndsItWithTheCauseOrWri
         QStringLiteral("输出到EXCEL文件"), QStringLiteral("运行中出现错误,请仔细检查!\n"));
     std::printf("read points %d: %d ended with the cause and the old workbook, %d with a whole one\n",
                 points.tried, points.old, wholeWorkbooks - 1);
-    // Every page is read once: the export reads the project only to copy it, in one read, and forms
-    // its tables from the copy.
-    EXPECT_GT(points.tried, 30);
+    // Every read is the copy's: the export reads the project only to copy it, in one read, its bytes
+    // in chunks of whole pages, and forms its tables from the copy.
+    EXPECT_GT(points.tried, 15);
     EXPECT_EQ(points.old + wholeWorkbooks - 1, points.tried);
     EXPECT_GT(points.old, points.tried / 2);
 }

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
+#include <QScopeGuard>
 #include <cerrno>
 #include <optional>
 
@@ -350,9 +351,9 @@ TEST_F(SharedReadsTest, ARefusedCopyLeavesTheProjectOpenAsItWas) {
 
 // 打开工程 of such a project shows one state it had: a snapshot made at the open, read again when the
 // owner saves while it is made. The owner's saves after it change nothing the window reads, prints or
-// exports (every table, and the workbook, as the file was at the open, nothing told damaged); the
-// next open shows the last save. The snapshot goes with the project: nothing is left in the work
-// folder or beside the project.
+// exports (every table, and the workbook, as the file was at the open, nothing told damaged), and the
+// export reads the snapshot itself, with no second copy; the next open shows the last save. The
+// snapshot goes with the project: nothing is left in the work folder or beside the project.
 TEST_F(SharedReadsTest, AnOpenProjectIsOneStateTheProjectHad) {
     const QString atOpen = f.folder.file(QStringLiteral("at-open.mdb"));
     const AsOrdinaryUser user;
@@ -377,7 +378,17 @@ TEST_F(SharedReadsTest, AnOpenProjectIsOneStateTheProjectHad) {
     ASSERT_TRUE(owner.save(rates + "; " + OwnersProgram::generation(3)));
     EXPECT_EQ(savedGenerations(*f.ctx.ProjectDatabase), QList<int>{2});
     const TableRows read = everyTable(*f.ctx.ProjectDatabase);
+    // The snapshot is one state already, with nothing of the project held: the export reads it as it
+    // is, never from a second copy of it.
+    int readFromAnother = 0;
+    setStatementWatch([&](Database& db, const QString&) {
+        if (db.path() == f.ctx.ProjectDatabase->path() && &db != f.ctx.ProjectDatabase.get())
+            ++readFromAnother;
+    });
+    const auto unwatched = qScopeGuard([] { setStatementWatch({}); });
     const QByteArray workbook = exported();
+    setStatementWatch({});
+    EXPECT_EQ(readFromAnother, 0) << "the snapshot was copied again";
     ASSERT_FALSE(workbook.isEmpty());
     closeAll();
     EXPECT_EQ(leftBehind(), QStringList());

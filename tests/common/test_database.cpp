@@ -19,6 +19,7 @@
 #include <optional>
 #include <stdexcept>
 #include <thread>
+#include <tuple>
 
 #include "common/calculation.h"
 #include "common/database.h"
@@ -1875,26 +1876,96 @@ TEST_F(DatabaseTest, ACopyOfOneStateHoldsThatStateWithNothingOfTheFileHeld) {
     }
 }
 
+namespace {
+
+// Sets the file's journal mode as another SQLite program would, with nothing open on it.
+void setJournalMode(const QString& path, bool logMode) {
+    sqlite3* setUp = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &setUp), SQLITE_OK);
+    sqlite3_exec(setUp, logMode ? "PRAGMA journal_mode = WAL" : "PRAGMA journal_mode = DELETE", nullptr,
+                 nullptr, nullptr);
+    sqlite3_close(setUp);
+}
+
+// What the work folder holds.
+QStringList entriesOf(const QTemporaryDir& folder) {
+    return QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+}  // namespace
+
 // A read of the file that fails while the copy is taken ends it with the file and the cause, never
-// with a copy of part of the file.
+// with a copy of part of the file, at each read the copy makes: in either journal mode, in memory or
+// in the work folder, a read refused (a sector or a share that cannot be read) or the device failing
+// (EIO, which SQLite's file layer calls a corrupt file system). It is the file's failure, never the
+// work folder's, and nothing of the copy is left there.
 TEST_F(DatabaseTest, AReadThatFailsWhileACopyIsTakenNamesTheFile) {
+    for (int i = 0; i < 5; ++i) fillPages(*db);
+    const QString path = db->path();
+    QTemporaryDir work;
+    test::FailingReads reads;
+    for (const bool logMode : {false, true}) {
+        for (const qint64 largestInMemory : {Database::kLargestCopyInMemory, qint64(0)}) {
+            for (const auto& [failure, systemError] :
+                 {std::pair{"a read that fails", 0}, std::pair{"EIO", EIO}}) {
+                SCOPED_TRACE(std::string(logMode ? "log mode" : "rollback mode") +
+                             (largestInMemory ? ", in memory, " : ", in the work folder, ") + failure);
+                db.reset();
+                setJournalMode(path, logMode);
+                int failedAt = 0;
+                for (int failing = 1; failing < 1000; ++failing) {
+                    SCOPED_TRACE("read " + std::to_string(failing));
+                    db = Database::open(path, Database::Access::ReadWrite, work.path());
+                    reads.arm(path, failing, systemError);
+                    const auto refused = refusalOf([&] { db->copyOfOneState(largestInMemory); });
+                    reads.disarm();
+                    if (!reads.failed()) break;
+                    ++failedAt;
+                    ASSERT_TRUE(refused);
+                    EXPECT_EQ(refused->cause(), FileRefusedError::Cause::Unreadable);
+                    EXPECT_EQ(QString::fromUtf8(refused->what()), test::UnreadableText(path));
+                    EXPECT_EQ(entriesOf(work), QStringList());
+                }
+                EXPECT_GT(failedAt, 5) << "the copy's own reads failed too";
+                EXPECT_EQ(db->copyOfOneState(largestInMemory)->count(QStringLiteral("cl")), 1003);
+            }
+        }
+    }
+}
+
+// A write of the copy that the work folder's disk refuses (full, or failing) ends the copy naming the
+// folder and the cause, in either journal mode, and leaves nothing there: the file copied is not named
+// for it, and the next copy is made.
+TEST_F(DatabaseTest, AWriteOfACopyTheWorkFolderRefusesNamesTheFolder) {
     fillPages(*db);
     const QString path = db->path();
-    test::FailingReads reads;
-    int failedAt = 0;
-    for (int failing = 1; failing < 400; ++failing) {
-        SCOPED_TRACE("read " + std::to_string(failing));
-        db = Database::open(path);
-        reads.arm(path, failing);
-        const auto refused = refusalOf([&] { db->copyOfOneState(); });
-        reads.disarm();
-        if (!reads.failed()) break;
-        ++failedAt;
-        ASSERT_TRUE(refused);
-        EXPECT_EQ(refused->cause(), FileRefusedError::Cause::Unreadable);
-        EXPECT_EQ(QString::fromUtf8(refused->what()), test::UnreadableText(path));
+    QTemporaryDir work;
+    const QString folder = QDir(work.path()).absolutePath();
+    test::FailingReads layer;
+    for (const bool logMode : {false, true}) {
+        for (const auto& [failure, systemError, cause] :
+             {std::tuple{"a full disk", ENOSPC, FileRefusedError::Cause::Full},
+              std::tuple{"a failing disk", EIO, FileRefusedError::Cause::Other}}) {
+            SCOPED_TRACE(std::string(logMode ? "log mode, " : "rollback mode, ") + failure);
+            db.reset();
+            setJournalMode(path, logMode);
+            db = Database::open(path, Database::Access::ReadWrite, work.path());
+            std::optional<FileRefusedError> refused;
+            {
+                // Whether the copy is written by SQLite or by the program's own writes.
+                layer.failWritesIn(folder, systemError);
+                const test::FileCallsWatched watched([&](FileCall call, const QString&, qint64) {
+                    return call == FileCall::Write ? systemError : 0;
+                });
+                refused = refusalOf([&] { db->copyOfOneState(0); });
+                layer.failWritesIn(QString(), 0);
+            }
+            ASSERT_TRUE(refused);
+            EXPECT_EQ(refused->subject(), FileRefusedError::Subject::Folder);
+            EXPECT_EQ(refused->path(), folder);
+            EXPECT_EQ(refused->cause(), cause);
+            EXPECT_EQ(entriesOf(work), QStringList());
+            EXPECT_EQ(db->copyOfOneState(0)->count(QStringLiteral("cl")), 203);
+        }
     }
-    EXPECT_GT(failedAt, 20);
-    db = Database::open(path);
-    EXPECT_EQ(db->copyOfOneState()->count(QStringLiteral("cl")), 203);
 }

@@ -560,10 +560,11 @@ TEST_F(ImportTest, ASourceItsOwnerSavesIsReadAsOneStateItHad) {
 }
 
 // One import of several kinds reads every kind from one state of the source while its owner's program
-// saves a change of the labour rates and the material prices between the import's reads of them, in
-// the rollback-journal mode and in the write-ahead-log mode with the owner's log beside the file: the
-// save goes through at once, every row imported is of the state before it, and the next import brings
-// the change.
+// saves a change of the labour rates and the material prices between the import's kinds (as the labour
+// rates are written into the project, before anything of the material prices is read), in the
+// rollback-journal mode and in the write-ahead-log mode with the owner's log beside the file: the save
+// goes through at once, every row imported is of the state before it, and the next import brings the
+// change.
 TEST_F(ImportTest, EveryKindOfOneImportIsReadFromOneStateWhileItsOwnerSaves) {
     source().addRow(s("jcailiao1"), {{s("nn"), 1}, {s("name"), s("水泥")}, {s("yuanjia"), 300}});
     source().exec(s("UPDATE man SET price2 = 5"));
@@ -589,17 +590,12 @@ TEST_F(ImportTest, EveryKindOfOneImportIsReadFromOneStateWhileItsOwnerSaves) {
         const QStringList before = state(source());
         QStringList imported;
         {
-            bool labourRead = false;
             test::CommitBetweenStatements save(
-                sourcePath,
-                [&](const QString& sql) {
-                    labourRead = labourRead || sql.contains(QLatin1String("\"man\""));
-                    return labourRead && sql.contains(QLatin1String("jcailiao1"));
-                },
-                "UPDATE man SET price2 = price2 + 1; UPDATE jcailiao1 SET yuanjia = yuanjia + 1");
+                sourcePath, [&](const QString& sql) { return sql.contains(QLatin1String("\"man\"")); },
+                "UPDATE man SET price2 = price2 + 1; UPDATE jcailiao1 SET yuanjia = yuanjia + 1",
+                project().path());
             imported = import();
-            ASSERT_TRUE(save.committed().has_value())
-                << "no read of the material prices after the labour rates";
+            ASSERT_TRUE(save.committed().has_value()) << "the labour rates were not written";
             EXPECT_TRUE(*save.committed()) << "the import held the source";
         }
         const QStringList after = state(source());

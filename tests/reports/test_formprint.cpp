@@ -19,6 +19,7 @@
 #include "reports/formprint.h"
 #include "reports/formxianshi.h"
 #include "reports/pagepreview.h"
+#include "reports/previewcontrols.h"
 #include "support/failingreads.h"
 
 namespace zv {
@@ -256,6 +257,51 @@ TEST_F(FormprintTest, AReadThatFailsWhileAReportDrawsIsToldAndNothingOfItShown) 
         }
         std::printf("%s: read points %d, %d told\n", key, count, told);
         EXPECT_GT(told, 0);
+    }
+}
+
+// A report drawn for a window that failed is not drawn, whatever else failed with it: a report that met
+// the shared database's read failing (which ends that read, whose end then fails alike) is told once,
+// by the report; a report that failed for a cause of its own while the shared read's end failed for
+// another is told, and so is the end's failure, under the window's title.
+TEST_F(FormprintTest, AReportThatFailedIsNotDrawnAndAnotherFailureOfTheReadsEndIsTold) {
+    f.openSharedDatabases();
+    const QString shared = f.ctx.SharedDatabase->path();
+    test::FailingReads reads;
+    // Opened again over the layer that fails the reads.
+    f.ctx.SharedDatabase = Database::open(shared, Database::Access::ReadOnly);
+    const QString unreadable = test::UnreadableText(shared);
+    const QString ownCause =
+        QStringLiteral("文件 %1 中有不是有限数的金额。").arg(QDir::toNativeSeparators(db().path()));
+    struct Case {
+        const char* name;
+        bool reportMeetsIt;
+        QStringList told;
+    };
+    for (const Case& c : {Case{"the report met it", true, {QStringLiteral("报表出错! ") + unreadable}},
+                          Case{"the report failed for its own",
+                               false,
+                               {QStringLiteral("报表出错! ") + ownCause, unreadable}}}) {
+        SCOPED_TRACE(c.name);
+        f.prompter.clear();
+        f.ctx.SharedDatabase->exec(QStringLiteral("PRAGMA shrink_memory"));
+        reads.arm(shared, 1);
+        const bool drawn = DrawOneState(f.ctx, surface, QStringLiteral("打印"), [&](ReportContext& rc) {
+            runReport(rc, QStringLiteral("报表"), [&] {
+                try {
+                    rc.shared->count(QStringLiteral("tde"));
+                } catch (const FileRefusedError&) {
+                    if (c.reportMeetsIt) throw;
+                }
+                throw ReportSourceError(QStringLiteral("中有不是有限数的金额"));
+            });
+        });
+        reads.disarm();
+        EXPECT_TRUE(reads.failed());
+        EXPECT_FALSE(drawn);
+        QStringList told;
+        for (const auto& asked : f.prompter.asked()) told << asked.text;
+        EXPECT_EQ(told, c.told);
     }
 }
 

@@ -32,6 +32,11 @@ struct State {
     // The errno of the failing read; the one the system's next read call then fails with.
     int systemError = 0;
     int refuseNextSystemRead = 0;
+    // The system's write call, and the folder whose database files' writes fail with writeError.
+    sqlite3_syscall_ptr systemWrite = nullptr;
+    std::string writesFailIn;
+    int writeError = 0;
+    int refuseNextSystemWrite = 0;
     std::string opened;
     std::function<void()> atOpen;
     std::string afterOpened;
@@ -77,11 +82,28 @@ ssize_t systemRead(int file, void* data, size_t amount, off64_t offset) {
                                                                                     offset);
 }
 
+ssize_t systemWrite(int file, const void* data, size_t amount, off64_t offset) {
+    State& s = state();
+    if (const int error = std::exchange(s.refuseNextSystemWrite, 0)) {
+        errno = error;
+        return -1;
+    }
+    return reinterpret_cast<ssize_t (*)(int, const void*, size_t, off64_t)>(s.systemWrite)(file, data, amount,
+                                                                                           offset);
+}
+
 int fileClose(sqlite3_file* file) {
     return of(file)->system()->pMethods->xClose(of(file)->system());
 }
 int fileWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) {
-    return of(file)->system()->pMethods->xWrite(of(file)->system(), data, amount, offset);
+    File* f = of(file);
+    State& s = state();
+    if (!s.writesFailIn.empty() && f->mainDatabase &&
+        std::string(f->mainDatabase).rfind(s.writesFailIn + '/', 0) == 0)
+        s.refuseNextSystemWrite = s.writeError;
+    const int code = f->system()->pMethods->xWrite(f->system(), data, amount, offset);
+    s.refuseNextSystemWrite = 0;
+    return code;
 }
 int fileTruncate(sqlite3_file* file, sqlite3_int64 size) {
     return of(file)->system()->pMethods->xTruncate(of(file)->system(), size);
@@ -189,6 +211,12 @@ FailingReads::FailingReads() {
         s.system->xSetSystemCall(s.system, "pread64", reinterpret_cast<sqlite3_syscall_ptr>(systemRead)) !=
             SQLITE_OK)
         throw std::runtime_error("cannot take the system's read call");
+    // And writes them with pwrite64.
+    s.systemWrite = s.system->xGetSystemCall(s.system, "pwrite64");
+    if (!s.systemWrite ||
+        s.system->xSetSystemCall(s.system, "pwrite64", reinterpret_cast<sqlite3_syscall_ptr>(systemWrite)) !=
+            SQLITE_OK)
+        throw std::runtime_error("cannot take the system's write call");
     if (sqlite3_vfs_register(&s.layer, 1) != SQLITE_OK) throw std::runtime_error("cannot register the layer");
 }
 
@@ -197,6 +225,7 @@ FailingReads::~FailingReads() {
     sqlite3_vfs_unregister(&s.layer);
     sqlite3_vfs_register(s.system, 1);
     s.system->xSetSystemCall(s.system, "pread64", nullptr);
+    s.system->xSetSystemCall(s.system, "pwrite64", nullptr);
     s = State{};
 }
 
@@ -209,6 +238,12 @@ void FailingReads::arm(const QString& path, int failingRead, int systemError) {
     s.armed = true;
     s.systemError = systemError;
     s.refuseNextSystemRead = 0;
+}
+
+void FailingReads::failWritesIn(const QString& folder, int systemError) {
+    State& s = state();
+    s.writesFailIn = folder.isEmpty() ? std::string() : QFileInfo(folder).absoluteFilePath().toStdString();
+    s.writeError = systemError;
 }
 
 void FailingReads::disarm() {

@@ -8,7 +8,8 @@ namespace zv::test {
 struct ContextFixture;
 
 // A file system layer under SQLite that reads files as the system does, except that it can fail one
-// read of one database file once, as a disk or a network share does when a sector cannot be read:
+// read of one database file once, as a disk or a network share does when a sector cannot be read, or
+// the writes of the database files in a folder:
 // the read returns SQLITE_IOERR_READ, or, armed with a system error, the system's read call itself
 // fails with that errno under SQLite's own file layer, which answers as it does for a real disk (EIO:
 // SQLITE_IOERR_CORRUPTFS and the file's last errno EIO; ESTALE: SQLITE_IOERR_READ); and it can run
@@ -27,6 +28,10 @@ class FailingReads {
     // and fails the one with that number (1 is the next read); 0 only counts. A systemError other
     // than 0 is the errno the system's read call fails with.
     void arm(const QString& path, int failingRead, int systemError = 0);
+    // From now on, every write SQLite makes into a database file in the folder fails at the system's
+    // write call with the errno, under SQLite's own file layer, as a full disk (ENOSPC: SQLITE_FULL) or
+    // a failing one (EIO: SQLITE_IOERR_WRITE) refuses it; an empty folder fails none.
+    void failWritesIn(const QString& folder, int systemError);
     // Stops counting and failing.
     void disarm();
     // The reads counted since arm().

@@ -641,10 +641,12 @@ bool AnotherProgramCommits(const QString& path, const QByteArray& sql) {
 }
 
 CommitBetweenStatements::CommitBetweenStatements(const QString& path,
-                                                 std::function<bool(const QString& sql)> at, QByteArray sql)
+                                                 std::function<bool(const QString& sql)> at, QByteArray sql,
+                                                 const QString& watched)
     : path_(path), sql_(std::move(sql)) {
-    setStatementWatch([this, at = std::move(at)](Database& db, const QString& statement) {
-        if (db.path() == path_ && !committed_ && at(statement))
+    setStatementWatch([this, at = std::move(at), watched = watched.isEmpty() ? path : watched](
+                          Database& db, const QString& statement) {
+        if (db.path() == watched && !committed_ && at(statement))
             committed_ = AnotherProgramCommits(path_, sql_);
     });
 }

@@ -398,12 +398,14 @@ class FileSystemClock {
 };
 
 // Another program's commit landing between two statements of a command, as it may at any moment:
-// before the first statement on the database file at path that `at` picks (each statement the layer
-// runs on it, or on a copy of its state, is offered, until one is picked), the statements of `sql` are
-// committed as AnotherProgramCommits does. The watch (setStatementWatch) is there for the scope.
+// before the first statement on the database file at `watched` (path when empty) that `at` picks (each
+// statement the layer runs on it, or on a copy of its state, is offered, until one is picked), the
+// statements of `sql` are committed into the file at path as AnotherProgramCommits does. The watch
+// (setStatementWatch) is there for the scope.
 class CommitBetweenStatements {
   public:
-    CommitBetweenStatements(const QString& path, std::function<bool(const QString& sql)> at, QByteArray sql);
+    CommitBetweenStatements(const QString& path, std::function<bool(const QString& sql)> at, QByteArray sql,
+                            const QString& watched = QString());
     ~CommitBetweenStatements();
     CommitBetweenStatements(const CommitBetweenStatements&) = delete;
     CommitBetweenStatements& operator=(const CommitBetweenStatements&) = delete;
