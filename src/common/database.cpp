@@ -634,7 +634,8 @@ std::shared_ptr<Database> Database::oneStateNow() {
         // look alone.
         QByteArray header;
         const std::chrono::nanoseconds held = holdingTheFile([&] { header = fileHeader(); });
-        if (header == keptCopy_->copiedHeader_) {
+        // The look's own statement lets the copy go when this connection has written since it.
+        if (keptCopy_ && header == keptCopy_->copiedHeader_) {
             keptCopy_->fileHeldFor_ = held;
             return keptCopy_;
         }
