@@ -892,7 +892,8 @@ void DatabaseReadWhole::copyInto(const QString& copy, const QString& destination
             code = sqlite3_extended_errcode(into.handle());
     }
     if (code == SQLITE_OK) return;
-    if (copying && !backupFailedWritingTheCopy(code)) throw databaseFileRefusal(file_, code);
+    // The file was opened, and any journal of it rolled in, before the copy: its backup only reads it.
+    if (copying && !backupFailedWritingTheCopy(code)) throw databaseFileRefusal(file_, code, Reading::Only);
     const FileRefusedError::Cause cause = fileCause(code).value_or(FileRefusedError::Cause::Other);
     if (cause == FileRefusedError::Cause::Full) throw FileRefusedError(destination, cause, QString());
     throw FileRefusedError(destination, FileRefusedError::Cause::Other, wordsFor(code));

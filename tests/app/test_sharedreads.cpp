@@ -275,6 +275,11 @@ TEST_F(SharedReadsTest, ARefusedCopyLeavesTheProjectOpenAsItWas) {
         reads.emplace();
         reads->arm(project, 1, EIO);
     };
+    // A read well into the copy's pages, past what the look at the file reads.
+    const auto failAReadOfTheCopy = [&] {
+        reads.emplace();
+        reads->arm(project, 40, EIO);
+    };
     const struct {
         const char* what;
         bool throughLog;     // opened while the owner's program had it open
@@ -298,6 +303,8 @@ TEST_F(SharedReadsTest, ARefusedCopyLeavesTheProjectOpenAsItWas) {
          [&] { ASSERT_TRUE(owner.save("ALTER TABLE gone RENAME TO linshi")); }},
         {"read through the owner's log, a read the disk refuses", true, false, UnreadableText(project),
          failARead, [] {}},
+        {"read through the owner's log, a read of its pages the disk refuses", true, false,
+         UnreadableText(project), failAReadOfTheCopy, [] {}},
     };
     for (const char* command : {"menubaocun", "menucompress"}) {
         const bool compresses = QLatin1String(command) == QLatin1String("menucompress");
