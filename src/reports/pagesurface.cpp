@@ -23,7 +23,10 @@ namespace zv {
 
 namespace {
 
-constexpr double kTwipsPerPoint = 20;
+// The report face's size in twips, its pixel: a whole number, as the face is made.
+int facePixels(const ReportFont& font) {
+    return std::max(1, static_cast<int>(std::lround(font.size * Paper::TwipsPerPoint)));
+}
 
 QPageLayout::Orientation pageOrientation(Orientation o) {
     return o == Orientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
@@ -59,7 +62,7 @@ double PageDocument::pageHeight() const {
 
 QFont reportQFont(const ReportFont& font) {
     QFont f(QStringLiteral("楷体_GB2312"));
-    f.setPixelSize(std::max(1, static_cast<int>(std::lround(font.size * kTwipsPerPoint))));
+    f.setPixelSize(facePixels(font));
     f.setBold(font.bold);
     f.setHintingPreference(QFont::PreferNoHinting);
     f.setKerning(false);
@@ -86,7 +89,7 @@ TextMeasurer fontTextMeasurer() {
     };
     auto faces = std::make_shared<Faces>();
     return [faces](const QString& text, const ReportFont& font) {
-        const int key = static_cast<int>(std::lround(font.size * kTwipsPerPoint)) * 2 + (font.bold ? 1 : 0);
+        const int key = facePixels(font) * 2 + (font.bold ? 1 : 0);
         if (key != faces->lastKey) {
             auto found = faces->byKey.find(key);
             if (found == faces->byKey.end())

@@ -16,6 +16,7 @@ namespace Paper {
 inline constexpr double ShortSide = 11906;
 inline constexpr double LongSide = 16838;
 inline constexpr double TwipsPerInch = 1440;
+inline constexpr double TwipsPerPoint = 20;
 }  // namespace Paper
 
 enum class Orientation { Portrait, Landscape };

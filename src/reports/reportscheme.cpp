@@ -132,7 +132,6 @@ namespace {
 
 using Align = ColumnPlacement::Align;
 
-constexpr double kTwipsPerPoint = 20;
 // A text nearer than this to a line it is not set against, or to either line when centred, does
 // not fit. One that does not is fitted to keep from the other line the inset it keeps from its own
 // (at most the widest), or when centred the centred inset from both.
@@ -145,7 +144,7 @@ constexpr double kSmallestWords = 6;
 constexpr int kMostLines = 8;
 constexpr double kLinesInset = 20;
 // The least size a figure is drawn in, so that the search for its size ends.
-constexpr double kLeastSize = 1.0 / kTwipsPerPoint;
+constexpr double kLeastSize = 1.0 / Paper::TwipsPerPoint;
 
 // The width a text has at its place within its cell, keeping `far` from the line it is not set
 // against (no more than it keeps from its own), or `centred` from both.
@@ -186,7 +185,7 @@ double fittingSize(PageSurface& s, const QStringList& lines, double widest, doub
                    std::vector<double>& widths) {
     const double base = s.font().size;
     double size = std::min(from, widest > 0 ? base * std::max(room, 0.0) / widest : from);
-    size = std::max(std::floor(size * kTwipsPerPoint + 1e-9) / kTwipsPerPoint, kLeastSize);
+    size = std::max(std::floor(size * Paper::TwipsPerPoint + 1e-9) / Paper::TwipsPerPoint, kLeastSize);
     for (;;) {
         s.setFontSize(size);
         widths.clear();
@@ -239,7 +238,7 @@ void drawCellText(PageSurface& s, const QString& text, const ColumnPlacement& pl
     // No character of the plain face is wider than its em: a left-aligned text that fits so needs no
     // measure.
     if (place.align == Align::Left && !s.font().bold &&
-        static_cast<double>(text.size()) * base * kTwipsPerPoint <= fits) {
+        static_cast<double>(text.size()) * base * Paper::TwipsPerPoint <= fits) {
         s.text(place.x, y, text);
         return;
     }
@@ -261,7 +260,7 @@ void drawCellText(PageSurface& s, const QString& text, const ColumnPlacement& pl
         for (int n = 2; n <= kMostLines && fewestSize < kSmallestWords; ++n) {
             const QStringList broken = brokenInto(s, text, n);
             if (broken.size() < n) break;
-            const double tallest = std::max(height / n / kTwipsPerPoint, kLeastSize);
+            const double tallest = std::max(height / n / Paper::TwipsPerPoint, kLeastSize);
             double widest = 0;
             for (const QString& line : broken) widest = std::max(widest, s.textWidth(line));
             std::vector<double> brokenWidths;
@@ -280,9 +279,9 @@ void drawCellText(PageSurface& s, const QString& text, const ColumnPlacement& pl
         }
     }
     // The lines stand about the middle of the text they replace, within the cell's height.
-    const double lineHeight = size * kTwipsPerPoint;
+    const double lineHeight = size * Paper::TwipsPerPoint;
     const double block = lineHeight * static_cast<double>(lines.size());
-    double top = y + (base * kTwipsPerPoint - block) / 2;
+    double top = y + (base * Paper::TwipsPerPoint - block) / 2;
     if (lines.size() > 1)
         top = std::clamp(top, cell.top + kLinesInset,
                          std::max(cell.top + kLinesInset, cell.bottom - kLinesInset - block));
@@ -340,7 +339,7 @@ void drawTableText(PageSurface& surface, const TableLayout& layout, const QStrin
     if (text.isEmpty()) return;
     // The point the text stands on: just inside its edge at its place, half its height down.
     const double x = place.align == Align::Right ? place.x - place.inset - 1 : place.x;
-    const CellBox cell = tableCellAt(layout, x, y + surface.font().size * kTwipsPerPoint / 2);
+    const CellBox cell = tableCellAt(layout, x, y + surface.font().size * Paper::TwipsPerPoint / 2);
     drawCellText(surface, text, place, y, cell, content);
 }
 
