@@ -210,11 +210,11 @@ double equalColumnX(double x0, double right, int n, double k);
 // again on every page, and no page after the last row. Draws a whole document on the surface.
 void drawTableReport(PageSurface& surface, const TableLayout& layout, const TableForm& form);
 
-// Runs one report: on any failure the document begun is dropped, so the preview keeps what it
-// showed, the failure is kept in the context, and a critical message titled with the report's box
-// title gives the reason (for a ReportSourceError, the project's file and the cause). A refusal by
-// the file in a report run inside another (one sheet of many) ends the outer one too: nothing after
-// it is drawn, and it is told once.
+// Runs one report: on any failure the document begun is dropped (a window then shows no page, as
+// DrawOneState says), the failure is kept in the context, and a critical message titled with the
+// report's box title gives the reason (for a ReportSourceError, the project's file and the cause).
+// A refusal by the file in a report run inside another (one sheet of many) ends the outer one too:
+// nothing after it is drawn, and it is told once.
 template <typename Work>
 void runReport(ReportContext& rc, const QString& boxTitle, Work&& work);
 
