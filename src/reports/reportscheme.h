@@ -2,6 +2,7 @@
 
 #include <QSqlRecord>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <exception>
 #include <functional>
@@ -190,6 +191,17 @@ void drawTableText(PageSurface& surface, const TableLayout& layout, const QStrin
 // number behind it is a figure.
 void drawTableRow(PageSurface& surface, const TableLayout& layout, double rowTop,
                   const std::vector<TableCell>& cells);
+
+// The size, at most the surface's, that drawCellText draws a text in at its place in its cell when it
+// keeps it on one line: for a caller that places the text itself (a title centred by a part of it).
+double cellTextSize(PageSurface& surface, const QString& text, const ColumnPlacement& place,
+                    const CellBox& cell);
+// Puts a text made of terms (a formula's, a list's) in its cell: as drawCellText puts it, smaller on one
+// line, while that keeps it at the size below which words go on over lines (about 6 points); else over
+// the lines that let it be largest within the cell's height, each a run of whole terms, all in one
+// size. A term is never broken: one wider than the room is made smaller.
+void drawCellTerms(PageSurface& surface, const QStringList& terms, const ColumnPlacement& place, double y,
+                   const CellBox& cell);
 
 // A table as a report formed it, with the geometry of its printed frame: the worksheet takes its
 // heading cells and their spans from the frame the page draws around them.
