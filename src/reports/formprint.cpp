@@ -251,7 +251,7 @@ void Formprint::drawNode(QTreeWidgetItem* item) {
     }
     // The estimate tables follow the options, read in the same state of the project as the table.
     const QString title = windowTitle();
-    const bool drawn = DrawOneState(ctx_, surface_, title, [&title, &draw](ReportContext& rc) {
+    DrawOneState(ctx_, surface_, title, [&title, &draw](ReportContext& rc) {
         try {
             rc.options = readReportOptions(rc.db);
         } catch (const std::exception& e) {
@@ -261,7 +261,8 @@ void Formprint::drawNode(QTreeWidgetItem* item) {
         }
         draw(rc);
     });
-    if (drawn) showDocument();
+    // What was drawn, or no page when the drawing failed; a table's warning leaves what was shown.
+    showDocument();
 }
 
 void Formprint::showDocument() {

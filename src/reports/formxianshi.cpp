@@ -70,9 +70,9 @@ formxianshi::formxianshi(AppContext& ctx, QWidget* parent) : QWidget(parent), ct
 
 void formxianshi::showSheet(UnitPriceKind kind, const QVariant& number) {
     controls_.enablePaging();
-    if (!DrawOneState(ctx_, surface_, windowTitle(),
-                      [kind, &number](ReportContext& rc) { PrintUnitPriceSheet(rc, kind, number); }))
-        return;
+    DrawOneState(ctx_, surface_, windowTitle(),
+                 [kind, &number](ReportContext& rc) { PrintUnitPriceSheet(rc, kind, number); });
+    // The sheet drawn, or no page when the drawing failed; a missing unit price leaves what was shown.
     if (VSPrinter1->document() != surface_.document().get()) VSPrinter1->setDocument(surface_.document());
 }
 

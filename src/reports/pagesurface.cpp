@@ -145,6 +145,11 @@ void PageSurface::abandonDoc() {
     draft_.reset();
 }
 
+void PageSurface::clearDoc() {
+    draft_.reset();
+    shown_ = std::make_shared<PageDocument>();
+}
+
 double PageSurface::pageWidth() const {
     return draft_ ? draft_->pageWidth() : shown_->pageWidth();
 }

@@ -71,6 +71,8 @@ class PageSurface {
     void endDoc();
     // Drops a document begun and not ended.
     void abandonDoc();
+    // Drops the document shown and any begun: the surface shows no page.
+    void clearDoc();
     bool drawing() const { return draft_ != nullptr; }
 
     double pageWidth() const;

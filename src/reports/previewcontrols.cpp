@@ -120,6 +120,7 @@ bool DrawOneState(AppContext& ctx, PageSurface& surface, const QString& title,
             held.critical(title, OperationFailedText(e));
         }
     }
+    if (!drawn) surface.clearDoc();
     held.show(ctx.prompter);
     return drawn;
 }

@@ -60,7 +60,8 @@ void printPreviewDocument(AppContext& ctx, const PageDocument* document, const P
 // opened from), with the hourglass: the boxes the report asks (its warning, its failure) are shown once
 // the reads have ended. A failure no report told (the copy refused, the read's end) is told under the
 // window's title with its cause. True when the report drew; false when it failed (it has dropped what
-// it began, and told why) or the read failed, also when both did.
+// it began, and told why) or the read failed, also when both did: the surface then shows no page, so
+// that nothing drawn before is shown or printed as if it were what was asked for.
 bool DrawOneState(AppContext& ctx, PageSurface& surface, const QString& title,
                   const std::function<void(ReportContext&)>& draw);
 

@@ -417,4 +417,81 @@ void reportFailed(ReportContext& rc, const QString& boxTitle, const std::excepti
     rc.prompter.critical(boxTitle, text);
 }
 
+double cellTextSize(PageSurface& s, const QString& text, const ColumnPlacement& place, const CellBox& cell) {
+    const double width = s.textWidth(text);
+    if (width <= roomOf(place, cell, kClearance, kClearance)) return s.font().size;
+    std::vector<double> widths;
+    return fittingSize(s, {text}, width, s.font().size, roomOf(place, cell, kWidestInset, kCentredInset),
+                       widths);
+}
+
+namespace {
+
+// The terms in n lines of about equal width, each line a run of whole terms: fewer lines when the
+// terms run out.
+QStringList termsInto(PageSurface& s, const QStringList& terms, int n) {
+    std::vector<double> before{0};  // the width of the terms before each, and of them all
+    for (const QString& term : terms) before.push_back(before.back() + s.textWidth(term));
+    QStringList lines;
+    qsizetype from = 0;
+    for (int k = 1; k < n; ++k) {
+        const double target = before.back() * k / n;
+        qsizetype at = from + 1;
+        while (at + 1 < terms.size() && std::abs(before[at + 1] - target) < std::abs(before[at] - target))
+            ++at;
+        if (at >= terms.size()) break;
+        lines << terms.mid(from, at - from).join(QString());
+        from = at;
+    }
+    lines << terms.mid(from).join(QString());
+    return lines;
+}
+
+}  // namespace
+
+void drawCellTerms(PageSurface& s, const QStringList& terms, const ColumnPlacement& place, double y,
+                   const CellBox& cell) {
+    const QString text = terms.join(QString());
+    if (terms.size() < 2) {
+        drawCellText(s, text, place, y, cell, CellContent::Figure);
+        return;
+    }
+    const double base = s.font().size;
+    QStringList lines{text};
+    double size = cellTextSize(s, text, place, cell);
+    // Below the least size of words, over the lines that let them be largest: more lines while the
+    // cell's height leaves room for a larger size.
+    const double room = roomOf(place, cell, kWidestInset, kCentredInset);
+    const double height = cell.bottom - cell.top - 2 * kLinesInset;
+    const bool over = size < kSmallestWords;
+    for (int n = 2; over && n <= kMostLines && height / n / Paper::TwipsPerPoint > size; ++n) {
+        const QStringList broken = termsInto(s, terms, n);
+        if (broken.size() < n) break;
+        double widest = 0;
+        for (const QString& line : broken) widest = std::max(widest, s.textWidth(line));
+        std::vector<double> widths;
+        const double tallest = std::max(height / n / Paper::TwipsPerPoint, kLeastSize);
+        const double brokenSize = fittingSize(s, broken, widest, std::min(base, tallest), room, widths);
+        if (brokenSize > size) {
+            lines = broken;
+            size = brokenSize;
+        }
+    }
+    if (lines.size() == 1) {
+        drawCellText(s, text, place, y, cell, CellContent::Figure);
+        return;
+    }
+    // The lines stand about the middle of the text they replace, within the cell's height; each fits
+    // its place at this size, so drawCellText puts it there as it is.
+    const double lineHeight = size * Paper::TwipsPerPoint;
+    const double block = lineHeight * static_cast<double>(lines.size());
+    const double top = std::clamp(y + (base * Paper::TwipsPerPoint - block) / 2, cell.top + kLinesInset,
+                                  std::max(cell.top + kLinesInset, cell.bottom - kLinesInset - block));
+    s.setFontSize(size);
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        drawCellText(s, lines[i], place, top + lineHeight * static_cast<double>(i), cell,
+                     CellContent::Figure);
+    s.setFontSize(base);
+}
+
 }  // namespace zv

@@ -2,6 +2,7 @@
 
 #include <QSqlRecord>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <exception>
 #include <functional>
@@ -191,6 +192,17 @@ void drawTableText(PageSurface& surface, const TableLayout& layout, const QStrin
 void drawTableRow(PageSurface& surface, const TableLayout& layout, double rowTop,
                   const std::vector<TableCell>& cells);
 
+// The size, at most the surface's, that drawCellText draws a text in at its place in its cell when it
+// keeps it on one line: for a caller that places the text itself (a title centred by a part of it).
+double cellTextSize(PageSurface& surface, const QString& text, const ColumnPlacement& place,
+                    const CellBox& cell);
+// Puts a text made of terms (a formula's, a list's) in its cell: as drawCellText puts it, smaller on one
+// line, while that keeps it at the size below which words go on over lines (about 6 points); else over
+// the lines that let it be largest within the cell's height, each a run of whole terms, all in one
+// size. A term is never broken: one wider than the room is made smaller.
+void drawCellTerms(PageSurface& surface, const QStringList& terms, const ColumnPlacement& place, double y,
+                   const CellBox& cell);
+
 // A table as a report formed it, with the geometry of its printed frame: the worksheet takes its
 // heading cells and their spans from the frame the page draws around them.
 struct FormedTable {
@@ -210,11 +222,11 @@ double equalColumnX(double x0, double right, int n, double k);
 // again on every page, and no page after the last row. Draws a whole document on the surface.
 void drawTableReport(PageSurface& surface, const TableLayout& layout, const TableForm& form);
 
-// Runs one report: on any failure the document begun is dropped, so the preview keeps what it
-// showed, the failure is kept in the context, and a critical message titled with the report's box
-// title gives the reason (for a ReportSourceError, the project's file and the cause). A refusal by
-// the file in a report run inside another (one sheet of many) ends the outer one too: nothing after
-// it is drawn, and it is told once.
+// Runs one report: on any failure the document begun is dropped (a window then shows no page, as
+// DrawOneState says), the failure is kept in the context, and a critical message titled with the
+// report's box title gives the reason (for a ReportSourceError, the project's file and the cause).
+// A refusal by the file in a report run inside another (one sheet of many) ends the outer one too:
+// nothing after it is drawn, and it is told once.
 template <typename Work>
 void runReport(ReportContext& rc, const QString& boxTitle, Work&& work);
 

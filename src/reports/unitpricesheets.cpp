@@ -21,6 +21,11 @@ namespace {
 
 // ---- The page frame: every position in twips from the paper's top-left corner.
 
+constexpr double kTitleY = 1800;
+constexpr double kTitleSize = 14;
+constexpr double kQuotaX = 1600;
+constexpr double kQuotaY = 2400;
+constexpr double kUnitY = 2800;
 constexpr double kFrameLeft = 1500;
 constexpr double kFrameTop = 3100;
 constexpr double kFrameBottom = 14700;
@@ -38,6 +43,7 @@ constexpr int kFirstPageLines = 18;
 constexpr double kFirstBase = 7200;
 constexpr double kContinuationBase = 4000;
 
+const QString kContinued = QStringLiteral(" 续表");
 const QString kAmount = QStringLiteral("0.000");
 const QString kRateForm = QStringLiteral("0.0000");
 
@@ -127,19 +133,49 @@ const std::pair<const char*, double> kColumnHeadings[] = {
     {"编号", kCodeCentre}, {"名称及规格", 3900}, {"单位", kUnitCentre}};
 const char* const kNumberHeadings[] = {"数量", "单价(元)", "合价(元)"};
 
+// The quota line in its terms, each quota reference with its coefficient and the "+" after it: a
+// line of it breaks only between quotas.
+QStringList quotaTerms(const QString& quota) {
+    QStringList terms;
+    qsizetype from = 0;
+    for (qsizetype at = quota.indexOf(QStringLiteral("+[")); at >= 0;
+         at = quota.indexOf(QStringLiteral("+["), at + 1)) {
+        terms << quota.mid(from, at + 1 - from);
+        from = at + 1;
+    }
+    terms << quota.mid(from);
+    return terms;
+}
+
+// The title, the quota line and the unit label, each whole between the frame's sides and clear of
+// the others: a long name makes the title smaller, many quotas the line smaller or over lines.
+void drawHeadTexts(PageSurface& s, const Columns& c, const SheetHead& head, const QString& suffix) {
+    using Align = ColumnPlacement::Align;
+    const double titleBottom = kTitleY + kTitleSize * Paper::TwipsPerPoint;
+    s.setFontSize(kTitleSize);
+    s.setFontBold(true);
+    // Centred by the number and name alone, so that " 续表" runs on to their right: in the size in
+    // which it would fit on both sides, so that the title stands alike on every page.
+    const double size = cellTextSize(s, kContinued + head.title + kContinued, {Align::Centre, c.pw * 0.5, 0},
+                                     {kFrameLeft, c.right, kTitleY, titleBottom});
+    s.setFontSize(size);
+    s.text(c.pw * 0.5 - s.textWidth(head.title) * 0.5,
+           kTitleY + (kTitleSize - size) * Paper::TwipsPerPoint / 2, head.title + suffix);
+    s.setFontSize(11);
+    s.setFontBold(false);
+    drawCellTerms(s, quotaTerms(head.quota), {Align::Left, kQuotaX, 0}, kQuotaY,
+                  {kFrameLeft, c.right, titleBottom, kUnitY});
+    const double unitX = c.pw - 3000;
+    drawCellText(s, head.unit, {Align::Left, unitX, 0}, kUnitY,
+                 {unitX - (kQuotaX - kFrameLeft), c.right, kUnitY, kFrameTop}, CellContent::Figure);
+}
+
 // The head of every page: title, quota and unit labels, frame, rules, method and column headings.
 // It leaves the body font and the thin pen for the lines of the page.
 void drawSheetHead(PageSurface& s, const TableLayout& layout, const SheetHead& head, const QString& suffix) {
     using Align = ColumnPlacement::Align;
     const Columns c(s.pageWidth());
-    s.setFontSize(14);
-    s.setFontBold(true);
-    // Centred by the number and name alone, so that " 续表" runs on to their right.
-    s.text(c.pw * 0.5 - s.textWidth(head.title) * 0.5, 1800, head.title + suffix);
-    s.setFontSize(11);
-    s.setFontBold(false);
-    s.text(1600, 2400, head.quota);
-    s.text(c.pw - 3000, 2800, head.unit);
+    drawHeadTexts(s, c, head, suffix);
     s.setPenWidth(12);
     s.drawRectangle(kFrameLeft, kFrameTop, c.right, kFrameBottom);
     s.setPenWidth(1);
@@ -220,7 +256,7 @@ class Pager {
             s_.newPage();
             counter_ = 1;
             base_ = kContinuationBase;
-            head_(QStringLiteral(" 续表"));
+            head_(kContinued);
             ++page_;
         }
     }

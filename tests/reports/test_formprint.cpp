@@ -165,29 +165,89 @@ TEST_F(FormprintTest, ZoomsByTheListAndShowsSeveralPages) {
     EXPECT_EQ(preview().pageCount(), 5);
 }
 
-TEST_F(FormprintTest, AFailingReportLeavesThePreviousDocumentAndPrintingWritesEveryPage) {
+TEST_F(FormprintTest, AFailingReportLeavesNoPageAndPrintingWritesEveryPage) {
     addMaterials(31);
     doubleClick("j");
     ASSERT_EQ(preview().pageCount(), 2);
-    db().exec(QStringLiteral("drop table hnt"));
-    doubleClick("n");
-    ASSERT_FALSE(f.prompter.asked().empty());
-    EXPECT_EQ(f.prompter.asked().back().title, QStringLiteral("打印混凝土配合比计算表"));
-    EXPECT_EQ(f.prompter.asked().back().icon, Prompter::Icon::Critical);
-    EXPECT_EQ(preview().pageCount(), 2);
-
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("print.pdf"));
-    window->choosePrinter = [&](QPrinter& printer, int) {
+    int offered = 0;
+    window->choosePrinter = [&](QPrinter& printer, int pageCount) {
+        offered = pageCount;
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
         return true;
     };
     f.ctx.printer()->setPageOrientation(QPageLayout::Landscape);
     press(3);
-    EXPECT_GT(QFileInfo(pdf).size(), 0);
+    EXPECT_EQ(test::pdfPages(pdf).size(), 2);
     EXPECT_EQ(f.ctx.printer()->pageLayout().orientation(), QPageLayout::Landscape)
         << "the user's set-up comes back";
+
+    // The table asked for failed: the material prices drawn before are not shown in its place, and
+    // 打印 has nothing to print.
+    db().exec(QStringLiteral("drop table hnt"));
+    doubleClick("n");
+    ASSERT_FALSE(f.prompter.asked().empty());
+    EXPECT_EQ(f.prompter.asked().back().title, QStringLiteral("打印混凝土配合比计算表"));
+    EXPECT_EQ(f.prompter.asked().back().icon, Prompter::Icon::Critical);
+    EXPECT_EQ(preview().pageCount(), 0);
+    offered = 0;
+    press(3);
+    EXPECT_EQ(offered, 0) << "no print dialog for no page";
+}
+
+// Another program holds the project as a table, or the sheet of the unit-price window, is drawn
+// again: the window tells the file's refusal and shows no page, so 打印 prints nothing, never the
+// pages drawn before, an older state, as if they were drawn now. Once the file is free the same
+// table is drawn.
+TEST_F(FormprintTest, ADrawTheFileRefusedLeavesNoOlderPagesToPrint) {
+    addMaterials(31);
+    add("jdanjia1", {{"nn", 1}, {"name", QStringLiteral("土方开挖")}});
+    add("jdanjia2", {{"nn", 1}});
+    press(5);
+    formxianshi display(f.ctx);
+    struct Window {
+        const char* name;
+        std::function<void()> draw;
+        PagePreview* preview;
+        PrinterChooser& choosePrinter;
+        QPushButton* print;
+    };
+    const Window windows[] = {
+        {"report window, a table", [&] { doubleClick(QStringLiteral("j")); }, window->VSPrinter1,
+         window->choosePrinter, window->Command1[3]},
+        {"report window, an analysis sheet", [&] { doubleClick(QStringLiteral("x0")); }, window->VSPrinter1,
+         window->choosePrinter, window->Command1[3]},
+        {"unit-price display window", [&] { display.showSheet(UnitPriceKind::Building, 1); },
+         display.VSPrinter1, display.choosePrinter, display.Command1[3]},
+    };
+    for (const Window& w : windows) {
+        SCOPED_TRACE(w.name);
+        w.draw();
+        const int pages = w.preview->pageCount();
+        ASSERT_GT(pages, 0);
+        f.prompter.clear();
+        {
+            test::FileHeldByAnother other(db(), test::FileHeldByAnother::Hold::Exclusive);
+            w.draw();
+        }
+        ASSERT_EQ(f.prompter.asked().size(), 1u);
+        EXPECT_TRUE(f.prompter.asked().front().text.contains(QStringLiteral("正被其他程序使用")))
+            << f.prompter.asked().front().text.toStdString();
+        EXPECT_EQ(w.preview->pageCount(), 0);
+        int offered = 0;
+        w.choosePrinter = [&](QPrinter&, int pageCount) {
+            offered = pageCount;
+            return false;
+        };
+        QTest::mouseClick(w.print, Qt::LeftButton);
+        EXPECT_EQ(offered, 0) << "打印 offered the older pages";
+        f.prompter.clear();
+        w.draw();
+        EXPECT_TRUE(f.prompter.asked().empty());
+        EXPECT_EQ(w.preview->pageCount(), pages);
+    }
 }
 
 // Every text of a document, page by page: what a reader sees of it.
@@ -203,9 +263,9 @@ QStringList textsOf(const PageDocument& document) {
 
 // One read of the project fails, once, at each point of drawing a report in turn (a part table, the
 // material prices, the labour sheets and a unit price's analysis sheet): the window ends with one
-// message naming the file and the cause and goes on showing what it showed before, never a table
-// drawn from part of its rows as if whole; or the read came where nothing was lost and the report is
-// drawn whole.
+// message naming the file and the cause and shows no page, neither a table drawn from part of its rows
+// as if whole nor the one shown before; or the read came where nothing was lost and the report is drawn
+// whole.
 TEST_F(FormprintTest, AReadThatFailsWhileAReportDrawsIsToldAndNothingOfItShown) {
     addMaterials(31);
     for (int n = 1; n <= 40; ++n)
@@ -220,17 +280,14 @@ TEST_F(FormprintTest, AReadThatFailsWhileAReportDrawsIsToldAndNothingOfItShown) 
     // Opened again over the layer that fails the reads.
     f.ctx.ProjectDatabase.reset();
     f.ctx.ProjectDatabase = Database::openProject(path);
-    // Each run starts from another report shown and nothing of the project in memory; the document
-    // shown before.
+    // Each run starts from another report shown and nothing of the project in memory.
     const auto drawAt = [&](const QString& key, int point) {
         doubleClick(QStringLiteral("o"));
-        const PageDocument* before = preview().document();
         f.prompter.clear();
         db().exec(QStringLiteral("PRAGMA shrink_memory"));
         reads.arm(path, point);
         doubleClick(key);
         reads.disarm();
-        return before;
     };
     for (const char* key : {"b", "j", "m", "x0"}) {
         SCOPED_TRACE(key);
@@ -242,7 +299,7 @@ TEST_F(FormprintTest, AReadThatFailsWhileAReportDrawsIsToldAndNothingOfItShown) 
         int told = 0;
         for (int point = 1; point <= count; ++point) {
             SCOPED_TRACE(point);
-            const PageDocument* before = drawAt(QString::fromLatin1(key), point);
+            drawAt(QString::fromLatin1(key), point);
             EXPECT_TRUE(reads.failed());
             const auto asked = f.prompter.asked();
             if (asked.empty()) {
@@ -253,7 +310,7 @@ TEST_F(FormprintTest, AReadThatFailsWhileAReportDrawsIsToldAndNothingOfItShown) 
             ASSERT_EQ(asked.size(), 1u);
             EXPECT_EQ(asked.front().icon, Prompter::Icon::Critical);
             EXPECT_TRUE(asked.front().text.endsWith(unreadable)) << asked.front().text.toStdString();
-            EXPECT_EQ(preview().document(), before);
+            EXPECT_EQ(preview().pageCount(), 0);
         }
         std::printf("%s: read points %d, %d told\n", key, count, told);
         EXPECT_GT(told, 0);

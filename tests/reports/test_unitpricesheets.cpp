@@ -718,5 +718,83 @@ TEST_F(InstallSheetTest, ARateFormQuotaGetsOnePageOfThirteenLinesInFourDecimals)
     EXPECT_DOUBLE_EQ(rightEnd(*findText(p, QStringLiteral("1"))), 6300 + 2 * W / 3 - 60);
 }
 
+// A unit price with a long name, a long unit or many quotas with their altitude factors: on every
+// page each text of the head stands whole between the frame's sides, clear of the others and of the
+// frame. The title keeps its place and size from page to page; the quota line is made smaller, or
+// goes on over lines broken only after the "+" between two quotas.
+TEST_F(InstallSheetTest, EveryHeadTextStaysWholeBetweenTheMarginsAndClearOfTheOthers) {
+    const QString names = QStringLiteral(
+        "引水隧洞及调压井工程（含施工支洞）坝基帷幕灌浆岩石孔深五十米以内单排每孔灌浆长度按设计孔深计算含压水"
+        "试验及封孔");
+    ASSERT_GE(names.size(), 50);
+    const auto quotas = [](int n) {
+        QStringList terms;
+        for (int k = 0; k < n; ++k) terms << QStringLiteral("[G%1]×1.05*1.1").arg(40058 + 114 * k);
+        return terms.join(u'+');
+    };
+    struct Case {
+        const char* what;
+        QString name, dinge, unit;
+        int quotaLines;
+    };
+    const Case cases[] = {
+        {"a name of 37 characters", names.left(37), quotas(1), QStringLiteral("100m3"), 1},
+        {"a name of 50 characters and a long unit", names.left(50), quotas(2),
+         QStringLiteral("100m3自然方（压实后计量）"), 1},
+        {"five quotas with altitude factors", QStringLiteral("土方开挖"), quotas(5), QStringLiteral("100m3"),
+         1},
+        {"twelve quotas", QStringLiteral("土方开挖"), quotas(12), QStringLiteral("100m3"), 3},
+    };
+    int nn = 0;
+    for (const Case& c : cases)
+        for (const bool install : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (install ? ", installation" : ", building"));
+            const FieldValues head{{"name", c.name}, {"dinge", c.dinge}, {"unitc", c.unit}};
+            if (install) {
+                addInstall(++nn, QVariant(), 20, 0);
+                db().exec(QStringLiteral("update adanjia1 set name = ?, dinge = ?, unitc = ? where nn = ?"),
+                          {c.name, c.dinge, c.unit, nn});
+                drawInstall(nn);
+            } else {
+                addBuilding(++nn, 20, 0, head);
+                drawBuilding(nn);
+            }
+            ASSERT_EQ(document().pageCount(), 2);
+            const QString title = QStringLiteral(" %1  ").arg(nn) + c.name;
+            const PageOp* first = findText(page(1), title + u' ');
+            ASSERT_TRUE(first);
+            for (int p = 1; p <= 2; ++p) {
+                SCOPED_TRACE(p);
+                std::vector<const PageOp*> texts;  // above the frame
+                for (const PageOp& op : page(p))
+                    if (op.kind == PageOp::Kind::Text && op.y1 < 3100) texts.push_back(&op);
+                for (const PageOp* op : texts) {
+                    EXPECT_GE(op->x1, 1500) << op->text.toStdString();
+                    EXPECT_LE(rightEnd(*op), PW - 1500) << op->text.toStdString();
+                    EXPECT_LE(op->y1 + op->font.size * 20, 3100) << op->text.toStdString();
+                    for (const PageOp* other : texts)
+                        EXPECT_TRUE(other == op || rightEnd(*op) <= other->x1 || rightEnd(*other) <= op->x1 ||
+                                    op->y1 + op->font.size * 20 <= other->y1 ||
+                                    other->y1 + other->font.size * 20 <= op->y1)
+                            << op->text.toStdString() << " over " << other->text.toStdString();
+                }
+                const PageOp* shown =
+                    findText(page(p), title + (p == 1 ? QStringLiteral(" ") : QStringLiteral(" 续表")));
+                ASSERT_TRUE(shown);
+                EXPECT_EQ(shown->x1, first->x1);
+                EXPECT_EQ(shown->font, first->font);
+                EXPECT_TRUE(findText(page(p), QStringLiteral("单位:") + c.unit));
+                QStringList quota;  // the head's other texts, in the order drawn
+                for (const PageOp* op : texts)
+                    if (op != shown && op->text != QStringLiteral("单位:") + c.unit) quota << op->text;
+                EXPECT_EQ(quota.join(QString()), QStringLiteral("定额及系数:") + c.dinge);
+                EXPECT_EQ(quota.size(), c.quotaLines);
+                for (qsizetype l = 1; l < quota.size(); ++l)
+                    EXPECT_TRUE(quota[l - 1].endsWith(u'+') && quota[l].startsWith(u'['))
+                        << quota.join(u'|').toStdString();
+            }
+        }
+}
+
 }  // namespace
 }  // namespace zv
