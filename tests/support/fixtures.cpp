@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <langinfo.h>
 #include <linux/capability.h>
+#include <sched.h>
 #include <sqlite3.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
@@ -1059,6 +1060,44 @@ FileSystemClock::FileSystemClock(qint64 ahead, int tick, std::function<void()> a
 
 FileSystemClock::~FileSystemClock() {
     setStampWatch({});
+}
+
+QString inOwnMounts(const std::function<void()>& prepare, const std::function<QString()>& work,
+                    QString& skipped) {
+    int pipe[2];
+    if (::pipe(pipe) != 0) return QStringLiteral("no pipe");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipe[0]);
+        QByteArray said;
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+            said = "SKIP no mounts of its own: " + QByteArray(std::strerror(errno));
+        } else {
+            try {
+                prepare();
+                said = work().toUtf8();
+            } catch (const std::exception& e) {
+                said = "SKIP " + QByteArray(e.what());
+            }
+        }
+        if (::write(pipe[1], said.constData(), static_cast<size_t>(said.size())) < 0) ::_exit(2);
+        ::_exit(0);
+    }
+    ::close(pipe[1]);
+    QByteArray said;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) > 0;) said.append(buffer, n);
+    ::close(pipe[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (said.startsWith("SKIP ")) skipped = QString::fromUtf8(said.mid(5));
+    return QString::fromUtf8(said);
+}
+
+void mountOver(const QString& folder, const char* options, unsigned long flags) {
+    if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", flags, options) != 0)
+        throw std::runtime_error("cannot mount over " + folder.toStdString() + ": " + std::strerror(errno));
 }
 
 QStringList locksHeldOn(const QString& path) {

@@ -374,6 +374,13 @@ class OwnersProgram {
     int requests_ = -1;
     int replies_ = -1;
 };
+// Runs work in a child process with mounts of its own, changed first by prepare, as a container or a
+// chroot has them: the child's words, empty when work went through. Needs root; why not, in skipped.
+QString inOwnMounts(const std::function<void()>& prepare, const std::function<QString()>& work,
+                    QString& skipped);
+// Mounts an empty file system of the memory's over folder, for inOwnMounts' prepare.
+void mountOver(const QString& folder, const char* options, unsigned long flags = 0);
+
 // The locks this process holds on the file at path, as the system lists them (/proc/locks): each as its
 // kind, whether it reads or writes, and the range of bytes it holds, in order.
 QStringList locksHeldOn(const QString& path);
