@@ -270,12 +270,6 @@ QSqlDatabase Database::handle() const {
     return QSqlDatabase::database(connection_, false);
 }
 
-bool Database::holdsFileBetweenStatements() const {
-    // By the file's header, which leaves write-ahead-log mode only while no connection has the file
-    // open in that mode.
-    return access_ != Access::Immutable && (throughLog_ || logModeOf(path_) != LogMode::None);
-}
-
 std::unique_ptr<Database> Database::open(const QString& path, Access access, const QString& workFolder) {
     // Only a plain file is opened; anything else at the path is refused at once, naming it and why.
     refuseUnlessPlainFile(path);
@@ -508,6 +502,18 @@ std::chrono::nanoseconds Database::holdingTheFile(const std::function<void()>& w
     work();
     reads.end();
     return std::chrono::steady_clock::now() - started;
+}
+
+bool Database::holdsFileBetweenStatements() const {
+    if (access_ == Access::Immutable) return false;
+    if (throughLog_) return true;
+    // By the header of the file the connection has open, read through the connection's own handle:
+    // the file leaves write-ahead-log mode only while no connection has it open in that mode, and a
+    // handle of another's, closed, would let go of the lock this one holds. A header that cannot be
+    // read is taken as held: letting go costs only an open again.
+    char header[kHeaderBytes] = {};
+    if (!native_ || readFileBytes(native_, header, kHeaderBytes, 0) != SQLITE_OK) return true;
+    return header[18] == 2 && header[19] == 2;
 }
 
 QByteArray Database::fileHeader() {

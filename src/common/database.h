@@ -208,7 +208,8 @@ class Database {
     // as the connection is open. Another connection of the program to the file shares that hold (it
     // reads what this one holds mapped, not what is beside the file now), and a read of the file's bytes
     // outside SQLite lets go of its lock behind SQLite's back. A snapshot holds nothing of the file, and
-    // a file in rollback-journal mode is held only while a statement or a transaction runs.
+    // a file in rollback-journal mode is held only while a statement or a transaction runs. Told by the
+    // header of the file the connection has open, read through its own handle.
     bool holdsFileBetweenStatements() const;
 
     // Runs one statement with bound values; throws on failure.

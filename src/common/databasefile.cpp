@@ -1,8 +1,10 @@
 #include "common/databasefile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -26,6 +28,66 @@
 #include "common/filerefusal.h"
 
 namespace zv {
+
+namespace {
+
+// The first 16 bytes of every SQLite database file, the ending zero included.
+constexpr char kDatabaseMagic[] = "SQLite format 3";
+static_assert(sizeof kDatabaseMagic == 16);
+
+// A descriptor the process has open on the file of that device and inode that reads it: -1 where it
+// has none. Listed by /proc where the system shows it, else each number the process may hold is asked.
+// SQLite opens every file it locks for reading.
+int readingDescriptorOf(const struct stat& file) {
+    const auto reads = [&](int handle) {
+        struct stat open {};
+        if (::fstat(handle, &open) != 0 || open.st_dev != file.st_dev || open.st_ino != file.st_ino)
+            return false;
+        const int flags = ::fcntl(handle, F_GETFL);
+        return flags != -1 && (flags & O_PATH) == 0 && (flags & O_ACCMODE) != O_WRONLY;
+    };
+    if (DIR* listing = ::opendir("/proc/self/fd")) {
+        int found = -1;
+        while (const dirent* entry = ::readdir(listing)) {
+            bool number = false;
+            const int handle = QByteArray(entry->d_name).toInt(&number);
+            if (number && reads(handle)) {
+                found = handle;
+                break;
+            }
+        }
+        ::closedir(listing);
+        return found;
+    }
+    struct rlimit limit {};
+    const long most = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+                          ? long(std::min<rlim_t>(limit.rlim_cur, INT_MAX))
+                          : ::sysconf(_SC_OPEN_MAX);
+    for (int handle = 0; handle < most; ++handle)
+        if (reads(handle)) return handle;
+    return -1;
+}
+
+}  // namespace
+
+std::optional<QByteArray> headOf(const QByteArray& name, qsizetype size) {
+    struct stat file {};
+    if (::lstat(name.constData(), &file) != 0 || !S_ISREG(file.st_mode)) return std::nullopt;
+    // A file the process has no descriptor of holds no lock of the process's for a close to drop.
+    const int held = readingDescriptorOf(file);
+    const int handle =
+        held >= 0 ? held
+                  : ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (handle < 0) return std::nullopt;
+    QByteArray head(size, Qt::Uninitialized);
+    ssize_t n = -1;
+    do n = ::pread(handle, head.data(), size_t(size), 0);
+    while (n < 0 && errno == EINTR);
+    if (held < 0) ::close(handle);
+    if (n < 0) return std::nullopt;
+    head.truncate(n);
+    return head;
+}
 
 namespace {
 
@@ -113,17 +175,13 @@ void removeJournalFiles(const QByteArray& file) {
 // take for a journal of the file beside it and delete. It is refused, naming it, and kept. None of
 // SQLite's journals begins so; a file that cannot be read is left to SQLite.
 void refuseUsersFile(const QByteArray& name) {
-    const int handle = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (handle < 0) return;
-    char head[16] = {};
-    ssize_t n = -1;
-    do n = ::pread(handle, head, sizeof head, 0);
-    while (n < 0 && errno == EINTR);
-    ::close(handle);
-    if (n == 16 && QByteArrayView(head, n) == QByteArrayView("SQLite format 3\0", 16))
+    // Read as every look at a database's files is: SQLite's own log and index beside a database the
+    // process has open keep their locks.
+    const std::optional<QByteArray> head = headOf(name, 16);
+    if (!head) return;
+    if (*head == QByteArrayView(kDatabaseMagic, 16))
         throw usersFileAtJournalName(QFile::decodeName(name), false);
-    if (n >= 2 && head[0] == '\x1f' && head[1] == '\x8b')
-        throw usersFileAtJournalName(QFile::decodeName(name), true);
+    if (head->startsWith("\x1f\x8b")) throw usersFileAtJournalName(QFile::decodeName(name), true);
 }
 
 // What stands at a journal's name beside a database file (as lstat found it), judged before SQLite
@@ -283,16 +341,10 @@ void refusePathPastSQLitesLimit(const QString& path) {
 
 LogMode logModeOf(const QString& path) {
     const QByteArray file = QFile::encodeName(realFile(path));
-    const int handle = ::open(file.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (handle < 0) return LogMode::None;
-    char header[20] = {};
-    ssize_t n = -1;
-    do n = ::pread(handle, header, sizeof header, 0);
-    while (n < 0 && errno == EINTR);
-    ::close(handle);
+    const std::optional<QByteArray> header = headOf(file, 20);
     // The header's read and write versions are 2 in write-ahead-log mode.
-    if (n != 20 || QByteArrayView(header, 16) != QByteArrayView("SQLite format 3\0", 16) || header[18] != 2 ||
-        header[19] != 2)
+    if (!header || header->size() != 20 || !header->startsWith(QByteArrayView(kDatabaseMagic, 16)) ||
+        header->at(18) != 2 || header->at(19) != 2)
         return LogMode::None;
     // A program that has the file open keeps the log's index beside it, even while the log is empty.
     struct stat log {};

@@ -72,6 +72,16 @@ JournalNames judgeJournalNames(const QString& path, JournalNames::Use use);
 // modes: no write was asked of the file, a journal or the folder, so none of them is read-only for it.
 FileRefusedError databaseFileRefusal(const QString& path, int code, Reading reading = Reading::ToWrite);
 
+// The first size bytes of the plain file at name (fewer where it is shorter), with no link at name
+// followed; nothing where anything else stands there (a fifo is never opened, nor waited on) or the
+// read is refused. Every look of the program's at the bytes of a database file, or of what stands at
+// its journals' names, reads through it. Closing any descriptor of a file lets go of every lock the
+// process holds on it, SQLite's included (on a database in write-ahead-log mode for as long as its
+// connection is open, on the log's index while it is mapped): a file the process has open is read
+// through a descriptor already open on it, and only a file it has no descriptor of is opened and
+// closed here.
+std::optional<QByteArray> headOf(const QByteArray& name, qsizetype size);
+
 // Whether a database file is in write-ahead-log mode (by its header, where it really is), and whether
 // a log stands beside it: with none, all it holds is in the file. An empty log with no index beside
 // it (no program has the file open: each keeps the index while it does) is none.

@@ -15,6 +15,8 @@
 #include "app/formtoexcel.h"
 #include "common/databasefile.h"
 #include "common/fileops.h"
+#include "import/formdaoru.h"
+#include "import/formdaoru_1.h"
 #include "import/importcopy.h"
 #include "mainwindowfixture.h"
 #include "reportrunner.h"
@@ -1026,6 +1028,117 @@ TEST_F(SharedReadsTest, AWorkFolderThatCannotHoldTheSnapshotIsNamedAsTheFolder) 
     }
     f.ctx.TempFolder = given;
     QDir(f.folder.file(QStringLiteral("long"))).removeRecursively();
+}
+
+// The user's own project open in write-ahead-log mode, which another program (a second copy of the
+// program, the SQLite tool) has open too: that program put it in the mode, and commits into its log.
+class OwnProjectBesideAnotherProgramTest : public MainWindowTest {
+  protected:
+    void TearDown() override {
+        MainWindowTest::TearDown();
+        for (const QString& made : {copy, zrv}) QFile::remove(made);
+    }
+    void open(const QString& project) {
+        if (f.ctx.ProjectIsOpen) f.prompter.push(Answer::Yes);
+        f.chooser.push(project);
+        trigger(QStringLiteral("menudakai"));
+        expectOpen(project);
+    }
+    // A command given a file that is there (an older one of the user's), whose question whether to
+    // replace it, or to go on, is answered 否 after the earlier answers.
+    void answeredNo(const char* command, const QString& chosen, std::vector<Answer> before = {}) {
+        if (chosen == copy || chosen == zrv) writeFile(chosen, "the user's older file");
+        f.prompter.clear();
+        for (const Answer answer : before) f.prompter.push(answer);
+        f.prompter.push(Answer::No);
+        f.chooser.push(chosen);
+        trigger(QString::fromLatin1(command));
+        EXPECT_EQ(f.prompter.asked().size(), before.size() + 1);
+    }
+    // A save of 300 rows of ten thousand bytes marked with its number: more pages than SQLite's cache.
+    static QByteArray rowsOfSave(int save) {
+        return "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 300) "
+               "INSERT INTO saved SELECT " +
+               QByteArray::number(save) + ", n, randomblob(10000) FROM c";
+    }
+    // The saves a project holds, as a new open reads it, each whole (one whose rows are not all there,
+    // negated); nothing for a file that is no intact project.
+    static QList<int> savesIn(const QString& project) {
+        try {
+            const std::unique_ptr<Database> db = Database::openProject(project);
+            QList<int> saves;
+            Query rows = db->exec(QStringLiteral("SELECT g, count(*) FROM saved GROUP BY g ORDER BY g"));
+            while (rows.next()) saves << (rows.value(1).toInt() == 300 ? 1 : -1) * rows.value(0).toInt();
+            return saves;
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+            return {};
+        }
+    }
+
+    const QString copy = f.folder.file(QStringLiteral("copy.mdb"));
+    const QString zrv = f.folder.file(QStringLiteral("copy.zrv"));
+};
+
+// No command that looks at the open project's file, its log or the log's index closes a descriptor of
+// its own on them, which would let go of every lock the program holds on them: the looks before a
+// question answered 否 (另存为 and 压缩工程文件 onto a file that is there, 新建工程 onto the project's own
+// name, 压缩工程数据库 of it), the import window's read of the project as its source, and the look by
+// which a command decides to let go of a project held between statements. The program keeps its locks,
+// so the other program, closing after it, leaves the log beside the file; the user's save after it is
+// seen by a third program's, which is kept too, and the file passes SQLite's full check.
+TEST_F(OwnProjectBesideAnotherProgramTest, NoLookAtTheOpenProjectLetsGoOfItsLocks) {
+    QString project;
+    const struct {
+        const char* what;
+        std::function<void()> run;
+    } looks[] = {
+        {"另存为 onto a file that is there", [&] { answeredNo("menubaocun", copy); }},
+        {"压缩工程文件 onto a file that is there", [&] { answeredNo("menucompress", zrv); }},
+        {"新建工程 onto the project's own name", [&] { answeredNo("menuxinjian", project, {Answer::Yes}); }},
+        {"压缩工程数据库 of the project", [&] { answeredNo("menuyasuogongcheng", project); }},
+        {"the import window with the project as its source",
+         [&] {
+             trigger(QStringLiteral("menu_daoru"));
+             auto* form = window->windows().find<Formdaoru>();
+             ASSERT_TRUE(form);
+             form->Text1->setText(project);
+             f.prompter.clear();
+             QTest::mouseClick(form->Command2[5], Qt::LeftButton);
+             EXPECT_TRUE(window->windows().find<Formdaoru_1>());
+             EXPECT_TRUE(f.prompter.asked().empty());
+             EXPECT_TRUE(window->CloseChildForms());
+         }},
+        {"the look whether to let go of a held project",
+         [&] { EXPECT_TRUE(f.ctx.ProjectDatabase->holdsFileBetweenStatements()); }},
+    };
+    int made = 0;
+    for (const auto& look : looks) {
+        SCOPED_TRACE(look.what);
+        project = f.folder.newProject(QStringLiteral("p%1.mdb").arg(++made));
+        OwnersProgram other(project);
+        ASSERT_TRUE(
+            other.openAndWrite("CREATE TABLE saved (g INTEGER, n INTEGER, b BLOB); " + rowsOfSave(1)));
+        open(project);
+        const auto locks = [&] {
+            return locksHeldOn(project) + locksHeldOn(project + QStringLiteral("-shm"));
+        };
+        const QStringList held = locks();
+        ASSERT_EQ(held.size(), 2) << held.join(u',').toStdString();
+        const Database* opened = f.ctx.ProjectDatabase.get();
+        look.run();
+        EXPECT_EQ(f.ctx.ProjectDatabase.get(), opened);
+        EXPECT_EQ(locks(), held);
+        ASSERT_TRUE(other.write(rowsOfSave(2)));
+        ASSERT_TRUE(other.close());
+        EXPECT_TRUE(QFileInfo::exists(project + QStringLiteral("-wal")));
+        EXPECT_NO_THROW(f.ctx.ProjectDatabase->exec(QString::fromLatin1(rowsOfSave(3))));
+        EXPECT_TRUE(other.save(rowsOfSave(4)));
+        window->CloseChildForms();
+        f.ctx.ProjectDatabase.reset();
+        f.ctx.ProjectIsOpen = false;
+        EXPECT_EQ(savesIn(project), (QList<int>{1, 2, 3, 4}));
+    }
 }
 
 }  // namespace

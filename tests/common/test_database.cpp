@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -520,6 +521,63 @@ TEST_F(DatabaseTest, ATransactionTheDiskCannotHoldEndsWithItsCauseAndNothingAfte
 
 // A file moved away or deleted while open is named as such, not as read-only; a refusal given with
 // an extended result code is a refusal of the file all the same.
+// In a container or chroot that shows no /proc, the looks at a database held in write-ahead-log mode
+// (the header that tells its mode, what stands at its journals' names) still read it through the
+// descriptors the process has: another program sees the connection's locks on the file and on the
+// log's index after them as before.
+TEST(DatabaseFile, WithoutProcTheLooksAtAHeldFileKeepItsLocks) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("held.mdb"));
+    // Opened only in the child: a connection is never carried over a fork.
+    sqlite3* made = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &made), SQLITE_OK);
+    sqlite3_exec(made, "PRAGMA journal_mode = WAL; CREATE TABLE t (x)", nullptr, nullptr, nullptr);
+    sqlite3_close(made);
+    // Whether another process sees a lock of this one on the file at name.
+    const auto lockSeen = [](const QByteArray& name) {
+        const pid_t holder = ::getpid();
+        const pid_t other = ::fork();
+        if (other == 0) {
+            const int handle = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+            struct flock asked {};
+            asked.l_type = F_WRLCK;
+            asked.l_whence = SEEK_SET;
+            const bool seen = handle >= 0 && ::fcntl(handle, F_GETLK, &asked) == 0 &&
+                              asked.l_type != F_UNLCK && asked.l_pid == holder;
+            ::_exit(seen ? 0 : 1);
+        }
+        int status = -1;
+        return other > 0 && ::waitpid(other, &status, 0) == other && WIFEXITED(status) &&
+               WEXITSTATUS(status) == 0;
+    };
+    QString skipped;
+    const QString said = test::inOwnMounts(
+        [] {
+            test::mountOver(QStringLiteral("/proc"), "size=16k");
+            if (::access("/proc/self/fd", F_OK) == 0) throw std::runtime_error("/proc still there");
+        },
+        [&]() -> QString {
+            const QByteArray file = QFile::encodeName(path);
+            const auto locks = [&] {
+                return QStringLiteral("the file's lock %1, the index's %2")
+                    .arg(lockSeen(file) ? "seen" : "gone", lockSeen(file + "-shm") ? "seen" : "gone");
+            };
+            try {
+                const std::unique_ptr<Database> held = Database::open(path);
+                const QString before = locks();
+                if (logModeOf(path) != LogMode::WithLog) return QStringLiteral("not in log mode");
+                judgeJournalNames(path, JournalNames::Use::Read);
+                const QString after = locks();
+                return after == before && !before.contains(QLatin1String("gone")) ? QString() : after;
+            } catch (const std::exception& e) {
+                return QString::fromUtf8(e.what());
+            }
+        },
+        skipped);
+    if (!skipped.isEmpty()) GTEST_SKIP() << skipped.toStdString();
+    EXPECT_EQ(said, QString());
+}
+
 TEST_F(DatabaseTest, AFileMovedAwayWhileOpenIsNamedSo) {
     const QString moved = dir.filePath(QStringLiteral("moved.mdb"));
     ASSERT_TRUE(QFile::rename(db->path(), moved));

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -76,46 +74,6 @@ TEST(WriteWorkbook, TextXmlCannotCarryIsWrittenWithoutIt) {
     EXPECT_TRUE(strings.contains("没有数据")) << strings.toStdString();
 }
 
-// Runs work in a child process with mounts of its own, changed first by prepare, as a container or a
-// chroot has them: the child's words, empty when work went through. Needs root; why not, in skipped.
-QString inOwnMounts(const std::function<void()>& prepare, const std::function<QString()>& work,
-                    QString& skipped) {
-    int pipe[2];
-    if (::pipe(pipe) != 0) return QStringLiteral("no pipe");
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipe[0]);
-        QByteArray said;
-        if (::unshare(CLONE_NEWNS) != 0 ||
-            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-            said = "SKIP no mounts of its own: " + QByteArray(std::strerror(errno));
-        } else {
-            try {
-                prepare();
-                said = work().toUtf8();
-            } catch (const std::exception& e) {
-                said = "SKIP " + QByteArray(e.what());
-            }
-        }
-        if (::write(pipe[1], said.constData(), static_cast<size_t>(said.size())) < 0) ::_exit(2);
-        ::_exit(0);
-    }
-    ::close(pipe[1]);
-    QByteArray said;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) > 0;) said.append(buffer, n);
-    ::close(pipe[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (said.startsWith("SKIP ")) skipped = QString::fromUtf8(said.mid(5));
-    return QString::fromUtf8(said);
-}
-
-void mountOver(const QString& folder, const char* options, unsigned long flags = 0) {
-    if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", flags, options) != 0)
-        throw std::runtime_error("cannot mount over " + folder.toStdString() + ": " + std::strerror(errno));
-}
-
 // The worksheets exported to path with the scratch folder TMPDIR: what was said, empty when written.
 QString exportSheets(const QString& path, const QString& scratch,
                      const std::vector<WorksheetContent>& sheets) {
@@ -144,9 +102,9 @@ TEST(WriteWorkbook, WritesTheWorkbookWithoutProc) {
     ASSERT_TRUE(QDir().mkpath(scratch));
     test::writeFile(path, "an older workbook");
     QString skipped;
-    const QString said = inOwnMounts(
+    const QString said = test::inOwnMounts(
         [] {
-            mountOver(QStringLiteral("/proc"), "size=16k");
+            test::mountOver(QStringLiteral("/proc"), "size=16k");
             if (::access("/proc/self/fd", F_OK) == 0) throw std::runtime_error("/proc still there");
         },
         [&] { return exportSmall(path, scratch); }, skipped);
@@ -201,10 +159,10 @@ TEST(WriteWorkbook, NoScratchFolderIsToldInTheProgramsWords) {
     ASSERT_TRUE(QDir().mkpath(working));
     test::writeFile(path, "an older workbook");
     QString skipped;
-    const QString said = inOwnMounts(
+    const QString said = test::inOwnMounts(
         [&] {
             for (const QString& f : {scratch, working, QStringLiteral("/tmp")})
-                mountOver(f, "size=16k", MS_RDONLY);
+                test::mountOver(f, "size=16k", MS_RDONLY);
             if (!QDir::setCurrent(working))
                 throw std::runtime_error("cannot work in " + working.toStdString());
             if (::access("/tmp", W_OK) == 0) throw std::runtime_error("/tmp still takes files");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <langinfo.h>
 #include <linux/capability.h>
+#include <sched.h>
 #include <sqlite3.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
@@ -963,6 +964,9 @@ bool writeAll(int handle, const char* data, size_t size) {
             if (index < 0) index = ::open((file + "-shm").constData(), O_WRONLY | O_CLOEXEC);
             const QByteArray empty(136, '\0');
             done = open && index >= 0 && ::pwrite(index, empty.constData(), size_t(empty.size()), 0) == 136;
+        } else if (command == 'w') {
+            const QByteArray work = "BEGIN; " + sql + "; COMMIT";
+            done = open && sqlite3_exec(open, work.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
         } else {
             done = close() &&
                    sqlite3_open_v2(file.constData(), &open, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
@@ -1024,6 +1028,10 @@ bool OwnersProgram::openAndWrite(const QByteArray& sql) {
     return ask('o', sql);
 }
 
+bool OwnersProgram::write(const QByteArray& sql) {
+    return ask('w', sql);
+}
+
 bool OwnersProgram::close() {
     return ask('c', QByteArray());
 }
@@ -1052,6 +1060,64 @@ FileSystemClock::FileSystemClock(qint64 ahead, int tick, std::function<void()> a
 
 FileSystemClock::~FileSystemClock() {
     setStampWatch({});
+}
+
+QString inOwnMounts(const std::function<void()>& prepare, const std::function<QString()>& work,
+                    QString& skipped) {
+    int pipe[2];
+    if (::pipe(pipe) != 0) return QStringLiteral("no pipe");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipe[0]);
+        QByteArray said;
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+            said = "SKIP no mounts of its own: " + QByteArray(std::strerror(errno));
+        } else {
+            try {
+                prepare();
+                said = work().toUtf8();
+            } catch (const std::exception& e) {
+                said = "SKIP " + QByteArray(e.what());
+            }
+        }
+        if (::write(pipe[1], said.constData(), static_cast<size_t>(said.size())) < 0) ::_exit(2);
+        ::_exit(0);
+    }
+    ::close(pipe[1]);
+    QByteArray said;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) > 0;) said.append(buffer, n);
+    ::close(pipe[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (said.startsWith("SKIP ")) skipped = QString::fromUtf8(said.mid(5));
+    return QString::fromUtf8(said);
+}
+
+void mountOver(const QString& folder, const char* options, unsigned long flags) {
+    if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", flags, options) != 0)
+        throw std::runtime_error("cannot mount over " + folder.toStdString() + ": " + std::strerror(errno));
+}
+
+QStringList locksHeldOn(const QString& path) {
+    struct stat file {};
+    if (::stat(QFile::encodeName(path).constData(), &file) != 0) return {};
+    QFile list(QStringLiteral("/proc/locks"));
+    if (!list.open(QIODevice::ReadOnly)) return {};
+    const QByteArray owner = QByteArray::number(::getpid());
+    const QByteArray held = QString::asprintf("%02x:%02x:%llu", ::major(file.st_dev), ::minor(file.st_dev),
+                                              static_cast<unsigned long long>(file.st_ino))
+                                .toLatin1();
+    QStringList locks;
+    // "1: POSIX  ADVISORY  READ 4242 fe:00:1234 128 128"; a lock waited for has "->" after its number.
+    for (const QByteArray& line : list.readAll().split('\n')) {
+        const QByteArrayList fields = line.simplified().split(' ');
+        if (fields.size() >= 8 && fields[1] != "->" && fields[4] == owner && fields[5] == held)
+            locks << QString::fromLatin1(fields[1] + ' ' + fields[3] + ' ' + fields[6] + '-' + fields[7]);
+    }
+    locks.sort();
+    return locks;
 }
 
 QByteArray OwnersProgram::generation(int generation) {

@@ -355,6 +355,9 @@ class OwnersProgram {
     // Opens the project and commits the statements into its log, kept open (the log and its index
     // beside the file) until close(), which folds the log in and removes both.
     bool openAndWrite(const QByteArray& sql);
+    // Commits the statements in one transaction into the project it has open (openAndWrite), which stays
+    // open.
+    bool write(const QByteArray& sql);
     bool close();
     // With the project open, the moment its program makes the log's index anew (as the open of a file
     // no other program has open does) and has not filled it yet: the index's header empty, as a reader
@@ -371,6 +374,17 @@ class OwnersProgram {
     int requests_ = -1;
     int replies_ = -1;
 };
+// Runs work in a child process with mounts of its own, changed first by prepare, as a container or a
+// chroot has them: the child's words, empty when work went through. Needs root; why not, in skipped.
+QString inOwnMounts(const std::function<void()>& prepare, const std::function<QString()>& work,
+                    QString& skipped);
+// Mounts an empty file system of the memory's over folder, for inOwnMounts' prepare.
+void mountOver(const QString& folder, const char* options, unsigned long flags = 0);
+
+// The locks this process holds on the file at path, as the system lists them (/proc/locks): each as its
+// kind, whether it reads or writes, and the range of bytes it holds, in order.
+QStringList locksHeldOn(const QString& path);
+
 // The generations the table "saved" and the labour rates of a project hold, each once (a generation
 // whose 300 rows are not all there, negated).
 QList<int> savedGenerations(Database& db);
