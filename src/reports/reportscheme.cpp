@@ -132,12 +132,15 @@ namespace {
 
 using Align = ColumnPlacement::Align;
 
-// A text nearer than this to a line it is not set against, or to either line when centred, does
-// not fit. One that does not is fitted to keep from the other line the inset it keeps from its own
-// (at most the widest), or when centred the centred inset from both.
+// A text at full size keeps at least the least inset from the line it is not set against, since
+// this face's minus and digits have almost no side bearing and a figure nearer its rule reads as
+// part of it; a centred one keeps the clearance from both. One that does not is fitted to keep from
+// the other line the inset it keeps from its own (at least the least, at most the widest), or when
+// centred the centred inset from both.
+constexpr double kLeastInset = 40;
+constexpr double kWidestInset = 100;
 constexpr double kClearance = 10;
 constexpr double kCentredInset = 50;
-constexpr double kWidestInset = 100;
 // Words are not made smaller than this; past it they go on over lines.
 constexpr double kSmallestWords = 6;
 // The most lines words are broken into, and the room they keep from the cell's top and bottom.
@@ -146,23 +149,22 @@ constexpr double kLinesInset = 20;
 // The least size a figure is drawn in, so that the search for its size ends.
 constexpr double kLeastSize = 1.0 / Paper::TwipsPerPoint;
 
-// The width a text has at its place within its cell, keeping `far` from the line it is not set
-// against (no more than it keeps from its own), or `centred` from both.
-double roomOf(const ColumnPlacement& place, const CellBox& cell, double far, double centred) {
+// The width a text has at its place within its cell, at full size or fitted.
+double roomOf(const ColumnPlacement& place, const CellBox& cell, bool fitted) {
+    const auto far = [&](double near) {
+        return fitted ? std::clamp(near, kLeastInset, kWidestInset) : kLeastInset;
+    };
     switch (place.align) {
-        case Align::Left: {
-            const double near = std::max(place.x - cell.left, 0.0);
-            return cell.right - std::min(near, far) - place.x;
-        }
+        case Align::Left:
+            return cell.right - far(std::max(place.x - cell.left, 0.0)) - place.x;
         case Align::Right: {
             const double end = place.x - place.inset;
-            const double near = std::max(cell.right - end, 0.0);
-            return end - cell.left - std::min(near, far);
+            return end - cell.left - far(std::max(cell.right - end, 0.0));
         }
         case Align::Centre:
             break;
     }
-    return 2 * (std::min(place.x - cell.left, cell.right - place.x) - centred);
+    return 2 * (std::min(place.x - cell.left, cell.right - place.x) - (fitted ? kCentredInset : kClearance));
 }
 
 double leftEdge(const ColumnPlacement& place, double width) {
@@ -234,7 +236,7 @@ void drawCellText(PageSurface& s, const QString& text, const ColumnPlacement& pl
                   const CellBox& cell, CellContent content) {
     if (text.isEmpty()) return;
     const double base = s.font().size;
-    const double fits = roomOf(place, cell, kClearance, kClearance);
+    const double fits = roomOf(place, cell, false);
     // No character of the plain face is wider than its em: a left-aligned text that fits so needs no
     // measure.
     if (place.align == Align::Left && !s.font().bold &&
@@ -247,7 +249,7 @@ void drawCellText(PageSurface& s, const QString& text, const ColumnPlacement& pl
         s.text(leftEdge(place, width), y, text);
         return;
     }
-    const double room = roomOf(place, cell, kWidestInset, kCentredInset);
+    const double room = roomOf(place, cell, true);
     std::vector<double> widths;
     QStringList lines{text};
     double size = fittingSize(s, lines, width, base, room, widths);

@@ -502,6 +502,25 @@ TEST(CellFitting, AFittedTextKeepsItsInsetOnTheFarSideAndACentredOneOnBothSides)
     for (const Placed& c : cases) expectKept(c, drawnInCell(c.text, c.place, contentOf(c.text)));
 }
 
+// A text that just fits at full size keeps 2 points from the line it is not set against, or is
+// fitted as any text too wide is: a minus at a rule reads as part of it.
+TEST(CellFitting, AFigureThatJustFitsKeepsTwoPointsFromTheLineItIsNotSetAgainst) {
+    const Placed cases[] = {
+        {"30 from the left line", {Align::Right, 3000, 100}, "-1234567890123.45", 100, 100},
+        {"10 from the left line, set 10 in", {Align::Right, 3000, 10}, "-12345678901234.45", 40, 10},
+        {"20 from the right line", {Align::Left, 1220, 0}, QString(8, u'洞'), 220, 100},
+    };
+    for (const Placed& c : cases) expectKept(c, drawnInCell(c.text, c.place, contentOf(c.text)));
+    // With 2 points and more it stands at its place at full size.
+    for (const QString& figure : {QStringLiteral("-123456789012.45"), QStringLiteral("-1234567890123.4")}) {
+        const auto drawn = drawnInCell(figure, {Align::Right, 2950, 100}, CellContent::Figure);
+        ASSERT_EQ(drawn.size(), 1u);
+        EXPECT_EQ(drawn.front().font.size, 11) << figure.toStdString();
+        EXPECT_EQ(test::rightEnd(drawn.front()), 2850);
+        EXPECT_GE(gapsOf(drawn).first, 40);
+    }
+}
+
 // Fitted or not, a text stands on its row: a right-aligned one ends the inset inside its x, a
 // left-aligned one begins at its x, and a smaller one keeps its middle where the full one had it.
 TEST(CellFitting, AFittedTextStaysOnItsLine) {
