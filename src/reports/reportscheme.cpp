@@ -343,10 +343,8 @@ void drawCellText(PageSurface& s, const QString& text, const ColumnPlacement& pl
     if (text.isEmpty()) return;
     const double base = s.font().size;
     const double fits = roomOf(place, cell, false);
-    // No character of the plain face is wider than its em: a left-aligned text that fits so needs no
-    // measure.
-    if (place.align == Align::Left && !s.font().bold &&
-        static_cast<double>(text.size()) * base * Paper::TwipsPerPoint <= fits) {
+    // A left-aligned plain text that fits by its bound needs no measure.
+    if (place.align == Align::Left && !s.font().bold && s.textWidthBound(text) <= fits) {
         s.text(place.x, y, text);
         return;
     }
