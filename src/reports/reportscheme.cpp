@@ -5,6 +5,8 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <string_view>
 
 #include "common/database.h"
 #include "common/estimateoptions.h"
@@ -132,12 +134,15 @@ namespace {
 
 using Align = ColumnPlacement::Align;
 
-// A text nearer than this to a line it is not set against, or to either line when centred, does
-// not fit. One that does not is fitted to keep from the other line the inset it keeps from its own
-// (at most the widest), or when centred the centred inset from both.
+// A text at full size keeps at least the least inset from the line it is not set against, since
+// this face's minus and digits have almost no side bearing and a figure nearer its rule reads as
+// part of it; a centred one keeps the clearance from both. One that does not is fitted to keep from
+// the other line the inset it keeps from its own (at least the least, at most the widest), or when
+// centred the centred inset from both.
+constexpr double kLeastInset = 40;
+constexpr double kWidestInset = 100;
 constexpr double kClearance = 10;
 constexpr double kCentredInset = 50;
-constexpr double kWidestInset = 100;
 // Words are not made smaller than this; past it they go on over lines.
 constexpr double kSmallestWords = 6;
 // The most lines words are broken into, and the room they keep from the cell's top and bottom.
@@ -146,23 +151,22 @@ constexpr double kLinesInset = 20;
 // The least size a figure is drawn in, so that the search for its size ends.
 constexpr double kLeastSize = 1.0 / Paper::TwipsPerPoint;
 
-// The width a text has at its place within its cell, keeping `far` from the line it is not set
-// against (no more than it keeps from its own), or `centred` from both.
-double roomOf(const ColumnPlacement& place, const CellBox& cell, double far, double centred) {
+// The width a text has at its place within its cell, at full size or fitted.
+double roomOf(const ColumnPlacement& place, const CellBox& cell, bool fitted) {
+    const auto far = [&](double near) {
+        return fitted ? std::clamp(near, kLeastInset, kWidestInset) : kLeastInset;
+    };
     switch (place.align) {
-        case Align::Left: {
-            const double near = std::max(place.x - cell.left, 0.0);
-            return cell.right - std::min(near, far) - place.x;
-        }
+        case Align::Left:
+            return cell.right - far(std::max(place.x - cell.left, 0.0)) - place.x;
         case Align::Right: {
             const double end = place.x - place.inset;
-            const double near = std::max(cell.right - end, 0.0);
-            return end - cell.left - std::min(near, far);
+            return end - cell.left - far(std::max(cell.right - end, 0.0));
         }
         case Align::Centre:
             break;
     }
-    return 2 * (std::min(place.x - cell.left, cell.right - place.x) - centred);
+    return 2 * (std::min(place.x - cell.left, cell.right - place.x) - (fitted ? kCentredInset : kClearance));
 }
 
 double leftEdge(const ColumnPlacement& place, double width) {
@@ -201,32 +205,136 @@ double fittingSize(PageSurface& s, const QStringList& lines, double widest, doub
     return size;
 }
 
-// The text in n lines of about equal width, broken between characters; together they are the text.
-QStringList brokenInto(PageSurface& s, const QString& text, int n) {
-    std::vector<qsizetype> starts;
-    std::vector<double> before;  // the width of the text before each character
-    double width = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
-        starts.push_back(i);
-        before.push_back(width);
-        width += s.textWidth(text.mid(i, pair ? 2 : 1));
-        if (pair) ++i;
-    }
-    QStringList lines;
-    size_t from = 0;
-    for (int k = 1; k < n && from < starts.size(); ++k) {
-        const double target = width * k / n;
-        size_t at = from + 1;
-        while (at < starts.size() && before[at] < target) ++at;
-        if (at > from + 1 && at < starts.size() && target - before[at - 1] < before[at] - target) --at;
-        if (at >= starts.size()) break;
-        lines << text.mid(starts[from], starts[at] - starts[from]);
-        from = at;
-    }
-    lines << text.mid(starts[from]);
-    return lines;
+bool isOneOf(char32_t c, std::u32string_view set) {
+    return set.find(c) != std::u32string_view::npos;
 }
+
+bool isOperator(char32_t c) {
+    return isOneOf(c, U"+-*/\\^=<>&×÷");
+}
+
+bool isOpening(char32_t c) {
+    return isOneOf(c, U"([{（［｛【〔《");
+}
+
+// Marks that close what stands before them: a line never begins with one.
+bool isClosing(char32_t c) {
+    return isOneOf(c, U")]}）］｝】〕》,，、;；:：。!！?？%％");
+}
+
+bool isSpace(char32_t c) {
+    return c == U' ' || c == U'\u3000';
+}
+
+// A character of a CJK name: a line may begin before or after it.
+bool isWide(char32_t c) {
+    return c >= 0x2E80 && !QChar::isDigit(c);
+}
+
+// The places a text may go on to a next line, as indexes of the text: after an operator, a closing
+// bracket, a comma or a space, and between the characters of a CJK name; never inside a number
+// (its digits and point, and an exponent or a sign written with it), never after an opening
+// bracket nor before a closing mark.
+std::vector<qsizetype> lineBreaksOf(const QString& text) {
+    const QList<uint> codes = text.toUcs4();
+    const auto n = codes.size();
+    std::vector<qsizetype> units;  // where each character starts in the text
+    units.reserve(static_cast<size_t>(n) + 1);
+    qsizetype at = 0;
+    for (const uint code : codes) {
+        units.push_back(at);
+        at += QChar::requiresSurrogates(code) ? 2 : 1;
+    }
+    const auto c = [&](qsizetype i) { return static_cast<char32_t>(codes[i]); };
+    const auto digit = [&](qsizetype i) { return i < n && QChar::isDigit(c(i)); };
+    // The number each character belongs to, -1 for none.
+    std::vector<int> number(static_cast<size_t>(n), -1);
+    int numbers = 0;
+    for (qsizetype i = 0; i < n;) {
+        if (!digit(i) && !(c(i) == U'.' && digit(i + 1))) {
+            ++i;
+            continue;
+        }
+        qsizetype from = i, to = i;
+        while (digit(to) || (to < n && c(to) == U'.')) ++to;
+        if (to < n && (c(to) == U'E' || c(to) == U'e')) {
+            qsizetype e = to + 1;
+            if (e < n && (c(e) == U'+' || c(e) == U'-')) ++e;
+            if (digit(e))
+                for (to = e; digit(to);) ++to;
+        }
+        // A sign at the start or after an operator, a bracket, a comma or a space is the number's.
+        if (from > 0 && (c(from - 1) == U'+' || c(from - 1) == U'-') &&
+            (from == 1 || isOperator(c(from - 2)) || isOpening(c(from - 2)) || isSpace(c(from - 2)) ||
+             isOneOf(c(from - 2), U",，、;；:：")))
+            --from;
+        for (qsizetype k = from; k < to; ++k) number[static_cast<size_t>(k)] = numbers;
+        ++numbers;
+        i = to;
+    }
+    std::vector<qsizetype> breaks;
+    for (qsizetype i = 1; i < n; ++i) {
+        const char32_t before = c(i - 1), after = c(i);
+        const int inNumber = number[static_cast<size_t>(i)];
+        if ((inNumber >= 0 && inNumber == number[static_cast<size_t>(i - 1)]) || isClosing(after) ||
+            isOpening(before))
+            continue;
+        if (isOperator(before) || isOneOf(before, U")]}）］｝】〕》,，、;；:：") || isSpace(before) ||
+            isWide(before) || isWide(after))
+            breaks.push_back(units[static_cast<size_t>(i)]);
+    }
+    return breaks;
+}
+
+// A text over lines, broken where it may be: for each count of lines up to the most, the breaks that
+// make the widest line as narrow as it can be.
+class LineBreaking {
+  public:
+    LineBreaking(PageSurface& s, const QString& text) : text_(text) {
+        at_.push_back(0);
+        for (qsizetype b : lineBreaksOf(text)) at_.push_back(b);
+        at_.push_back(text.size());
+        // The width of the text before each place, from the widths of its pieces.
+        width_.push_back(0);
+        for (size_t k = 1; k < at_.size(); ++k)
+            width_.push_back(width_.back() + s.textWidth(text.mid(at_[k - 1], at_[k] - at_[k - 1])));
+        const size_t places = at_.size();
+        widest_.assign(kMostLines + 1, std::vector<double>(places, kNone));
+        from_.assign(kMostLines + 1, std::vector<size_t>(places, 0));
+        for (size_t j = 1; j < places; ++j) widest_[1][j] = width_[j];
+        for (int k = 2; k <= kMostLines; ++k)
+            for (size_t j = 1; j < places; ++j)
+                for (size_t i = 1; i < j; ++i) {
+                    const double widest = std::max(widest_[k - 1][i], width_[j] - width_[i]);
+                    if (widest < widest_[k][j]) {
+                        widest_[k][j] = widest;
+                        from_[k][j] = i;
+                    }
+                }
+    }
+
+    // The text in n lines, together the text; fewer when it has fewer places to break.
+    QStringList lines(int n) const {
+        const size_t last = at_.size() - 1;
+        while (n > 1 && widest_[n][last] == kNone) --n;
+        QStringList lines;
+        for (size_t j = last; n >= 1; --n) {
+            const size_t i = n > 1 ? from_[n][j] : 0;
+            lines.prepend(text_.mid(at_[i], at_[j] - at_[i]));
+            j = i;
+        }
+        return lines;
+    }
+
+  private:
+    static constexpr double kNone = std::numeric_limits<double>::infinity();
+    const QString& text_;
+    std::vector<qsizetype> at_;  // the text's start, the places it may break, its end
+    std::vector<double> width_;
+    // For k lines ending at place j: the widest of them, and where the last begins.
+    std::vector<std::vector<double>> widest_;
+    std::vector<std::vector<size_t>> from_;
+};
 
 }  // namespace
 
@@ -234,11 +342,9 @@ void drawCellText(PageSurface& s, const QString& text, const ColumnPlacement& pl
                   const CellBox& cell, CellContent content) {
     if (text.isEmpty()) return;
     const double base = s.font().size;
-    const double fits = roomOf(place, cell, kClearance, kClearance);
-    // No character of the plain face is wider than its em: a left-aligned text that fits so needs no
-    // measure.
-    if (place.align == Align::Left && !s.font().bold &&
-        static_cast<double>(text.size()) * base * Paper::TwipsPerPoint <= fits) {
+    const double fits = roomOf(place, cell, false);
+    // A left-aligned plain text that fits by its bound needs no measure.
+    if (place.align == Align::Left && !s.font().bold && s.textWidthBound(text) <= fits) {
         s.text(place.x, y, text);
         return;
     }
@@ -247,7 +353,7 @@ void drawCellText(PageSurface& s, const QString& text, const ColumnPlacement& pl
         s.text(leftEdge(place, width), y, text);
         return;
     }
-    const double room = roomOf(place, cell, kWidestInset, kCentredInset);
+    const double room = roomOf(place, cell, true);
     std::vector<double> widths;
     QStringList lines{text};
     double size = fittingSize(s, lines, width, base, room, widths);
@@ -257,8 +363,9 @@ void drawCellText(PageSurface& s, const QString& text, const ColumnPlacement& pl
         std::vector<double> fewestWidths;
         QStringList fewest;
         double fewestSize = size;
+        const LineBreaking breaking(s, text);
         for (int n = 2; n <= kMostLines && fewestSize < kSmallestWords; ++n) {
-            const QStringList broken = brokenInto(s, text, n);
+            const QStringList broken = breaking.lines(n);
             if (broken.size() < n) break;
             const double tallest = std::max(height / n / Paper::TwipsPerPoint, kLeastSize);
             double widest = 0;

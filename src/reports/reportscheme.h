@@ -112,12 +112,14 @@ struct CellBox {
 enum class CellContent { Words, Figure };
 
 // Puts a text in its cell at its place (its left edge, its centre, or its right edge the inset
-// inside x), its top at y, in the surface's font. A text that would come within 10 of a line is
-// drawn in the same face just small enough to fit the cell's usual room, its middle where it would
-// have stood: between the cell's lines less, on the side it is not set against, the inset it keeps
-// from its own line (at most 100), or 50 on both sides of a centred text. Words that would fall
-// below about 6 points go on over lines within the cell's height instead. Every character is
-// drawn: nothing is cut.
+// inside x), its top at y, in the surface's font. A text that would come within 40 of the line it is
+// not set against, or within 10 of either line when centred, is drawn in the same face just small
+// enough to fit the cell's usual room, its middle where it would have stood: between the cell's lines
+// less, on the side it is not set against, the inset it keeps from its own line (at least 40, at most
+// 100), or 50 on both sides of a centred text. Words that would fall below about 6 points go on over
+// lines within the cell's height instead, broken after an operator, a closing bracket, a comma or a
+// space, or between the characters of a CJK name, never inside a number; where no such break fits
+// they are made smaller. Every character is drawn: nothing is cut.
 void drawCellText(PageSurface& surface, const QString& text, const ColumnPlacement& place, double y,
                   const CellBox& cell, CellContent content = CellContent::Words);
 

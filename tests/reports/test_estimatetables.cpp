@@ -267,6 +267,29 @@ TEST_F(EstimateTableTest, FundFlowRecoveriesPrintTheirDoublesAndTheDynamicTotalI
     EXPECT_EQ(test::rowTexts(page(1), 2000 + 380 * 22, 380).mid(1), (QStringList{"-12345680.00", "1.01"}));
 }
 
+// A figure that just fits its column at full size keeps the inset from the line on its left as from
+// the one on its right, made smaller where it must; a minus at a rule reads as part of it.
+TEST_F(EstimateTableTest, FundFlowFiguresThatJustFitKeepTheInsetFromBothLines) {
+    const double figures[] = {-23022.42, -230224.42, -2302244.42, 2302244.42};
+    for (int row : {4, 10})
+        for (size_t k = 0; k < std::size(figures); ++k)
+            setAmounts("zongliuliang", row, {{QStringLiteral("x%1").arg(k + 1), figures[k] * row}});
+    print(PrintFundFlowTable, 1, "0.00");
+    for (int row : {4, 10})
+        for (size_t k = 0; k < std::size(figures); ++k) {
+            const QString figure = formatNumber(figures[k] * row, QStringLiteral("0.00"));
+            SCOPED_TRACE(figure.toStdString());
+            const PageOp* shown = findText(page(1), figure);
+            ASSERT_TRUE(shown);
+            const double left = 4700 + static_cast<double>(k) * FlowW;
+            EXPECT_GE(shown->x1 - left, 100);
+            EXPECT_DOUBLE_EQ(rightEnd(*shown), left + FlowW - 100);
+            if (figure.size() < 10) {
+                EXPECT_EQ(shown->font.size, 11) << "a figure with room keeps its size";
+            }
+        }
+}
+
 // ---- The report window's leaves
 
 TEST_F(EstimateTableTest, TheReportWindowDrawsEachEstimateTableInTheProjectsOptions) {

@@ -2,7 +2,9 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <array>
 #include <memory>
@@ -128,6 +130,87 @@ TEST(PagePreview, ShowsBoldTextAsBoldAsItPrints) {
                            ink(QImage(pages + QStringLiteral("-2.png")));
     EXPECT_GT(printed, 1.3);
     EXPECT_NEAR(shownRatio(100), printed, 0.2);
+}
+
+// The width of each word of a PDF file in points, as poppler reads the file: the words in order.
+std::vector<std::pair<QString, double>> wordWidths(const QString& pdf) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    EXPECT_TRUE(p.waitForFinished());
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression word(QStringLiteral(
+        R"re(<word xMin="([\d.]+)" yMin="[\d.]+" xMax="([\d.]+)" yMax="[\d.]+">([^<]*)</word>)re"));
+    std::vector<std::pair<QString, double>> words;
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        words.emplace_back(m.captured(3), m.captured(2).toDouble() - m.captured(1).toDouble());
+    }
+    return words;
+}
+
+// Each text is printed and written in its own size, as it was recorded: sizes fitted to cells, the
+// body's between them and back, bold and plain.
+TEST(PageSurface, PrintsAndWritesEachTextInItsOwnSize) {
+    setUpChineseAppearance(*qApp);
+    const ReportFont fonts[] = {{11, false},   {7.35, false}, {11, false}, {5.5, false},
+                                {7.35, false}, {14, true},    {11, false}};
+    PageDocument d;
+    d.pages.resize(1);
+    std::vector<std::pair<QString, ReportFont>> texts;
+    for (const ReportFont& font : fonts) {
+        const QString text = QString::number(texts.size() + 1) + QStringLiteral("-234567.89");
+        d.pages[0].push_back({PageOp::Kind::Text, 1440, 1440 + 600.0 * static_cast<double>(texts.size()), 0,
+                              0, text, font, 1});
+        texts.emplace_back(text, font);
+    }
+    const TextMeasurer measure = fontTextMeasurer();
+
+    QTemporaryDir dir;
+    const QString written = dir.filePath(QStringLiteral("written.pdf"));
+    ASSERT_TRUE(writePdf(written, d));
+    const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printed);
+        ASSERT_TRUE(printDocument(printer, d));
+    }
+    for (const QString& pdf : {written, printed}) {
+        SCOPED_TRACE(pdf.toStdString());
+        const auto words = wordWidths(pdf);
+        ASSERT_EQ(words.size(), texts.size());
+        for (size_t i = 0; i < texts.size(); ++i) {
+            const auto& [text, font] = texts[i];
+            EXPECT_EQ(words[i].first, text);
+            const double expected = measure(text, font) / Paper::TwipsPerPoint;
+            EXPECT_NEAR(words[i].second, expected, expected * 0.002)
+                << text.toStdString() << " in " << font.size;
+        }
+    }
+}
+
+// A left-aligned text drawn without a measure is one its characters' widest widths fit: one of
+// characters wider than their em in the faces the report face falls back on (a three-em dash, Œ)
+// is measured, and made smaller where its cell is too narrow for it.
+TEST(ReportScheme, ATextOfCharactersWiderThanTheirEmIsMeasuredBeforeItIsDrawn) {
+    setUpChineseAppearance(*qApp);
+    const TextMeasurer measure = fontTextMeasurer();
+    for (const QString& text : {QStringLiteral("⸻⸻⸻"), QString(12, u'Œ')}) {
+        SCOPED_TRACE(text.toStdString());
+        const double ems = 220.0 * static_cast<double>(text.size());
+        const double width = measure(text, {11, false});
+        ASSERT_GT(width, ems);
+        // Room for its characters at an em each, not for the text.
+        const CellBox cell{900, 1000 + 40 + (ems + width) / 2, 1000, 1400};
+        PageSurface s;
+        s.startDoc(Orientation::Portrait);
+        s.setFontSize(11);
+        drawCellText(s, text, {ColumnPlacement::Align::Left, 1000, 0}, 1100, cell);
+        s.endDoc();
+        const PageOp& drawn = s.document()->pages.front().at(0);
+        EXPECT_LT(drawn.font.size, 11);
+        EXPECT_LE(drawn.x1 + measure(drawn.text, drawn.font), cell.right - 100);
+    }
 }
 
 TEST(ReportScheme, FormatsAmountsInTheOptionsUnitAndFormat) {

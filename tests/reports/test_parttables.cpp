@@ -195,6 +195,55 @@ TEST_F(PartTableTest, IndependentCostsShowFormulasWholeAndEmptyAmountsAsZero) {
     expectWarning(QStringLiteral("打印独立费用概算(估算)表"), QStringLiteral("独立费用库无记录!"));
 }
 
+// A formula too long for one line of 6 points goes on over lines after its operators, brackets and
+// commas, never inside a number; one with no such place is made smaller, whole.
+TEST_F(PartTableTest, IndependentCostsBreakAFormulaBetweenItsTermsNeverInsideANumber) {
+    const QString formulas[] = {
+        // 建设管理费 by tiers of the works' total, and 监理费 on the first four parts.
+        QStringLiteral(
+            "2973999253*0.0038+(2973999253-500000000)*0.00894+(2973999253-1000000000)*0.0171+1234567.89"),
+        QStringLiteral(
+            "(A+B+C+D)*.0165+A*.0038+(297399925.37+85000000+12345678.9+9876543.21)*-.00894*1.5E+16"),
+        QStringLiteral("Round((2973999253-1000000000)*0.0171,2)+Max(A*0.0038,B*0.00894)*1.15"),
+    };
+    const auto inNumber = [](QChar c) { return c.isDigit() || c == u'.'; };
+    for (const QString& formula : formulas) {
+        SCOPED_TRACE(formula.toStdString());
+        clearTable("qita1");
+        add("qita1", {{"number", "11"}, {"name", QStringLiteral("建设管理费")}, {"gongshi", formula}});
+        print(PrintIndependentCostsTable);
+        std::vector<PageOp> lines;
+        for (const PageOp& op : test::opsOf(page(1), PageOp::Kind::Text))
+            if (op.x1 == 6300 && op.y1 > 2900) lines.push_back(op);
+        ASSERT_GE(lines.size(), 2u);
+        QString joined;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const QString& line = lines[i].text;
+            joined += line;
+            EXPECT_LE(rightEnd(lines[i]), 6200 + 2 * WorksW - 100);
+            EXPECT_GE(lines[i].y1, 2900);
+            EXPECT_LE(lines[i].y1 + lines[i].font.size * 20, 3300);
+            if (i + 1 == lines.size()) continue;
+            const QString next = lines[i + 1].text;
+            EXPECT_FALSE(inNumber(line.back()) && inNumber(next.front())) << line.toStdString();
+            EXPECT_TRUE(QStringLiteral("+-*/(),").contains(line.back())) << line.toStdString();
+            EXPECT_FALSE(line.endsWith(u'(')) << line.toStdString();
+            EXPECT_FALSE(line.endsWith(QStringLiteral("*-")) || line.endsWith(QStringLiteral("E+")))
+                << line.toStdString();
+        }
+        EXPECT_EQ(joined, formula);
+    }
+    // A number with nothing to break at is made smaller, whole.
+    const QString number = QString(60, u'9') + QStringLiteral(".25");
+    clearTable("qita1");
+    add("qita1", {{"number", "11"}, {"name", QStringLiteral("建设管理费")}, {"gongshi", number}});
+    print(PrintIndependentCostsTable);
+    const PageOp* shown = findText(page(1), number);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->x1, 6300);
+    EXPECT_LE(rightEnd(*shown), 6200 + 2 * WorksW - 100);
+}
+
 // ---- M&E and metal structures
 
 TEST_F(PartTableTest, InstallationTablesBreakAfterSeventeenRowsUnderTwoHeadingRows) {

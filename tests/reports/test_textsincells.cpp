@@ -2,6 +2,7 @@
 // every figure is drawn with all its digits.
 
 #include <functional>
+#include <limits>
 
 #include "reportfixture.h"
 #include "reports/estimatereports.h"
@@ -437,6 +438,165 @@ TEST_F(TextsInCellsTest, OnAnOrdinaryProjectEveryTextKeepsItsSize) {
                                   << op.text.toStdString() << " in " << op.font.size;
                           }
               });
+}
+
+// ---- One text in one cell of a small frame, in the fixed measure
+
+// What drawCellText draws of a text at 11 points, its top at y, in a cell of a frame from x 1000 to
+// 3000 and y 1000 to 1400.
+constexpr CellBox kCell{1000, 3000, 1000, 1400};
+constexpr double kTextY = 1100;
+std::vector<PageOp> drawnInCell(const QString& text, const ColumnPlacement& place,
+                                CellContent content = CellContent::Words) {
+    PageSurface s(fixedTextWidth);
+    s.startDoc(Orientation::Portrait);
+    s.setFontSize(11);
+    drawCellText(s, text, place, kTextY, kCell, content);
+    s.endDoc();
+    return test::opsOf(s.document()->pages.front(), PageOp::Kind::Text);
+}
+
+using Align = ColumnPlacement::Align;
+
+// How far a text drawn stands from the cell's lines on its left and right.
+std::pair<double, double> gapsOf(const std::vector<PageOp>& drawn) {
+    double left = std::numeric_limits<double>::infinity(), right = left;
+    for (const PageOp& op : drawn) {
+        left = std::min(left, op.x1 - kCell.left);
+        right = std::min(right, kCell.right - test::rightEnd(op));
+    }
+    return {left, right};
+}
+
+struct Placed {
+    const char* what;
+    ColumnPlacement place;
+    QString text;
+    double left, right;  // the least room kept from the cell's left and right line
+};
+
+CellContent contentOf(const QString& text) {
+    return text.startsWith(u'-') ? CellContent::Figure : CellContent::Words;
+}
+
+// One text drawn, smaller where it must be, keeping the room the case asks from both lines.
+void expectKept(const Placed& c, const std::vector<PageOp>& drawn) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(drawn.size(), 1u);
+    const auto [left, right] = gapsOf(drawn);
+    EXPECT_GE(left, c.left - 1e-9);
+    EXPECT_GE(right, c.right - 1e-9);
+    EXPECT_LT(drawn.front().font.size, 11) << "too wide for its cell at full size";
+}
+
+TEST(CellFitting, AFittedTextKeepsItsInsetOnTheFarSideAndACentredOneOnBothSides) {
+    const Placed cases[] = {
+        {"right, inset 100", {Align::Right, 3000, 100}, "-1234567890123.4567", 100, 100},
+        {"right, inset 60", {Align::Right, 3000, 60}, "-1234567890123.4567", 60, 60},
+        {"right, 200 in from its line", {Align::Right, 2800, 0}, "-1234567890123.4567", 100, 200},
+        {"left, 100 in", {Align::Left, 1100, 0}, QString(10, u'洞'), 100, 100},
+        {"left, 300 in", {Align::Left, 1300, 0}, QString(9, u'洞'), 300, 100},
+        {"centred", {Align::Centre, 2000, 0}, QString(10, u'洞'), 50, 50},
+        {"centred off the middle", {Align::Centre, 1600, 0}, QString(6, u'洞'), 50, 50},
+    };
+    for (const Placed& c : cases) expectKept(c, drawnInCell(c.text, c.place, contentOf(c.text)));
+}
+
+// A text that just fits at full size keeps 2 points from the line it is not set against, or is
+// fitted as any text too wide is: a minus at a rule reads as part of it.
+TEST(CellFitting, AFigureThatJustFitsKeepsTwoPointsFromTheLineItIsNotSetAgainst) {
+    const Placed cases[] = {
+        {"30 from the left line", {Align::Right, 3000, 100}, "-1234567890123.45", 100, 100},
+        {"10 from the left line, set 10 in", {Align::Right, 3000, 10}, "-12345678901234.45", 40, 10},
+        {"20 from the right line", {Align::Left, 1220, 0}, QString(8, u'洞'), 220, 100},
+    };
+    for (const Placed& c : cases) expectKept(c, drawnInCell(c.text, c.place, contentOf(c.text)));
+    // With 2 points and more it stands at its place at full size.
+    for (const QString& figure : {QStringLiteral("-123456789012.45"), QStringLiteral("-1234567890123.4")}) {
+        const auto drawn = drawnInCell(figure, {Align::Right, 2950, 100}, CellContent::Figure);
+        ASSERT_EQ(drawn.size(), 1u);
+        EXPECT_EQ(drawn.front().font.size, 11) << figure.toStdString();
+        EXPECT_EQ(test::rightEnd(drawn.front()), 2850);
+        EXPECT_GE(gapsOf(drawn).first, 40);
+    }
+}
+
+// Fitted or not, a text stands on its row: a right-aligned one ends the inset inside its x, a
+// left-aligned one begins at its x, and a smaller one keeps its middle where the full one had it.
+TEST(CellFitting, AFittedTextStaysOnItsLine) {
+    const double middle = kTextY + 11 * 10;
+    for (const QString& figure : {QStringLiteral("123.45"), QStringLiteral("-12345678901234567.89")}) {
+        SCOPED_TRACE(figure.toStdString());
+        for (const double inset : {0.0, 60.0, 100.0}) {
+            const auto drawn = drawnInCell(figure, {Align::Right, 2900, inset}, CellContent::Figure);
+            ASSERT_EQ(drawn.size(), 1u);
+            EXPECT_DOUBLE_EQ(test::rightEnd(drawn.front()), 2900 - inset);
+            EXPECT_DOUBLE_EQ(drawn.front().y1 + drawn.front().font.size * 10, middle);
+        }
+        const auto left = drawnInCell(figure, {Align::Left, 1150, 0}, CellContent::Figure);
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_EQ(left.front().x1, 1150);
+        EXPECT_DOUBLE_EQ(left.front().y1 + left.front().font.size * 10, middle);
+    }
+}
+
+// Words too long for 6 points go on over lines of 6 points or more within their row, every
+// character in its order; a figure stays one text however small, its label and unit with it.
+TEST(CellFitting, WordsGoOnOverLinesWithinTheirRowAndAFigureIsNeverBroken) {
+    const QString words[] = {QString(30, u'洞'), QStringLiteral("引水隧洞及调压井工程（含施工支洞）"),
+                             QStringLiteral("𠀀𠀁𠀂𠀃𠀄𠀅𠀆𠀇𠀈𠀉𠀊𠀋𠀌")};
+    for (const QString& text : words) {
+        SCOPED_TRACE(text.toStdString());
+        const auto drawn = drawnInCell(text, {Align::Left, 1100, 0});
+        ASSERT_GE(drawn.size(), 2u);
+        QString joined;
+        for (size_t i = 0; i < drawn.size(); ++i) {
+            const PageOp& line = drawn[i];
+            joined += line.text;
+            EXPECT_GE(line.font.size, 6);
+            EXPECT_EQ(line.x1, 1100);
+            EXPECT_LE(test::rightEnd(line), kCell.right - 100);
+            EXPECT_GE(line.y1, kCell.top);
+            EXPECT_LE(line.y1 + line.font.size * 20, kCell.bottom);
+            if (i > 0) {
+                EXPECT_GE(line.y1, drawn[i - 1].y1 + drawn[i - 1].font.size * 20);
+            }
+        }
+        EXPECT_EQ(joined, text);
+    }
+    // As the utility sheet draws one, after its label and before its unit.
+    const QString figure = QStringLiteral("电价: -1234567890123456789012345678901234567.89 元/kWh");
+    const auto drawn = drawnInCell(figure, {Align::Right, 3000, 100}, CellContent::Figure);
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn.front().text, figure);
+    EXPECT_LT(drawn.front().font.size, 6);
+    EXPECT_GE(gapsOf(drawn).first, 100);
+}
+
+// A heading in the heading row above a column line's start spans the line's x; the rows below it
+// are divided by it.
+TEST(CellFitting, AHeadingSpansAColumnLineThatStartsBelowIt) {
+    TableLayout layout;
+    layout.left = 1000;
+    layout.top = 1000;
+    layout.headingRows = 2;
+    layout.columnLines = {{3000, 1400}};
+    PageSurface s(fixedTextWidth);
+    s.startDoc(Orientation::Portrait);
+    s.setFontSize(11);
+    const QString heading = QStringLiteral("工程项目名称及规格");  // 1980 wide, centred on the line
+    drawTableText(s, layout, heading, {Align::Centre, 3000, 0}, 1100);
+    const QString figure = QStringLiteral("-1234567890123456.78");  // 2200 wide
+    drawTableText(s, layout, figure, {Align::Right, 3000, 100}, 1900, CellContent::Figure);
+    s.endDoc();
+    const auto& page = s.document()->pages.front();
+    const PageOp& above = page.at(0);
+    EXPECT_EQ(above.font.size, 11) << "the line starts below the heading";
+    EXPECT_DOUBLE_EQ(above.x1 + test::fixedTextWidth(heading, above.font) / 2, 3000);
+    const PageOp& row = page.at(1);
+    EXPECT_LT(row.font.size, 11);
+    EXPECT_GE(row.x1, 1000 + 100);
+    EXPECT_DOUBLE_EQ(test::rightEnd(row), 2900);
 }
 
 }  // namespace

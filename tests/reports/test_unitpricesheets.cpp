@@ -267,6 +267,19 @@ TEST_F(UnitPriceSheetTest, TheMethodRunsOverTwoLinesOf36Characters) {
     }
 }
 
+// A method line that just fits its frame keeps the frame's inset from it, made smaller where it must.
+TEST_F(UnitPriceSheetTest, TheMethodLineKeepsItsInsetFromTheFrame) {
+    // 16 twips short of the frame's right line at full size.
+    const QString method = QString(33, u'挖') + QStringLiteral("abc");
+    addBuilding(1, 0, 0, {{"method", method}});
+    drawBuilding(1);
+    const PageOp* line = findText(page(1), QStringLiteral("施工方法: ") + method);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->x1, 1700);
+    EXPECT_LE(rightEnd(*line), PW - 1500 - 100);
+    EXPECT_LT(line->font.size, 11);
+}
+
 TEST_F(UnitPriceSheetTest, LabourRatesAreReadWhenTheSheetIsDrawnAndMissingOnesStayEmpty) {
     addBuilding(1, 0, 0);
     const auto man = db().readAll("man");
