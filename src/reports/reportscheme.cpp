@@ -205,6 +205,19 @@ double fittingSize(PageSurface& s, const QStringList& lines, double widest, doub
     return size;
 }
 
+// The size a text stands in on one line at its place: its own where it keeps clear of the cell's
+// lines, else just small enough to fit; its width at that size into width.
+double oneLineSize(PageSurface& s, const QString& text, const ColumnPlacement& place, const CellBox& cell,
+                   double& width) {
+    const double base = s.font().size;
+    width = s.textWidth(text);
+    if (width <= roomOf(place, cell, false)) return base;
+    std::vector<double> widths;
+    const double size = fittingSize(s, {text}, width, base, roomOf(place, cell, true), widths);
+    width = widths.front();
+    return size;
+}
+
 bool isOneOf(char32_t c, std::u32string_view set) {
     return set.find(c) != std::u32string_view::npos;
 }
@@ -348,15 +361,15 @@ void drawCellText(PageSurface& s, const QString& text, const ColumnPlacement& pl
         s.text(place.x, y, text);
         return;
     }
-    const double width = s.textWidth(text);
-    if (width <= fits) {
+    double width = 0;
+    double size = oneLineSize(s, text, place, cell, width);
+    if (size >= base) {
         s.text(leftEdge(place, width), y, text);
         return;
     }
     const double room = roomOf(place, cell, true);
-    std::vector<double> widths;
+    std::vector<double> widths{width};
     QStringList lines{text};
-    double size = fittingSize(s, lines, width, base, room, widths);
     if (content == CellContent::Words && size < kSmallestWords) {
         // Over lines, in the size that lets the most of them fit the cell's height and width.
         const double height = cell.bottom - cell.top - 2 * kLinesInset;
@@ -525,11 +538,8 @@ void reportFailed(ReportContext& rc, const QString& boxTitle, const std::excepti
 }
 
 double cellTextSize(PageSurface& s, const QString& text, const ColumnPlacement& place, const CellBox& cell) {
-    const double width = s.textWidth(text);
-    if (width <= roomOf(place, cell, kClearance, kClearance)) return s.font().size;
-    std::vector<double> widths;
-    return fittingSize(s, {text}, width, s.font().size, roomOf(place, cell, kWidestInset, kCentredInset),
-                       widths);
+    double width = 0;
+    return oneLineSize(s, text, place, cell, width);
 }
 
 namespace {
@@ -568,7 +578,7 @@ void drawCellTerms(PageSurface& s, const QStringList& terms, const ColumnPlaceme
     double size = cellTextSize(s, text, place, cell);
     // Below the least size of words, over the lines that let them be largest: more lines while the
     // cell's height leaves room for a larger size.
-    const double room = roomOf(place, cell, kWidestInset, kCentredInset);
+    const double room = roomOf(place, cell, true);
     const double height = cell.bottom - cell.top - 2 * kLinesInset;
     const bool over = size < kSmallestWords;
     for (int n = 2; over && n <= kMostLines && height / n / Paper::TwipsPerPoint > size; ++n) {
