@@ -505,9 +505,31 @@ std::chrono::nanoseconds Database::holdingTheFile(const std::function<void()>& w
     const auto started = std::chrono::steady_clock::now();
     ReadTransaction reads(this);
     readFirst(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    // Judged under the lock: what is read from here on is the project's state, not that of a file
+    // another was put in place of before the lock.
+    refuseIfReplaced();
     work();
     reads.end();
     return std::chrono::steady_clock::now() - started;
+}
+
+void Database::refuseIfReplaced() const {
+    // The judge of a write refused for it (raise): the file at the path is no longer the one opened.
+    if (!sameFileAtPath()) throw FileRefusedError(path_, FileRefusedError::Cause::Moved, QString());
+}
+
+bool Database::fileTurnedToLogMode() {
+    if (throughLog_ || access_ == Access::Immutable || !native_ || inTransaction()) return false;
+    // A connection in write-ahead-log mode keeps its log open; one in the rollback-journal mode has no
+    // journal open outside a transaction. Asked of SQLite, so that nothing outside it opens the file.
+    sqlite3_file* journal = nullptr;
+    if (sqlite3_file_control(native_, "main", SQLITE_FCNTL_JOURNAL_POINTER, &journal) != SQLITE_OK ||
+        (journal && journal->pMethods))
+        return false;
+    // The header through the connection's own file layer, with no lock: its read and write versions
+    // are 2 once another program set the file to write-ahead-log mode.
+    const QByteArray header = fileHeader();
+    return header.at(18) == 2 || header.at(19) == 2;
 }
 
 QByteArray Database::fileHeader() {
@@ -629,6 +651,19 @@ std::unique_ptr<Database> Database::copyOfOneState(qint64 largestInMemory) {
 std::shared_ptr<Database> Database::oneStateNow() {
     // Nothing of a file read as one state is held: it is read as it is.
     if (readsOneState()) return std::shared_ptr<Database>(std::shared_ptr<Database>(), this);
+    // Another file put at the path (the owner's compaction or 另存为 onto the name, a file renamed over
+    // it), or none, is told as a write is told it: the file opened is no longer the project.
+    refuseIfReplaced();
+    // A file another program set to write-ahead-log mode since this connection opened it in the
+    // rollback-journal mode is read as an open would read it now (howToRead: through its owner's
+    // log, or a checked snapshot): this connection would make the log and its index beside it, which
+    // another user's folder refuses. It holds nothing of the file meanwhile: outside a transaction, in
+    // the rollback-journal mode. The state is read anew each time, as any state read through a log is.
+    if (fileTurnedToLogMode()) {
+        std::shared_ptr<Database> now = open(path_, Access::ReadOnly, workFolder_);
+        if (now->readsOneState()) return now;
+        return now->copyOfOneState();
+    }
     if (keptCopy_ && !keptCopy_->copiedHeader_.isEmpty() && !inTransaction()) {
         // The header is read under a read lock, as the copy's bytes were: the file is held for the
         // look alone.
