@@ -675,9 +675,12 @@ std::shared_ptr<Database> Database::oneStateNow() {
             return keptCopy_;
         }
     }
-    // The copy kept is let go before the next is made: at most one is kept.
+    // The copy kept is let go before the next is made: at most one is kept, and only one whose header
+    // can tell that the file is unchanged: any other is never given again, and goes with its output.
     keptCopy_.reset();
-    keptCopy_ = copyOfOneState();
+    std::shared_ptr<Database> copy = copyOfOneState();
+    if (copy->copiedHeader_.isEmpty()) return copy;
+    keptCopy_ = copy;
     keptCopyChanges_ = native_ ? sqlite3_total_changes64(native_) : 0;
     return keptCopy_;
 }

@@ -188,9 +188,10 @@ class Database {
     // the state (copyOfOneState). The copy is kept and given again while the file is unchanged: in the
     // rollback-journal mode every commit changes the file's header (its change counter), which is read
     // again under a read lock, as SQLite keeps its own page cache by it; a file read through a
-    // write-ahead log is copied again each time. A second table drawn of a project nobody saved
-    // meanwhile costs no copy. The copy kept goes with this connection, once this connection writes the
-    // file, or at the first output after another program changed it, before the next copy is made.
+    // write-ahead log is copied again each time, and its copy goes with its output. A second table
+    // drawn of a project nobody saved meanwhile costs no copy. The copy kept goes with this connection,
+    // once this connection writes the file, or at the first output after another program changed it,
+    // before the next copy is made.
     // A file read in place whose path now names another file, or none (the owner's compaction, a file
     // renamed over it), is refused as moved, as a write of it is: the file opened is not printed as the
     // project. One another program set to write-ahead-log mode since this connection opened it in the
