@@ -567,7 +567,16 @@ std::unique_ptr<Database> Database::copyOfOneState(qint64 largestInMemory) {
     const Looked before = looked();
     const bool inMemory = before.size <= largestInMemory;
     std::unique_ptr<CopyMemory> memory;
-    if (inMemory && before.asBytes) memory = CopyMemory::make(before.size);
+    if (inMemory && before.asBytes) {
+        memory = CopyMemory::make(before.size);
+        // The system's first write into the memory, which on a virtual machine whose host gives memory
+        // as it is first written costs far more than the copy itself (mapped and made present or not),
+        // and the first read of the file's pages, paid with nothing held: a first read of the file into
+        // the memory, which the read under the lock repeats.
+        if (memory)
+            if (const int code = readFileBytes(native_, memory->data(), before.size, 0))
+                raise(copyFailure(code));
+    }
     const QString connection = nextConnectionName();
     std::unique_ptr<Database> db(new Database(path_, connection));
     db->workFolder_ = workFolder_;

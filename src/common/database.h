@@ -173,10 +173,11 @@ class Database {
     // reads of the copy take. A file in the rollback-journal mode is copied as its bytes stand under
     // the read's lock, through the connection's own file layer; one read through a write-ahead log,
     // whose state holds the log's pages too, page by page by SQLite's backup. In memory for a file of
-    // up to kLargestCopyInMemory bytes (made ready before the file is held), else in the work folder
-    // the file was opened with, removed with the copy. The copy only reads, and names the file it was
-    // taken from in what it tells: a read the file refused while it was copied is the file's refusal,
-    // with its cause; the work folder's own refusal (a write of the copy) names the folder.
+    // up to kLargestCopyInMemory bytes (made ready, and the file's bytes read into it once, before the
+    // file is held), else in the work folder the file was opened with, removed with the copy. The copy
+    // only reads, and names the file it was taken from in what it tells: a read the file refused while
+    // it was copied (the first read before the lock too) is the file's refusal, with its cause; the
+    // work folder's own refusal (a write of the copy) names the folder.
     static constexpr qint64 kLargestCopyInMemory = qint64(256) << 20;
     std::unique_ptr<Database> copyOfOneState(qint64 largestInMemory = kLargestCopyInMemory);
     // Whether this connection reads one state of its file with nothing of it held, so that an output

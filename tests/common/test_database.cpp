@@ -2014,3 +2014,25 @@ TEST_F(DatabaseTest, AnOutputsCopyIsGivenAgainOnlyWhileTheFileIsUnchanged) {
         }
     }
 }
+
+// Another program's save grows the file after the look that readies the copy's memory (and reads the
+// file into it first) and before the read lock the copy is taken under: the copy holds the file as
+// that save left it, every page of it, in memory and in the work folder.
+TEST_F(DatabaseTest, AFileThatGrowsBeforeTheCopysReadLockIsCopiedWhole) {
+    const QString path = db->path();
+    QTemporaryDir work;
+    for (const qint64 largestInMemory : {Database::kLargestCopyInMemory, qint64(0)}) {
+        SCOPED_TRACE(largestInMemory ? "in memory" : "in the work folder");
+        db = Database::open(path, Database::Access::ReadWrite, work.path());
+        const qint64 rows = db->count(QStringLiteral("cl"));
+        // At the moment the copy asks for the file's read lock (the layer's first statement of it).
+        const test::CommitBetweenStatements grows(
+            path, [](const QString& sql) { return sql == QLatin1String("-- one state"); },
+            "INSERT INTO cl (number, mc) WITH RECURSIVE c (n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c "
+            "WHERE n < 500) SELECT 'G', hex(randomblob(2000)) FROM c");
+        const std::unique_ptr<Database> copy = db->copyOfOneState(largestInMemory);
+        ASSERT_EQ(grows.committed(), std::optional<bool>(true));
+        EXPECT_EQ(copy->count(QStringLiteral("cl")), rows + 500);
+        EXPECT_TRUE(copy->isIntact(Database::Check::Full));
+    }
+}
