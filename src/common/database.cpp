@@ -499,6 +499,9 @@ std::chrono::nanoseconds Database::holdingTheFile(const std::function<void()>& w
     const auto started = std::chrono::steady_clock::now();
     ReadTransaction reads(this);
     readFirst(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    // Judged under the lock: what is read from here on is the project's state, not that of a file
+    // another was put in place of before the lock.
+    refuseIfReplaced();
     work();
     reads.end();
     return std::chrono::steady_clock::now() - started;
@@ -514,6 +517,25 @@ bool Database::holdsFileBetweenStatements() const {
     char header[kHeaderBytes] = {};
     if (!native_ || readFileBytes(native_, header, kHeaderBytes, 0) != SQLITE_OK) return true;
     return header[18] == 2 && header[19] == 2;
+}
+
+void Database::refuseIfReplaced() const {
+    // The judge of a write refused for it (raise): the file at the path is no longer the one opened.
+    if (!sameFileAtPath()) throw FileRefusedError(path_, FileRefusedError::Cause::Moved, QString());
+}
+
+bool Database::fileTurnedToLogMode() {
+    if (throughLog_ || access_ == Access::Immutable || !native_ || inTransaction()) return false;
+    // A connection in write-ahead-log mode keeps its log open; one in the rollback-journal mode has no
+    // journal open outside a transaction. Asked of SQLite, so that nothing outside it opens the file.
+    sqlite3_file* journal = nullptr;
+    if (sqlite3_file_control(native_, "main", SQLITE_FCNTL_JOURNAL_POINTER, &journal) != SQLITE_OK ||
+        (journal && journal->pMethods))
+        return false;
+    // The header through the connection's own file layer, with no lock: its read and write versions
+    // are 2 once another program set the file to write-ahead-log mode.
+    const QByteArray header = fileHeader();
+    return header.at(18) == 2 || header.at(19) == 2;
 }
 
 QByteArray Database::fileHeader() {
@@ -551,7 +573,16 @@ std::unique_ptr<Database> Database::copyOfOneState(qint64 largestInMemory) {
     const Looked before = looked();
     const bool inMemory = before.size <= largestInMemory;
     std::unique_ptr<CopyMemory> memory;
-    if (inMemory && before.asBytes) memory = CopyMemory::make(before.size);
+    if (inMemory && before.asBytes) {
+        memory = CopyMemory::make(before.size);
+        // The system's first write into the memory, which on a virtual machine whose host gives memory
+        // as it is first written costs far more than the copy itself (mapped and made present or not),
+        // and the first read of the file's pages, paid with nothing held: a first read of the file into
+        // the memory, which the read under the lock repeats.
+        if (memory)
+            if (const int code = readFileBytes(native_, memory->data(), before.size, 0))
+                raise(copyFailure(code));
+    }
     const QString connection = nextConnectionName();
     std::unique_ptr<Database> db(new Database(path_, connection));
     db->workFolder_ = workFolder_;
@@ -635,6 +666,19 @@ std::unique_ptr<Database> Database::copyOfOneState(qint64 largestInMemory) {
 std::shared_ptr<Database> Database::oneStateNow() {
     // Nothing of a file read as one state is held: it is read as it is.
     if (readsOneState()) return std::shared_ptr<Database>(std::shared_ptr<Database>(), this);
+    // Another file put at the path (the owner's compaction or 另存为 onto the name, a file renamed over
+    // it), or none, is told as a write is told it: the file opened is no longer the project.
+    refuseIfReplaced();
+    // A file another program set to write-ahead-log mode since this connection opened it in the
+    // rollback-journal mode is read as an open would read it now (howToRead: through its owner's
+    // log, or a checked snapshot): this connection would make the log and its index beside it, which
+    // another user's folder refuses. It holds nothing of the file meanwhile: outside a transaction, in
+    // the rollback-journal mode. The state is read anew each time, as any state read through a log is.
+    if (fileTurnedToLogMode()) {
+        std::shared_ptr<Database> now = open(path_, Access::ReadOnly, workFolder_);
+        if (now->readsOneState()) return now;
+        return now->copyOfOneState();
+    }
     if (keptCopy_ && !keptCopy_->copiedHeader_.isEmpty() && !inTransaction()) {
         // The header is read under a read lock, as the copy's bytes were: the file is held for the
         // look alone.
@@ -646,9 +690,12 @@ std::shared_ptr<Database> Database::oneStateNow() {
             return keptCopy_;
         }
     }
-    // The copy kept is let go before the next is made: at most one is kept.
+    // The copy kept is let go before the next is made: at most one is kept, and only one whose header
+    // can tell that the file is unchanged: any other is never given again, and goes with its output.
     keptCopy_.reset();
-    keptCopy_ = copyOfOneState();
+    std::shared_ptr<Database> copy = copyOfOneState();
+    if (copy->copiedHeader_.isEmpty()) return copy;
+    keptCopy_ = copy;
     keptCopyChanges_ = native_ ? sqlite3_total_changes64(native_) : 0;
     return keptCopy_;
 }

@@ -173,10 +173,11 @@ class Database {
     // reads of the copy take. A file in the rollback-journal mode is copied as its bytes stand under
     // the read's lock, through the connection's own file layer; one read through a write-ahead log,
     // whose state holds the log's pages too, page by page by SQLite's backup. In memory for a file of
-    // up to kLargestCopyInMemory bytes (made ready before the file is held), else in the work folder
-    // the file was opened with, removed with the copy. The copy only reads, and names the file it was
-    // taken from in what it tells: a read the file refused while it was copied is the file's refusal,
-    // with its cause; the work folder's own refusal (a write of the copy) names the folder.
+    // up to kLargestCopyInMemory bytes (made ready, and the file's bytes read into it once, before the
+    // file is held), else in the work folder the file was opened with, removed with the copy. The copy
+    // only reads, and names the file it was taken from in what it tells: a read the file refused while
+    // it was copied (the first read before the lock too) is the file's refusal, with its cause; the
+    // work folder's own refusal (a write of the copy) names the folder.
     static constexpr qint64 kLargestCopyInMemory = qint64(256) << 20;
     std::unique_ptr<Database> copyOfOneState(qint64 largestInMemory = kLargestCopyInMemory);
     // Whether this connection reads one state of its file with nothing of it held, so that an output
@@ -188,9 +189,15 @@ class Database {
     // the state (copyOfOneState). The copy is kept and given again while the file is unchanged: in the
     // rollback-journal mode every commit changes the file's header (its change counter), which is read
     // again under a read lock, as SQLite keeps its own page cache by it; a file read through a
-    // write-ahead log is copied again each time. A second table drawn of a project nobody saved
-    // meanwhile costs no copy. The copy kept goes with this connection, once this connection writes the
-    // file, or at the first output after another program changed it, before the next copy is made.
+    // write-ahead log is copied again each time, and its copy goes with its output. A second table
+    // drawn of a project nobody saved meanwhile costs no copy. The copy kept goes with this connection,
+    // once this connection writes the file, or at the first output after another program changed it,
+    // before the next copy is made.
+    // A file read in place whose path now names another file, or none (the owner's compaction, a file
+    // renamed over it), is refused as moved, as a write of it is: the file opened is not printed as the
+    // project. One another program set to write-ahead-log mode since this connection opened it in the
+    // rollback-journal mode is read as an open would read it now (howToRead), never told read-only for
+    // the log and index this connection could not make beside it.
     std::shared_ptr<Database> oneStateNow();
     // For a copy of one state: how long the file it was taken from was held the last time it was
     // given, from the read lock taken to the end of the copy's read (or of the look that found the file
@@ -339,6 +346,12 @@ class Database {
     // Whether the file at the path is still the one opened: a file put in its place, or none, is
     // never opened again in its stead.
     bool sameFileAtPath() const;
+    // Refuses the file as moved or deleted, as a write is refused, when another file stands at the
+    // path or none: what this connection reads is no longer the project's.
+    void refuseIfReplaced() const;
+    // Whether the file is in write-ahead-log mode by its header while this connection, which opened
+    // it in place, still reads it in the rollback-journal mode: another program set the mode since.
+    bool fileTurnedToLogMode();
     // Whether the file the connection holds open is the one opened and checked, and still at the path.
     bool openedFileAtPath() const;
     // Whether the system refused a read of the file for a failing device (EIO), which SQLite reports

@@ -20,6 +20,7 @@
 #include "import/importcopy.h"
 #include "mainwindowfixture.h"
 #include "reportrunner.h"
+#include "reports/previewcontrols.h"
 #include "reports/pricereports.h"
 #include "support/failingreads.h"
 
@@ -132,8 +133,19 @@ class SharedReadsTest : public MainWindowTest {
         unzip.waitForFinished();
         return unzip.readAllStandardOutput();
     }
-    // The export of the open project's labour table, as the user writes it from its window.
-    QByteArray exported() {
+    // What a command reading the project gave the user: the generations its result holds, and what it
+    // told.
+    struct Given {
+        QList<int> generations;
+        QStringList told;
+    };
+    // The export of the open project's labour table, as the user writes it from its window: the sheets
+    // of the workbook (none when it wrote none), and what it told.
+    struct Exported {
+        QByteArray sheets;
+        QStringList told;
+    };
+    Exported exportedTelling() {
         QFile::remove(book);
         exporting = std::make_unique<formtoexcel>(f.ctx);
         exporting->openFile = [](const QString&) { return true; };
@@ -143,17 +155,38 @@ class SharedReadsTest : public MainWindowTest {
         f.prompter.clear();
         exporting->Command2[0]->click();
         EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(book) || !f.prompter.asked().empty(); }));
-        expectNoCriticalMessage();
         exporting.reset();
-        return sheets(book);
+        return {QFileInfo::exists(book) ? sheets(book) : QByteArray(), criticalTexts()};
+    }
+    QByteArray exported() {
+        const Exported written = exportedTelling();
+        EXPECT_EQ(written.told.join(u'\n').toStdString(), "");
+        return written.sheets;
+    }
+    // A table drawn of the open project as the report window draws it (DrawOneState): the generations
+    // the state it was drawn from holds (none when it drew nothing), and what it told.
+    Given drawn() {
+        f.prompter.clear();
+        QList<int> read;
+        PageSurface surface;
+        const bool done = DrawOneState(f.ctx, surface, QStringLiteral("打印"),
+                                       [&](ReportContext& rc) { read = savedGenerations(rc.db); });
+        return {done ? read : QList<int>(), criticalTexts()};
+    }
+    // The project at generation 1 in the rollback-journal mode, as the owner's own program keeps it (it
+    // never sets the log's mode), the owner's in his folder: a colleague reads it in place.
+    void rollbackModeProject(const QByteArray& bytes) {
+        for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
+            QFile::remove(folder + u'/' + name);
+        writeFile(project, bytes);
+        setFileMode(project, 0644);
+        giveToAnother(project);
+    }
+    QByteArray rollbackModeBytes() {
+        PlainConnection(project).exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
+        return contents(project);
     }
 
-    // What a command reading the project gave the user: the generations its result holds, and what it
-    // told.
-    struct Given {
-        QList<int> generations;
-        QStringList told;
-    };
     // 打开工程, an import's source, and 另存为 and 压缩工程文件 of the project open: each run with what
     // arm sets up at the last moment before the command reads the project (the project open first).
     struct ReadOfTheProject {
@@ -913,6 +946,116 @@ TEST_F(SharedReadsTest, AWindowOnAProjectReadInPlaceShowsTheOwnersLaterCommits) 
             closeAll();
         }
         EXPECT_TRUE(owner.close());
+        EXPECT_EQ(leftBehind(), QStringList());
+    }
+}
+
+// A colleague has the project open in place, in the rollback-journal mode the owner's own program keeps
+// it in. Then another file is put at its path: the owner's 压缩工程数据库 (a compacted copy renamed over
+// it) and his next save into it, another project renamed over it, or the project moved away. The
+// colleague's table drawn and workbook tell him, in the words a write of his is refused with, that the
+// file was moved or deleted: neither shows the file he opened as the project now, and no workbook is
+// written. Nothing of his is left beside the project.
+TEST_F(SharedReadsTest, AnOutputOfAProjectReplacedAtItsPathIsToldItWasMoved) {
+    const QByteArray opened = rollbackModeBytes();
+    const QString placed = folder + QStringLiteral("/p.new");
+    const QString away = folder + QStringLiteral("/p-old.mdb");
+    const QString moved = QStringLiteral("文件 %1 已被移动或删除。").arg(QDir::toNativeSeparators(project));
+    // A file made the owner's, as the project is, and renamed over it.
+    const auto renameOver = [&] {
+        setFileMode(placed, 0644);
+        giveToAnother(placed);
+        ASSERT_EQ(::rename(QFile::encodeName(placed).constData(), QFile::encodeName(project).constData()), 0);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> replace;
+    } replacements[] = {
+        {"the owner's compaction and his next save",
+         [&] {
+             PlainConnection(project).exec(QStringLiteral("VACUUM INTO '%1'").arg(placed));
+             renameOver();
+             ASSERT_TRUE(AnotherProgramCommits(project, OwnersProgram::generation(3)));
+         }},
+        {"another project renamed over it",
+         [&] {
+             ASSERT_TRUE(QFile::copy(f.folder.file(QStringLiteral("newsg.mdb")), placed));
+             ASSERT_TRUE(AnotherProgramCommits(placed, OwnersProgram::generation(3)));
+             renameOver();
+         }},
+        {"the project moved away",
+         [&] {
+             ASSERT_EQ(::rename(QFile::encodeName(project).constData(), QFile::encodeName(away).constData()),
+                       0);
+         }},
+    };
+    for (const auto& replacement : replacements) {
+        SCOPED_TRACE(replacement.what);
+        rollbackModeProject(opened);
+        {
+            const AsOrdinaryUser user;
+            open();
+            const Given before = drawn();
+            EXPECT_EQ(before.told, QStringList());
+            EXPECT_EQ(before.generations, QList<int>{1});
+        }
+        replacement.replace();
+        {
+            const AsOrdinaryUser user;
+            const Given table = drawn();
+            EXPECT_EQ(table.generations, QList<int>());
+            ASSERT_EQ(table.told.size(), 1);
+            EXPECT_TRUE(table.told.front().endsWith(moved)) << table.told.front().toStdString();
+            const Exported workbook = exportedTelling();
+            EXPECT_EQ(workbook.sheets, QByteArray());
+            ASSERT_EQ(workbook.told.size(), 1);
+            EXPECT_TRUE(workbook.told.front().endsWith(moved)) << workbook.told.front().toStdString();
+            closeAll();
+        }
+        QFile::remove(away);
+        EXPECT_EQ(leftBehind(), QStringList());
+    }
+}
+
+// A colleague has the project open in place in the rollback-journal mode; then the owner's SQLite
+// program sets it to write-ahead-log mode and saves new labour rates, and closes it (no log beside it)
+// or keeps it open (its log and the log's index beside it). The colleague's connection would need a log
+// and an index of its own beside the project, which the owner's folder refuses him: his table drawn and
+// his workbook read the project as 打开工程 now reads it (a snapshot, or through the owner's log),
+// never told read-only, and show the owner's save, the workbook as after 打开工程 again. Nothing of
+// his is left beside the project or in the work folder.
+TEST_F(SharedReadsTest, AnOutputOfAProjectSetToLogModeSinceItsOpenReadsItAsAnOpenWould) {
+    const QByteArray opened = rollbackModeBytes();
+    QByteArray rates = "UPDATE man SET price1 = price1 + 1";
+    for (int j = 1; j <= 17; ++j)
+        rates += ", j" + QByteArray::number(j) + " = j" + QByteArray::number(j) + " + 1";
+    for (const bool keptOpen : {false, true}) {
+        SCOPED_TRACE(keptOpen ? "the owner's program keeps it open" : "the owner's program closed it");
+        rollbackModeProject(opened);
+        QByteArray before;
+        {
+            const AsOrdinaryUser user;
+            open();
+            before = exported();
+            EXPECT_EQ(drawn().generations, QList<int>{1});
+        }
+        const QByteArray save = rates + "; " + OwnersProgram::generation(2);
+        ASSERT_TRUE(keptOpen ? owner.openAndWrite(save) : owner.save(save));
+        {
+            const AsOrdinaryUser user;
+            const Given table = drawn();
+            EXPECT_EQ(table.told, QStringList());
+            EXPECT_EQ(table.generations, QList<int>{2});
+            const QByteArray after = exported();
+            EXPECT_NE(after, before);
+            closeAll();
+            open();
+            EXPECT_EQ(exported(), after);
+            closeAll();
+        }
+        if (keptOpen) {
+            EXPECT_TRUE(owner.close());
+        }
         EXPECT_EQ(leftBehind(), QStringList());
     }
 }

@@ -2027,3 +2027,70 @@ TEST_F(DatabaseTest, AWriteOfACopyTheWorkFolderRefusesNamesTheFolder) {
         }
     }
 }
+
+// An output's copy of one state (oneStateNow) is given again, with no second copy, only while the file
+// is unchanged: in the rollback-journal mode, while the file's header read under a read lock is what
+// it was copied at. After another program's save or the user's own, the next output reads the state
+// the file has now. In write-ahead-log mode, where a commit leaves the header as it was, each output's
+// copy is made afresh, and none is kept once its output has let it go.
+TEST_F(DatabaseTest, AnOutputsCopyIsGivenAgainOnlyWhileTheFileIsUnchanged) {
+    const QString path = db->path();
+    QTemporaryDir work;
+    const QString added = QStringLiteral("INSERT INTO cl (number) VALUES ('N')");
+    const struct {
+        const char* what;
+        std::function<void()> save;
+    } saves[] = {
+        {"another program's save", [&] { EXPECT_TRUE(test::AnotherProgramCommits(path, added.toUtf8())); }},
+        {"the user's own save", [&] { db->exec(added); }},
+    };
+    for (const bool logMode : {false, true}) {
+        for (const auto& save : saves) {
+            SCOPED_TRACE(std::string(logMode ? "log mode, " : "rollback mode, ") + save.what);
+            db.reset();
+            setJournalMode(path, logMode);
+            db = Database::open(path, Database::Access::ReadWrite, work.path());
+            db->exec(QStringLiteral("DELETE FROM cl WHERE number = 'N'"));
+            QStringList before;
+            std::weak_ptr<Database> first;
+            {
+                const std::shared_ptr<Database> state = db->oneStateNow();
+                before = namesIn(*state);
+                first = state;
+            }
+            EXPECT_EQ(first.expired(), logMode) << (logMode ? "a copy kept that is never given again"
+                                                            : "a copy that can be given again let go");
+            {
+                const std::shared_ptr<Database> again = db->oneStateNow();
+                EXPECT_EQ(namesIn(*again), before);
+                if (!logMode) {
+                    EXPECT_EQ(again, first.lock()) << "copied again while the file was unchanged";
+                }
+            }
+            save.save();
+            EXPECT_EQ(namesIn(*db->oneStateNow()), before + QStringList{QStringLiteral("N")});
+        }
+    }
+}
+
+// Another program's save grows the file after the look that readies the copy's memory (and reads the
+// file into it first) and before the read lock the copy is taken under: the copy holds the file as
+// that save left it, every page of it, in memory and in the work folder.
+TEST_F(DatabaseTest, AFileThatGrowsBeforeTheCopysReadLockIsCopiedWhole) {
+    const QString path = db->path();
+    QTemporaryDir work;
+    for (const qint64 largestInMemory : {Database::kLargestCopyInMemory, qint64(0)}) {
+        SCOPED_TRACE(largestInMemory ? "in memory" : "in the work folder");
+        db = Database::open(path, Database::Access::ReadWrite, work.path());
+        const qint64 rows = db->count(QStringLiteral("cl"));
+        // At the moment the copy asks for the file's read lock (the layer's first statement of it).
+        const test::CommitBetweenStatements grows(
+            path, [](const QString& sql) { return sql == QLatin1String("-- one state"); },
+            "INSERT INTO cl (number, mc) WITH RECURSIVE c (n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c "
+            "WHERE n < 500) SELECT 'G', hex(randomblob(2000)) FROM c");
+        const std::unique_ptr<Database> copy = db->copyOfOneState(largestInMemory);
+        ASSERT_EQ(grows.committed(), std::optional<bool>(true));
+        EXPECT_EQ(copy->count(QStringLiteral("cl")), rows + 500);
+        EXPECT_TRUE(copy->isIntact(Database::Check::Full));
+    }
+}
