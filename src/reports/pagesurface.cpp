@@ -13,8 +13,7 @@
 #include <QPrinter>
 #include <algorithm>
 #include <array>
-#include <cmath>
-#include <iterator>
+#include <limits>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -25,7 +24,7 @@ namespace {
 
 // The report face's size in twips, its pixel: a whole number, as the face is made.
 int facePixels(const ReportFont& font) {
-    return std::max(1, static_cast<int>(std::lround(font.size * Paper::TwipsPerPoint)));
+    return std::max(1, static_cast<int>(font.size * Paper::TwipsPerPoint + 0.5));
 }
 
 QPageLayout::Orientation pageOrientation(Orientation o) {
@@ -73,13 +72,12 @@ TextMeasurer fontTextMeasurer() {
     // Making the face is dear, and a document measures thousands of texts, most of them again and
     // again (labels, units, headings), in two or three faces, and a few in the sizes they were
     // fitted to their cells.
-    static constexpr char16_t kFigureCharacters[] = u"0123456789.-%";
-    constexpr size_t kFigures = std::size(kFigureCharacters) - 1;
     struct Face {
         QFontMetricsF metrics;
         QHash<QString, double> widths;
-        // The advances of the figure characters, measured on first use (0: not yet).
-        std::array<double, kFigures> figureWidths{};
+        // The advances of the figure characters by their code from '%' to '9', measured on first use
+        // (0: not yet).
+        std::array<double, u'9' - u'%' + 1> figureWidths{};
     };
     struct Faces {
         // By the face's pixel size in twips and its weight.
@@ -100,21 +98,17 @@ TextMeasurer fontTextMeasurer() {
         Face* face = faces->last;
         // A figure is as wide as its characters together: the face has no kerning, and figures no
         // ligatures. Its characters' advances are kept apart, so a figure costs no look-up by text.
-        const auto figureIndex = [](QChar c) {
-            for (size_t i = 0; i < kFigures; ++i)
-                if (c.unicode() == kFigureCharacters[i]) return i;
-            return kFigures;
-        };
-        if (!text.isEmpty() &&
-            std::all_of(text.begin(), text.end(), [&](QChar c) { return figureIndex(c) < kFigures; })) {
-            double width = 0;
-            for (QChar c : text) {
-                double& advance = face->figureWidths[figureIndex(c)];
-                if (advance == 0) advance = face->metrics.horizontalAdvance(QString(c));
-                width += advance;
-            }
-            return width;
+        double figureWidth = 0;
+        bool figure = !text.isEmpty();
+        for (qsizetype i = 0; figure && i < text.size(); ++i) {
+            const char16_t c = text[i].unicode();
+            figure = (c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'%';
+            if (!figure) break;
+            double& advance = face->figureWidths[c - u'%'];
+            if (advance == 0) advance = face->metrics.horizontalAdvance(QString(text[i]));
+            figureWidth += advance;
         }
+        if (figure) return figureWidth;
         if (const auto known = face->widths.constFind(text); known != face->widths.constEnd()) return *known;
         if (face->widths.size() > 4096) face->widths.clear();
         const double width = face->metrics.horizontalAdvance(text);
@@ -125,6 +119,44 @@ TextMeasurer fontTextMeasurer() {
 
 PageSurface::PageSurface(TextMeasurer measurer) : measurer_(std::move(measurer)) {
     shown_ = std::make_shared<PageDocument>();
+}
+
+namespace {
+
+// A character no wider than its em in the report face and the faces it falls back on: the CJK
+// ideographs, their punctuation and the full-width forms; either half of a character outside the
+// basic plane counts one em.
+bool atMostAnEm(char16_t c) {
+    return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xFF01 && c <= 0xFF60) || (c >= 0x3000 && c <= 0x3029) ||
+           (c >= 0x3030 && c <= 0x303F) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0xD800 && c <= 0xDFFF) ||
+           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFFE0 && c <= 0xFFE6);
+}
+
+}  // namespace
+
+double PageSurface::textWidthBound(const QString& text) const {
+    if (widestLatin_.empty() || !(widestLatin_[lastLatin_].first == font_)) {
+        const auto known = std::find_if(widestLatin_.begin(), widestLatin_.end(),
+                                        [&](const auto& k) { return k.first == font_; });
+        lastLatin_ = static_cast<size_t>(known - widestLatin_.begin());
+        if (known == widestLatin_.end()) {
+            double width = 0;
+            for (char16_t c = 0x20; c < 0x7F; ++c)
+                width = std::max(width, measurer_(QString(QChar(c)), font_));
+            widestLatin_.emplace_back(font_, width);
+        }
+    }
+    double latin = 0, wide = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x20 && u < 0x7F)
+            ++latin;
+        else if (atMostAnEm(u))
+            ++wide;
+        else
+            return std::numeric_limits<double>::infinity();
+    }
+    return latin * widestLatin_[lastLatin_].second + wide * font_.size * Paper::TwipsPerPoint;
 }
 
 void PageSurface::startDoc(Orientation orientation) {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QPainter;
@@ -78,6 +79,10 @@ class PageSurface {
     void setFontBold(bool bold) { font_.bold = bold; }
     const ReportFont& font() const { return font_; }
     double textWidth(const QString& text) const { return measurer_(text, font_); }
+    // No less than a plain text's width, found without measuring the text: a character of the basic
+    // Latin set at the widest of them in the font, a CJK one at its em; infinite for a text with any
+    // other character, which only a measure tells.
+    double textWidthBound(const QString& text) const;
     void setPenWidth(double twips) { penWidth_ = twips; }
 
     // Writes a text with its top-left corner at (x, y); an empty text draws nothing.
@@ -93,6 +98,9 @@ class PageSurface {
 
     TextMeasurer measurer_;
     ReportFont font_;
+    // The widest basic Latin character of each font asked about, and the one asked about last.
+    mutable std::vector<std::pair<ReportFont, double>> widestLatin_;
+    mutable size_t lastLatin_ = 0;
     double penWidth_ = 1;
     std::unique_ptr<PageDocument> draft_;
     std::shared_ptr<const PageDocument> shown_;

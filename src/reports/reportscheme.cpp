@@ -183,13 +183,23 @@ double leftEdge(const ColumnPlacement& place, double width) {
 
 // The largest size in whole twentieths of a point, at most `from`, at which every line is no wider
 // than room, the widest being `widest` in the surface's font; each line's width at that size into
-// widths. The widths scale with the size (the face is drawn unhinted), so the first guess mostly
-// holds; the measure decides.
+// widths. The widths scale with the size (the face is drawn unhinted, each advance within 1/64 of
+// its pixel, a twip), so the first guess mostly holds; the measure decides, unless the lines stand
+// at a place their widths do not move and the guess keeps clear of that rounding at both sizes.
 double fittingSize(PageSurface& s, const QStringList& lines, double widest, double from, double room,
-                   std::vector<double>& widths) {
+                   bool placedByWidth, std::vector<double>& widths) {
     const double base = s.font().size;
     double size = std::min(from, widest > 0 ? base * std::max(room, 0.0) / widest : from);
     size = std::max(std::floor(size * Paper::TwipsPerPoint + 1e-9) / Paper::TwipsPerPoint, kLeastSize);
+    if (!placedByWidth) {
+        qsizetype longest = 0;
+        for (const QString& line : lines) longest = std::max(longest, line.size());
+        const double scaled = widest * size / base;
+        if (scaled + static_cast<double>(longest) / 32 <= room) {
+            widths.assign(static_cast<size_t>(lines.size()), scaled);
+            return size;
+        }
+    }
     for (;;) {
         s.setFontSize(size);
         widths.clear();
@@ -343,10 +353,8 @@ void drawCellText(PageSurface& s, const QString& text, const ColumnPlacement& pl
     if (text.isEmpty()) return;
     const double base = s.font().size;
     const double fits = roomOf(place, cell, false);
-    // No character of the plain face is wider than its em: a left-aligned text that fits so needs no
-    // measure.
-    if (place.align == Align::Left && !s.font().bold &&
-        static_cast<double>(text.size()) * base * Paper::TwipsPerPoint <= fits) {
+    // A left-aligned plain text that fits by its bound needs no measure.
+    if (place.align == Align::Left && !s.font().bold && s.textWidthBound(text) <= fits) {
         s.text(place.x, y, text);
         return;
     }
@@ -358,7 +366,8 @@ void drawCellText(PageSurface& s, const QString& text, const ColumnPlacement& pl
     const double room = roomOf(place, cell, true);
     std::vector<double> widths;
     QStringList lines{text};
-    double size = fittingSize(s, lines, width, base, room, widths);
+    const bool placedByWidth = place.align != Align::Left;
+    double size = fittingSize(s, lines, width, base, room, placedByWidth, widths);
     if (content == CellContent::Words && size < kSmallestWords) {
         // Over lines, in the size that lets the most of them fit the cell's height and width.
         const double height = cell.bottom - cell.top - 2 * kLinesInset;
@@ -374,7 +383,7 @@ void drawCellText(PageSurface& s, const QString& text, const ColumnPlacement& pl
             for (const QString& line : broken) widest = std::max(widest, s.textWidth(line));
             std::vector<double> brokenWidths;
             const double brokenSize =
-                fittingSize(s, broken, widest, std::min(base, tallest), room, brokenWidths);
+                fittingSize(s, broken, widest, std::min(base, tallest), room, placedByWidth, brokenWidths);
             if (brokenSize > fewestSize) {
                 fewest = broken;
                 fewestSize = brokenSize;
@@ -410,10 +419,6 @@ TableCell TableCell::ofAmount(const QVariant& value, const ReportOptions& option
     const std::optional<double> shown = shownAmount(value, options);
     if (!shown) return {};
     return {formatReportAmount(value, options, single), shown, options.numberFormat};
-}
-
-double TableLayout::right() const {
-    return (orientation == Orientation::Landscape ? Paper::LongSide : Paper::ShortSide) - left;
 }
 
 CellBox tableCellAt(const TableLayout& l, double x, double y) {

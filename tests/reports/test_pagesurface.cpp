@@ -189,6 +189,30 @@ TEST(PageSurface, PrintsAndWritesEachTextInItsOwnSize) {
     }
 }
 
+// A left-aligned text drawn without a measure is one its characters' widest widths fit: one of
+// characters wider than their em in the faces the report face falls back on (a three-em dash, Œ)
+// is measured, and made smaller where its cell is too narrow for it.
+TEST(ReportScheme, ATextOfCharactersWiderThanTheirEmIsMeasuredBeforeItIsDrawn) {
+    setUpChineseAppearance(*qApp);
+    const TextMeasurer measure = fontTextMeasurer();
+    for (const QString& text : {QStringLiteral("⸻⸻⸻"), QString(12, u'Œ')}) {
+        SCOPED_TRACE(text.toStdString());
+        const double ems = 220.0 * static_cast<double>(text.size());
+        const double width = measure(text, {11, false});
+        ASSERT_GT(width, ems);
+        // Room for its characters at an em each, not for the text.
+        const CellBox cell{900, 1000 + 40 + (ems + width) / 2, 1000, 1400};
+        PageSurface s;
+        s.startDoc(Orientation::Portrait);
+        s.setFontSize(11);
+        drawCellText(s, text, {ColumnPlacement::Align::Left, 1000, 0}, 1100, cell);
+        s.endDoc();
+        const PageOp& drawn = s.document()->pages.front().at(0);
+        EXPECT_LT(drawn.font.size, 11);
+        EXPECT_LE(drawn.x1 + measure(drawn.text, drawn.font), cell.right - 100);
+    }
+}
+
 TEST(ReportScheme, FormatsAmountsInTheOptionsUnitAndFormat) {
     struct Case {
         qint16 unit;
