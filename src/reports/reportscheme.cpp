@@ -183,13 +183,23 @@ double leftEdge(const ColumnPlacement& place, double width) {
 
 // The largest size in whole twentieths of a point, at most `from`, at which every line is no wider
 // than room, the widest being `widest` in the surface's font; each line's width at that size into
-// widths. The widths scale with the size (the face is drawn unhinted), so the first guess mostly
-// holds; the measure decides.
+// widths. The widths scale with the size (the face is drawn unhinted, each advance within 1/64 of
+// its pixel, a twip), so the first guess mostly holds; the measure decides, unless the lines stand
+// at a place their widths do not move and the guess keeps clear of that rounding at both sizes.
 double fittingSize(PageSurface& s, const QStringList& lines, double widest, double from, double room,
-                   std::vector<double>& widths) {
+                   bool placedByWidth, std::vector<double>& widths) {
     const double base = s.font().size;
     double size = std::min(from, widest > 0 ? base * std::max(room, 0.0) / widest : from);
     size = std::max(std::floor(size * Paper::TwipsPerPoint + 1e-9) / Paper::TwipsPerPoint, kLeastSize);
+    if (!placedByWidth) {
+        qsizetype longest = 0;
+        for (const QString& line : lines) longest = std::max(longest, line.size());
+        const double scaled = widest * size / base;
+        if (scaled + static_cast<double>(longest) / 32 <= room) {
+            widths.assign(static_cast<size_t>(lines.size()), scaled);
+            return size;
+        }
+    }
     for (;;) {
         s.setFontSize(size);
         widths.clear();
@@ -213,7 +223,8 @@ double oneLineSize(PageSurface& s, const QString& text, const ColumnPlacement& p
     width = s.textWidth(text);
     if (width <= roomOf(place, cell, false)) return base;
     std::vector<double> widths;
-    const double size = fittingSize(s, {text}, width, base, roomOf(place, cell, true), widths);
+    const double size =
+        fittingSize(s, {text}, width, base, roomOf(place, cell, true), place.align != Align::Left, widths);
     width = widths.front();
     return size;
 }
@@ -370,6 +381,7 @@ void drawCellText(PageSurface& s, const QString& text, const ColumnPlacement& pl
     const double room = roomOf(place, cell, true);
     std::vector<double> widths{width};
     QStringList lines{text};
+    const bool placedByWidth = place.align != Align::Left;
     if (content == CellContent::Words && size < kSmallestWords) {
         // Over lines, in the size that lets the most of them fit the cell's height and width.
         const double height = cell.bottom - cell.top - 2 * kLinesInset;
@@ -385,7 +397,7 @@ void drawCellText(PageSurface& s, const QString& text, const ColumnPlacement& pl
             for (const QString& line : broken) widest = std::max(widest, s.textWidth(line));
             std::vector<double> brokenWidths;
             const double brokenSize =
-                fittingSize(s, broken, widest, std::min(base, tallest), room, brokenWidths);
+                fittingSize(s, broken, widest, std::min(base, tallest), room, placedByWidth, brokenWidths);
             if (brokenSize > fewestSize) {
                 fewest = broken;
                 fewestSize = brokenSize;
@@ -421,10 +433,6 @@ TableCell TableCell::ofAmount(const QVariant& value, const ReportOptions& option
     const std::optional<double> shown = shownAmount(value, options);
     if (!shown) return {};
     return {formatReportAmount(value, options, single), shown, options.numberFormat};
-}
-
-double TableLayout::right() const {
-    return (orientation == Orientation::Landscape ? Paper::LongSide : Paper::ShortSide) - left;
 }
 
 CellBox tableCellAt(const TableLayout& l, double x, double y) {
@@ -588,7 +596,8 @@ void drawCellTerms(PageSurface& s, const QStringList& terms, const ColumnPlaceme
         for (const QString& line : broken) widest = std::max(widest, s.textWidth(line));
         std::vector<double> widths;
         const double tallest = std::max(height / n / Paper::TwipsPerPoint, kLeastSize);
-        const double brokenSize = fittingSize(s, broken, widest, std::min(base, tallest), room, widths);
+        const double brokenSize = fittingSize(s, broken, widest, std::min(base, tallest), room,
+                                                  place.align != Align::Left, widths);
         if (brokenSize > size) {
             lines = broken;
             size = brokenSize;

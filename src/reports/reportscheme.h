@@ -180,7 +180,9 @@ struct TableLayout {
     std::vector<HorizontalLine> headingLines;  // inside the heading block
     std::vector<ColumnPlacement> columns;
 
-    double right() const;
+    double right() const {
+        return (orientation == Orientation::Landscape ? Paper::LongSide : Paper::ShortSide) - left;
+    }
 };
 
 // The cell of a table's frame around the point (x, y): between the nearest of the frame's sides,
