@@ -1103,20 +1103,33 @@ void mountOver(const QString& folder, const char* options, unsigned long flags) 
 QStringList locksHeldOn(const QString& path) {
     struct stat file {};
     if (::stat(QFile::encodeName(path).constData(), &file) != 0) return {};
-    QFile list(QStringLiteral("/proc/locks"));
-    if (!list.open(QIODevice::ReadOnly)) return {};
     const QByteArray owner = QByteArray::number(::getpid());
     const QByteArray held = QString::asprintf("%02x:%02x:%llu", ::major(file.st_dev), ::minor(file.st_dev),
                                               static_cast<unsigned long long>(file.st_ino))
                                 .toLatin1();
-    QStringList locks;
-    // "1: POSIX  ADVISORY  READ 4242 fe:00:1234 128 128"; a lock waited for has "->" after its number.
-    for (const QByteArray& line : list.readAll().split('\n')) {
-        const QByteArrayList fields = line.simplified().split(' ');
-        if (fields.size() >= 8 && fields[1] != "->" && fields[4] == owner && fields[5] == held)
-            locks << QString::fromLatin1(fields[1] + ' ' + fields[3] + ' ' + fields[6] + '-' + fields[7]);
+    // The kernel lists the locks of every process a page at a time: other programs taking and
+    // releasing theirs between two pages shift the list, so a lock may be listed twice or not at all.
+    // The list is read until two reads agree.
+    const auto read = [&] {
+        QStringList locks;
+        QFile list(QStringLiteral("/proc/locks"));
+        if (!list.open(QIODevice::ReadOnly)) return locks;
+        // "1: POSIX  ADVISORY  READ 4242 fe:00:1234 128 128"; a lock waited for has "->" after its number.
+        for (const QByteArray& line : list.readAll().split('\n')) {
+            const QByteArrayList fields = line.simplified().split(' ');
+            if (fields.size() >= 8 && fields[1] != "->" && fields[4] == owner && fields[5] == held)
+                locks << QString::fromLatin1(fields[1] + ' ' + fields[3] + ' ' + fields[6] + '-' + fields[7]);
+        }
+        locks.sort();
+        locks.removeDuplicates();
+        return locks;
+    };
+    QStringList locks = read();
+    for (int tried = 0; tried < 50; ++tried) {
+        QStringList again = read();
+        if (again == locks) break;
+        locks = std::move(again);
     }
-    locks.sort();
     return locks;
 }
 
