@@ -314,9 +314,11 @@ std::vector<qsizetype> lineBreaksOf(const QString& text) {
 // make the widest line as narrow as it can be.
 class LineBreaking {
   public:
-    LineBreaking(PageSurface& s, const QString& text) : text_(text) {
+    LineBreaking(PageSurface& s, const QString& text) : LineBreaking(s, text, lineBreaksOf(text)) {}
+    // Broken only at the places given, in order.
+    LineBreaking(PageSurface& s, const QString& text, const std::vector<qsizetype>& breaks) : text_(text) {
         at_.push_back(0);
-        for (qsizetype b : lineBreaksOf(text)) at_.push_back(b);
+        for (qsizetype b : breaks) at_.push_back(b);
         at_.push_back(text.size());
         // The width of the text before each place, from the widths of its pieces.
         width_.push_back(0);
@@ -550,30 +552,6 @@ double cellTextSize(PageSurface& s, const QString& text, const ColumnPlacement& 
     return oneLineSize(s, text, place, cell, width);
 }
 
-namespace {
-
-// The terms in n lines of about equal width, each line a run of whole terms: fewer lines when the
-// terms run out.
-QStringList termsInto(PageSurface& s, const QStringList& terms, int n) {
-    std::vector<double> before{0};  // the width of the terms before each, and of them all
-    for (const QString& term : terms) before.push_back(before.back() + s.textWidth(term));
-    QStringList lines;
-    qsizetype from = 0;
-    for (int k = 1; k < n; ++k) {
-        const double target = before.back() * k / n;
-        qsizetype at = from + 1;
-        while (at + 1 < terms.size() && std::abs(before[at + 1] - target) < std::abs(before[at] - target))
-            ++at;
-        if (at >= terms.size()) break;
-        lines << terms.mid(from, at - from).join(QString());
-        from = at;
-    }
-    lines << terms.mid(from).join(QString());
-    return lines;
-}
-
-}  // namespace
-
 void drawCellTerms(PageSurface& s, const QStringList& terms, const ColumnPlacement& place, double y,
                    const CellBox& cell) {
     const QString text = terms.join(QString());
@@ -589,15 +567,20 @@ void drawCellTerms(PageSurface& s, const QStringList& terms, const ColumnPlaceme
     const double room = roomOf(place, cell, true);
     const double height = cell.bottom - cell.top - 2 * kLinesInset;
     const bool over = size < kSmallestWords;
+    // Broken between its terms alone.
+    std::vector<qsizetype> between;
+    for (qsizetype at = 0, k = 0; over && k + 1 < terms.size(); ++k) between.push_back(at += terms[k].size());
+    std::optional<LineBreaking> breaking;
+    if (over) breaking.emplace(s, text, between);
     for (int n = 2; over && n <= kMostLines && height / n / Paper::TwipsPerPoint > size; ++n) {
-        const QStringList broken = termsInto(s, terms, n);
+        const QStringList broken = breaking->lines(n);
         if (broken.size() < n) break;
         double widest = 0;
         for (const QString& line : broken) widest = std::max(widest, s.textWidth(line));
         std::vector<double> widths;
         const double tallest = std::max(height / n / Paper::TwipsPerPoint, kLeastSize);
-        const double brokenSize = fittingSize(s, broken, widest, std::min(base, tallest), room,
-                                                  place.align != Align::Left, widths);
+        const double brokenSize =
+            fittingSize(s, broken, widest, std::min(base, tallest), room, place.align != Align::Left, widths);
         if (brokenSize > size) {
             lines = broken;
             size = brokenSize;
